@@ -1,0 +1,190 @@
+// gxprintf.cpp -- message channels, their switches and the progress counter.
+#include "gxprintf.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+GXBOOL GxPrintf::masterSwitch = GXTRUE;
+GxPrintf *GxPrintf::def = nullptr;
+
+namespace {
+
+GXBOOL GxClassOutputError = GXTRUE;
+GXBOOL GxDiagnosticOutput = GXFALSE;
+
+// Formats into buf and returns the length kept (the text is cut at
+// GxMessageBufferSize - 1 characters).
+int FormatMessage(char (&buf)[GxMessageBufferSize], const char *format, va_list args)
+{
+    int n = vsnprintf(buf, sizeof buf, format, args);
+    if (n < 0) {
+        buf[0] = '\0';
+        return 0;
+    }
+    return n < GxMessageBufferSize ? n : GxMessageBufferSize - 1;
+}
+
+void Deliver(GxPrintf *sink, char *text)
+{
+    if (sink)
+        sink->Output(text);
+    else
+        fputs(text, stdout);
+}
+
+int PrintGated(GXBOOL gate, const char *format, va_list args)
+{
+    if (gate != GXTRUE)
+        return 0;
+    char buf[GxMessageBufferSize];
+    int n = FormatMessage(buf, format, args);
+    fputs(buf, stdout);
+    return n;
+}
+
+std::uint64_t CalendarClock()
+{
+    return static_cast<std::uint64_t>(time(nullptr));
+}
+
+GxLoopCounter::Clock currentClock = CalendarClock;
+
+} // namespace
+
+GxPrintf::GxPrintf() : enabled(GXTRUE) {}
+
+GxPrintf::GxPrintf(const char *format, ...) : enabled(GXTRUE)
+{
+    if (def && def->enabled != GXTRUE)
+        return;
+    if (masterSwitch != GXTRUE)
+        return;
+    char buf[GxMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    FormatMessage(buf, format, args);
+    va_end(args);
+    Deliver(def, buf);
+}
+
+GxPrintf::GxPrintf(int, const char *format, ...) : enabled(GXTRUE)
+{
+    char buf[GxMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    FormatMessage(buf, format, args);
+    va_end(args);
+    Deliver(def, buf);
+}
+
+void GxPrintf::Output(char *text)
+{
+    fputs(text, stdout);
+}
+
+int GxPrintf::VPrintf(GxPrintf *sink, const char *format, va_list args)
+{
+    if (sink && sink->enabled != GXTRUE)
+        return 0;
+    if (masterSwitch != GXTRUE)
+        return 0;
+    char buf[GxMessageBufferSize];
+    int n = FormatMessage(buf, format, args);
+    Deliver(sink, buf);
+    return n;
+}
+
+int GxPrintf::Printf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = VPrintf(this, format, args);
+    va_end(args);
+    return n;
+}
+
+int GxPrintf::Printf(GxPrintf *sink, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = VPrintf(sink, format, args);
+    va_end(args);
+    return n;
+}
+
+int GxErrOut(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = PrintGated(GxClassOutputError, format, args);
+    va_end(args);
+    return n;
+}
+
+int GxDiagOut(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = PrintGated(GxDiagnosticOutput, format, args);
+    va_end(args);
+    return n;
+}
+
+void GxTurnOnErrorOutput() { GxClassOutputError = GXTRUE; }
+void GxTurnOffErrorOutput() { GxClassOutputError = GXFALSE; }
+void GxTurnOnDiagnosticOutput() { GxDiagnosticOutput = GXTRUE; }
+void GxTurnOffDiagnosticOutput() { GxDiagnosticOutput = GXFALSE; }
+
+std::uint32_t GxLoopCounter::defUpdateInterval = 500;
+char GxLoopCounter::defNewLine = '\n';
+GXBOOL GxLoopCounter::globallyHideLoopCounter = GXFALSE;
+
+void GxLoopCounter::SetClock(Clock clock)
+{
+    currentClock = clock ? clock : CalendarClock;
+}
+
+std::uint64_t GxLoopCounter::Now()
+{
+    return currentClock();
+}
+
+GxLoopCounter::GxLoopCounter()
+    : lastTime(0), updateInterval(defUpdateInterval), total(0), count(0), output(GxPrintf::def)
+{
+}
+
+void GxLoopCounter::Begin(long n)
+{
+    total = n;
+    lastTime = Now();
+    count = 0;
+}
+
+void GxLoopCounter::Show(long n)
+{
+    std::uint64_t now = Now();
+    count = n;
+    if (globallyHideLoopCounter == GXTRUE)
+        return;
+    if (now < lastTime) {
+        lastTime = now;
+        return;
+    }
+    if ((now - lastTime) * 1000 <= updateInterval)
+        return;
+    // Counts are printed as int, as the line format has always done.
+    if (total != 0)
+        GxPrintf::Printf(output, "%d/%d%c", static_cast<int>(n), static_cast<int>(total), defNewLine);
+    else
+        GxPrintf::Printf(output, "%d%c", static_cast<int>(n), defNewLine);
+    lastTime = now;
+}
+
+void GxLoopCounter::End()
+{
+    if (total != 0)
+        GxPrintf::Printf(output, "%d/%d\n", static_cast<int>(total), static_cast<int>(total));
+    GxPrintf::Printf(output, "Done!\n");
+}

@@ -1,0 +1,98 @@
+// gxprintf.h -- result enums, the library's message channels (print
+// statements, errors, diagnostics) with their switches, and the progress
+// counter used by long loops.
+#ifndef GXPRINTF_H
+#define GXPRINTF_H
+
+#ifdef NDEBUG
+#error "gxtools relies on assert() in its checked accessors: do not define NDEBUG"
+#endif
+
+#include <cstdint>
+
+enum GXBOOL { GXFALSE = 0, GXTRUE = 1, GXBOOLUNKNOWN = 2 };
+enum GXRESULT { GXERR = 0, GXOK = 1 };
+
+// Largest formatted message, terminating NUL included; longer text is cut.
+constexpr int GxMessageBufferSize = 4096;
+
+// A message sink. Constructing a temporary with a format is the library's
+// print statement; an object made with the default constructor is a sink
+// whose Output a derived class may redirect.
+class GxPrintf {
+public:
+    GXBOOL enabled;
+    static GXBOOL masterSwitch;
+    static GxPrintf *def;
+
+    // A sink, switched on.
+    GxPrintf();
+    // Print statement: prints at once unless masterSwitch or the default
+    // sink's own switch is off; goes to the default sink when one is set.
+    explicit GxPrintf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Print statement that ignores both switches; the int is not used.
+    GxPrintf(int, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+    // Receives one formatted text; the base writes it to standard output.
+    virtual void Output(char *text);
+
+    // Formats and outputs through this sink; returns the length printed,
+    // 0 when a switch was off.
+    int Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // The same through a sink pointer that may be null: a null sink is an
+    // enabled base sink writing to standard output (def is not consulted).
+    static int Printf(GxPrintf *sink, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+    void SetDefault() { def = this; }
+    void ResetDefault() { def = nullptr; }
+    static GxPrintf *GetDefault() { return def; }
+
+private:
+    static int VPrintf(GxPrintf *sink, const char *format, __builtin_va_list args);
+};
+
+// Error message on standard output, gated only by the error switch.
+int GxErrOut(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Diagnostic message on standard output, gated only by the diagnostic switch
+// (off by default).
+int GxDiagOut(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+void GxTurnOnErrorOutput();
+void GxTurnOffErrorOutput();
+void GxTurnOnDiagnosticOutput();
+void GxTurnOffDiagnosticOutput();
+
+// Progress counter: prints "count/total" lines at most once per update
+// interval, measured against a clock in whole seconds, and "Done!" at the end.
+class GxLoopCounter {
+public:
+    std::uint64_t lastTime;
+    std::uint64_t updateInterval;
+    long total;
+    long count;
+    GxPrintf *output;
+
+    static std::uint32_t defUpdateInterval;
+    static char defNewLine;
+    static GXBOOL globallyHideLoopCounter;
+
+    // The clock in whole seconds; tests may replace it (null restores the
+    // calendar clock).
+    using Clock = std::uint64_t (*)();
+    static void SetClock(Clock clock);
+    static std::uint64_t Now();
+
+    GxLoopCounter();
+
+    void Begin(long n);
+    void BeginCounter(long n) { Begin(n); }
+    void Show(long n);
+    void ShowCounter(long n) { Show(n); }
+    void Increment() { Show(count + 1); }
+    void End();
+    void EndCounter() { End(); }
+    void SetOutput(GxPrintf *sink) { output = sink; }
+    long GetCount() const { return count; }
+};
+
+#endif
