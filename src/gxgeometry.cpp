@@ -4,6 +4,7 @@
 #include "gxgeometry.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
+#include "gxmatrix.h"
 
 #include <climits>
 #include <cstdarg>
@@ -244,4 +245,126 @@ GXBOOL GxCheckInsideBoundingBox3(const GxVec3 &p, const GxVec3 &min, const GxVec
         }
     }
     return GXTRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Attitude
+
+int GxCoordSysModel = GXCS_LEFTHANDED;
+int GxAtt3::compatibilityLevel = 20140530;
+
+void GxAtt3::Mul(GxVec3 &out, const GxVec3 &in) const
+{
+    out = in;
+    out.RotateXY(bank);
+    if (CurrentRules()) {
+        out.RotateYZ(-pitch);
+        out.RotateXZ(heading);
+    } else {
+        out.RotateYZ(pitch);
+        out.RotateXZ(-heading);
+    }
+}
+
+void GxAtt3::MulInverse(GxVec3 &out, const GxVec3 &in) const
+{
+    out = in;
+    if (CurrentRules()) {
+        out.RotateXZ(-heading);
+        out.RotateYZ(pitch);
+    } else {
+        out.RotateXZ(heading);
+        out.RotateYZ(-pitch);
+    }
+    out.RotateXY(-bank);
+}
+
+GxVec3 GxAtt3::GetForwardVector() const
+{
+    const double z = (GxCoordSysModel == GXCS_RIGHTHANDED) ? -1.0 : 1.0;
+    GxVec3 f;
+    Mul(f, GxVec3(0.0, 0.0, z));
+    return f;
+}
+
+GxVec3 GxAtt3::GetUpVector() const
+{
+    GxVec3 u;
+    Mul(u, GxVec3(0.0, 1.0, 0.0));
+    return u;
+}
+
+GXRESULT GxAtt3::SetForwardVector(GxVec3 v)
+{
+    if (v.IsNormalized() != GXTRUE) {
+        v.Normalize();
+    }
+    if (v.y() > 1.0) {
+        v.SetY(1.0);
+    } else if (v.y() < -1.0) {
+        v.SetY(-1.0);
+    }
+    if (GxCoordSysModel == GXCS_LEFTHANDED) {
+        heading = std::atan2(-v.x(), v.z());
+        pitch = std::asin(v.y());
+    } else if (GxCoordSysModel == GXCS_RIGHTHANDED) {
+        if (CurrentRules()) {
+            heading = std::atan2(v.x(), -v.z());
+            pitch = std::asin(-v.y());
+        } else {
+            heading = std::atan2(-v.x(), -v.z());
+            pitch = std::asin(v.y());
+        }
+    }
+    bank = 0.0;
+    return GXOK;
+}
+
+GXRESULT GxAtt3::SetUpVector(GxVec3 v)
+{
+    if (v.IsNormalized() != GXTRUE) {
+        v.Normalize();
+    }
+    bank = 0.0;
+    MulInverse(v, v);
+    if (GxCoordSysModel == GXCS_LEFTHANDED || GxCoordSysModel == GXCS_RIGHTHANDED) {
+        bank = std::atan2(-v.x(), v.y());
+    }
+    return GXOK;
+}
+
+GXRESULT GxAtt3::SetTwoVector(const GxVec3 &forward, const GxVec3 &up)
+{
+    SetForwardVector(forward);
+    SetUpVector(up);
+    return GXOK;
+}
+
+void GxAtt3::NoseUp(const double &a)
+{
+    const double s = std::sin(a), c = std::cos(a);
+    const bool right = (GxCoordSysModel == GXCS_RIGHTHANDED);
+    GxVec3 f = right ? GxVec3(0.0, s, -c) : GxVec3(0.0, s, c);
+    GxVec3 u = right ? GxVec3(0.0, c, s) : GxVec3(0.0, c, -s);
+    Mul(f, f);
+    Mul(u, u);
+    SetTwoVector(f, u);
+}
+
+void GxAtt3::YawLeft(const double &a)
+{
+    const double s = std::sin(a), c = std::cos(a);
+    const bool right = (GxCoordSysModel == GXCS_RIGHTHANDED);
+    GxVec3 f = right ? GxVec3(-s, 0.0, -c) : GxVec3(-s, 0.0, c);
+    GxVec3 u(0.0, 1.0, 0.0);
+    Mul(f, f);
+    Mul(u, u);
+    SetTwoVector(f, u);
+}
+
+GxMatrix4x4 &GxAtt3::GetMatrix4x4(GxMatrix4x4 &m) const
+{
+    m.Initialize();
+    m.Rotate(*this);
+    return m;
 }

@@ -371,6 +371,111 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Attitude and axis rotation
+
+// Coordinate-system models: left-handed (forward +Z, up +Y) and
+// right-handed (forward -Z, up +Y).
+enum { GXCS_LEFTHANDED = 0, GXCS_RIGHTHANDED = 1 };
+// The process-wide coordinate-system model, 0 unless changed.
+extern int GxCoordSysModel;
+
+class GxMatrix4x4;
+
+// Orientation by heading, pitch and bank in radians.
+class GxAtt3 {
+public:
+    // Compatibility level; 20140529 or less selects the legacy rules of the
+    // right-handed model.
+    static int compatibilityLevel;
+
+    // Angles unset.
+    GxAtt3() {}
+    GxAtt3(const double &h, const double &p, const double &b) : heading(h), pitch(p), bank(b) {}
+
+    void Set(const double &h, const double &p, const double &b)
+    {
+        heading = h;
+        pitch = p;
+        bank = b;
+    }
+    void SetH(const double &h) { heading = h; }
+    void SetP(const double &p) { pitch = p; }
+    void SetB(const double &b) { bank = b; }
+    void AddH(const double &h) { heading += h; }
+    void AddP(const double &p) { pitch += p; }
+    void AddB(const double &b) { bank += b; }
+    double h() const { return heading; }
+    double p() const { return pitch; }
+    double b() const { return bank; }
+
+    // True when the current rules apply (always in the left-handed model).
+    static bool CurrentRules() { return compatibilityLevel > 20140529 || GxCoordSysModel != GXCS_RIGHTHANDED; }
+
+    // Turns in from the body frame to the outer frame; out may be in.
+    void Mul(GxVec3 &out, const GxVec3 &in) const;
+    // The inverse of Mul; out may be in.
+    void MulInverse(GxVec3 &out, const GxVec3 &in) const;
+    // Mul of the model's forward direction.
+    GxVec3 GetForwardVector() const;
+    // Mul of (0, 1, 0).
+    GxVec3 GetUpVector() const;
+    // Sets heading and pitch so that the forward direction is v (normalised),
+    // bank 0. GXOK.
+    GXRESULT SetForwardVector(GxVec3 v);
+    // Sets the bank so that the up direction leans toward v, keeping heading
+    // and pitch. GXOK.
+    GXRESULT SetUpVector(GxVec3 v);
+    // SetForwardVector(forward), then SetUpVector(up). GXOK.
+    GXRESULT SetTwoVector(const GxVec3 &forward, const GxVec3 &up);
+    // Pitches the body up about its own lateral axis.
+    void NoseUp(const double &a);
+    // Turns the body to its left about its own up axis.
+    void YawLeft(const double &a);
+    // Loads m with the attitude's rotation and returns m.
+    GxMatrix4x4 &GetMatrix4x4(GxMatrix4x4 &m) const;
+
+private:
+    double heading;
+    double pitch;
+    double bank;
+};
+
+// Rotation about an axis by an angle (right-handed).
+class GxRotation {
+public:
+    // Axis (x, y, z), normalised unless degenerate, and the angle.
+    GxRotation(double x, double y, double z, double a) : angle(a), axis(x, y, z) { axis.Normalize(); }
+    GxRotation(const GxVec3 &ax, double a) : angle(a), axis(ax) { axis.Normalize(); }
+
+    // Rotates in by +angle about the axis into out (out may be in). GXOK.
+    GXRESULT RotatePositive(GxVec3 &out, const GxVec3 &in) const
+    {
+        const GxVec3 q = axis * (axis * in);
+        const GxVec3 r = in - q;
+        out = r * std::cos(angle) + (axis ^ r) * std::sin(angle) + q;
+        return GXOK;
+    }
+    // Rotates in by -angle about the axis into out (out may be in). GXOK.
+    GXRESULT RotateNegative(GxVec3 &out, const GxVec3 &in) const
+    {
+        const GxVec3 q = axis * (axis * in);
+        const GxVec3 r = in - q;
+        out = r * std::cos(angle) + (r ^ axis) * std::sin(angle) + q;
+        return GXOK;
+    }
+    // Copies out the axis and the angle.
+    void Get(GxVec3 &ax, double &a) const
+    {
+        ax = axis;
+        a = angle;
+    }
+
+private:
+    double angle;
+    GxVec3 axis;
+};
+
+// ---------------------------------------------------------------------------
 // Box tests: boxes by their minimum and maximum corners
 
 // GXFALSE when on some axis min2 - tol > max1 or min1 - tol > max2.
