@@ -485,4 +485,28 @@ GXBOOL GxCheckBoundingBoxCollision3(const GxVec3 &min1, const GxVec3 &max1, cons
 GXBOOL GxCheckInsideBoundingBox2(const GxVec2 &p, const GxVec2 &min, const GxVec2 &max);
 GXBOOL GxCheckInsideBoundingBox3(const GxVec3 &p, const GxVec3 &min, const GxVec3 &max);
 
+// ---------------------------------------------------------------------------
+// Lines and segments against each other
+
+// Crossing point of the infinite lines p1-p2 and q1-q2, GXOK; GXERR and out
+// unchanged when the 2x2 elimination finds a pivot below GxTolerance
+// (parallel or too short directions).
+GXRESULT GxGetLineIntersection2(GxVec2 &out, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &q1, const GxVec2 &q2);
+// Whether the lines (point a, direction da) and (point b, direction db) are
+// one line; GXFALSE when a direction cannot be normalised.
+GXBOOL GxCheckLineOverlap2(const GxVec2 &a, const GxVec2 &da, const GxVec2 &b, const GxVec2 &db);
+GXBOOL GxCheckLineOverlap3(const GxVec3 &a, const GxVec3 &da, const GxVec3 &b, const GxVec3 &db);
+// How the segments p1-p2 and q1-q2 meet.
+GXPENETRATION GxGetLinePenetration2(const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &q1, const GxVec2 &q2);
+// The same in space; skew segments whose mutually nearest points lie within
+// both count as crossing, whatever their distance.
+GXPENETRATION GxGetLinePenetration3(const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &q1, const GxVec3 &q2);
+// Whether an intersection of the segments can be trusted: GXFALSE when they
+// are within about a degree of parallel and an end of one lies within 1/100 of
+// the other's length from that one's line, or when one is degenerate.
+GXBOOL GxIsLineSegIntersectionReliable2(const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &q1, const GxVec2 &q2);
+// Whether p lies within range times the edge length of the line of some edge
+// of the polygon (n, v).
+GXBOOL GxPointEdgeDistanceIsWithinRangeOf(const GxVec3 &p, int n, const GxVec3 *v, const double &range);
+
 #endif
