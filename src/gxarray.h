@@ -290,17 +290,17 @@ private:
 class GxArrayReport {
 public:
     // "GxArray::Alloc()" and "  Integer Overflow!!!" through GxErrOut.
-    static void IntegerOverflow();
+    [[gnu::cold]] static void IntegerOverflow();
     // Failure-hook report and out-of-memory message of a null allocation.
-    static void AllocOutOfMemory();
+    [[gnu::cold]] static void AllocOutOfMemory();
     // Failure-hook report of a null allocation while shrinking (no message).
-    static void ShrinkOutOfMemory();
+    [[gnu::cold]] static void ShrinkOutOfMemory();
     // "GxArray::Set()" and "  Low Memory Warning!!" through GxErrOut.
-    static void SetLowMemory();
+    [[gnu::cold]] static void SetLowMemory();
     // Checked subscript out of range; flushed, as the program stops next.
-    static void SubscriptExceeded();
+    [[gnu::cold]] static void SubscriptExceeded();
     // Checked access to an empty array from the named member; flushed.
-    static void Empty(const char *member);
+    [[gnu::cold]] static void Empty(const char *member);
 };
 
 // The in-object buffer: N items built with the object that holds it and
@@ -465,10 +465,11 @@ public:
 
     // Replaces the contents by n items: copies of src[0] to src[n-1], or,
     // with a null src, whatever the slots hold. n equal to 0 (or, outside
-    // the contract, below 0) empties the array as CleanUp does. A source inside this array's storage is read
-    // in place; when n items do not fit that storage, the run would reach
-    // past it (and the storage would be released before the copy), so the
-    // call is refused: GXERR, the array unchanged.
+    // the contract, below 0) empties the array as CleanUp does. A source
+    // inside this array's storage is read in place; when n items do not fit
+    // that storage, such a run would reach past it, so the call is refused:
+    // GXERR, nothing printed, the array unchanged. A block replaced by
+    // growth is freed only after the copy.
     GXRESULT Set(SizeType n, const T *src)
     {
         if (n <= 0)
@@ -519,9 +520,8 @@ public:
     GXRESULT push_back(T &&item) { return AppendItem(item); }
 
     // Appends copies of the n items at src, in order (nothing for n <= 0).
-    // src may point into
-    // this array: only the start is tested, so a run reaching past the old
-    // end reads the items this call has just appended.
+    // src may point into this array: only the start is tested, so a run
+    // reaching past the old end reads the items this call has just appended.
     GXRESULT Add(SizeType n, const T *src)
     {
         if (n <= 0)
