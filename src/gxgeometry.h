@@ -203,9 +203,18 @@ public:
     // The components as an array of three doubles.
     const double *GetValue() const { return c; }
     operator const double *() const { return c; }
-    // Component i (0 x, 1 y, 2 z); not range-tested.
-    double &operator[](int i) { return c[i]; }
-    const double &operator[](int i) const { return c[i]; }
+    // Component i (0 x, 1 y, 2 z); not range-tested. (Any integer index
+    // type, so that the pointer conversion never competes.)
+    template <class I, class = std::enable_if_t<std::is_integral_v<I>>>
+    double &operator[](I i)
+    {
+        return c[i];
+    }
+    template <class I, class = std::enable_if_t<std::is_integral_v<I>>>
+    const double &operator[](I i) const
+    {
+        return c[i];
+    }
 
     void AddX(const double &d) { c[0] += d; }
     void AddY(const double &d) { c[1] += d; }

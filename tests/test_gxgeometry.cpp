@@ -116,6 +116,10 @@ TEST(Vec3, ArithmeticAndProducts)
     EXPECT_EQ(d.GetValue()[2], 1.0);
     d[1] = 7;
     EXPECT_EQ(d.y(), 7);
+    const long li = 2;
+    const size_t si = 0;
+    EXPECT_EQ(d[li], 1.0);
+    EXPECT_EQ(static_cast<const GxVec3 &>(d)[si], 0.5);
 }
 
 TEST(Vec3, UnitVectorComparesTheLengthItself)
