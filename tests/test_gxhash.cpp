@@ -1,0 +1,474 @@
+// Tests of the keyed containers: bucket array, hash table, multi hash table
+// and key stores.
+#include "gxhash.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+using Rows = Gx2DArray<int, int>;
+
+// Appends values 0..n-1 to row 0 of a one-row array.
+void FillRow(Rows &a, int n)
+{
+    a.ResizeN1(1);
+    for (int i = 0; i < n; ++i)
+        a.Append(0, i);
+}
+
+std::vector<int> RowItems(const Rows &a, long row)
+{
+    return std::vector<int>(a[row], a[row] + a.GetN2(row));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Gx2DArray
+
+TEST(Gx2DArray, CapacityFunctions)
+{
+    Rows a;
+    struct Case { int m, next, required; GXBOOL pow2; };
+    const Case cases[] = {
+        {-3, 0, 0, GXFALSE}, {0, 1, 0, GXTRUE}, {1, 2, 1, GXTRUE}, {2, 4, 2, GXTRUE}, {3, 4, 4, GXFALSE},
+        {4, 8, 4, GXTRUE}, {5, 8, 8, GXFALSE}, {1 << 20, 1 << 21, 1 << 20, GXTRUE},
+        {(1 << 30) - 1, 1 << 30, 1 << 30, GXFALSE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(a.NextTwoToTheNth(c.m), c.next) << c.m;
+        EXPECT_EQ(a.NRequired(c.m), c.required) << c.m;
+        EXPECT_EQ(a.IsTwoToTheNth(c.m), c.pow2) << c.m;
+    }
+}
+
+TEST(Gx2DArray, RowBlockIsReplacedExactlyAtPowersOfTwo)
+{
+    Rows a;
+    a.ResizeN1(1);
+    const bool growMoves[] = {true, true, true, false, true, false, false, false, true};
+    for (int i = 0; i < 9; ++i) {
+        int *before = a[0];
+        a.Append(0, i);
+        EXPECT_EQ(a[0] != before, growMoves[i]) << "length " << i + 1;
+    }
+    EXPECT_EQ(a.nTotal, 9);
+    // Shrinking from 5: block of 4 at length 4, kept at 3, 2 at 2, 1 at 1,
+    // freed at 0.
+    Rows b;
+    FillRow(b, 5);
+    const bool shrinkMoves[] = {true, false, true, true, true};
+    for (int i = 0; i < 5; ++i) {
+        int *before = b[0];
+        ASSERT_EQ(b.Delete(0, 0), GXOK);
+        EXPECT_EQ(b[0] != before, shrinkMoves[i]) << "length " << 4 - i;
+    }
+    EXPECT_EQ(b[0], nullptr);
+    EXPECT_EQ(b.nTotal, 0);
+}
+
+TEST(Gx2DArray, RowTablesFollowPowersOfTwo)
+{
+    Rows a;
+    a.ResizeN1(3);
+    a.Append(2, 7);
+    int **table = a.rows;
+    a.ResizeN1(5);
+    EXPECT_NE(a.rows, table);
+    EXPECT_EQ(a.nRow, 5);
+    EXPECT_EQ(a.GetN2(3), 0);
+    EXPECT_EQ(a.GetN2(4), 0);
+    EXPECT_EQ(RowItems(a, 2), std::vector<int>{7});
+
+    Rows b;
+    b.ResizeN1(4);
+    b.Append(3, 1);
+    b.Append(1, 2);
+    table = b.rows;
+    b.ResizeN1(3);
+    EXPECT_EQ(b.rows, table);
+    EXPECT_EQ(b.nTotal, 1);
+    b.ResizeN1(4);
+    EXPECT_EQ(b.GetN2(3), 0);
+    EXPECT_EQ(b[3], nullptr);
+
+    b.verbose = GXTRUE;
+    CaptureStdout();
+    b.ResizeN1(0);
+    EXPECT_EQ(GetCapturedStdout(), "ResizeN1 368\n  CurrentN1 4  CurrentAvailable 4  Required 0\n");
+    EXPECT_EQ(b.nRow, 0);
+    EXPECT_EQ(b.rows, nullptr);
+    EXPECT_EQ(b.nTotal, 0);
+    EXPECT_EQ(b.verbose, GXFALSE);
+}
+
+TEST(Gx2DArray, InsertAndDeleteKeepOrder)
+{
+    Rows a;
+    FillRow(a, 3);
+    a.Insert(0, -4, 10);
+    a.Insert(0, 99, 11);
+    a.Insert(0, 2, 12);
+    EXPECT_EQ(RowItems(a, 0), (std::vector<int>{10, 0, 12, 1, 2, 11}));
+    EXPECT_EQ(a.Delete(0, 1), GXOK);
+    EXPECT_EQ(RowItems(a, 0), (std::vector<int>{10, 12, 1, 2, 11}));
+    EXPECT_EQ(a.Delete(0, 5), GXERR);
+    EXPECT_EQ(a.nTotal, 5);
+}
+
+TEST(Gx2DArray, OutOfRangeIsQuietUnlessVerbose)
+{
+    Rows a;
+    a.ResizeN1(2);
+    CaptureStdout();
+    EXPECT_EQ(a.GetN2(-1), 0);
+    EXPECT_EQ(a.GetN2(2), 0);
+    EXPECT_EQ(a.IsInRange(-1, 0), GXFALSE);
+    EXPECT_EQ(a.IsInRange(2, 0), GXFALSE);
+    EXPECT_EQ(a.Append(2, 1), GXERR);
+    EXPECT_EQ(a.IncrementN2(-1), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "");
+
+    a.verbose = GXTRUE;
+    CaptureStdout();
+    EXPECT_EQ(a.Insert(5, 0, 1), GXERR);
+    EXPECT_EQ(a.GetN2(2), 0);
+    EXPECT_EQ(GetCapturedStdout(), "Insert 627\n  Out-of-range index access.\n"
+                                   "GetN2 687\n  Out-of-range index access.\n");
+}
+
+TEST(Gx2DArray, DecrementOfEmptyRowAlwaysReports)
+{
+    Rows a;
+    a.ResizeN1(1);
+    CaptureStdout();
+    EXPECT_EQ(a.DecrementN2(0), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "DecrementN2 535\n  Size is already zero.\n");
+}
+
+TEST(Gx2DArray, VerboseResizeN2Trace)
+{
+    Rows a;
+    a.ResizeN1(3);
+    a.ResizeN2(2, 4);
+    a.verbose = GXTRUE;
+    CaptureStdout();
+    EXPECT_EQ(a.ResizeN2(2, 5), GXOK);
+    EXPECT_EQ(GetCapturedStdout(), "ResizeN2 448\ni1 2  n2 4  newN2 5  CurrentAvailable 4  Required 8\n");
+    EXPECT_EQ(a.nTotal, 5);
+}
+
+TEST(Gx2DArray, MoveFromLeavesSourceEmpty)
+{
+    Rows a, b;
+    FillRow(a, 3);
+    b.ResizeN1(2);
+    b.verbose = GXTRUE;
+    EXPECT_EQ(b.MoveFrom(a), GXOK);
+    EXPECT_EQ(b.verbose, GXFALSE);
+    EXPECT_EQ(RowItems(b, 0), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(a.nRow, 0);
+    EXPECT_EQ(a.nTotal, 0);
+    EXPECT_EQ(a.rows, nullptr);
+}
+
+// ---------------------------------------------------------------- GxHashTable
+
+namespace {
+
+using IntTable = GxHashTable<int>;
+
+// All (key, value) pairs in enumeration order.
+std::vector<std::pair<unsigned, int>> Enumerate(const IntTable &t)
+{
+    std::vector<std::pair<unsigned, int>> out;
+    GxHashElementEnumHandle h;
+    for (GXRESULT r = t.RewindElementEnumHandle(h); r == GXOK; r = t.FindNextElement(h)) {
+        long b, i;
+        int v = 0;
+        EXPECT_EQ(t.GetElement(v, h), GXOK);
+        out.emplace_back(t.elemTable[h.bucket][h.index].key, v);
+        EXPECT_EQ(t.FindTableIndex(b, i, out.back().first) != nullptr, true);
+    }
+    return out;
+}
+
+// Runs SelfDiagnostic silently and returns its answer.
+GXRESULT QuietDiagnostic(const IntTable &t, std::string *text = nullptr)
+{
+    CaptureStdout();
+    GXRESULT r = t.SelfDiagnostic();
+    std::string out = GetCapturedStdout();
+    if (text)
+        *text = out;
+    return r;
+}
+
+// One step of a resize sequence: add (true) or delete (false) the next key,
+// repeated `times`, then the expected bucket count.
+struct Step { bool add; int times; long buckets; };
+
+void RunSteps(IntTable &t, const std::vector<Step> &steps)
+{
+    unsigned next = 0;
+    for (const Step &s : steps) {
+        for (int i = 0; i < s.times; ++i) {
+            if (s.add)
+                t.AddElement(next++, 0);
+            else
+                t.DeleteElement(--next, 0);
+        }
+        EXPECT_EQ(t.hashSize, s.buckets) << "after " << (s.add ? "adding to " : "deleting to ") << next;
+        EXPECT_EQ(t.nElem, static_cast<long>(next));
+    }
+    EXPECT_EQ(QuietDiagnostic(t), GXOK);
+}
+
+} // namespace
+
+TEST(GxHashTable, UnboundedResizeSequence)
+{
+    IntTable t(16);
+    // 15 < 65 / 4 shrinks to 15 buckets, 2 < 15 / 4 to 2, and 2 / 4 is 0.
+    RunSteps(t, {{true, 64, 16}, {true, 1, 65}, {true, 35, 65}, {false, 84, 65}, {false, 1, 15},
+                 {false, 12, 15}, {false, 1, 2}, {false, 1, 2}, {false, 1, 2}});
+}
+
+TEST(GxHashTable, BoundedResizeSequence)
+{
+    IntTable t(16);
+    t.EnableAutoResizing(16, 256);
+    RunSteps(t, {{true, 64, 16}, {true, 1, 32}, {true, 63, 32}, {true, 1, 64}, {true, 127, 64},
+                 {true, 1, 128}, {true, 255, 128}, {true, 1, 256}, {true, 1487, 256},
+                 // Shrinking waits until fewer elements than buckets remain.
+                 {false, 1744, 256}, {false, 1, 128}, {false, 127, 128}, {false, 1, 64},
+                 {false, 63, 64}, {false, 1, 32}, {false, 31, 32}, {false, 1, 16}, {false, 31, 16}});
+}
+
+TEST(GxHashTable, LowerBoundAloneNeverGrows)
+{
+    IntTable t(16);
+    t.EnableAutoResizing(16, 0);
+    RunSteps(t, {{true, 1000, 16}});
+    t.autoResizing = GXFALSE;
+    t.EnableAutoResizing();
+    t.AddElement(5000, 1);
+    EXPECT_EQ(t.hashSize, 1001);
+}
+
+TEST(GxHashTable, DisabledResizingKeepsBuckets)
+{
+    IntTable t(2);
+    t.autoResizing = GXBOOLUNKNOWN;  // only GXTRUE turns it on
+    RunSteps(t, {{true, 100, 2}, {false, 99, 2}});
+}
+
+TEST(GxHashTable, DuplicateKeys)
+{
+    IntTable t(4);
+    t.AddElement(9, 1);
+    t.AddElement(9, 2);
+    t.AddElement(5, 3);
+    EXPECT_EQ(t.nElem, 3);
+    int v = 0;
+    ASSERT_EQ(t.FindElement(v, 9), GXOK);
+    EXPECT_TRUE(v == 1 || v == 2);
+    // The second element of an equal key goes in front of the first.
+    EXPECT_EQ(Enumerate(t), (std::vector<std::pair<unsigned, int>>{{5, 3}, {9, 2}, {9, 1}}));
+
+    std::string text;
+    EXPECT_EQ(QuietDiagnostic(t, &text), GXERR);
+    EXPECT_EQ(text, "Self Diagnostic GxHashTable\n0/4\r##Elements are not sorted in key order\n 5 9 9\n4/4\n");
+
+    EXPECT_EQ(t.DeleteElement(9, 12345), GXOK);
+    EXPECT_EQ(t.nElem, 2);
+    EXPECT_EQ(t.CheckKeyExist(9), GXTRUE);
+    EXPECT_EQ(t.DeleteElement(9, 0), GXOK);
+    EXPECT_EQ(t.CheckKeyExist(9), GXFALSE);
+    EXPECT_EQ(QuietDiagnostic(t), GXOK);
+}
+
+TEST(GxHashTable, UpdateReplacesOrInserts)
+{
+    IntTable t(1);
+    for (unsigned k : {10u, 20u, 30u, 40u})
+        t.AddElement(k, 0);
+    t.UpdateElement(30, 7);
+    t.UpdateElement(10, 8);
+    t.UpdateElement(40, 9);
+    EXPECT_EQ(t.nElem, 4);
+    EXPECT_EQ(t.hashSize, 1);
+    t.UpdateElement(25, 5);
+    EXPECT_EQ(t.nElem, 5);
+    EXPECT_EQ(t.hashSize, 5);
+    EXPECT_EQ(Enumerate(t), (std::vector<std::pair<unsigned, int>>{{10, 8}, {20, 0}, {25, 5}, {30, 7}, {40, 9}}));
+}
+
+TEST(GxHashTable, MissingKeys)
+{
+    IntTable t(8);
+    t.AddElement(3, 33);
+    int v = -1;
+    long b = 5, i = 5;
+    EXPECT_EQ(t.FindElement(v, 11), GXERR);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(t.FindTableIndex(b, i, 11), nullptr);
+    EXPECT_EQ(b, -1);
+    EXPECT_EQ(i, -1);
+    EXPECT_EQ(t.FindTableIndex(b, i, 3), t.elemTable[3]);
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(i, 0);
+
+    CaptureStdout();
+    EXPECT_EQ(t.DeleteElement(11, 0), GXERR);
+    EXPECT_EQ(t.DeleteElementIfExist(11), GXOK);
+    EXPECT_EQ(GetCapturedStdout(), "GxHashTable::DeleteElement()\n  Element not found\n");
+    EXPECT_EQ(t.nElem, 1);
+    EXPECT_EQ(t.DeleteElementIfExist(3), GXOK);
+    EXPECT_EQ(t.nElem, 0);
+}
+
+TEST(GxHashTable, EnumerationOrderAndRestart)
+{
+    IntTable t(4);
+    t.autoResizing = GXFALSE;
+    for (unsigned k : {7u, 2u, 13u, 4u, 9u, 1u})
+        t.AddElement(k, static_cast<int>(k) * 10);
+    EXPECT_EQ(Enumerate(t), (std::vector<std::pair<unsigned, int>>{
+                                {4, 40}, {1, 10}, {9, 90}, {13, 130}, {2, 20}, {7, 70}}));
+    GxHashElementEnumHandle h;
+    t.RewindElementEnumHandle(h);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(t.FindNextElement(h), GXOK);
+    EXPECT_EQ(t.FindNextElement(h), GXERR);
+    EXPECT_EQ(h.bucket, -1);
+    EXPECT_EQ(h.index, -1);
+    int v = 0;
+    EXPECT_EQ(t.GetElement(v, h), GXERR);
+    EXPECT_EQ(t.FindNextElement(h), GXOK);
+    EXPECT_EQ(h.bucket, 0);
+    EXPECT_EQ(h.index, 0);
+}
+
+TEST(GxHashTable, EmptyTable)
+{
+    IntTable t(16);
+    GxHashElementEnumHandle h{3, 3};
+    EXPECT_EQ(t.RewindElementEnumHandle(h), GXERR);
+    EXPECT_EQ(h.bucket, -1);
+    EXPECT_EQ(h.index, -1);
+    std::string text;
+    EXPECT_EQ(QuietDiagnostic(t, &text), GXOK);
+    EXPECT_EQ(text, "Self Diagnostic GxHashTable\n0/16\r16/16\n");
+}
+
+TEST(GxHashTable, SelfDiagnosticFindsMisplacedElementsAndCounts)
+{
+    IntTable t(3);
+    t.AddElement(4, 0);
+    t.elemTable[1][0].key = 5;  // 5 belongs in bucket 2
+    t.nElem = 2;
+    std::string text;
+    EXPECT_EQ(QuietDiagnostic(t, &text), GXERR);
+    EXPECT_EQ(text, "Self Diagnostic GxHashTable\n0/3\r##Inconsistencies in hash table 1 5 (HashSize=3)\n3/3\n"
+                    "Number of elements does not match.\n");
+}
+
+TEST(GxHashTable, PrepareAndCleanUp)
+{
+    IntTable t(8);
+    t.tableLabel = "Vtx Table";
+    t.EnableAutoResizing(4, 64);
+    for (long n : {0L, -5L, 3L}) {
+        t.AddElement(1, 1);
+        t.PrepareTable(n);
+        EXPECT_EQ(t.hashSize, n < 1 ? 1 : n);
+        EXPECT_EQ(t.nElem, 0);
+        EXPECT_EQ(t.CheckKeyExist(1), GXFALSE);
+    }
+    t.AddElement(1, 1);
+    t.AddElement(2, 1);
+    t.PrepareTable();
+    EXPECT_EQ(t.hashSize, 3);
+    EXPECT_EQ(t.elemTable.nTotal, 0);
+    t.CleanUp();
+    EXPECT_EQ(t.hashSize, 1);
+    EXPECT_EQ(t.autoResizingMax, 64);
+    EXPECT_STREQ(t.tableLabel, "Vtx Table");
+}
+
+TEST(GxHashTable, MovedFromTableStaysUsable)
+{
+    IntTable a(8), b(2);
+    a.tableLabel = "Plg Table";
+    for (unsigned k = 0; k < 20; ++k)
+        a.AddElement(k, static_cast<int>(k));
+    b.MoveFrom(a);
+    EXPECT_EQ(b.nElem, 20);
+    EXPECT_EQ(b.hashSize, 8);
+    EXPECT_STREQ(b.tableLabel, "Plg Table");
+    EXPECT_EQ(a.hashSize, 0);
+    EXPECT_EQ(a.nElem, 0);
+    // The emptied source answers "absent" and takes new elements.
+    int v = 0;
+    EXPECT_EQ(a.FindElement(v, 3), GXERR);
+    EXPECT_EQ(a.DeleteElementIfExist(3), GXOK);
+    GxHashElementEnumHandle h;
+    EXPECT_EQ(a.RewindElementEnumHandle(h), GXERR);
+    a.PrepareTable();
+    EXPECT_EQ(a.AddElement(3, 30), GXOK);
+    EXPECT_EQ(a.hashSize, 1);
+    EXPECT_EQ(a.FindElement(v, 3), GXOK);
+    EXPECT_EQ(v, 30);
+    IntTable c(4);
+    c.MoveFrom(b);
+    c.UpdateElement(3, 31);
+    b.UpdateElement(3, 32);
+    EXPECT_EQ(b.nElem, 1);
+    EXPECT_EQ(c.nElem, 20);
+}
+
+TEST(GxHashTable, RandomisedAgainstMap)
+{
+    std::mt19937 rng(12345);
+    const long bounds[][2] = {{0, 0}, {8, 128}, {4, 0}};
+    for (const auto &bound : bounds) {
+        IntTable t(8);
+        if (bound[0] || bound[1])
+            t.EnableAutoResizing(bound[0], bound[1]);
+        std::map<unsigned, int> model;
+        for (int step = 0; step < 20000; ++step) {
+            unsigned key = rng() % 3000;
+            if (step % 7000 > 4000 ? rng() % 3 == 0 : rng() % 3 != 0) {
+                int value = static_cast<int>(rng());
+                if (model.count(key))
+                    t.UpdateElement(key, value);
+                else
+                    t.AddElement(key, value);
+                model[key] = value;
+            } else {
+                t.DeleteElementIfExist(key);
+                model.erase(key);
+            }
+        }
+        std::vector<std::pair<unsigned, int>> got = Enumerate(t);
+        std::map<unsigned, int> seen(got.begin(), got.end());
+        EXPECT_EQ(got.size(), model.size());
+        EXPECT_EQ(seen, model);
+        EXPECT_EQ(t.nElem, static_cast<long>(model.size()));
+        EXPECT_EQ(QuietDiagnostic(t), GXOK);
+        for (const auto &kv : model) {
+            int v = 0;
+            ASSERT_EQ(t.FindElement(v, kv.first), GXOK);
+            EXPECT_EQ(v, kv.second);
+        }
+    }
+}
