@@ -689,4 +689,7 @@ private:
     }
 };
 
+#include "gxhash_multi.h"
+#include "gxhash_keystore.h"
+
 #endif

@@ -472,3 +472,311 @@ TEST(GxHashTable, RandomisedAgainstMap)
         }
     }
 }
+
+// ---------------------------------------------------------------- key stores
+
+namespace {
+
+// Keys of a store in walking order, through FindNextKey.
+std::vector<unsigned> Walk(const GxKeyStore &s)
+{
+    std::vector<unsigned> out;
+    GxKeyStore::KeyPointer p;
+    s.NullifyPointer(p);
+    while (s.FindNextKey(p) == GXOK) {
+        EXPECT_EQ(s.IsPointerValid(p), GXTRUE);
+        out.push_back(s.GetKey(p));
+    }
+    return out;
+}
+
+std::vector<std::pair<unsigned, unsigned>> Walk(const GxTwoKeyStore &s)
+{
+    std::vector<std::pair<unsigned, unsigned>> out;
+    GxTwoKeyStore::KeyPointer p;
+    s.NullifyPointer(p);
+    while (s.FindNextKey(p) == GXOK) {
+        GxStaticArray<unsigned int, 2> k = s.GetKey(p);
+        out.emplace_back(k[0], k[1]);
+    }
+    return out;
+}
+
+std::vector<unsigned> Iterate(const GxKeyStore &s)
+{
+    std::vector<unsigned> out;
+    for (unsigned k : s)
+        out.push_back(k);
+    return out;
+}
+
+} // namespace
+
+TEST(GxKeyStore, StoreWithoutTable)
+{
+    GxKeyStore s(0);
+    EXPECT_EQ(s.GetNumTable(), 0);
+    EXPECT_EQ(s.IsIncluded(3), GXFALSE);
+    EXPECT_EQ(s.Delete(3), GXERR);
+    EXPECT_EQ(s.Add(3), GXOK);
+    EXPECT_EQ(s.GetNumTable(), 1);
+    for (unsigned k = 4; k < 7; ++k)
+        s.Add(k);
+    EXPECT_EQ(s.GetNumTable(), 1);
+    s.AddKey(7);
+    EXPECT_EQ(s.GetNumTable(), 5);
+    EXPECT_EQ(Walk(s), (std::vector<unsigned>{5, 6, 7, 3, 4}));
+}
+
+TEST(GxKeyStore, DuplicatesAndWalkingOrder)
+{
+    GxKeyStore s(4);
+    for (unsigned k : {9u, 5u, 2u, 13u, 1u})
+        EXPECT_EQ(s.Add(k), GXOK);
+    EXPECT_EQ(s.Add(13), GXERR);
+    EXPECT_EQ(s.size(), 5);
+    EXPECT_EQ(Walk(s), (std::vector<unsigned>{9, 5, 13, 1, 2}));
+    EXPECT_EQ(Iterate(s), Walk(s));
+    // Deleting moves the bucket's last key into the gap.
+    EXPECT_EQ(s.DeleteKey(9), GXOK);
+    EXPECT_EQ(s.DeleteKey(9), GXERR);
+    EXPECT_EQ(Walk(s), (std::vector<unsigned>{1, 5, 13, 2}));
+    EXPECT_EQ(s.IsIncluded(5), GXTRUE);
+    EXPECT_EQ(s.IsIncluded(9), GXFALSE);
+}
+
+TEST(GxKeyStore, WalkingEmptyAndPastTheEnd)
+{
+    GxKeyStore s(8);
+    EXPECT_FALSE(s.begin() != s.end());
+    GxKeyStore::KeyPointer p;
+    s.NullifyPointer(p);
+    EXPECT_EQ(s.FindNextKey(p), GXERR);
+    EXPECT_EQ(p.bucket, -1);
+    EXPECT_EQ(p.index, -1);
+    EXPECT_EQ(s.IsPointerValid(p), GXFALSE);
+
+    s.Add(3);
+    s.NullifyPointer(p);
+    EXPECT_EQ(s.FindNextKey(p), GXOK);
+    EXPECT_EQ(s.FindNextKey(p), GXERR);
+    EXPECT_EQ(p.bucket, 8);
+    EXPECT_EQ(s.FindNextKey(p), GXERR);
+    EXPECT_EQ(p.bucket, 8);
+}
+
+TEST(GxKeyStore, UnboundedResizeSequence)
+{
+    GxKeyStore s(16);
+    struct Step { unsigned count; long buckets; };
+    const Step grow[] = {{64, 16}, {65, 65}, {100, 65}};
+    const Step shrink[] = {{16, 65}, {15, 15}, {3, 15}, {2, 2}, {1, 2}, {0, 2}};
+    unsigned n = 0;
+    for (const Step &st : grow) {
+        while (n < st.count)
+            s.Add(n++);
+        EXPECT_EQ(s.GetNumTable(), st.buckets) << n;
+    }
+    for (const Step &st : shrink) {
+        while (n > st.count)
+            s.Delete(--n);
+        EXPECT_EQ(s.GetNumTable(), st.buckets) << n;
+        EXPECT_EQ(s.GetN(), static_cast<long>(n));
+    }
+}
+
+TEST(GxKeyStore, BoundedResizeSequence)
+{
+    GxKeyStore s(256);
+    s.EnableAutoResizing(256, 300);
+    unsigned n = 0;
+    while (n < 1024)
+        s.Add(n++);
+    EXPECT_EQ(s.GetNumTable(), 256);
+    s.Add(n++);
+    EXPECT_EQ(s.GetNumTable(), 300);
+    while (n < 5000)
+        s.Add(n++);
+    EXPECT_EQ(s.GetNumTable(), 300);
+    s.Delete(--n);
+    EXPECT_EQ(s.GetNumTable(), 300);
+    while (n > 300)
+        s.Delete(--n);
+    EXPECT_EQ(s.GetNumTable(), 300);
+    s.Delete(--n);
+    EXPECT_EQ(s.GetNumTable(), 256);
+    while (n > 0)
+        s.Delete(--n);
+    EXPECT_EQ(s.GetNumTable(), 256);
+
+    // A lower bound alone: grows by the unbounded rule, shrinks by halves.
+    GxKeyStore t(4);
+    t.EnableAutoResizing(4, 0);
+    for (unsigned k = 0; k < 17; ++k)
+        t.Add(k);
+    EXPECT_EQ(t.GetNumTable(), 17);
+    t.Delete(16);
+    EXPECT_EQ(t.GetNumTable(), 8);
+    t.DisableAutoResizing();
+    for (unsigned k = 0; k < 16; ++k)
+        t.Delete(k);
+    EXPECT_EQ(t.GetNumTable(), 8);
+}
+
+TEST(GxKeyStore, CleaningUp)
+{
+    GxKeyStore s(4);
+    for (unsigned k = 0; k < 8; ++k)
+        s.Add(k);
+    s.CleanUpThin();
+    EXPECT_EQ(s.GetN(), 0);
+    EXPECT_EQ(s.GetNumTable(), 4);
+    EXPECT_TRUE(Walk(s).empty());
+    EXPECT_EQ(s.IsIncluded(3), GXFALSE);
+    s.Add(3);
+    EXPECT_EQ(Walk(s), std::vector<unsigned>{3});
+    s.PrepareTable();
+    EXPECT_EQ(s.GetN(), 0);
+    EXPECT_EQ(s.GetNumTable(), 4);
+    s.Add(1);
+    s.CleanUpDeep();
+    EXPECT_EQ(s.GetNumTable(), 0);
+    EXPECT_EQ(s.IsIncluded(1), GXFALSE);
+    EXPECT_EQ(s.Add(1), GXOK);
+    EXPECT_EQ(s.GetNumTable(), 1);
+}
+
+TEST(GxKeyStore, CopiesAreIndependent)
+{
+    GxKeyStore a(4);
+    a.EnableAutoResizing(4, 64);
+    for (unsigned k = 0; k < 10; ++k)
+        a.Add(k);
+    GxKeyStore b(a);
+    GxKeyStore c(1);
+    c = a;
+    EXPECT_EQ(b.Delete(3), GXOK);
+    EXPECT_EQ(c.Add(30), GXOK);
+    EXPECT_EQ(a.GetN(), 10);
+    EXPECT_EQ(a.IsIncluded(3), GXTRUE);
+    EXPECT_EQ(a.IsIncluded(30), GXFALSE);
+    EXPECT_EQ(Walk(b).size(), 9u);
+    EXPECT_EQ(c.GetNumTable(), a.GetNumTable());
+    c = c;
+    EXPECT_EQ(c.GetN(), 11);
+}
+
+TEST(GxKeyStore, MovedFromAndResizedToZeroStayUsable)
+{
+    GxKeyStore a(4);
+    for (unsigned k = 0; k < 10; ++k)
+        a.Add(k);
+    GxKeyStore b(std::move(a));
+    EXPECT_EQ(b.GetN(), 10);
+    EXPECT_EQ(a.GetNumTable(), 0);
+    EXPECT_EQ(a.GetN(), 0);
+    EXPECT_EQ(a.Add(5), GXOK);
+    EXPECT_EQ(a.IsIncluded(5), GXTRUE);
+    GxKeyStore c(2);
+    c = std::move(b);
+    EXPECT_EQ(c.GetN(), 10);
+    EXPECT_EQ(b.Delete(1), GXERR);
+
+    // A resize to no buckets keeps one bucket and every key.
+    c.Resize(0);
+    EXPECT_EQ(c.GetNumTable(), 1);
+    EXPECT_EQ(c.GetN(), 10);
+    EXPECT_EQ(c.IsIncluded(9), GXTRUE);
+    EXPECT_EQ(c.Add(11), GXOK);
+}
+
+TEST(GxTwoKeyStore, PairsAreUnordered)
+{
+    GxTwoKeyStore s(16);
+    EXPECT_EQ(s.AddKey(9, 4), GXOK);
+    EXPECT_EQ(s.IsIncluded(4, 9), GXTRUE);
+    EXPECT_EQ(s.IsIncluded(9, 4), GXTRUE);
+    EXPECT_EQ(s.AddKey(4, 9), GXERR);
+    const unsigned words[2] = {4, 9};
+    EXPECT_EQ(s.AddKey(words), GXERR);
+    EXPECT_EQ(s.IsIncluded(words), GXTRUE);
+    EXPECT_EQ(s.GetN(), 1);
+    EXPECT_EQ(Walk(s), (std::vector<std::pair<unsigned, unsigned>>{{4, 9}}));
+    EXPECT_EQ(s.AddKey(5, 5), GXOK);
+    EXPECT_EQ(s.DeleteKey(9, 4), GXOK);
+    EXPECT_EQ(s.DeleteKey(words), GXERR);
+    EXPECT_EQ(s.GetNumKey(), 1);
+}
+
+TEST(GxTwoKeyStore, PairSumWrapsAndWalksTwoWordsAtATime)
+{
+    GxTwoKeyStore s(16);
+    s.AddKey(4294967295u, 3);
+    s.AddKey(1, 1);
+    s.AddKey(0, 2);
+    GxTwoKeyStore::KeyPointer p;
+    s.NullifyPointer(p);
+    EXPECT_EQ(p.index, -2);
+    ASSERT_EQ(s.FindNextKey(p), GXOK);
+    EXPECT_EQ(p.bucket, 2);
+    EXPECT_EQ(p.index, 0);
+    EXPECT_EQ(s.GetKey(p)[1], 4294967295u);
+    ASSERT_EQ(s.FindNextKey(p), GXOK);
+    EXPECT_EQ(p.index, 2);
+    ASSERT_EQ(s.FindNextKey(p), GXOK);
+    EXPECT_EQ(s.FindNextKey(p), GXERR);
+    EXPECT_EQ(p.bucket, 16);
+    EXPECT_EQ(p.index, -2);
+    EXPECT_EQ(s.IsPointerValid(p), GXFALSE);
+}
+
+TEST(GxTwoKeyStore, MovedFromStaysUsable)
+{
+    GxTwoKeyStore a(4);
+    a.AddKey(1, 2);
+    GxTwoKeyStore b(1);
+    b = std::move(a);
+    EXPECT_EQ(a.GetNumTable(), 0);
+    EXPECT_EQ(a.IsIncluded(1, 2), GXFALSE);
+    EXPECT_EQ(a.AddKey(2, 1), GXOK);
+    GxTwoKeyStore c(b);
+    EXPECT_EQ(c.DeleteKey(1, 2), GXOK);
+    EXPECT_EQ(b.IsIncluded(2, 1), GXTRUE);
+}
+
+TEST(GxKeyStores, RandomisedAgainstSets)
+{
+    std::mt19937 rng(777);
+    const long bounds[][2] = {{0, 0}, {16, 64}, {8, 0}};
+    for (const auto &bound : bounds) {
+        GxKeyStore one(16);
+        GxTwoKeyStore two(16);
+        if (bound[0] || bound[1]) {
+            one.EnableAutoResizing(bound[0], bound[1]);
+            two.EnableAutoResizing(bound[0], bound[1]);
+        }
+        std::set<unsigned> oneModel;
+        std::set<std::pair<unsigned, unsigned>> twoModel;
+        for (int step = 0; step < 20000; ++step) {
+            bool add = step % 6000 > 3500 ? rng() % 3 == 0 : rng() % 3 != 0;
+            unsigned k = rng() % 2000, a = rng() % 60, b = 4294967290u + rng() % 50;
+            if (rng() % 2)
+                std::swap(a, b);
+            std::pair<unsigned, unsigned> pair(std::min(a, b), std::max(a, b));
+            if (add) {
+                EXPECT_EQ(one.Add(k), oneModel.insert(k).second ? GXOK : GXERR);
+                EXPECT_EQ(two.AddKey(a, b), twoModel.insert(pair).second ? GXOK : GXERR);
+            } else {
+                EXPECT_EQ(one.Delete(k), oneModel.erase(k) ? GXOK : GXERR);
+                EXPECT_EQ(two.DeleteKey(b, a), twoModel.erase(pair) ? GXOK : GXERR);
+            }
+        }
+        std::vector<unsigned> keys = Iterate(one);
+        EXPECT_EQ(std::set<unsigned>(keys.begin(), keys.end()), oneModel);
+        EXPECT_EQ(keys.size(), oneModel.size());
+        auto pairs = Walk(two);
+        EXPECT_EQ((std::set<std::pair<unsigned, unsigned>>(pairs.begin(), pairs.end())), twoModel);
+        EXPECT_EQ(pairs.size(), twoModel.size());
+        EXPECT_EQ(two.GetN(), static_cast<long>(twoModel.size()));
+    }
+}

@@ -3,6 +3,9 @@
 // randomised comparison of the AVL tree with std::multiset.
 #include "gxtree.h"
 
+#include "gxsort.h"
+#include "gxstring.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -323,6 +326,40 @@ TEST(GxAVLTree, RandomOperationsMatchMultiset)
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tree balance already broken."),
               std::string::npos);
+}
+
+TEST(GxAVLTree, CostQueueOfTheTriangulation)
+{
+    // The cost queue: take the cheapest, delete by handle, re-insert.
+    GxAVLTree<double, long, GxDefaultComparer<double> > q;
+    const double costs[] = {0.5, 0.25, 2.0, 0.25, 1.5};
+    std::vector<GxAVLTree<double, long, GxDefaultComparer<double> >::NodeHandle> h;
+    for (long i = 0; i < 5; ++i)
+        h.push_back(q.Insert(costs[i], i));
+    q.Delete(h[2]);
+    h[2] = q.Insert(0.1, 2);
+    std::vector<long> order;
+    while (q.GetN() > 0) {
+        auto f = q.First();
+        order.push_back(q[f]);
+        q.Delete(f);
+    }
+    EXPECT_EQ(order, (std::vector<long>{2, 1, 3, 0, 4}));
+}
+
+TEST(GxBinaryTree2, StringTreeIsInDescendingByteOrder)
+{
+    GxBinaryTree2<GxString, int, GxStringComparer<GxString> > t;
+    const char *keys[] = {"beta", "alpha", "gamma", "", "delta", "\x80high"};
+    for (int i = 0; i < 6; ++i)
+        t.Insert(GxString(keys[i]), i);
+    EXPECT_STREQ(t.GetKey(t.First()).c_str(), "gamma");  // greatest text first
+    for (int i = 0; i < 6; ++i) {
+        auto h = t.FindNode(GxString(keys[i]));
+        ASSERT_TRUE(h.IsNotNull()) << keys[i];
+        EXPECT_EQ(t[h], i);
+    }
+    EXPECT_TRUE(t.FindNode(GxString("zeta")).IsNull());
 }
 
 } // namespace
