@@ -1,0 +1,415 @@
+// gxmatrix.h -- fixed-size matrices of doubles: the template with 1-based
+// element access, row operations and the Gauss-Jordan inverse, the 3x3
+// rotation matrix and the 4x4 homogeneous transformation. Transforms
+// post-multiply: the operation added last acts on a vector first.
+#ifndef GXMATRIX_H
+#define GXMATRIX_H
+
+#include "gxgeometry.h"
+
+#include <cstring>
+
+// Prints the two lines of an out-of-range element read.
+void GxMatrixReportIndexOutOfRange();
+// Prints the two lines of a transpose asked of a non-square matrix.
+void GxMatrixReportNotSquare();
+
+template <int NR, int NC>
+class GxMatrixTemplate {
+public:
+    // Elements unset.
+    GxMatrixTemplate() {}
+
+    // Element (r, c), both from 1; out of range: prints two lines and gives
+    // element (1, 1).
+    const double &v(int r, int c) const
+    {
+        if (!InRange(r, c)) {
+            GxMatrixReportIndexOutOfRange();
+            return e[0];
+        }
+        return e[(r - 1) * NC + (c - 1)];
+    }
+    // Stores x in element (r, c), GXOK; GXERR and nothing changed when out of
+    // range.
+    GXRESULT Set(int r, int c, double x)
+    {
+        if (!InRange(r, c)) {
+            return GXERR;
+        }
+        e[(r - 1) * NC + (c - 1)] = x;
+        return GXOK;
+    }
+    // Adds x to element (r, c), GXOK; GXERR when out of range.
+    GXRESULT Add(int r, int c, double x)
+    {
+        if (!InRange(r, c)) {
+            return GXERR;
+        }
+        e[(r - 1) * NC + (c - 1)] += x;
+        return GXOK;
+    }
+    // Every element 0.
+    void MakeZero()
+    {
+        for (double &x : e) {
+            x = 0.0;
+        }
+    }
+    // 1 on the diagonal, 0 elsewhere.
+    void LoadIdentity()
+    {
+        for (int r = 0; r < NR; ++r) {
+            for (int c = 0; c < NC; ++c) {
+                e[r * NC + c] = (r == c) ? 1.0 : 0.0;
+            }
+        }
+    }
+    // The elements row by row.
+    const double *GetArray() const { return e; }
+
+    // Exchanges rows r1 and r2; GXERR when either is out of range.
+    GXRESULT SwapRow(int r1, int r2)
+    {
+        if (!RowInRange(r1) || !RowInRange(r2)) {
+            return GXERR;
+        }
+        for (int c = 0; c < NC; ++c) {
+            const double t = e[(r1 - 1) * NC + c];
+            e[(r1 - 1) * NC + c] = e[(r2 - 1) * NC + c];
+            e[(r2 - 1) * NC + c] = t;
+        }
+        return GXOK;
+    }
+    // Divides row r by d (no test for zero); GXERR when r is out of range.
+    GXRESULT DivRow(int r, double d)
+    {
+        if (!RowInRange(r)) {
+            return GXERR;
+        }
+        for (int c = 0; c < NC; ++c) {
+            e[(r - 1) * NC + c] /= d;
+        }
+        return GXOK;
+    }
+    // Row r1 -= row r2 * f; GXERR when either row is out of range.
+    GXRESULT Row1MinusRow2Mul(int r1, int r2, double f)
+    {
+        if (!RowInRange(r1) || !RowInRange(r2)) {
+            return GXERR;
+        }
+        for (int c = 0; c < NC; ++c) {
+            e[(r1 - 1) * NC + c] = e[(r1 - 1) * NC + c] - e[(r2 - 1) * NC + c] * f;
+        }
+        return GXOK;
+    }
+
+    // Replaces a square matrix by its inverse (Gauss-Jordan with row
+    // exchanges toward the larger magnitude), GXOK. GXERR as soon as a pivot
+    // is below GxTolerance in magnitude or not a number; the matrix is then
+    // left partly reduced.
+    GXRESULT Invert()
+    {
+        static_assert(NR == NC, "only square matrices are inverted");
+        GxMatrixTemplate b;
+        b.LoadIdentity();
+        for (int i = 1; i <= NR; ++i) {
+            for (int j = i + 1; j <= NR; ++j) {
+                if (std::fabs(At(j, i)) > std::fabs(At(i, i))) {
+                    SwapRow(i, j);
+                    b.SwapRow(i, j);
+                }
+            }
+            const double p = At(i, i);
+            if (!(std::fabs(p) >= GxTolerance)) {
+                return GXERR;
+            }
+            DivRow(i, p);
+            b.DivRow(i, p);
+            for (int j = 1; j <= NR; ++j) {
+                if (j != i) {
+                    const double f = At(j, i);
+                    Row1MinusRow2Mul(j, i, f);
+                    b.Row1MinusRow2Mul(j, i, f);
+                }
+            }
+        }
+        *this = b;
+        return GXOK;
+    }
+
+    // Transposes a square matrix in place, GXOK; a non-square one prints two
+    // lines and gives GXERR.
+    GXRESULT Transpose()
+    {
+        if (NR != NC) {
+            GxMatrixReportNotSquare();
+            return GXERR;
+        }
+        for (int i = 0; i < NR; ++i) {
+            for (int j = i + 1; j < NC; ++j) {
+                const double t = e[i * NC + j];
+                e[i * NC + j] = e[j * NC + i];
+                e[j * NC + i] = t;
+            }
+        }
+        return GXOK;
+    }
+
+    // The product M b.
+    template <int K>
+    GxMatrixTemplate<NR, K> operator*(const GxMatrixTemplate<NC, K> &b) const
+    {
+        GxMatrixTemplate<NR, K> m;
+        m.MakeZero();
+        for (int i = 1; i <= NR; ++i) {
+            for (int k = 1; k <= K; ++k) {
+                double s = 0.0;
+                for (int j = 1; j <= NC; ++j) {
+                    s += At(i, j) * b.v(j, k);
+                }
+                m.Set(i, k, s);
+            }
+        }
+        return m;
+    }
+
+protected:
+    // Unchecked element access for members that tested the range already.
+    double &At(int r, int c) { return e[(r - 1) * NC + (c - 1)]; }
+    const double &At(int r, int c) const { return e[(r - 1) * NC + (c - 1)]; }
+
+private:
+    static bool RowInRange(int r) { return r >= 1 && r <= NR; }
+    static bool InRange(int r, int c) { return RowInRange(r) && c >= 1 && c <= NC; }
+
+    double e[NR * NC];
+};
+
+class GxMatrix4x4;
+
+// 3x3 matrix: rotations in the coordinate planes, about an axis and by an
+// attitude, products with vectors and the inverse product.
+class GxMatrix3x3 : public GxMatrixTemplate<3, 3> {
+public:
+    // The identity when init is GXTRUE; otherwise the elements stay unset.
+    explicit GxMatrix3x3(GXBOOL init = GXFALSE)
+    {
+        if (init == GXTRUE) {
+            LoadIdentity();
+        }
+    }
+    // Loads the identity.
+    void Initialize() { LoadIdentity(); }
+
+    void Set11(const double &d) { At(1, 1) = d; }
+    void Set12(const double &d) { At(1, 2) = d; }
+    void Set13(const double &d) { At(1, 3) = d; }
+    void Set21(const double &d) { At(2, 1) = d; }
+    void Set22(const double &d) { At(2, 2) = d; }
+    void Set23(const double &d) { At(2, 3) = d; }
+    void Set31(const double &d) { At(3, 1) = d; }
+    void Set32(const double &d) { At(3, 2) = d; }
+    void Set33(const double &d) { At(3, 3) = d; }
+    const double &v11() const { return At(1, 1); }
+    const double &v12() const { return At(1, 2); }
+    const double &v13() const { return At(1, 3); }
+    const double &v21() const { return At(2, 1); }
+    const double &v22() const { return At(2, 2); }
+    const double &v23() const { return At(2, 3); }
+    const double &v31() const { return At(3, 1); }
+    const double &v32() const { return At(3, 2); }
+    const double &v33() const { return At(3, 3); }
+
+    // out = M in; out may be in. GXOK.
+    GXRESULT Mul(GxVec3 &out, const GxVec3 &in) const
+    {
+        const double x = At(1, 1) * in.x() + At(1, 2) * in.y() + At(1, 3) * in.z();
+        const double y = At(2, 1) * in.x() + At(2, 2) * in.y() + At(2, 3) * in.z();
+        const double z = At(3, 1) * in.x() + At(3, 2) * in.y() + At(3, 3) * in.z();
+        out.Set(x, y, z);
+        return GXOK;
+    }
+    // out = M^T in; out may be in. GXOK.
+    GXRESULT MulTranspose(GxVec3 &out, const GxVec3 &in) const
+    {
+        const double x = At(1, 1) * in.x() + At(2, 1) * in.y() + At(3, 1) * in.z();
+        const double y = At(1, 2) * in.x() + At(2, 2) * in.y() + At(3, 2) * in.z();
+        const double z = At(1, 3) * in.x() + At(2, 3) * in.y() + At(3, 3) * in.z();
+        out.Set(x, y, z);
+        return GXOK;
+    }
+    // M^T in by value.
+    GxVec3 MulTranspose(const GxVec3 &in) const
+    {
+        GxVec3 out;
+        MulTranspose(out, in);
+        return out;
+    }
+    // Solves M out = in (out may be in); GXERR on a pivot below GxTolerance,
+    // out then meaningless.
+    GXRESULT MulInverse(GxVec3 &out, const GxVec3 &in) const;
+
+    // Post-multiply by a rotation in a coordinate plane: XY turns +X toward
+    // +Y, XZ turns +X toward +Z, ZY turns +Z toward +Y.
+    void RotateXY(const double &a);
+    void RotateXZ(const double &a);
+    void RotateZY(const double &a);
+    // Post-multiply by the right-handed rotation of angle a about the axis
+    // (x, y, z); a zero axis prints a message and changes nothing.
+    void Rotate(const double &x, const double &y, const double &z, const double &a);
+    void Rotate(const GxRotation &rot);
+    // Post-multiply by the attitude's rotation.
+    void Rotate(const GxAtt3 &att);
+    GxMatrix3x3 &operator*=(const GxAtt3 &att)
+    {
+        Rotate(att);
+        return *this;
+    }
+    // Loads the matrix that turns nom onto the attitude's forward axis (+Z
+    // in the left-handed model). GXOK.
+    GXRESULT MakeToXY(const GxVec3 &nom);
+};
+
+// M v.
+inline GxVec3 operator*(const GxMatrix3x3 &m, const GxVec3 &v)
+{
+    GxVec3 out;
+    m.Mul(out, v);
+    return out;
+}
+
+// 4x4 homogeneous transformation of the column (x, y, z, w).
+class GxMatrix4x4 : public GxMatrixTemplate<4, 4> {
+public:
+    // The identity when init is GXTRUE; otherwise the elements stay unset.
+    explicit GxMatrix4x4(GXBOOL init = GXFALSE)
+    {
+        if (init == GXTRUE) {
+            LoadIdentity();
+        }
+    }
+    // Loads the identity.
+    void Initialize() { LoadIdentity(); }
+
+    void Set11(const double &d) { At(1, 1) = d; }
+    void Set12(const double &d) { At(1, 2) = d; }
+    void Set13(const double &d) { At(1, 3) = d; }
+    void Set14(const double &d) { At(1, 4) = d; }
+    void Set21(const double &d) { At(2, 1) = d; }
+    void Set22(const double &d) { At(2, 2) = d; }
+    void Set23(const double &d) { At(2, 3) = d; }
+    void Set24(const double &d) { At(2, 4) = d; }
+    void Set31(const double &d) { At(3, 1) = d; }
+    void Set32(const double &d) { At(3, 2) = d; }
+    void Set33(const double &d) { At(3, 3) = d; }
+    void Set34(const double &d) { At(3, 4) = d; }
+    void Set41(const double &d) { At(4, 1) = d; }
+    void Set42(const double &d) { At(4, 2) = d; }
+    void Set43(const double &d) { At(4, 3) = d; }
+    void Set44(const double &d) { At(4, 4) = d; }
+
+    // out = M (in, w), divided by the resulting w' when |w'| > GxTolerance;
+    // out may be in.
+    void Mul(GxVec3 &out, const GxVec3 &in, const double &w) const
+    {
+        double x = At(1, 1) * in.x() + At(1, 2) * in.y() + At(1, 3) * in.z() + At(1, 4) * w;
+        double y = At(2, 1) * in.x() + At(2, 2) * in.y() + At(2, 3) * in.z() + At(2, 4) * w;
+        double z = At(3, 1) * in.x() + At(3, 2) * in.y() + At(3, 3) * in.z() + At(3, 4) * w;
+        const double ww = At(4, 1) * in.x() + At(4, 2) * in.y() + At(4, 3) * in.z() + At(4, 4) * w;
+        if (std::fabs(ww) > GxTolerance) {
+            x /= ww;
+            y /= ww;
+            z /= ww;
+        }
+        out.Set(x, y, z);
+    }
+    // The vector that M maps onto (in, w): for |w| < GxTolerance the inverse
+    // of the upper-left 3x3 block applied to in, else the 4x4 solve divided
+    // by its fourth component. GXERR on a pivot below GxTolerance (out is
+    // written even then).
+    GXRESULT MulInverse(GxVec3 &out, const GxVec3 &in, const double &w) const;
+
+    // Post-multiply by a rotation in a coordinate plane: XY turns +X toward
+    // +Y, XZ turns +X toward +Z, ZY turns +Z toward +Y.
+    void RotateXY(const double &a);
+    void RotateXZ(const double &a);
+    void RotateZY(const double &a);
+    // Post-multiply by the translation (x, y, z).
+    void Translate(const double &x, const double &y, const double &z);
+    void Translate(const GxVec3 &t) { Translate(t.x(), t.y(), t.z()); }
+    // Post-multiply by the right-handed rotation of angle a about the axis
+    // (x, y, z); a zero axis prints a message and changes nothing.
+    void Rotate(const double &x, const double &y, const double &z, const double &a);
+    void Rotate(const GxRotation &rot);
+    // Post-multiply by the attitude's rotation.
+    void Rotate(const GxAtt3 &att);
+    GxMatrix4x4 &operator*=(const GxAtt3 &att)
+    {
+        Rotate(att);
+        return *this;
+    }
+    // Loads the matrix that maps the plane (org, nom) onto z = 0, org going
+    // to the origin. GXOK.
+    GXRESULT MakeToXY(const GxVec3 &org, const GxVec3 &nom);
+};
+
+// M applied to the point v (w = 1).
+inline GxVec3 operator*(const GxMatrix4x4 &m, const GxVec3 &v)
+{
+    GxVec3 out;
+    m.Mul(out, v, 1.0);
+    return out;
+}
+
+// Steps shared by the 3x3 and 4x4 matrices.
+namespace gxmatrix_detail {
+
+// Post-multiplies m by the rotation of angle a about the axis (x, y, z):
+// the axis turned onto +Z, the turn about +Z, the axis turned back. A zero
+// axis prints message and changes nothing.
+template <class M>
+void RotateAboutAxis(M &m, double x, double y, double z, const double &a, const char *message)
+{
+    const double l2 = x * x + y * y + z * z;
+    if (l2 == 0.0) {
+        GxErrOut("%s", message);
+        return;
+    }
+    // Lengths inside the single-precision window 0.99 .. 1.01 count as unit.
+    if (l2 <= 0.9900000095367432 || l2 >= 1.0099999904632568) {
+        const double l = std::sqrt(l2);
+        x /= l;
+        y /= l;
+        z /= l;
+    }
+    const double heading = (x == 0.0 && z == 0.0) ? 0.0 : std::atan2(-x, z);
+    const double pitch = GxClampedAsin(y);
+    m.RotateXZ(heading);
+    m.RotateZY(pitch);
+    m.RotateXY(a);
+    m.RotateZY(-pitch);
+    m.RotateXZ(-heading);
+}
+
+// Post-multiplies m by the attitude's rotation.
+template <class M>
+void RotateByAttitude(M &m, const GxAtt3 &att)
+{
+    if (GxAtt3::CurrentRules()) {
+        m.RotateXZ(att.h());
+        m.RotateZY(att.p());
+    } else {
+        m.RotateXZ(-att.h());
+        m.RotateZY(-att.p());
+    }
+    m.RotateXY(att.b());
+}
+
+} // namespace gxmatrix_detail
+
+// The shared identity matrices, built on first use.
+const GxMatrix3x3 &GxIdentity3x3();
+const GxMatrix4x4 &GxIdentity4x4();
+
+#endif

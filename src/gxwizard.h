@@ -1,0 +1,165 @@
+// gxwizard.h -- the polymorphic base of the geometry utility objects, and the
+// incremental 2D and 3D axis-aligned bounding-box makers.
+#ifndef GXWIZARD_H
+#define GXWIZARD_H
+
+#include "gxgeometry.h"
+
+// Base of the geometry utility objects; names the object's class. No virtual
+// destructor: objects are never deleted through this base.
+class GxWizard {
+public:
+    static const char *ClassName;
+    // The class's name.
+    virtual const char *WhatItIs() { return ClassName; }
+};
+
+// Incremental 2D box. The corners are unset until the first Begin, Add or
+// non-empty Make.
+class GxBoundingBoxMaker2 : public GxWizard {
+public:
+    static const char *ClassName;
+
+    // Empty; corners unset.
+    GxBoundingBoxMaker2() : first(GXTRUE) {}
+
+    // Both corners at (0, 0), empty: the next Add starts afresh.
+    void Begin()
+    {
+        min.Set(0.0, 0.0);
+        max.Set(0.0, 0.0);
+        first = GXTRUE;
+    }
+    // Both corners at p.
+    void Begin(const GxVec2 &p)
+    {
+        min = p;
+        max = p;
+        first = GXFALSE;
+    }
+    // Widens the box to p; an empty box becomes p.
+    void Add(const GxVec2 &p)
+    {
+        if (first == GXTRUE) {
+            Begin(p);
+            return;
+        }
+        min.Set(Smaller(min.x(), p.x()), Smaller(min.y(), p.y()));
+        max.Set(Greater(max.x(), p.x()), Greater(max.y(), p.y()));
+    }
+    // The box of the n points; n <= 0 changes nothing.
+    void Make(long n, const GxVec2 *p)
+    {
+        if (n <= 0) {
+            return;
+        }
+        Begin(p[0]);
+        for (long i = 1; i < n; ++i) {
+            Add(p[i]);
+        }
+    }
+    void Get(GxVec2 &mn, GxVec2 &mx) const
+    {
+        mn = min;
+        mx = max;
+    }
+    void Get(GxVec2 *v) const { Get(v[0], v[1]); }
+    // min for i = 0, max for every other i.
+    const GxVec2 &operator[](long i) const { return i == 0 ? min : max; }
+    GxVec2 GetDimension() const { return max - min; }
+    void GetCenter(GxVec2 &c) const { c = (min + max) / 2.0; }
+    GxVec2 Center() const { return (min + max) / 2.0; }
+    // Inside the box widened by GxTolerance, ends included.
+    GXBOOL IsInside(const GxVec2 &p) const { return GxCheckInsideBoundingBox2(p, min, max); }
+    // The same for (p.x, p.y); z is ignored.
+    GXBOOL IsInside(const GxVec3 &p) const { return GxCheckInsideBoundingBox2(p.xy(), min, max); }
+    const char *WhatItIs() override { return ClassName; }
+
+private:
+    static double Smaller(double a, double b) { return a < b ? a : b; }
+    static double Greater(double a, double b) { return a > b ? a : b; }
+
+    GXBOOL first;
+    GxVec2 min;
+    GxVec2 max;
+};
+
+// Incremental 3D box. The corners are unset until the first Begin, Add or
+// non-empty Make.
+class GxBoundingBoxMaker3 : public GxWizard {
+public:
+    static const char *ClassName;
+
+    // Empty; corners unset.
+    GxBoundingBoxMaker3() : first(GXTRUE) {}
+
+    // Both corners at the origin, empty: the next Add starts afresh.
+    void Begin();
+    // Both corners at p.
+    void Begin(const GxVec3 &p)
+    {
+        min = p;
+        max = p;
+        first = GXFALSE;
+    }
+    // Widens the box to p; an empty box becomes p.
+    void Add(const GxVec3 &p)
+    {
+        if (first == GXTRUE) {
+            Begin(p);
+            return;
+        }
+        min.Set(Smaller(min.x(), p.x()), Smaller(min.y(), p.y()), Smaller(min.z(), p.z()));
+        max.Set(Greater(max.x(), p.x()), Greater(max.y(), p.y()), Greater(max.z(), p.z()));
+    }
+    // Adds the n points to what the box holds; n <= 0 changes nothing.
+    void Add(long n, const GxVec3 *p)
+    {
+        for (long i = 0; i < n; ++i) {
+            Add(p[i]);
+        }
+    }
+    // The box of the n points; n <= 0 changes nothing.
+    void Make(long n, const GxVec3 *p)
+    {
+        if (n <= 0) {
+            return;
+        }
+        Begin(p[0]);
+        for (long i = 1; i < n; ++i) {
+            Add(p[i]);
+        }
+    }
+    void Get(GxVec3 &mn, GxVec3 &mx) const
+    {
+        mn = min;
+        mx = max;
+    }
+    void Get(GxVec3 *v) const { Get(v[0], v[1]); }
+    // min for i = 0, max for every other i.
+    const GxVec3 &operator[](long i) const { return i == 0 ? min : max; }
+    GxVec3 GetDimension() const { return max - min; }
+    void GetCenter(GxVec3 &c) const { c = (min + max) / 2.0; }
+    GxVec3 GetCenter() const { return (min + max) / 2.0; }
+    GxVec3 Center() const { return (min + max) / 2.0; }
+    // Length of max - min.
+    double GetDiagonalLength() const { return (max - min).GetLength(); }
+    // Inside the box widened by GxTolerance, ends included.
+    GXBOOL IsInside(const GxVec3 &p) const { return GxCheckInsideBoundingBox3(p, min, max); }
+    // The same for (p.x, p.y, 0).
+    GXBOOL IsInside(const GxVec2 &p) const { return GxCheckInsideBoundingBox3(GxVec3(p.x(), p.y(), 0.0), min, max); }
+    // Inside the widened rectangle on x and y; z plays no part.
+    GXBOOL IsInsideXY(const GxVec3 &p) const { return GxCheckInsideBoundingBox2(p.xy(), min.xy(), max.xy()); }
+    GXBOOL IsInsideXY(const GxVec2 &p) const { return GxCheckInsideBoundingBox2(p, min.xy(), max.xy()); }
+    const char *WhatItIs() override { return ClassName; }
+
+private:
+    static double Smaller(double a, double b) { return a < b ? a : b; }
+    static double Greater(double a, double b) { return a > b ? a : b; }
+
+    GXBOOL first;
+    GxVec3 min;
+    GxVec3 max;
+};
+
+#endif

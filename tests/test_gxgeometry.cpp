@@ -1,0 +1,290 @@
+// Tests of the vectors, the tolerance rules, the text ring, the box tests,
+// attitudes and rotations.
+#include "gxgeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr double kTol = 1e-5;
+
+void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+    EXPECT_NEAR(v.z(), z, eps);
+}
+
+} // namespace
+
+TEST(Vec3, EqualityAtTheToleranceBoundary)
+{
+    const GxVec3 o(0, 0, 0);
+    struct Case {
+        double dx;
+        GXBOOL equal;
+    } cases[] = {
+        {kTol, GXFALSE},          // squared distance exactly the squared tolerance
+        {kTol / 2, GXTRUE},       // half the tolerance
+        {kTol * 0.999999, GXTRUE}, // just below
+        {kTol * 1.000001, GXFALSE},
+    };
+    for (const Case &c : cases) {
+        const GxVec3 p(c.dx, 0, 0);
+        EXPECT_EQ(o == p, c.equal) << c.dx;
+        EXPECT_EQ(o != p, c.equal == GXTRUE ? GXFALSE : GXTRUE) << c.dx;
+        const GxVec2 a(0, 0), b(c.dx, 0);
+        EXPECT_EQ(a == b, c.equal) << c.dx;
+        EXPECT_EQ(a != b, c.equal == GXTRUE ? GXFALSE : GXTRUE) << c.dx;
+    }
+}
+
+TEST(Vec3, NormalizeRefusesDegenerateVectors)
+{
+    struct Case {
+        GxVec3 in;
+        GXRESULT res;
+        GxVec3 out;
+    } cases[] = {
+        {GxVec3(0, 0, 0), GXERR, GxVec3(0, 0, 0)},
+        {GxVec3(1e-6, 0, 0), GXERR, GxVec3(1e-6, 0, 0)},
+        {GxVec3(kTol, 0, 0), GXERR, GxVec3(kTol, 0, 0)}, // at most: refused
+        {GxVec3(2e-5, 0, 0), GXOK, GxVec3(1, 0, 0)},
+        {GxVec3(0, 3, 4), GXOK, GxVec3(0, 0.6, 0.8)},
+    };
+    for (Case &c : cases) {
+        EXPECT_EQ(c.in.Normalize(), c.res);
+        ExpectVec(c.in, c.out.x(), c.out.y(), c.out.z(), 0.0);
+    }
+    GxVec2 v(1e-6, 0);
+    EXPECT_EQ(v.Normalize(), GXERR);
+    EXPECT_EQ(v.x(), 1e-6);
+}
+
+TEST(Vec3, IsNormalizedIncludesBothEnds)
+{
+    EXPECT_EQ(GxVec3(1 + kTol / 2, 0, 0).IsNormalized(), GXTRUE);
+    EXPECT_EQ(GxVec3(1 - kTol / 2, 0, 0).IsNormalized(), GXTRUE);
+    EXPECT_EQ(GxVec3(1.001, 0, 0).IsNormalized(), GXFALSE);
+    EXPECT_EQ(GxVec3(0.999, 0, 0).IsNormalized(), GXFALSE);
+}
+
+TEST(Vec3, PlaneRotations)
+{
+    GxVec3 a(1, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    a.RotateXY(GxPi / 2);
+    b.RotateXZ(GxPi / 2);
+    c.RotateYZ(GxPi / 2);
+    ExpectVec(a, 0, 1, 0);
+    ExpectVec(b, 0, 0, 1);
+    ExpectVec(c, 0, 0, 1);
+}
+
+TEST(Vec3, ArbitraryPerpendicularVector)
+{
+    ExpectVec(GxVec3(1, 2, 0).GetArbitraryPerpendicularVector(), -2, 1, 0);
+    ExpectVec(GxVec3(0.001, 0, 1000).GetArbitraryPerpendicularVector(), -1000, 0, 0.001);
+    ExpectVec(GxVec3(1, 1, 1).GetArbitraryPerpendicularVector(), 0, -1, 1);
+    ExpectVec(GxVec3(0, 0, 0).GetArbitraryPerpendicularVector(), 0, 0, 0);
+    EXPECT_EQ(GxVec3(-3, 2, 1).GetLongestDimension(), 3);
+}
+
+TEST(Vec3, ArithmeticAndProducts)
+{
+    const GxVec3 a(1, 2, 3), b(4, 5, 6);
+    ExpectVec(a + b, 5, 7, 9);
+    ExpectVec(a - b, -3, -3, -3);
+    ExpectVec(-a, -1, -2, -3);
+    ExpectVec(a * 2.0, 2, 4, 6);
+    ExpectVec(2.0 * a, 2, 4, 6);
+    ExpectVec(b / 2.0, 2, 2.5, 3);
+    EXPECT_EQ(a * b, 32);
+    ExpectVec(a ^ b, -3, 6, -3);
+    EXPECT_EQ(GxVec2(1, 0) ^ GxVec2(0, 1), 1);
+    EXPECT_EQ(GxVec2(0, 1) ^ GxVec2(1, 0), -1);
+    const GxVec3 t("1.5", "abc", " -2");
+    ExpectVec(t, 1.5, 0, -2, 0);
+    GxVec3 d(1, 2, 3);
+    d.DivX(2);
+    d.DivY(4);
+    d.DivZ(3);
+    ExpectVec(d, 0.5, 0.5, 1, 0);
+    EXPECT_EQ(d.GetValue()[2], 1.0);
+    d[1] = 7;
+    EXPECT_EQ(d.y(), 7);
+}
+
+TEST(Vec3, UnitVectorComparesTheLengthItself)
+{
+    ExpectVec(GxUnitVector(GxVec3(0, 0, 5e-6)), 0, 0, 5e-6, 0);
+    ExpectVec(GxUnitVector(GxVec3(0, 0, 2e-5)), 0, 0, 1);
+    const GxVec2 u = GxUnitVector(GxVec2(3, 4));
+    EXPECT_NEAR(u.x(), 0.6, 1e-15);
+    EXPECT_NEAR(u.y(), 0.8, 1e-15);
+    EXPECT_EQ(GxUnitVector(GxVec2(1e-6, 0)).x(), 1e-6);
+}
+
+TEST(Vec3, SmallHelpers)
+{
+    EXPECT_STREQ(GxSideToStr(INSIDE), "INSIDE");
+    EXPECT_STREQ(GxSideToStr(OUTSIDE), "OUTSIDE");
+    EXPECT_STREQ(GxSideToStr(BOUNDARY), "BOUNDARY");
+    EXPECT_STREQ(GxSideToStr(UNKNOWNSIDE), "UNKNOWNSIDE");
+    EXPECT_STREQ(GxSideToStr(static_cast<GXSIDE>(7)), "UNKNOWNSIDE");
+    EXPECT_EQ(GxDegToRad(180), GxPi);
+    EXPECT_EQ(GxInfinity, 1e32);
+}
+
+TEST(Vec3, DoubleToIntNeverOverflows)
+{
+    EXPECT_EQ(GxDoubleToInt(2.9), 2);
+    EXPECT_EQ(GxDoubleToInt(-2.9), -2);
+    EXPECT_EQ(GxDoubleToInt(1e300), INT_MAX);
+    EXPECT_EQ(GxDoubleToInt(-1e300), INT_MIN);
+    EXPECT_EQ(GxDoubleToInt(HUGE_VAL), INT_MAX);
+    EXPECT_EQ(GxDoubleToInt(std::nan("")), 0);
+}
+
+TEST(Vec3, ClampedArcFunctionsStayInRange)
+{
+    EXPECT_EQ(GxClampedAsin(1.0000001), GxPi / 2);
+    EXPECT_EQ(GxClampedAsin(-1.0000001), -GxPi / 2);
+    EXPECT_EQ(GxClampedAcos(1.0000001), 0.0);
+    EXPECT_EQ(GxClampedAcos(-1.0000001), GxPi);
+    EXPECT_EQ(GxClampedAsin(0.5), std::asin(0.5));
+}
+
+TEST(Vec3, SetToleranceFromDimension)
+{
+    GxSetToleranceFromDimension(100.0, 1e-6);
+    EXPECT_EQ(GxTolerance, 100.0 * 1e-6);
+    EXPECT_EQ(GxVec3(0, 0, 0) == GxVec3(5e-5, 0, 0), GXTRUE);
+    GxSetToleranceFromDimension(1.0, 1e-5);
+    EXPECT_EQ(GxTolerance, 1e-5);
+}
+
+TEST(Vec3, IsInsideDiameter)
+{
+    const GxVec3 a(-1, 0, 0), b(1, 0, 0);
+    EXPECT_EQ(GxVec3(0, 1, 0).IsInsideDiameter(a, b), GXTRUE);             // on the sphere
+    EXPECT_EQ(GxVec3(0, 1 + 0.9 * kTol, 0).IsInsideDiameter(a, b), GXTRUE); // just outside
+    EXPECT_EQ(GxVec3(0, 1 + 2 * kTol, 0).IsInsideDiameter(a, b), GXFALSE);
+    EXPECT_EQ(GxVec2(0, 1).IsInsideDiameter(GxVec2(-1, 0), GxVec2(1, 0)), GXTRUE);
+    EXPECT_EQ(GxVec2(0, 1.1).IsInsideDiameter(GxVec2(-1, 0), GxVec2(1, 0)), GXFALSE);
+}
+
+TEST(Vec3, LineMembersForwardToTheLineFunctions)
+{
+    const GxVec3 a(0, 0, 0), b(2, 0, 0);
+    EXPECT_DOUBLE_EQ(GxVec3(1, 3, 0).GetDistanceFromLine(a, b), 3);
+    EXPECT_DOUBLE_EQ(GxVec3(5, 4, 0).GetDistanceFromLine(a, b), 4);
+    EXPECT_DOUBLE_EQ(GxVec3(5, 4, 0).GetDistanceFromLineSegment(a, b), 5);
+    ExpectVec(GxVec3(1, 3, 0).GetNearestPointOnLine(a, b), 1, 0, 0);
+    ExpectVec(GxVec3(1, 3, 0).GetNearestPointOnLine(a, a), 0, 0, 0); // degenerate: a
+    EXPECT_EQ(GxVec3(1, 3, 0).IsInBetween(a, b), GXTRUE);
+    EXPECT_EQ(GxVec3(3, 0, 0).IsInBetween(a, b), GXFALSE);
+    const GxVec3 ln[2] = {a, b};
+    EXPECT_DOUBLE_EQ(GxGetPointLineDistance3(ln, GxVec3(1, 0, 2)), 2);
+    const GxVec2 c(0, 0), d(2, 0);
+    EXPECT_DOUBLE_EQ(GxVec2(1, 3).GetDistanceFromLine(c, d), 3);
+    EXPECT_DOUBLE_EQ(GxVec2(5, 4).GetDistanceFromLineSegment(c, d), 5);
+    EXPECT_EQ(GxVec2(1, 3).GetNearestPointOnLine(c, d).x(), 1);
+    EXPECT_EQ(GxVec2(1, 3).GetNearestPointOnLine(c, c).y(), 0);
+    EXPECT_EQ(GxVec2(1, 3).IsInBetween(c, d), GXTRUE);
+}
+
+TEST(BoxTests, WidenedByTheTolerance)
+{
+    const GxVec3 mn(0, 0, 0), mx(1, 1, 1);
+    struct Case {
+        GxVec3 p;
+        GXBOOL inside;
+    } cases[] = {
+        {GxVec3(1 + kTol, 0.5, 0.5), GXTRUE}, // exactly the tolerance outside a face
+        {GxVec3(-kTol / 2, 0.5, 0.5), GXTRUE},
+        {GxVec3(0.5, 0.5, 1 + 2 * kTol), GXFALSE},
+        {GxVec3(0.5, -2 * kTol, 0.5), GXFALSE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxCheckInsideBoundingBox3(c.p, mn, mx), c.inside) << c.p.Txt("%g %g %g");
+        EXPECT_EQ(c.p.IsInsideBoundingBox(mn, mx), c.inside);
+    }
+    EXPECT_EQ(GxCheckInsideBoundingBox2(GxVec2(1 + kTol, 0), GxVec2(0, 0), GxVec2(1, 1)), GXTRUE);
+    EXPECT_EQ(GxCheckInsideBoundingBox2(GxVec2(1, -2 * kTol), GxVec2(0, 0), GxVec2(1, 1)), GXFALSE);
+    EXPECT_EQ(GxVec2(0.5, 0.5).IsInsideBoundingBox(GxVec2(0, 0), GxVec2(1, 1)), GXTRUE);
+}
+
+TEST(BoxTests, CollisionAllowsAGapOfTheTolerance)
+{
+    const GxVec3 mn1(0, 0, 0), mx1(1, 1, 1);
+    for (int axis = 0; axis < 3; ++axis) {
+        GxVec3 mn2(0, 0, 0), mx2(1, 1, 1);
+        mn2[axis] = 1 + kTol / 2;
+        mx2[axis] = 2;
+        EXPECT_EQ(GxCheckBoundingBoxCollision3(mn1, mx1, mn2, mx2), GXTRUE) << axis;
+        EXPECT_EQ(GxCheckBoundingBoxCollision3(mn2, mx2, mn1, mx1), GXTRUE) << axis;
+        mn2[axis] = 1 + 2 * kTol;
+        EXPECT_EQ(GxCheckBoundingBoxCollision3(mn1, mx1, mn2, mx2), GXFALSE) << axis;
+        EXPECT_EQ(GxCheckBoundingBoxCollision3(mn2, mx2, mn1, mx1), GXFALSE) << axis;
+    }
+    EXPECT_EQ(GxCheckBoundingBoxCollision2(GxVec2(0, 0), GxVec2(1, 1), GxVec2(1 + kTol / 2, 0), GxVec2(2, 1)),
+              GXTRUE);
+    EXPECT_EQ(GxCheckBoundingBoxCollision2(GxVec2(0, 0), GxVec2(1, 1), GxVec2(0, 1 + 2 * kTol), GxVec2(2, 2)),
+              GXFALSE);
+}
+
+// The ring of vector texts is process-wide and hidden; its position is
+// learned from the addresses Txt hands out.
+TEST(VectorTexts, WidthAdvanceAndWrap)
+{
+    const char *fmt = "%10.6lf %10.6lf %10.6lf";
+    const GxVec3 v(1, 2, 3);
+    const char *first = v.Txt(fmt);
+    EXPECT_STREQ(first, "  1.000000   2.000000   3.000000");
+    EXPECT_EQ(std::strlen(first), 32u);
+    const char *second = v.Txt(fmt);
+    EXPECT_EQ(second, first + 33);
+    EXPECT_STREQ(GxVec2(1, -2).Txt("%10.6lf %10.6lf"), "  1.000000  -2.000000");
+
+    // Run the ring over its end once to learn where it starts.
+    const char *prev = v.Txt(fmt);
+    const char *start = nullptr;
+    for (int i = 0; i < 200 && !start; ++i) {
+        const char *p = v.Txt(fmt);
+        if (p < prev) {
+            start = p;
+        }
+        prev = p;
+    }
+    ASSERT_NE(start, nullptr);
+    // Now the ring holds 33 bytes; fill it to 4090 with 4 texts of 1000
+    // characters (1001 bytes each) and one of 52 (53 bytes).
+    const char *wide = "%1000.1lf";
+    const char *p = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        p = GxVec3(1, 2, 3).Txt(wide);
+        EXPECT_EQ(p, start + 33 + 1001 * i);
+    }
+    p = GxVec3(1, 2, 3).Txt("%52.1lf");
+    EXPECT_EQ(p, start + 33 + 4004);
+    // 4090 used: a 32-character text no longer fits and goes to the start.
+    p = v.Txt(fmt);
+    EXPECT_EQ(p, start);
+    EXPECT_EQ(v.Txt(fmt), start + 33);
+}
+
+TEST(VectorTexts, OverflowLeavesTheRingAlone)
+{
+    const char *fmt = "%10.6lf %10.6lf %10.6lf";
+    const GxVec3 v(1, 2, 3);
+    const char *before = v.Txt(fmt);
+    EXPECT_STREQ(v.Txt("%1024.1lf"), "Cannot print GxVec3.  Buffer Overflow.\n");
+    EXPECT_STREQ(GxVec2(1, 2).Txt("%1024.1lf"), "Cannot print GxVec2.  Buffer Overflow.\n");
+    const char *p = v.Txt("%1023.1lf"); // 1023 characters still fit
+    EXPECT_EQ(std::strlen(p), 1023u);
+    EXPECT_TRUE(p == before + 33 || p < before);
+}
