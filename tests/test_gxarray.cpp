@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -312,6 +314,32 @@ TEST(ArrayStorage, EveryConstructedItemIsDestroyed)
     EXPECT_EQ(Counted::live, 0);
 }
 
+TEST(ArrayStorage, ArraysOfArraysHandTheirBlocksOver)
+{
+    // Inner heap blocks must be neither leaked nor freed twice as the outer
+    // array grows, moves items and shrinks (the leak checker watches).
+    GxArray<GxArray<int, 1>, 0> outer;
+    for (int i = 0; i < 9; ++i) {
+        GxArray<int, 1> inner;
+        for (int j = 0; j <= i; ++j)
+            inner.Append(j);
+        outer.Append(std::move(inner));
+        EXPECT_EQ(inner.GetN(), 0);
+    }
+    outer.DeleteBySwapping(0);
+    EXPECT_EQ(outer[0].GetN(), 9); // the former last item
+    EXPECT_EQ(outer[0][8], 8);
+    outer.Delete(0);
+    EXPECT_EQ(outer.GetN(), 7);
+    EXPECT_EQ(outer[0].GetN(), 2);
+    GxArray<GxArray<int, 1>, 0> copy;
+    copy = outer;
+    while (outer.GetN() > 0)
+        outer.DeleteLast();
+    EXPECT_EQ(copy[6].GetN(), 8);
+    EXPECT_EQ(copy[6][7], 7);
+}
+
 TEST(ArrayStorage, GrowingOutOfTheObjectLeavesAMovedFromItemBehind)
 {
     Probe<Counted, 1> a;
@@ -410,6 +438,17 @@ TEST(ArrayEdit, AppendingAnOwnItemWhileTheBlockMoves)
     for (const Counted &x : c)
         values.push_back(x.value);
     EXPECT_EQ(values, Ints({1, 2, 1, 2, 9}));
+
+    // Leaving the object's buffer leaves a moved-from item there: the copy
+    // must be read from the item's new place.
+    Probe<Counted, 1> d, e;
+    d.Append(Counted(5));
+    e.Append(Counted(6));
+    EXPECT_EQ(d.AppendItem(d[0]), GXOK);
+    EXPECT_EQ(e.Append(std::move(e[0])), GXOK);
+    EXPECT_EQ(d[1].value, 5);
+    EXPECT_EQ(e[1].value, 6);
+    EXPECT_EQ(d.Prealloc()[0].value, kMovedFrom);
 }
 
 TEST(ArrayEdit, AddRunsOfItems)
@@ -568,4 +607,248 @@ TEST(ArrayDeathTest, WithErrorOutputOffOnlyTheAssertionIsWritten)
 {
     GxArray<int, 1> a;
     EXPECT_DEATH((GxTurnOffErrorOutput(), StdoutToStderr(), a.v(0)), "^[^\n]*gxarray.h:[0-9]+: .*0<=i && i<nv");
+}
+
+// ---------------------------------------------------------------------------
+// Views, iterators and index ranges
+// ---------------------------------------------------------------------------
+
+TEST(ArrayView, ViewsReadWithoutCopying)
+{
+    GxArray<int, 4> a;
+    const int src[] = {1, 2, 3};
+    a.Set(3, src);
+    GxConstArrayMask<int> view = a;
+    EXPECT_EQ(view.GetN(), 3);
+    EXPECT_EQ(view.size(), 3);
+    EXPECT_EQ(view.GetArray(), a.GetArray());
+    EXPECT_EQ(view.data(), a.GetArray());
+    EXPECT_EQ(static_cast<const int *>(view), a.GetArray());
+    EXPECT_EQ(view[1], 2);
+    EXPECT_EQ(view.front(), 1);
+    EXPECT_EQ(view.Last(), 3);
+    EXPECT_EQ(view.back(), 3);
+    EXPECT_EQ(&view[0], &a[0]); // no copy made
+
+    std::vector<int> seen;
+    for (const int &x : view)
+        seen.push_back(x);
+    for (long i : view.AllIndex())
+        seen.push_back(static_cast<int>(i));
+    EXPECT_EQ(seen, Ints({1, 2, 3, 0, 1, 2}));
+}
+
+TEST(ArrayView, CyclicAccessCountsNegativeIndicesFromTheEnd)
+{
+    const int items[] = {10, 11, 12};
+    GxConstArrayMask<int> view(3, items);
+    GxArray<int, 1> a(3, items);
+    const struct {
+        long i;
+        int expected;
+    } cases[] = {{-1, 12}, {3, 10}, {-3, 10}, {7, 11}, {-4, 12}, {0, 10}, {2, 12}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(GxGetCyclic(3, items, c.i), c.expected) << c.i;
+        EXPECT_EQ(view.GetCyclic(c.i), c.expected) << c.i;
+        EXPECT_EQ(a.GetCyclic(c.i), c.expected) << c.i;
+    }
+    int writable[] = {1, 2};
+    GxGetCyclic(2, writable, -1) = 5;
+    a.GetCyclic(-4) = 0;
+    EXPECT_EQ(writable[1], 5);
+    EXPECT_EQ(a[2], 0);
+}
+
+TEST(ArrayView, RangeLoopsVisitEachItemOnce)
+{
+    GxArray<int, 1> empty;
+    GxConstArrayMask<int> emptyView(0, nullptr);
+    int visits = 0;
+    for (int x : empty)
+        visits += x + 1;
+    for (int x : emptyView)
+        visits += x + 1;
+    for (long i : GxIndexRange(0))
+        visits += static_cast<int>(i) + 1;
+    EXPECT_EQ(visits, 0);
+
+    GxArray<int, 1> a;
+    a.Append(1);
+    a.Append(2);
+    for (int &x : a) { // appending moves the items; the loop reads on
+        x *= 10;
+        a.Append(x);
+    }
+    EXPECT_EQ(std::vector<int>(a.GetArray(), a.GetArray() + a.GetN()), Ints({10, 20, 10, 20}));
+
+    const GxArray<int, 1> &readOnly = a;
+    long sum = 0;
+    for (const int &x : readOnly)
+        sum += x;
+    for (long i : readOnly.AllIndex())
+        sum += i;
+    EXPECT_EQ(sum, 60 + 6);
+}
+
+TEST(ArrayView, IteratorsCompareContainerAndIndex)
+{
+    GxArray<int, 1> a, b;
+    a.Append(1);
+    b.Append(1);
+    EXPECT_FALSE(a.begin() != a.begin());
+    EXPECT_TRUE(a.begin() != b.begin());
+    EXPECT_TRUE(a.begin() != a.end());
+    auto it = a.begin();
+    it.step = 5; // the step is not compared
+    EXPECT_FALSE(it != a.begin());
+    ++it;
+    EXPECT_EQ(it.index, 5);
+
+    // An iterator built on a container is itself a range.
+    GxIndexIterator<GxArray<int, 1>, int> range(&a);
+    int total = 0;
+    for (int x : range)
+        total += x;
+    EXPECT_EQ(total, 1);
+
+    GxIndexRange indices(3);
+    auto i = indices.begin();
+    i.Forward();
+    EXPECT_EQ(*i, 1);
+    EXPECT_EQ((*++i), 2);
+    EXPECT_TRUE(i != indices.end());
+    EXPECT_FALSE((++i) != indices.end());
+}
+
+// ---------------------------------------------------------------------------
+// Records and value helpers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A value whose tag tells which argument a helper returned.
+struct Tagged {
+    int v;
+    char tag;
+};
+bool operator<(const Tagged &x, const Tagged &y) { return x.v < y.v; }
+bool operator>(const Tagged &x, const Tagged &y) { return x.v > y.v; }
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+TEST(ArrayRecords, FixedSizeRecordsHoldOnlyTheirItems)
+{
+    static_assert(sizeof(GxFixedLengthArray<int, 3>) == 3 * sizeof(int));
+    static_assert(sizeof(GxFixedLengthArray<int, 4>) == 4 * sizeof(int));
+    static_assert(sizeof(GxStaticArray<unsigned int, 2>) == 2 * sizeof(unsigned int));
+    GxArray<GxFixedLengthArray<int, 3>, 1> blocks;
+    blocks.Increment();
+    blocks.Increment();
+    for (int i = 0; i < 3; ++i) {
+        blocks[0][i] = i;
+        blocks[1][i] = 10 + i;
+    }
+    const int *packed = &blocks[0][0];
+    EXPECT_EQ(packed[3], 10); // a packed run of triples
+    const GxFixedLengthArray<int, 3> &first = blocks.GetTopItem();
+    EXPECT_EQ(first[2], 2);
+
+    GxStaticArray<unsigned int, 2> keys;
+    keys[0] = 4u;
+    keys[1] = 9u;
+    EXPECT_EQ(keys[0] + keys[1], 13u);
+
+    Counted::live = 0;
+    {
+        GxPair<Counted, int> p; // members are default-constructed
+        EXPECT_EQ(Counted::live, 1);
+        EXPECT_EQ(p.a.value, 0);
+        p.b = 3;
+        EXPECT_EQ(p.b, 3);
+    }
+    EXPECT_EQ(Counted::live, 0);
+}
+
+TEST(ArrayHelpers, GreaterAndSmallerGiveTheSecondOnATie)
+{
+    EXPECT_TRUE(std::signbit(GxGreater(0.0, -0.0)));
+    EXPECT_FALSE(std::signbit(GxGreater(-0.0, 0.0)));
+    EXPECT_TRUE(std::signbit(GxSmaller(0.0, -0.0)));
+    EXPECT_FALSE(std::signbit(GxSmaller(-0.0, 0.0)));
+    EXPECT_EQ(GxGreater(kNaN, 2.0), 2.0);
+    EXPECT_EQ(GxSmaller(kNaN, 2.0), 2.0);
+    EXPECT_TRUE(std::isnan(GxGreater(2.0, kNaN)));
+    EXPECT_TRUE(std::isnan(GxSmaller(2.0, kNaN)));
+    EXPECT_EQ(GxGreater(3L, 7L), 7L);
+    EXPECT_EQ(GxSmaller(3u, 7u), 3u);
+    EXPECT_EQ(GxGreater(-3, -7), -3);
+}
+
+TEST(ArrayHelpers, BoundTestsTheLowerBoundFirst)
+{
+    EXPECT_EQ(GxBound(5, 10, 0), 10);
+    EXPECT_EQ(GxBound(-1, 0, 255), 0);
+    EXPECT_EQ(GxBound(300u, 0u, 255u), 255u);
+    EXPECT_EQ(GxBound(0.5, 0.0, 1.0), 0.5);
+    EXPECT_TRUE(std::isnan(GxBound(kNaN, 0.0, 1.0)));
+}
+
+TEST(ArrayHelpers, ThreeWayPicksFollowTheirTieRules)
+{
+    const struct {
+        Tagged a, b, c;
+        char greatest, smallest;
+    } cases[] = {
+        {{3, 'a'}, {3, 'b'}, {1, 'c'}, 'b', 'c'},
+        {{3, 'a'}, {1, 'b'}, {3, 'c'}, 'c', 'b'},
+        {{1, 'a'}, {2, 'b'}, {1, 'c'}, 'b', 'c'},
+        {{5, 'a'}, {2, 'b'}, {1, 'c'}, 'a', 'c'},
+        {{0, 'a'}, {2, 'b'}, {1, 'c'}, 'b', 'a'},
+        {{4, 'a'}, {4, 'b'}, {4, 'c'}, 'c', 'c'},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GxGreatestOf(c.a, c.b, c.c).tag, c.greatest) << c.a.v << c.b.v << c.c.v;
+        EXPECT_EQ(GxSmallestOf(c.a, c.b, c.c).tag, c.smallest) << c.a.v << c.b.v << c.c.v;
+    }
+    EXPECT_EQ(GxGreatestOf(1L, 9L, 4L), 9L);
+    EXPECT_EQ(GxSmallestOf(1.5, 0.5, 4.0), 0.5);
+}
+
+TEST(ArrayHelpers, SmallValueHelpers)
+{
+    EXPECT_TRUE(std::signbit(GxAbs(-0.0)));
+    EXPECT_EQ(GxAbs(-2.0), 2.0);
+    EXPECT_EQ(GxAbs(3.0), 3.0);
+
+    double a = 0.0;
+    GxMakeSmaller(a, -0.0); // equal: unchanged
+    EXPECT_FALSE(std::signbit(a));
+    GxMakeSmaller(a, kNaN);
+    EXPECT_EQ(a, 0.0);
+    GxMakeSmaller(a, -1.0);
+    EXPECT_EQ(a, -1.0);
+    GxMakeSmaller(a, 5.0);
+    EXPECT_EQ(a, -1.0);
+
+    double x = 1.0, y = 2.0;
+    GxSwapDouble(x, y);
+    EXPECT_EQ(x, 2.0);
+    EXPECT_EQ(y, 1.0);
+    GxFixedLengthArray<int, 3> p{{1, 2, 3}}, q{{4, 5, 6}};
+    GxSwapSomething(p, q);
+    EXPECT_EQ(p[0], 4);
+    EXPECT_EQ(q[2], 3);
+
+    static_assert(GxCompareTwoConstant(3, 3) == 0);
+    static_assert(GxCompareTwoConstant(4, 3) == 1);
+    EXPECT_EQ(GxCompareTwoConstant(std::numeric_limits<int>::min(), 1), std::numeric_limits<int>::max());
+
+    GXBOOL flags[] = {GXTRUE, GXFALSE, GXBOOLUNKNOWN};
+    for (GXBOOL &f : flags)
+        GxFlip(f);
+    EXPECT_EQ(flags[0], GXFALSE);
+    EXPECT_EQ(flags[1], GXTRUE);
+    EXPECT_EQ(flags[2], GXTRUE);
 }

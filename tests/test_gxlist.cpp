@@ -5,6 +5,8 @@
 #include "gxlist.h"
 #include "gxlist_memory.h"
 
+#include "gxgeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -461,10 +463,6 @@ TEST(GxListContainer, AllocatorDestructorFreesUnusedBlocks)
 // ---------------------------------------------------------------------------
 // One-shot memory
 
-struct Vec3 {
-    double x, y, z;
-};
-
 // An item whose default constructor marks it as null, like a handle.
 struct NullByDefault {
     int raw = 0x7fffffff;
@@ -487,12 +485,12 @@ TEST(GxOneMemoryBlock, InlineUpToNThenHeap)
     const Case cases[] = {{64, true}, {0, true}, {-5, true}, {1, true}, {65, false}, {1000, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.n);
-        GxOneMemoryBlock<Vec3, 64> holder;
-        Vec3 *p = holder.GetMemoryBlock(c.n);
+        GxOneMemoryBlock<GxVec3, 64> holder;
+        GxVec3 *p = holder.GetMemoryBlock(c.n);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(IsInside(holder, p), c.inside);
         for (long i = 0; i < c.n; ++i)
-            p[i] = Vec3{1.0 * i, 0, 0};
+            p[i] = GxVec3(1.0 * i, 0, 0);
     }
 }
 

@@ -1,0 +1,328 @@
+// gxhash_multi.h -- the multi hash table from a key of a fixed number of
+// unsigned words to an array of values. Included through gxhash.h.
+#ifndef GXHASH_MULTI_H
+#define GXHASH_MULTI_H
+
+#include <utility>
+
+#include "gxarray.h"
+#include "gxprintf.h"
+
+// Key handling shared by fixed-length-key tables: ordering, summing and
+// comparing keys of KeyLength words.
+template <int KeyLength>
+class GxFixedLengthHashBase {
+public:
+    GXBOOL orderSensitive;
+
+    // Keys are order-insensitive: their words are sorted before use.
+    GxFixedLengthHashBase() : orderSensitive(GXFALSE) {}
+
+    // Writes the stored form of key `in` to `out`: unchanged when the table
+    // is order-sensitive, else in ascending order. GXOK.
+    GXRESULT OrderKey(unsigned int out[], const unsigned int in[]) const
+    {
+        for (int i = 0; i < KeyLength; ++i)
+            out[i] = in[i];
+        if (orderSensitive == GXTRUE)
+            return GXOK;
+        for (int i = 1; i < KeyLength; ++i) {
+            unsigned int w = out[i];
+            int j = i;
+            for (; j > 0 && w < out[j - 1]; --j)
+                out[j] = out[j - 1];
+            out[j] = w;
+        }
+        return GXOK;
+    }
+    // Sum of the key's words modulo 2^32.
+    unsigned int KeySum(const unsigned int key[]) const
+    {
+        unsigned int sum = 0;
+        for (int i = 0; i < KeyLength; ++i)
+            sum += key[i];
+        return sum;
+    }
+    // GXTRUE when all words are equal.
+    GXBOOL SameKey(const unsigned int a[], const unsigned int b[]) const
+    {
+        for (int i = 0; i < KeyLength; ++i) {
+            if (a[i] != b[i])
+                return GXFALSE;
+        }
+        return GXTRUE;
+    }
+};
+
+// Map from a key of KeyLength unsigned words to one or more values. An
+// entry (key and its values) lives in bucket (sum of the key words) modulo
+// the bucket count; a bucket's entries are searched linearly. The load
+// counted for resizing is the number of values, not of entries. Removal
+// never shifts: the last entry (value) fills the gap. Bucket counts below 1
+// are taken as 1.
+template <class T, int KeyLength, int MinimumLength, class SizeType>
+class GxFixedLengthToMultiHashTable : public GxFixedLengthHashBase<KeyLength> {
+public:
+    using ValueArray = GxArray<T, MinimumLength, SizeType>;
+
+    struct HashElement {
+        unsigned int key[KeyLength];
+        ValueArray values;
+    };
+    using Bucket = GxArray<HashElement, 0, SizeType>;
+
+    GXBOOL autoResizing;
+    long autoResizingMin;
+    long autoResizingMax;
+    long hashSize;
+    long nElem;
+    GxArray<Bucket, 0, SizeType> buckets;
+    const char *tableLabel;
+
+    // An empty, order-insensitive table of hashSize buckets, resizing on
+    // without bounds.
+    explicit GxFixedLengthToMultiHashTable(long hashSize)
+        : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0), hashSize(0), nElem(0), tableLabel("")
+    {
+        PrepareTable(hashSize);
+    }
+    GxFixedLengthToMultiHashTable(const GxFixedLengthToMultiHashTable &) = delete;
+    GxFixedLengthToMultiHashTable &operator=(const GxFixedLengthToMultiHashTable &) = delete;
+
+    // Resizing on, with bucket-count bounds (0 = none).
+    void EnableAutoResizing(long min, long max)
+    {
+        autoResizing = GXTRUE;
+        autoResizingMin = min;
+        autoResizingMax = max;
+    }
+    // Resizing on, without bounds.
+    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
+
+    // Destroys every entry and makes n empty buckets; GXOK.
+    GXRESULT PrepareTable(long n)
+    {
+        if (n < 1)
+            n = 1;
+        buckets.ClearDeep();
+        buckets.Resize(static_cast<SizeType>(n));
+        hashSize = n;
+        nElem = 0;
+        return GXOK;
+    }
+    // Destroys every entry, releasing the buckets' storage; the bucket
+    // count stays. GXOK.
+    GXRESULT PrepareTable()
+    {
+        for (SizeType b = 0; b < buckets.GetN(); ++b)
+            buckets[b].ClearDeep();
+        nElem = 0;
+        return GXOK;
+    }
+    // Same as PrepareTable().
+    GXRESULT CleanUp() { return PrepareTable(); }
+
+    // Adds one value under the key (an equal value may be stored twice),
+    // then the growth rule; GXERR with a message for a wrong key length.
+    GXRESULT AddElement(int nKeyGiven, const unsigned int key[], const T &value)
+    {
+        unsigned int ordered[KeyLength];
+        if (!PrepareKey("AddElement", nKeyGiven, key, ordered))
+            return GXERR;
+        HashElement *entry = FindEntry(KeyLength, ordered);
+        if (!entry)
+            entry = CreateEntry(KeyLength, ordered);
+        if (!entry) {
+            GxErrOut("GxFixedLengthToMultiHashTable::AddElement()\n");
+            GxErrOut("  Out of memory warning.\n");
+            return GXERR;
+        }
+        entry->values.Append(value);
+        ++nElem;
+        CheckAutoResizingGrow();
+        return GXOK;
+    }
+
+    // The values of the key, or null when it has no entry (or, with a
+    // message, when the key length is wrong).
+    ValueArray *FindElement(int nKeyGiven, const unsigned int key[])
+    {
+        const GxFixedLengthToMultiHashTable *self = this;
+        return const_cast<ValueArray *>(self->FindElement(nKeyGiven, key));
+    }
+    const ValueArray *FindElement(int nKeyGiven, const unsigned int key[]) const
+    {
+        unsigned int ordered[KeyLength];
+        if (!PrepareKey("FindElement", nKeyGiven, key, ordered))
+            return nullptr;
+        const HashElement *entry = FindEntry(KeyLength, ordered);
+        return entry ? &entry->values : nullptr;
+    }
+    // GXTRUE when the key holds at least one value.
+    GXBOOL CheckKeyExist(int nKeyGiven, const unsigned int key[]) const
+    {
+        const ValueArray *values = FindElement(nKeyGiven, key);
+        return (values && values->GetN() > 0) ? GXTRUE : GXFALSE;
+    }
+
+    // Removes the key's entry with all its values, then the shrink rule;
+    // GXERR without a message when the key has no entry.
+    GXRESULT DeleteKey(int nKeyGiven, const unsigned int key[])
+    {
+        unsigned int ordered[KeyLength];
+        if (!PrepareKey("DeleteKey", nKeyGiven, key, ordered))
+            return GXERR;
+        long b, i;
+        if (FindEntryIndex(b, i, KeyLength, ordered) != GXOK)
+            return GXERR;
+        nElem -= buckets[b][i].values.GetN();
+        buckets[b].DeleteBySwapping(static_cast<SizeType>(i));
+        CheckAutoResizingShrink();
+        return GXOK;
+    }
+
+    // Removes the first value equal to `value` under the key (the entry
+    // goes with its last value), then the shrink rule; GXERR with a message
+    // when there is no such value.
+    GXRESULT DeleteElement(int nKeyGiven, const unsigned int key[], const T &value)
+    {
+        unsigned int ordered[KeyLength];
+        if (!PrepareKey("DeleteElement", nKeyGiven, key, ordered))
+            return GXERR;
+        long b, i;
+        SizeType at = -1;
+        if (FindEntryIndex(b, i, KeyLength, ordered) == GXOK)
+            at = IndexOfValue(buckets[b][i].values, value);
+        if (at < 0) {
+            GxErrOut("GxFixedLengthToMultiHashTable::DeleteElement()\n");
+            GxErrOut("  Objective not found.\n");
+            return GXERR;
+        }
+        ValueArray &values = buckets[b][i].values;
+        values.DeleteBySwapping(at);
+        if (values.GetN() == 0)
+            buckets[b].DeleteBySwapping(static_cast<SizeType>(i));
+        --nElem;
+        CheckAutoResizingShrink();
+        return GXOK;
+    }
+
+    // Rebuilds the table with n buckets, entries re-placed in bucket order;
+    // runs no resize rule. GXOK.
+    GXRESULT Resize(long n)
+    {
+        GxArray<Bucket, 0, SizeType> old;
+        old.MoveFrom(buckets);
+        PrepareTable(n);
+        for (SizeType b = 0; b < old.GetN(); ++b) {
+            Bucket &from = old[b];
+            for (SizeType i = 0; i < from.GetN(); ++i) {
+                HashElement &entry = from[i];
+                nElem += entry.values.GetN();
+                buckets[BucketOf(entry.key)].Append(std::move(entry));
+            }
+        }
+        return GXOK;
+    }
+
+    // Position of an entry with the (ordered) key: GXOK, or (-1, -1) and
+    // GXERR.
+    GXRESULT FindEntryIndex(long &bucket, long &index, int, const unsigned int key[]) const
+    {
+        long b = BucketOf(key);
+        const Bucket &entries = buckets[b];
+        for (SizeType i = 0; i < entries.GetN(); ++i) {
+            if (this->SameKey(entries[i].key, key) == GXTRUE) {
+                bucket = b;
+                index = static_cast<long>(i);
+                return GXOK;
+            }
+        }
+        bucket = -1;
+        index = -1;
+        return GXERR;
+    }
+    // The entry with the (ordered) key, or null.
+    HashElement *FindEntry(int nKeyGiven, const unsigned int key[])
+    {
+        const GxFixedLengthToMultiHashTable *self = this;
+        return const_cast<HashElement *>(self->FindEntry(nKeyGiven, key));
+    }
+    const HashElement *FindEntry(int nKeyGiven, const unsigned int key[]) const
+    {
+        long b, i;
+        if (FindEntryIndex(b, i, nKeyGiven, key) != GXOK)
+            return nullptr;
+        return &buckets[b][i];
+    }
+    // Appends a new entry with the (ordered) key and no values to the end
+    // of its bucket and returns it.
+    HashElement *CreateEntry(int, const unsigned int key[])
+    {
+        Bucket &entries = buckets[BucketOf(key)];
+        entries.Increment();
+        HashElement &entry = entries[entries.GetN() - 1];
+        for (int w = 0; w < KeyLength; ++w)
+            entry.key[w] = key[w];
+        entry.values.Clear();
+        return &entry;
+    }
+
+    // Growth rule: unbounded, one bucket per value once the load passes
+    // four; bounded, doubling up to the upper bound. GXOK.
+    GXRESULT CheckAutoResizingGrow()
+    {
+        if (autoResizing != GXTRUE)
+            return GXOK;
+        if (autoResizingMax == 0) {
+            if (hashSize * 4 < nElem)
+                Resize(nElem);
+        } else if (hashSize < autoResizingMax && hashSize * 4 < nElem) {
+            Resize(hashSize * 2 < autoResizingMax ? hashSize * 2 : autoResizingMax);
+        }
+        return GXOK;
+    }
+    // Shrink rule: unbounded, one bucket per value once the load falls
+    // below a quarter; bounded, halving down to the lower bound. GXOK.
+    GXRESULT CheckAutoResizingShrink()
+    {
+        if (autoResizing != GXTRUE)
+            return GXOK;
+        if (autoResizingMin == 0) {
+            if (nElem < hashSize / 4)
+                Resize(nElem > 1 ? nElem : 1);
+        } else if (autoResizingMin < hashSize && nElem < hashSize) {
+            Resize(hashSize / 2 > autoResizingMin ? hashSize / 2 : autoResizingMin);
+        }
+        return GXOK;
+    }
+
+private:
+    long BucketOf(const unsigned int key[]) const
+    {
+        return static_cast<long>(this->KeySum(key) % static_cast<unsigned long>(hashSize));
+    }
+
+    // Checks the key length (message on mismatch) and orders the key.
+    bool PrepareKey(const char *function, int nKeyGiven, const unsigned int key[], unsigned int ordered[]) const
+    {
+        if (nKeyGiven != KeyLength) {
+            GxErrOut("GxFixedLengthToMultiHashTable::%s()\n", function);
+            GxErrOut("  Key length does not match.\n");
+            return false;
+        }
+        this->OrderKey(ordered, key);
+        return true;
+    }
+
+    static SizeType IndexOfValue(const ValueArray &values, const T &value)
+    {
+        for (SizeType i = 0; i < values.GetN(); ++i) {
+            if (values[i] == value)
+                return i;
+        }
+        return -1;
+    }
+};
+
+#endif
