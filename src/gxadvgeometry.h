@@ -4,7 +4,10 @@
 #ifndef GXADVGEOMETRY_H
 #define GXADVGEOMETRY_H
 
+#include "gxarray.h"
 #include "gxgeometry.h"
+#include "gxgeometry_plane.h"
+#include "gxmatrix.h"
 
 // Foot of q on the infinite line through p1 and p2, GXOK; p1 and GXERR when
 // the squared length of p2 - p1 is at most GxTolerance squared.
@@ -53,5 +56,97 @@ GXRESULT GxGetTangentialVectorAtNodeOfLineSegments3(GxVec3 &t, long i, long n, c
 // Unit direction of segment i (from p[i] to the next point that differs);
 // zero vector and GXERR for i out of range.
 GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, const GxVec3 *p);
+
+// The line where the planes meet: v its unit direction (written at once,
+// also on failure), o the point where the line from pl1's origin along the
+// in-plane perpendicular meets pl2. GXERR for parallel planes (o untouched).
+GXRESULT GxGetTwoPlaneCrossLine(GxVec3 &o, GxVec3 &v, const GxPlane &pl1, const GxPlane &pl2);
+
+// ---------------------------------------------------------------------------
+// Least-squares fitting
+
+// Result of GxFindLeastSquarePoint: the answer and the point.
+struct GxResultAndVec3 {
+    GXRESULT res;
+    GxVec3 pos;
+    // Both unset.
+    GxResultAndVec3() {}
+};
+
+// An infinite line: an origin, a second point of the line (origin plus
+// direction, read by nothing) and the direction as stored.
+template <class V>
+class GxLineTemplate {
+public:
+    // Members unset.
+    GxLineTemplate() {}
+    // The line through o along d.
+    GxLineTemplate(const V &o, const V &d) : origin(o), end(o + d), vector(d) {}
+    V Origin() const { return origin; }
+    V Vector() const { return vector; }
+
+private:
+    V origin;
+    V end;
+    V vector;
+};
+
+class GxLine3 : public GxLineTemplate<GxVec3> {
+public:
+    using GxLineTemplate<GxVec3>::GxLineTemplate;
+    GxLine3() {}
+};
+
+// Evens out the magnitudes of the rows of the system A x = b: each row and
+// its right side is scaled by (mean magnitude of all entries) / (mean
+// magnitude of the row). GXERR at the first row whose mean magnitude is below
+// GxTolerance, the rows before it already scaled.
+template <int N>
+GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
+{
+    double all = 0.0;
+    for (int i = 1; i <= N; ++i) {
+        for (int j = 1; j <= N; ++j) {
+            all += std::fabs(A.v(i, j));
+        }
+    }
+    const double avgAll = all / (N * N);
+    for (int i = 1; i <= N; ++i) {
+        double row = 0.0;
+        for (int j = 1; j <= N; ++j) {
+            row += std::fabs(A.v(i, j));
+        }
+        const double rowAvg = row / N;
+        if (GxIsBelowTolerance(rowAvg)) {
+            return GXERR;
+        }
+        for (int j = 1; j <= N; ++j) {
+            A.Set(i, j, (A.v(i, j) * avgAll) / rowAvg);
+        }
+        b.Set(i, 1, (b.v(i, 1) * avgAll) / rowAvg);
+    }
+    return GXOK;
+}
+
+// Fits a x + b y + c z + d = 0 to the n points by least squares, trying the
+// parameterisations c = 1, b = 1, a = 1 and keeping the one with the smallest
+// largest squared residual (the earlier on a tie); (a, b, c) is of unit
+// length and its fixed component positive. GXERR with the outputs untouched
+// when no parameterisation gives a plane.
+GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p);
+// The unit normal of that plane; the zero vector and GXERR when the fit fails.
+GXRESULT GxFindLeastSquareFittingPlaneNormal(GxVec3 &nom, long n, const GxVec3 *p);
+// A point of that plane (the foot of the points' centroid) and its unit
+// normal. GXERR with nothing written when the fit fails, and with only nom
+// written when the normal is too short.
+GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const GxVec3 *p);
+// The point with the least sum of squared distances from the n lines (point
+// o[i], direction v[i]); lines with a degenerate direction are skipped.
+// GXERR with pos untouched when the system is singular.
+GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, const GxVec3 *v);
+// The point with the least sum of squared distances from the planes and the
+// lines (directions used as stored; a line's term counts twice a plane's).
+// res GXERR and pos (0, 0, 0) when the system is singular.
+GxResultAndVec3 GxFindLeastSquarePoint(GxConstArrayMask<GxPlane> planes, GxConstArrayMask<GxLine3> lines);
 
 #endif

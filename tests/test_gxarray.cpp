@@ -314,6 +314,32 @@ TEST(ArrayStorage, EveryConstructedItemIsDestroyed)
     EXPECT_EQ(Counted::live, 0);
 }
 
+TEST(ArrayStorage, ArraysOfArraysHandTheirBlocksOver)
+{
+    // Inner heap blocks must be neither leaked nor freed twice as the outer
+    // array grows, moves items and shrinks (the leak checker watches).
+    GxArray<GxArray<int, 1>, 0> outer;
+    for (int i = 0; i < 9; ++i) {
+        GxArray<int, 1> inner;
+        for (int j = 0; j <= i; ++j)
+            inner.Append(j);
+        outer.Append(std::move(inner));
+        EXPECT_EQ(inner.GetN(), 0);
+    }
+    outer.DeleteBySwapping(0);
+    EXPECT_EQ(outer[0].GetN(), 9); // the former last item
+    EXPECT_EQ(outer[0][8], 8);
+    outer.Delete(0);
+    EXPECT_EQ(outer.GetN(), 7);
+    EXPECT_EQ(outer[0].GetN(), 2);
+    GxArray<GxArray<int, 1>, 0> copy;
+    copy = outer;
+    while (outer.GetN() > 0)
+        outer.DeleteLast();
+    EXPECT_EQ(copy[6].GetN(), 8);
+    EXPECT_EQ(copy[6][7], 7);
+}
+
 TEST(ArrayStorage, GrowingOutOfTheObjectLeavesAMovedFromItemBehind)
 {
     Probe<Counted, 1> a;

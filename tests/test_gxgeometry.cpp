@@ -237,54 +237,303 @@ TEST(BoxTests, CollisionAllowsAGapOfTheTolerance)
               GXFALSE);
 }
 
-// The ring of vector texts is process-wide and hidden; its position is
-// learned from the addresses Txt hands out.
-TEST(VectorTexts, WidthAdvanceAndWrap)
-{
-    const char *fmt = "%10.6lf %10.6lf %10.6lf";
-    const GxVec3 v(1, 2, 3);
-    const char *first = v.Txt(fmt);
-    EXPECT_STREQ(first, "  1.000000   2.000000   3.000000");
-    EXPECT_EQ(std::strlen(first), 32u);
-    const char *second = v.Txt(fmt);
-    EXPECT_EQ(second, first + 33);
-    EXPECT_STREQ(GxVec2(1, -2).Txt("%10.6lf %10.6lf"), "  1.000000  -2.000000");
+// The ring of vector texts is process-wide and hidden; its start is learned
+// by running the ring over its end once, which leaves 33 bytes in use.
+namespace {
 
-    // Run the ring over its end once to learn where it starts.
-    const char *prev = v.Txt(fmt);
-    const char *start = nullptr;
-    for (int i = 0; i < 200 && !start; ++i) {
-        const char *p = v.Txt(fmt);
+const char *const kFmt3 = "%10.6lf %10.6lf %10.6lf";
+
+const char *RingStartAfterWrap()
+{
+    const GxVec3 v(1, 2, 3);
+    const char *prev = v.Txt(kFmt3);
+    for (int i = 0; i < 200; ++i) {
+        const char *p = v.Txt(kFmt3);
         if (p < prev) {
-            start = p;
+            return p;
         }
         prev = p;
     }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(VectorTexts, WidthAdvanceAndWrap)
+{
+    const char *start = RingStartAfterWrap();
     ASSERT_NE(start, nullptr);
-    // Now the ring holds 33 bytes; fill it to 4090 with 4 texts of 1000
-    // characters (1001 bytes each) and one of 52 (53 bytes).
-    const char *wide = "%1000.1lf";
+    const GxVec3 v(1, 2, 3);
+    const char *first = v.Txt(kFmt3);
+    EXPECT_EQ(first, start + 33);
+    EXPECT_STREQ(first, "  1.000000   2.000000   3.000000");
+    EXPECT_EQ(std::strlen(first), 32u);
+    EXPECT_STREQ(start, "  1.000000   2.000000   3.000000"); // still valid
+    const char *two = GxVec2(1, -2).Txt("%10.6lf %10.6lf");
+    EXPECT_EQ(two, start + 66);
+    EXPECT_STREQ(two, "  1.000000  -2.000000");
+    // 88 bytes used; fill the ring to 4090 with 4 texts of 1000 characters
+    // (1001 bytes each) and one of 1 (2 bytes).
     const char *p = nullptr;
     for (int i = 0; i < 4; ++i) {
-        p = GxVec3(1, 2, 3).Txt(wide);
-        EXPECT_EQ(p, start + 33 + 1001 * i);
+        p = v.Txt("%1000.1lf");
+        EXPECT_EQ(p, start + 88 + 1001 * i);
     }
-    p = GxVec3(1, 2, 3).Txt("%52.1lf");
-    EXPECT_EQ(p, start + 33 + 4004);
+    p = GxVec2(1, 2).Txt("%.0lf");
+    EXPECT_EQ(p, start + 88 + 4004);
+    EXPECT_STREQ(p, "1");
     // 4090 used: a 32-character text no longer fits and goes to the start.
-    p = v.Txt(fmt);
-    EXPECT_EQ(p, start);
-    EXPECT_EQ(v.Txt(fmt), start + 33);
+    EXPECT_EQ(v.Txt(kFmt3), start);
+    EXPECT_EQ(v.Txt(kFmt3), start + 33);
 }
 
 TEST(VectorTexts, OverflowLeavesTheRingAlone)
 {
-    const char *fmt = "%10.6lf %10.6lf %10.6lf";
+    const char *start = RingStartAfterWrap();
+    ASSERT_NE(start, nullptr);
     const GxVec3 v(1, 2, 3);
-    const char *before = v.Txt(fmt);
     EXPECT_STREQ(v.Txt("%1024.1lf"), "Cannot print GxVec3.  Buffer Overflow.\n");
     EXPECT_STREQ(GxVec2(1, 2).Txt("%1024.1lf"), "Cannot print GxVec2.  Buffer Overflow.\n");
     const char *p = v.Txt("%1023.1lf"); // 1023 characters still fit
+    EXPECT_EQ(p, start + 33);
     EXPECT_EQ(std::strlen(p), 1023u);
-    EXPECT_TRUE(p == before + 33 || p < before);
+}
+
+// ---------------------------------------------------------------------------
+// Attitude and rotation
+
+namespace {
+
+// Restores the coordinate-system settings a test may change.
+class Attitude : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        GxCoordSysModel = GXCS_LEFTHANDED;
+        GxAtt3::compatibilityLevel = 20140530;
+    }
+};
+
+void ExpectAngles(const GxAtt3 &a, double h, double p, double b, double eps = 1e-12)
+{
+    EXPECT_NEAR(a.h(), h, eps);
+    EXPECT_NEAR(a.p(), p, eps);
+    EXPECT_NEAR(a.b(), b, eps);
+}
+
+} // namespace
+
+TEST_F(Attitude, ForwardAndUpFromAngles)
+{
+    struct Case {
+        double h, p, b;
+        GxVec3 forward, up;
+    } cases[] = {
+        {0, 0, 0, GxVec3(0, 0, 1), GxVec3(0, 1, 0)},
+        {GxPi / 2, 0, 0, GxVec3(-1, 0, 0), GxVec3(0, 1, 0)},
+        {0, GxPi / 2, 0, GxVec3(0, 1, 0), GxVec3(0, 0, -1)},
+        {0, 0, GxPi / 2, GxVec3(0, 0, 1), GxVec3(-1, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        const GxAtt3 a(c.h, c.p, c.b);
+        const GxVec3 f = a.GetForwardVector(), u = a.GetUpVector();
+        ExpectVec(f, c.forward.x(), c.forward.y(), c.forward.z());
+        ExpectVec(u, c.up.x(), c.up.y(), c.up.z());
+    }
+    const GxAtt3 a(0.3, 0.5, 0);
+    ExpectVec(a.GetForwardVector(), -std::cos(0.5) * std::sin(0.3), std::sin(0.5), std::cos(0.5) * std::cos(0.3));
+}
+
+TEST_F(Attitude, SetForwardVector)
+{
+    struct Case {
+        GxVec3 v;
+        double h, p;
+    } cases[] = {
+        {GxVec3(0, 0, 5), 0, 0},
+        {GxVec3(-1, 0, 0), GxPi / 2, 0},
+        {GxVec3(0, 1, 0), 0, GxPi / 2},
+        {GxVec3(0, 1.000001, 0), 0, GxPi / 2}, // counts as normalised: y clamped, not NaN
+        {GxVec3(0, -1.000001, 0), 0, -GxPi / 2},
+        {GxVec3(0, 0, 0), 0, 0},
+    };
+    for (const Case &c : cases) {
+        GxAtt3 a(1, 1, 1);
+        EXPECT_EQ(a.SetForwardVector(c.v), GXOK);
+        ExpectAngles(a, c.h, c.p, 0);
+    }
+    GxAtt3 a;
+    a.SetForwardVector(GxVec3(1, -2, 3));
+    const GxVec3 want = GxUnitVector(GxVec3(1, -2, 3));
+    ExpectVec(a.GetForwardVector(), want.x(), want.y(), want.z());
+}
+
+TEST_F(Attitude, SetTwoVectorAndTurns)
+{
+    GxAtt3 a;
+    a.SetTwoVector(GxVec3(0, 0, 1), GxVec3(-1, 0, 0));
+    ExpectAngles(a, 0, 0, GxPi / 2);
+    // An up vector not perpendicular to forward is projected.
+    a.SetTwoVector(GxVec3(0, 0, 1), GxVec3(1, 1, 1));
+    const GxVec3 want = GxUnitVector(GxVec3(1, 1, 0));
+    ExpectVec(a.GetUpVector(), want.x(), want.y(), want.z());
+
+    GxAtt3 y = GxAtt3(0, 0, 0);
+    y.YawLeft(0.4);
+    ExpectAngles(y, 0.4, 0, 0);
+    GxAtt3 n(0, 0, 0);
+    n.NoseUp(0.7);
+    ExpectAngles(n, 0, 0.7, 0);
+    GxAtt3 s(1, 2, 3);
+    s.SetH(0.1);
+    s.SetP(0.2);
+    s.SetB(0.3);
+    s.AddH(1);
+    s.AddP(1);
+    s.AddB(1);
+    ExpectAngles(s, 1.1, 1.2, 1.3, 1e-15);
+}
+
+TEST_F(Attitude, MulInverseUndoesMul)
+{
+    const GxAtt3 a(0.7, -0.4, 1.3);
+    GxVec3 v(0.2, -3, 5), w;
+    a.Mul(w, v);
+    a.MulInverse(w, w);
+    ExpectVec(w, 0.2, -3, 5);
+}
+
+TEST_F(Attitude, RightHandedModel)
+{
+    GxCoordSysModel = GXCS_RIGHTHANDED;
+    const GxAtt3 zero(0, 0, 0);
+    ExpectVec(zero.GetForwardVector(), 0, 0, -1);
+    GxAtt3 a(1, 1, 1);
+    a.SetForwardVector(GxVec3(0, 0, -1));
+    ExpectAngles(a, 0, 0, 0);
+    for (int level : {20140530, 20140529}) {
+        GxAtt3::compatibilityLevel = level;
+        GxAtt3 b;
+        b.SetTwoVector(GxVec3(1, 2, -3), GxVec3(0, 1, 0));
+        const GxVec3 want = GxUnitVector(GxVec3(1, 2, -3));
+        ExpectVec(b.GetForwardVector(), want.x(), want.y(), want.z());
+        GxVec3 v(0.5, 0.1, -2), w;
+        b.Mul(w, v);
+        b.MulInverse(w, w);
+        ExpectVec(w, 0.5, 0.1, -2);
+    }
+}
+
+TEST(Rotation, AboutAnAxis)
+{
+    const GxRotation r(0, 0, 2, GxPi / 2);
+    GxVec3 axis;
+    double angle;
+    r.Get(axis, angle);
+    ExpectVec(axis, 0, 0, 1, 0);
+    EXPECT_EQ(angle, GxPi / 2);
+    GxVec3 out;
+    EXPECT_EQ(r.RotatePositive(out, GxVec3(1, 0, 0)), GXOK);
+    ExpectVec(out, 0, 1, 0);
+    EXPECT_EQ(r.RotateNegative(out, GxVec3(1, 0, 0)), GXOK);
+    ExpectVec(out, 0, -1, 0);
+    r.RotatePositive(out, GxVec3(0, 0, 4));
+    ExpectVec(out, 0, 0, 4);
+    GxVec3 same(1, 0, 0);
+    GxRotation(GxVec3(0, 0, 1), GxPi).RotatePositive(same, same);
+    ExpectVec(same, -1, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Segment tests
+
+TEST(Segments, Penetration2)
+{
+    struct Case {
+        const char *name;
+        GxVec2 p1, p2, q1, q2;
+        GXPENETRATION want;
+    } cases[] = {
+        {"crossing", {0, 0}, {2, 0}, {1, -1}, {1, 1}, GXCROSSING},
+        {"touching", {0, 0}, {2, 0}, {1, 0}, {1, 1}, GXTOUCHING},
+        {"touching other way", {1, 0}, {1, 1}, {0, 0}, {2, 0}, GXTOUCHING},
+        {"shared end", {0, 0}, {1, 0}, {1, 0}, {1, 1}, GXSHAREDENDPOINT},
+        {"shared end within tolerance", {0, 0}, {1, 0}, {1 + 5e-6, 0}, {1, 1}, GXSHAREDENDPOINT},
+        {"overlapping", {0, 0}, {2, 0}, {1, 0}, {3, 0}, GXOVERLAPPING},
+        {"apart by box", {0, 0}, {1, 0}, {2, 0}, {3, 0}, GXAPART},
+        {"parallel lines", {0, 0}, {1, 1}, {0, 0.5}, {0.5, 1}, GXAPART},
+        {"crossing beyond an end", {0, 0}, {2, 0}, {3, -1}, {2.5, 1}, GXAPART},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxGetLinePenetration2(c.p1, c.p2, c.q1, c.q2), c.want) << c.name;
+    }
+}
+
+TEST(Segments, Penetration3)
+{
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 0), GxVec3(1, 0, 0.001), GxVec3(0, 1, 0.001)),
+              GXAPART);
+    // Skew segments about 0.2 apart whose nearest points lie within both.
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(1, 0, 0), GxVec3(0, 1, 0.5)),
+              GXCROSSING);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0)),
+              GXTOUCHING);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 0, 0), GxVec3(3, 0, 0)),
+              GXOVERLAPPING);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0)),
+              GXSHAREDENDPOINT);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 0.5, 0), GxVec3(0.5, 1, 0)),
+              GXAPART);
+}
+
+TEST(Segments, LineIntersection2)
+{
+    GxVec2 out(9, 9);
+    EXPECT_EQ(GxGetLineIntersection2(out, GxVec2(0, 0), GxVec2(1, 0), GxVec2(0, 1), GxVec2(1, 1)), GXERR);
+    EXPECT_EQ(out.x(), 9);
+    EXPECT_EQ(GxGetLineIntersection2(out, GxVec2(0, 0), GxVec2(1e-6, 0), GxVec2(0, 0), GxVec2(0, 1)), GXERR);
+    EXPECT_EQ(out.y(), 9);
+    EXPECT_EQ(GxGetLineIntersection2(out, GxVec2(0, 0), GxVec2(2, 2), GxVec2(0, 2), GxVec2(2, 0)), GXOK);
+    EXPECT_NEAR(out.x(), 1, 1e-15);
+    EXPECT_NEAR(out.y(), 1, 1e-15);
+    EXPECT_EQ(GxGetLineIntersection2(out, GxVec2(0, 0), GxVec2(0, 1), GxVec2(3, 5), GxVec2(4, 5)), GXOK);
+    EXPECT_NEAR(out.x(), 0, 1e-15);
+    EXPECT_NEAR(out.y(), 5, 1e-15);
+}
+
+TEST(Segments, LineOverlap)
+{
+    // Equal points overlap whatever the directions.
+    EXPECT_EQ(GxCheckLineOverlap2(GxVec2(1, 1), GxVec2(1, 0), GxVec2(1, 1), GxVec2(0, 1)), GXTRUE);
+    EXPECT_EQ(GxCheckLineOverlap2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(5, 0), GxVec2(-2, 0)), GXTRUE);
+    EXPECT_EQ(GxCheckLineOverlap2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(5, 1), GxVec2(-2, 0)), GXFALSE);
+    EXPECT_EQ(GxCheckLineOverlap2(GxVec2(0, 0), GxVec2(0, 0), GxVec2(0, 0), GxVec2(1, 0)), GXFALSE);
+    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(1, 1, 1), GxVec3(1, 0, 0), GxVec3(1, 1, 1), GxVec3(0, 1, 0)), GXTRUE);
+    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(3, 3, 3), GxVec3(2, 2, 2)), GXTRUE);
+    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(3, 3, 3.1), GxVec3(2, 2, 2)), GXFALSE);
+    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(3, 0, 0), GxVec3(0, 0, 1e-6)),
+              GXFALSE);
+}
+
+TEST(Segments, IntersectionReliability)
+{
+    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0.5, -1), GxVec2(0.5, 1)),
+              GXTRUE);
+    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(2, 0), GxVec2(3, 0)), GXFALSE);
+    // Parallel, 1/50 of the length apart: still reliable.
+    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0, 0.02), GxVec2(1, 0.02)),
+              GXTRUE);
+    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0, 0.005), GxVec2(1, 0.005)),
+              GXFALSE);
+    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(0, 0), GxVec2(0, 0), GxVec2(1, 0)), GXFALSE);
+}
+
+TEST(Segments, PointEdgeDistanceRelativeToEdgeLength)
+{
+    const GxVec3 square[4] = {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 2, 0), GxVec3(0, 2, 0)};
+    // 0.2 from the line y = 0, edge length 2: within 0.1 of it, not within 0.05.
+    EXPECT_EQ(GxPointEdgeDistanceIsWithinRangeOf(GxVec3(1, 0.2, 0), 4, square, 0.1), GXTRUE);
+    EXPECT_EQ(GxPointEdgeDistanceIsWithinRangeOf(GxVec3(1, 0.2, 0), 4, square, 0.05), GXFALSE);
+    // Measured to the line, not the segment.
+    EXPECT_EQ(GxPointEdgeDistanceIsWithinRangeOf(GxVec3(9, 0.1, 0), 4, square, 0.1), GXTRUE);
 }

@@ -780,3 +780,277 @@ TEST(GxKeyStores, RandomisedAgainstSets)
         EXPECT_EQ(two.GetN(), static_cast<long>(twoModel.size()));
     }
 }
+
+// ---------------------------------------------------------------- multi hash table
+
+namespace {
+
+using PairTable = GxFixedLengthToMultiHashTable<unsigned int, 2, 1, long>;
+using CellTable = GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4, long>;
+
+// Stand-in for a connected-vertex element: equal when the vertex ids match,
+// whatever the use counts; counts live objects.
+struct LinkElem {
+    int vertex;
+    int count;
+    static int nAlloc;
+    LinkElem() : vertex(0x7fffffff), count(0) { ++nAlloc; }
+    LinkElem(int v, int c) : vertex(v), count(c) { ++nAlloc; }
+    LinkElem(const LinkElem &o) : vertex(o.vertex), count(o.count) { ++nAlloc; }
+    LinkElem &operator=(const LinkElem &) = default;
+    ~LinkElem() { --nAlloc; }
+};
+int LinkElem::nAlloc = 0;
+bool operator==(const LinkElem &a, const LinkElem &b) { return a.vertex == b.vertex; }
+
+using LinkTable = GxFixedLengthToMultiHashTable<LinkElem, 1, 8, long>;
+
+// Bucket index and stored key of the entry of key (a, b).
+std::pair<long, std::vector<unsigned>> EntryOf(const PairTable &t, unsigned a, unsigned b)
+{
+    const unsigned key[2] = {a, b};
+    unsigned ordered[2];
+    t.OrderKey(ordered, key);
+    long bucket = -1, index = -1;
+    if (t.FindEntryIndex(bucket, index, 2, ordered) != GXOK)
+        return {-1, {}};
+    const unsigned *stored = t.buckets[bucket][index].key;
+    return {bucket, {stored[0], stored[1]}};
+}
+
+} // namespace
+
+TEST(GxMultiHashTable, KeysAreOrderInsensitive)
+{
+    PairTable t(16);
+    const unsigned k72[2] = {7, 2}, k27[2] = {2, 7};
+    EXPECT_EQ(t.AddElement(2, k72, 5u), GXOK);
+    const GxArray<unsigned, 1, long> *values = t.FindElement(2, k27);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->GetN(), 1);
+    EXPECT_EQ((*values)[0], 5u);
+    EXPECT_EQ(EntryOf(t, 7, 2), (std::pair<long, std::vector<unsigned>>(9, {2, 7})));
+    EXPECT_EQ(t.CheckKeyExist(2, k27), GXTRUE);
+
+    t.orderSensitive = GXTRUE;
+    EXPECT_EQ(t.FindElement(2, k72), nullptr);
+    EXPECT_NE(t.FindElement(2, k27), nullptr);
+}
+
+TEST(GxMultiHashTable, KeySumWraps)
+{
+    PairTable t(16);
+    const unsigned key[2] = {4294967295u, 2};
+    t.AddElement(2, key, 1u);
+    EXPECT_EQ(EntryOf(t, 2, 4294967295u).first, 1);
+    t.Resize(7);
+    EXPECT_EQ(t.hashSize, 7);
+    EXPECT_EQ(EntryOf(t, 2, 4294967295u).first, 1);
+    EXPECT_EQ(t.nElem, 1);
+}
+
+TEST(GxMultiHashTable, WrongKeyLengthIsRefused)
+{
+    CellTable t(4);
+    const unsigned key[2] = {1, 2};
+    GxFixedLengthArray<int, 4> cell = {{1, 2, 3, 4}};
+    CaptureStdout();
+    EXPECT_EQ(t.AddElement(2, key, cell), GXERR);
+    EXPECT_EQ(t.FindElement(2, key), nullptr);
+    EXPECT_EQ(t.DeleteKey(0, key), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxFixedLengthToMultiHashTable::AddElement()\n  Key length does not match.\n"
+                                   "GxFixedLengthToMultiHashTable::FindElement()\n  Key length does not match.\n"
+                                   "GxFixedLengthToMultiHashTable::DeleteKey()\n  Key length does not match.\n");
+    EXPECT_EQ(t.nElem, 0);
+    PairTable p(4);
+    CaptureStdout();
+    EXPECT_EQ(p.CheckKeyExist(1, key), GXFALSE);
+    EXPECT_EQ(p.DeleteElement(3, key, 0u), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxFixedLengthToMultiHashTable::FindElement()\n  Key length does not match.\n"
+                                   "GxFixedLengthToMultiHashTable::DeleteElement()\n  Key length does not match.\n");
+}
+
+TEST(GxMultiHashTable, ValuesUnderOneKey)
+{
+    LinkTable t(4);
+    const unsigned key[1] = {6};
+    t.AddElement(1, key, LinkElem(10, 1));
+    t.AddElement(1, key, LinkElem(11, 1));
+    t.AddElement(1, key, LinkElem(10, 2));
+    EXPECT_EQ(t.nElem, 3);
+    // Only the vertex is compared: the first value with vertex 10 goes and
+    // the last value takes its place.
+    EXPECT_EQ(t.DeleteElement(1, key, LinkElem(10, 99)), GXOK);
+    const GxArray<LinkElem, 8, long> *values = t.FindElement(1, key);
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->GetN(), 2);
+    EXPECT_EQ((*values)[0].vertex, 10);
+    EXPECT_EQ((*values)[0].count, 2);
+    EXPECT_EQ((*values)[1].vertex, 11);
+
+    CaptureStdout();
+    EXPECT_EQ(t.DeleteElement(1, key, LinkElem(12, 0)), GXERR);
+    const unsigned other[1] = {7};
+    EXPECT_EQ(t.DeleteElement(1, other, LinkElem(10, 0)), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxFixedLengthToMultiHashTable::DeleteElement()\n  Objective not found.\n"
+                                   "GxFixedLengthToMultiHashTable::DeleteElement()\n  Objective not found.\n");
+
+    EXPECT_EQ(t.DeleteElement(1, key, LinkElem(10, 0)), GXOK);
+    EXPECT_EQ(t.DeleteElement(1, key, LinkElem(11, 0)), GXOK);
+    EXPECT_EQ(t.CheckKeyExist(1, key), GXFALSE);
+    EXPECT_EQ(t.FindElement(1, key), nullptr);
+    EXPECT_EQ(t.nElem, 0);
+    // A re-created entry starts without values.
+    t.AddElement(1, key, LinkElem(20, 1));
+    EXPECT_EQ(t.FindElement(1, key)->GetN(), 1);
+}
+
+TEST(GxMultiHashTable, DeleteKeyRemovesAllValues)
+{
+    PairTable t(4);
+    const unsigned a[2] = {1, 2}, b[2] = {3, 4};
+    for (unsigned v : {1u, 1u, 2u})
+        t.AddElement(2, a, v);
+    t.AddElement(2, b, 9u);
+    EXPECT_EQ(t.nElem, 4);
+    EXPECT_EQ(t.DeleteKey(2, a), GXOK);
+    EXPECT_EQ(t.nElem, 1);
+    EXPECT_EQ(t.DeleteKey(2, a), GXERR);
+    EXPECT_EQ(t.CheckKeyExist(2, b), GXTRUE);
+}
+
+TEST(GxMultiHashTable, ResizeRules)
+{
+    struct Case { long lo, hi; long at1024, at1025, atMany, afterShrink; };
+    // 3000 values under ten keys (the load counts values, not entries),
+    // then the keys removed one by one (300 values each): unbounded, the
+    // table shrinks once, to one bucket, when the last key goes; with a
+    // lower bound alone it halves after each removal that leaves fewer
+    // values than buckets (1025 -> 512 -> 256 -> 128).
+    const Case cases[] = {
+        {0, 0, 256, 1025, 1025, 1},
+        {256, 300, 256, 300, 300, 256},
+        {64, 0, 256, 1025, 1025, 128},
+    };
+    for (const Case &c : cases) {
+        CellTable t(256);
+        if (c.lo || c.hi)
+            t.EnableAutoResizing(c.lo, c.hi);
+        GxFixedLengthArray<int, 4> cell = {{0, 0, 0, 0}};
+        unsigned n = 0;
+        auto add = [&] {
+            const unsigned key[1] = {n % 10};
+            cell[3] = static_cast<int>(n++);
+            t.AddElement(1, key, cell);
+        };
+        while (n < 1024)
+            add();
+        EXPECT_EQ(t.hashSize, c.at1024);
+        add();
+        EXPECT_EQ(t.hashSize, c.at1025);
+        while (n < 3000)
+            add();
+        EXPECT_EQ(t.hashSize, c.atMany);
+        const unsigned key[1] = {0};
+        EXPECT_EQ(t.DeleteKey(1, key), GXOK);
+        EXPECT_EQ(t.nElem, 2700);
+        for (unsigned k = 1; k < 10; ++k) {
+            const unsigned other[1] = {k};
+            t.DeleteKey(1, other);
+        }
+        EXPECT_EQ(t.hashSize, c.afterShrink);
+        EXPECT_EQ(t.nElem, 0);
+    }
+}
+
+TEST(GxMultiHashTable, PrepareAndCleanUp)
+{
+    PairTable t(8);
+    const unsigned key[2] = {1, 2};
+    t.AddElement(2, key, 1u);
+    t.CleanUp();
+    EXPECT_EQ(t.hashSize, 8);
+    EXPECT_EQ(t.nElem, 0);
+    EXPECT_EQ(t.CheckKeyExist(2, key), GXFALSE);
+    t.AddElement(2, key, 1u);
+    t.PrepareTable(3);
+    EXPECT_EQ(t.hashSize, 3);
+    EXPECT_EQ(t.buckets.GetN(), 3);
+    EXPECT_EQ(t.CheckKeyExist(2, key), GXFALSE);
+    t.PrepareTable(0);
+    EXPECT_EQ(t.hashSize, 1);
+    EXPECT_EQ(t.AddElement(2, key, 1u), GXOK);
+}
+
+TEST(GxMultiHashTable, ValueObjectsAreReleased)
+{
+    const int before = LinkElem::nAlloc;
+    {
+        LinkTable t(2);
+        for (unsigned k = 0; k < 50; ++k) {
+            const unsigned key[1] = {k % 7};
+            t.AddElement(1, key, LinkElem(static_cast<int>(k), 1));
+        }
+        t.Resize(3);
+        t.PrepareTable();
+    }
+    EXPECT_EQ(LinkElem::nAlloc, before);
+}
+
+TEST(GxMultiHashTable, RandomisedAgainstMap)
+{
+    std::mt19937 rng(4242);
+    const long bounds[][2] = {{0, 0}, {16, 256}, {4, 0}};
+    for (const auto &bound : bounds) {
+        GxFixedLengthToMultiHashTable<int, 2, 1, long> t(16);
+        if (bound[0] || bound[1])
+            t.EnableAutoResizing(bound[0], bound[1]);
+        std::map<std::pair<unsigned, unsigned>, std::multiset<int>> model;
+        long count = 0;
+        for (int step = 0; step < 20000; ++step) {
+            unsigned key[2] = {static_cast<unsigned>(rng() % 40), static_cast<unsigned>(rng() % 40)};
+            std::pair<unsigned, unsigned> k(std::min(key[0], key[1]), std::max(key[0], key[1]));
+            int value = static_cast<int>(rng() % 4);
+            unsigned op = rng() % 10;
+            bool growing = step % 6000 < 3500;
+            if (op < (growing ? 6u : 3u)) {
+                t.AddElement(2, key, value);
+                model[k].insert(value);
+                ++count;
+            } else if (op < 9) {
+                auto it = model.find(k);
+                bool present = it != model.end() && it->second.count(value);
+                GxTurnOffErrorOutput();
+                EXPECT_EQ(t.DeleteElement(2, key, value), present ? GXOK : GXERR);
+                GxTurnOnErrorOutput();
+                if (present) {
+                    it->second.erase(it->second.find(value));
+                    if (it->second.empty())
+                        model.erase(it);
+                    --count;
+                }
+            } else {
+                auto it = model.find(k);
+                EXPECT_EQ(t.DeleteKey(2, key), it != model.end() ? GXOK : GXERR);
+                if (it != model.end()) {
+                    count -= static_cast<long>(it->second.size());
+                    model.erase(it);
+                }
+            }
+        }
+        EXPECT_EQ(t.nElem, count);
+        long entries = 0;
+        for (long b = 0; b < t.hashSize; ++b) {
+            for (long i = 0; i < t.buckets[b].GetN(); ++i) {
+                const auto &e = t.buckets[b][i];
+                ++entries;
+                EXPECT_EQ(static_cast<long>((e.key[0] + e.key[1]) % t.hashSize), b);
+                auto it = model.find({e.key[0], e.key[1]});
+                ASSERT_NE(it, model.end());
+                std::multiset<int> values(e.values.GetArray(), e.values.GetArray() + e.values.GetN());
+                EXPECT_EQ(values, it->second);
+            }
+        }
+        EXPECT_EQ(entries, static_cast<long>(model.size()));
+    }
+}

@@ -1,0 +1,107 @@
+// gxadvgeometry_polygon.h -- polygon algorithms of the geometry kernel:
+// point-set sorting by distance, ear clipping of convex polygons, how two
+// polygons or two triangles meet, separating-face and inflation tests of
+// boxes, inside points, outline lengths, quad warpage, longest and shortest
+// edges, face angles and inward-pointing vectors.
+#ifndef GXADVGEOMETRY_POLYGON_H
+#define GXADVGEOMETRY_POLYGON_H
+
+#include "gxprintf.h"
+#include "gxgeometry.h"
+#include "gxarray.h"
+
+// ---- Point-set sorting -----------------------------------------------------
+
+// The split behind the sorts: orders the n points (and their ids, when id is
+// not null) by squared distance from ref, the keys lying in [lo, hi]. A range
+// whose keys cannot be split further is finished by direct insertion.
+template <class T>
+void GxQuickSortPointSet3Template(GxVec3 *v, T *id, long n, const GxVec3 &ref, double lo, double hi);
+
+// Sorts by distance from ref, bound being at least the largest squared
+// distance of any point from ref (a smaller bound still sorts, only slower).
+template <class T>
+GXRESULT GxSortPointSet3Template(GxVec3 *v, T *id, long n, GxVec3 ref, double bound);
+// Sorts by distance from ref.
+template <class T>
+GXRESULT GxSortPointSet3Template(long n, GxVec3 *v, T *id, const GxVec3 &ref);
+// Sorts from one end of the set's widest pair; points on one line come out
+// in their order along it.
+template <class T>
+GXRESULT GxSortPointSet3Template(long n, GxVec3 *v, T *id);
+
+GXRESULT GxSortPointSet3(long n, GxVec3 *v, int *id);
+GXRESULT GxSortPointSet3(long n, GxVec3 *v, int *id, const GxVec3 &ref);
+GXRESULT GxSortPointSet3(GxVec3 *v, int *id, long n, GxVec3 ref, double bound);
+
+// ---- Convex polygon triangulation -----------------------------------------------
+
+// Cosine of the largest angle of the triangle abc (smaller means flatter).
+template <class V>
+double GxTriangulationMaxAngleCos(const V &a, const V &b, const V &c);
+// Cuts a convex polygon into triangles by ear clipping, best-shaped ear
+// first; 3(n-2) vertex indices, three per triangle; empty for n < 3.
+template <class V>
+GxArray<long, 1> GxTriangulateConvexPolygonTemplate(GxConstArrayMask<V> poly);
+GxArray<long, 1> GxTriangulateConvexPolygon(GxConstArrayMask<GxVec2> poly);
+GxArray<long, 1> GxTriangulateConvexPolygon(GxConstArrayMask<GxVec3> poly);
+
+// ---- Polygon penetration, triangle intersection, boxes ----------------------
+
+// How two 3D polygons meet: GXCROSSING, GXTOUCHING or GXAPART.
+GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, const GxVec3 *p2);
+// How two triangles meet: GXCROSSING, GXOVERLAPPING (same vertices),
+// GXSHAREDENDPOINT (touching boundaries) or GXAPART.
+GXPENETRATION GxCheckTriangleIntersection(const GxVec2 *t1, const GxVec2 *t2);
+// The same for triangles in one plane of normal nom, judged by their
+// projections onto that plane.
+GXPENETRATION GxCheckTriangleIntersection(const GxVec3 *t1, const GxVec3 *t2, const GxVec3 &nom);
+// GXTRUE when all points lie on or beyond one face plane of the box
+// (box[0] minimum, box[1] maximum); GXTRUE for no points.
+GXBOOL GxCheckOutsideBoundingBox(const GxVec3 *box, long n, const GxVec3 *p);
+GXBOOL GxCheckOutsideBoundingBox(const GxVec3 *box, GxConstArrayMask<GxVec3> pts);
+GXBOOL GxCheckOutsideBoundingBox(const GxVec2 *box, long n, const GxVec2 *p);
+GXBOOL GxCheckOutsideBoundingBox(const GxVec2 *box, GxConstArrayMask<GxVec2> pts);
+// Scales the box min0..max0 about its centre by ratio; the outputs may be
+// the inputs.
+GXRESULT GxInflateBoundingBox(GxVec3 &min, GxVec3 &max, const GxVec3 &min0, const GxVec3 &max0, double ratio);
+
+// ---- Inside points, lengths, edges, inward vectors --------------------------
+
+// A point strictly inside the polygon: the vertex average of a convex one,
+// else the midpoint of the first separable diagonal, else (2D only) a point
+// on an inward perpendicular from an edge midpoint; GXERR with the centre of
+// the largest triangle when none is found (out untouched for n <= 0).
+GXRESULT GxGetArbitraryInsidePointOfPolygon2(GxVec2 &out, long n, const GxVec2 *p, GXBOOL strict);
+GXRESULT GxGetArbitraryInsidePointOfPolygon3(GxVec3 &out, long n, const GxVec3 *p, GXBOOL strict);
+// Length of the polyline, with the closing edge when closed is GXTRUE.
+double GxCalculateTotalLength2(long n, const GxVec2 *p, GXBOOL closed);
+double GxCalculateTotalLength3(long n, const GxVec3 *p, GXBOOL closed);
+// Cosine of the larger fold angle of a quadrilateral along its diagonals:
+// 1 when flat.
+double GxCalculateQuadWarpage(const GxVec3 *v);
+// Index of the longest or shortest edge, the lowest index on ties; 0 for
+// n < 2.
+template <class V>
+long GxFindLongestEdgeIndexOfPolygonTemplate(long n, const V *p);
+template <class V>
+long GxFindShortestEdgeIndexOfPolygonTemplate(long n, const V *p);
+long GxFindLongestEdgeIndexOfPolygon(long n, const GxVec2 *p);
+long GxFindLongestEdgeIndexOfPolygon(long n, const GxVec3 *p);
+long GxFindShortestEdgeIndexOfPolygon(long n, const GxVec2 *p);
+long GxFindShortestEdgeIndexOfPolygon(long n, const GxVec3 *p);
+// Angle of the polygon at vertex idx (radians); 0 when idx is outside the
+// polygon or all vertices coincide with it.
+double GxGetPolygonFaceAngle(long n, const GxVec2 *p, long idx);
+// Whether vec, starting at o, points into the polygon, judged by the sweep
+// of the rays from o to the vertices after idx; GXBOOLUNKNOWN when vec lies
+// along such a ray or idx is outside the polygon.
+GXBOOL GxVectorPointingInsideFromPoint(long n, const GxVec2 *p, long idx, const GxVec2 &vec, const GxVec2 &o);
+// The same from vertex idx.
+GXBOOL GxVectorPointingInside(long n, const GxVec2 *p, long idx, const GxVec2 &vec);
+// The same from the midpoint of edge idx.
+GXBOOL GxVectorPointingInsideFromEdge(long n, const GxVec2 *p, long idx, const GxVec2 &vec);
+// Unit normal of the polygon's largest triangle, for a read-only view.
+GxVec3 GxGetAverageNormalVector(GxConstArrayMask<GxVec3> view);
+
+#endif

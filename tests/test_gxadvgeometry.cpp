@@ -1,0 +1,375 @@
+// Tests of nearest points and distances of lines, segments and polylines,
+// polyline tangents, least-squares fitting and the point-between tests.
+#include "gxadvgeometry.h"
+#include "gxadvgeometryx.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+    EXPECT_NEAR(v.z(), z, eps);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Point between
+
+TEST(InBetween, SlabBetweenTheEnds)
+{
+    const GxVec3 a(0, 0, 0), b(1, 0, 0);
+    struct Case {
+        GxVec3 p;
+        GXBOOL want;
+    } cases[] = {
+        {GxVec3(0.5, 7, 0), GXTRUE},        // distance from the line not tested
+        {GxVec3(0, 3, 0), GXTRUE},          // product exactly 0
+        {GxVec3(1, -3, 2), GXTRUE},
+        {GxVec3(1.5, 0, 0), GXFALSE},
+        {GxVec3(-0.000001, 0, 0), GXTRUE},  // equal to a within the tolerance
+        {GxVec3(-0.00002, 0, 0), GXFALSE},
+        {GxVec3(1.000001, 0, 0), GXTRUE},   // equal to b
+        {GxVec3(NAN, 0, 0), GXFALSE},       // a product that is not a number fails
+    };
+    const GxVec3 ends[2] = {a, b};
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxCheckInBetween3(c.p, a, b), c.want) << c.p.Txt("%g %g %g");
+        EXPECT_EQ(GxCheckInBetween3(c.p, ends), c.want);
+        const GxVec2 p2(c.p.x(), c.p.y()), ends2[2] = {GxVec2(0, 0), GxVec2(1, 0)};
+        EXPECT_EQ(GxCheckInBetween2(p2, ends2[0], ends2[1]), c.want) << c.p.Txt("%g %g %g");
+        EXPECT_EQ(GxCheckInBetween2(p2, ends2), c.want);
+    }
+    // A degenerate segment takes every point.
+    EXPECT_EQ(GxCheckInBetween3(GxVec3(100, -5, 3), a, a), GXTRUE);
+    EXPECT_EQ(GxCheckInBetween2(GxVec2(100, -5), GxVec2(1, 1), GxVec2(1, 1)), GXTRUE);
+}
+
+// ---------------------------------------------------------------------------
+// Lines and segments
+
+TEST(NearestPoints, FootOnLine)
+{
+    GxVec3 out;
+    EXPECT_EQ(GxGetNearestPointOnLine3(out, GxVec3(1, 1, 1), GxVec3(3, 1, 1), GxVec3(2, 5, -4)), GXOK);
+    ExpectVec(out, 2, 1, 1);
+    EXPECT_EQ(GxGetNearestPointOnLine3(out, GxVec3(1, 1, 1), GxVec3(1, 1, 1), GxVec3(2, 5, -4)), GXERR);
+    ExpectVec(out, 1, 1, 1, 0);
+    // A line just longer than the tolerance still has a foot.
+    EXPECT_EQ(GxGetNearestPointOnLine3(out, GxVec3(0, 0, 0), GxVec3(2e-5, 0, 0), GxVec3(3, 1, 0)), GXOK);
+    ExpectVec(out, 3, 0, 0);
+    GxVec2 o2;
+    EXPECT_EQ(GxGetNearestPointOnLine2(o2, GxVec2(0, 0), GxVec2(0, 2), GxVec2(3, 1)), GXOK);
+    EXPECT_EQ(o2.x(), 0);
+    EXPECT_EQ(o2.y(), 1);
+    EXPECT_EQ(GxGetNearestPointOnLine2(o2, GxVec2(4, 4), GxVec2(4, 4), GxVec2(3, 1)), GXERR);
+    EXPECT_EQ(o2.x(), 4);
+}
+
+TEST(NearestPoints, LineDistances)
+{
+    EXPECT_EQ(GxGetPointLineDistance3(GxVec3(1, 1, 1), GxVec3(1, 1, 1), GxVec3(9, 9, 9)), 0);
+    EXPECT_DOUBLE_EQ(GxGetPointLineDistance3(GxVec3(0, 0, 0), GxVec3(0, 0, 5), GxVec3(3, 4, 100)), 5);
+    EXPECT_DOUBLE_EQ(GxGetPointLineDistance2(GxVec2(0, 0), GxVec2(1, 1), GxVec2(0, 2)), std::sqrt(2.0));
+    EXPECT_EQ(GxGetPointLineDistance2(GxVec2(0, 0), GxVec2(0, 0), GxVec2(0, 2)), 0);
+
+    struct Case {
+        GxVec3 q;
+        double want;
+    } cases[] = {
+        {GxVec3(2, 1, 0), std::sqrt(2.0)}, // nearer end
+        {GxVec3(0.5, 3, 0), 3},            // foot
+        {GxVec3(-1, 0, 0), 1},
+        {GxVec3(1, 2, 0), 2},              // exactly above an end
+    };
+    const GxVec3 seg[2] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0)};
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(GxGetPointLineSegDistance3(seg[0], seg[1], c.q), c.want);
+        EXPECT_DOUBLE_EQ(GxGetPointLineSegDistance3(seg, c.q), c.want);
+        EXPECT_DOUBLE_EQ(GxGetPointLineSegDistance2(GxVec2(0, 0), GxVec2(1, 0), c.q.xy()), c.want);
+    }
+}
+
+TEST(NearestPoints, TwoLines)
+{
+    struct Case {
+        const char *name;
+        GxVec3 p1, p2, q1, q2;
+        GXRESULT res;
+        GxVec3 a, b;
+    } cases[] = {
+        {"skew", {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 2, 1}, GXOK, {0, 0, 0}, {0, 0, 1}},
+        {"skew offset", {0, 0, 0}, {2, 0, 0}, {1, 1, -1}, {1, 1, 1}, GXOK, {1, 0, 0}, {1, 1, 0}},
+        {"crossing", {0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}, GXOK, {1, 1, 0}, {1, 1, 0}},
+        {"parallel", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, GXERR, {0, 0, 0}, {0, 1, 0}},
+        {"parallel shifted", {3, 0, 0}, {4, 0, 0}, {0, 1, 0}, {1, 1, 0}, GXERR, {3, 0, 0}, {3, 1, 0}},
+        {"short second line", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1.001, 0}, GXERR, {0, 0, 0}, {0, 0, 0}},
+        {"short line, foot off", {0, 0, 0}, {1, 0, 0}, {3, 1, 2}, {3, 1.001, 2}, GXERR, {0, 0, 0}, {3, 0, 2}},
+    };
+    for (const Case &c : cases) {
+        GxVec3 a, b;
+        EXPECT_EQ(GxGetNearestPointOfTwoLine(a, b, c.p1, c.p2, c.q1, c.q2), c.res) << c.name;
+        ExpectVec(a, c.a.x(), c.a.y(), c.a.z());
+        ExpectVec(b, c.b.x(), c.b.y(), c.b.z());
+    }
+}
+
+TEST(NearestPoints, DistanceBetweenSegments)
+{
+    EXPECT_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 0),
+                                                 GxVec3(5, 5, 5)),
+              0);
+    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 1, 0),
+                                                        GxVec3(3, 1, 0)),
+                     std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 1, -1),
+                                                        GxVec3(1, 1, 1)),
+                     1);
+    // Nearest points off the segments: an end's foot decides.
+    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(2, 1, 0),
+                                                        GxVec3(2, 5, 3)),
+                     1);
+    // Parallel overlapping segments one unit apart.
+    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(1, 0, 1),
+                                                        GxVec3(2, 0, 1)),
+                     1);
+}
+
+TEST(NearestPoints, PieceAndOnSegment)
+{
+    const GxVec3 seg[2] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0)};
+    ExpectVec(GxGetNearestPointOnLinePiece(seg, GxVec3(2, 0, 0)), 1, 0, 0, 0);
+    ExpectVec(GxGetNearestPointOnLinePiece(seg, GxVec3(-2, 1, 0)), 0, 0, 0, 0);
+    ExpectVec(GxGetNearestPointOnLinePiece(seg, GxVec3(0.25, 1, 0)), 0.25, 0, 0);
+    const GxVec3 deg[2] = {GxVec3(0, 0, -1e-6), GxVec3(0, 0, 1e-6)};
+    ExpectVec(GxGetNearestPointOnLinePiece(deg, GxVec3(5, 5, 0)), 0, 0, 1e-6, 0); // tie: seg[1]
+    ExpectVec(GxGetNearestPointOnLinePiece(deg, GxVec3(5, 5, -1)), 0, 0, -1e-6, 0);
+    const GxVec2 seg2[2] = {GxVec2(0, 0), GxVec2(1, 0)};
+    EXPECT_EQ(GxGetNearestPointOnLinePiece(seg2, GxVec2(2, 0)).x(), 1);
+    EXPECT_NEAR(GxGetNearestPointOnLinePiece(seg2, GxVec2(0.5, 3)).x(), 0.5, 1e-15);
+
+    EXPECT_EQ(GxCheckPointIsOnLineSegment3(GxVec3(0.5, 0.000001, 0), seg[0], seg[1]), GXTRUE);
+    EXPECT_EQ(GxCheckPointIsOnLineSegment3(GxVec3(0.5, 0.1, 0), seg[0], seg[1]), GXFALSE);
+    EXPECT_EQ(GxCheckPointIsOnLineSegment3(GxVec3(1.5, 0, 0), seg[0], seg[1]), GXFALSE);
+    EXPECT_EQ(GxCheckPointIsOnLineSegment3(GxVec3(1.000001, 0, 0), seg[0], seg[1]), GXTRUE);
+    EXPECT_EQ(GxCheckPointIsOnLineSegment3(GxVec3(0.5, 2e-5, 0), seg[0], seg[1]), GXFALSE);
+}
+
+TEST(NearestPoints, Polyline)
+{
+    const GxVec3 line[3] = {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 2, 0)};
+    struct Case {
+        GxVec3 q;
+        GxVec3 out;
+        int idx;
+        GXBOOL isNode;
+    } cases[] = {
+        {GxVec3(1, 1, 0), GxVec3(1, 0, 0), 0, GXFALSE},   // equal feet: the first segment
+        {GxVec3(3, -1, 0), GxVec3(2, 0, 0), 1, GXTRUE},   // no foot on a segment
+        {GxVec3(2.5, 1, 0), GxVec3(2, 1, 0), 1, GXFALSE},
+        {GxVec3(-1, 1, 0), GxVec3(0, 0, 0), 0, GXTRUE},
+        {GxVec3(2, 0, 0), GxVec3(2, 0, 0), 1, GXTRUE},    // node and foot tie: the node
+    };
+    for (const Case &c : cases) {
+        GxVec3 out;
+        int idx = 99;
+        GXBOOL isNode = GXBOOLUNKNOWN;
+        EXPECT_EQ(GxGetNearestPointOnLineSegments3(out, idx, isNode, 3, line, c.q), GXOK);
+        ExpectVec(out, c.out.x(), c.out.y(), c.out.z());
+        EXPECT_EQ(idx, c.idx) << c.q.Txt("%g %g %g");
+        EXPECT_EQ(isNode, c.isNode) << c.q.Txt("%g %g %g");
+        const GxVec2 line2[3] = {line[0].xy(), line[1].xy(), line[2].xy()};
+        GxVec2 out2;
+        EXPECT_EQ(GxGetNearestPointOnLineSegments2(out2, idx, isNode, 3, line2, c.q.xy()), GXOK);
+        EXPECT_EQ(idx, c.idx);
+        EXPECT_EQ(isNode, c.isNode);
+    }
+    GxVec3 out(1, 1, 1);
+    int idx = 5;
+    GXBOOL isNode = GXTRUE;
+    EXPECT_EQ(GxGetNearestPointOnLineSegments3(out, idx, isNode, 0, line, GxVec3(0, 0, 0)), GXERR);
+    ExpectVec(out, 0, 0, 0, 0);
+    EXPECT_EQ(idx, -1);
+    EXPECT_EQ(isNode, GXFALSE);
+    GxVec2 out2(1, 1);
+    EXPECT_EQ(GxGetNearestPointOnLineSegments2(out2, idx, isNode, 0, nullptr, GxVec2(0, 0)), GXERR);
+    EXPECT_EQ(out2.x(), 0);
+}
+
+TEST(NearestPoints, PolylineTangents)
+{
+    const GxVec3 p[4] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0)};
+    GxVec3 t;
+    EXPECT_EQ(GxGetTangentialVectorAtNodeOfLineSegments3(t, 1, 4, p), GXOK);
+    ExpectVec(t, 1 / std::sqrt(2.0), 1 / std::sqrt(2.0), 0);
+    EXPECT_EQ(GxGetTangentialVectorAtNodeOfLineSegments3(t, 0, 4, p), GXOK);
+    ExpectVec(t, 1, 0, 0);
+    EXPECT_EQ(GxGetTangentialVectorAtNodeOfLineSegments3(t, 3, 4, p), GXOK);
+    ExpectVec(t, 0, 1, 0);
+    EXPECT_EQ(GxGetTangentialVectorAtNodeOfLineSegments3(t, 0, 1, p), GXERR);
+    ExpectVec(t, 0, 0, 0, 0);
+    t.Set(5, 5, 5);
+    EXPECT_EQ(GxGetTangentialVectorAtNodeOfLineSegments3(t, 4, 4, p), GXERR);
+    ExpectVec(t, 0, 0, 0, 0);
+    EXPECT_EQ(GxGetTangentialVectorAtNodeOfLineSegments3(t, -1, 4, p), GXERR);
+
+    EXPECT_EQ(GxGetTangentialVectorOnEdgeOfLineSegments3(t, 1, 4, p), GXOK);
+    ExpectVec(t, 0, 1, 0);
+    EXPECT_EQ(GxGetTangentialVectorOnEdgeOfLineSegments3(t, 0, 4, p), GXOK);
+    ExpectVec(t, 1, 0, 0);
+    t.Set(5, 5, 5);
+    EXPECT_EQ(GxGetTangentialVectorOnEdgeOfLineSegments3(t, 3, 4, p), GXERR);
+    ExpectVec(t, 0, 0, 0, 0);
+    const GxVec3 same[2] = {GxVec3(1, 1, 1), GxVec3(1, 1, 1)};
+    EXPECT_EQ(GxGetTangentialVectorOnEdgeOfLineSegments3(t, 0, 2, same), GXERR);
+}
+
+// ---------------------------------------------------------------------------
+// Least-squares fitting
+
+TEST(Fitting, HorizontalAndVerticalPlanes)
+{
+    const GxVec3 horizontal[4] = {GxVec3(0, 0, 5), GxVec3(1, 0, 5), GxVec3(1, 1, 5), GxVec3(0, 1, 5)};
+    double a = 9, b = 9, c = 9, d = 9;
+    EXPECT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 4, horizontal), GXOK);
+    EXPECT_NEAR(a, 0, 1e-12);
+    EXPECT_NEAR(b, 0, 1e-12);
+    EXPECT_NEAR(c, 1, 1e-12);
+    EXPECT_NEAR(d, -5, 1e-12);
+    GxVec3 org, nom;
+    EXPECT_EQ(GxFindLeastSquareFittingPlane(org, nom, 4, horizontal), GXOK);
+    ExpectVec(org, 0.5, 0.5, 5);
+    ExpectVec(nom, 0, 0, 1);
+
+    // x = 2 in two vertex orders: always (1, 0, 0, -2), never its negative.
+    const GxVec3 vertical[4] = {GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(2, 1, 1), GxVec3(2, 0, 1)};
+    const GxVec3 reversed[4] = {vertical[3], vertical[2], vertical[1], vertical[0]};
+    for (const GxVec3 *pts : {vertical, reversed}) {
+        EXPECT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 4, pts), GXOK);
+        EXPECT_NEAR(a, 1, 1e-12);
+        EXPECT_NEAR(b, 0, 1e-12);
+        EXPECT_NEAR(c, 0, 1e-12);
+        EXPECT_NEAR(d, -2, 1e-12);
+        EXPECT_EQ(GxFindLeastSquareFittingPlaneNormal(nom, 4, pts), GXOK);
+        ExpectVec(nom, 1, 0, 0);
+    }
+}
+
+TEST(Fitting, TiltedPlaneAndNoisyPoints)
+{
+    // z = 0.5 x - 0.25 y + 3: normal along (-0.5, 0.25, 1), c = 1 wins.
+    const GxVec3 pts[5] = {GxVec3(0, 0, 3), GxVec3(2, 0, 4), GxVec3(2, 4, 3), GxVec3(0, 4, 2), GxVec3(1, 1, 3.25)};
+    GxVec3 nom;
+    EXPECT_EQ(GxFindLeastSquareFittingPlaneNormal(nom, 5, pts), GXOK);
+    const GxVec3 want = GxUnitVector(GxVec3(-0.5, 0.25, 1));
+    ExpectVec(nom, want.x(), want.y(), want.z());
+    // Points off one plane: the fit's residuals stay small.
+    const GxVec3 noisy[4] = {GxVec3(0, 0, 0.01), GxVec3(1, 0, -0.01), GxVec3(1, 1, 0.01), GxVec3(0, 1, -0.01)};
+    double a, b, c, d;
+    EXPECT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 4, noisy), GXOK);
+    EXPECT_NEAR(c, 1, 1e-3);
+    EXPECT_NEAR(d, 0, 1e-3);
+}
+
+TEST(Fitting, FailuresLeaveTheirDocumentedOutputs)
+{
+    double a = 9, b = 9, c = 9, d = 9;
+    EXPECT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 0, nullptr), GXERR);
+    EXPECT_EQ(a + b + c + d, 36);
+    GxVec3 nom(7, 7, 7);
+    EXPECT_EQ(GxFindLeastSquareFittingPlaneNormal(nom, 0, nullptr), GXERR);
+    ExpectVec(nom, 0, 0, 0, 0);
+    // Collinear points: every system is singular.
+    const GxVec3 line[3] = {GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)};
+    GxVec3 org(7, 7, 7);
+    nom.Set(7, 7, 7);
+    EXPECT_EQ(GxFindLeastSquareFittingPlane(org, nom, 3, line), GXERR);
+    ExpectVec(org, 7, 7, 7, 0);
+    ExpectVec(nom, 7, 7, 7, 0);
+}
+
+TEST(Fitting, BalanceEquation)
+{
+    GxMatrixTemplate<3, 3> A;
+    GxMatrixTemplate<3, 1> b;
+    const double vals[9] = {2, 4, 6, 0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 9; ++i) {
+        A.Set(i / 3 + 1, i % 3 + 1, vals[i]);
+    }
+    b.Set(1, 1, 3);
+    b.Set(2, 1, 5);
+    b.Set(3, 1, 7);
+    EXPECT_EQ(GxBalanceEquation<3>(A, b), GXERR);
+    // avgAll = 15 / 9, row 1 average 4: scaled by (x * 15/9) / 4.
+    const double avgAll = 15.0 / 9.0;
+    EXPECT_DOUBLE_EQ(A.v(1, 1), (2 * avgAll) / 4);
+    EXPECT_DOUBLE_EQ(b.v(1, 1), (3 * avgAll) / 4);
+    EXPECT_EQ(A.v(3, 1), 1); // rows after the zero row unscaled
+    EXPECT_EQ(b.v(2, 1), 5);
+    A.Set(2, 2, 3);
+    EXPECT_EQ(GxBalanceEquation<3>(A, b), GXOK);
+}
+
+TEST(Fitting, PointNearestToLines)
+{
+    const GxVec3 o[3] = {GxVec3(0, 0, 0), GxVec3(0, 0, 0), GxVec3(5, 5, 5)};
+    const GxVec3 v[3] = {GxVec3(1, 0, 0), GxVec3(0, 1, 0), GxVec3(0, 0, 0)};
+    GxVec3 pos(9, 9, 9);
+    EXPECT_EQ(GxFindLeastSquarePointFromLine(pos, 3, o, v), GXOK); // the zero direction is skipped
+    ExpectVec(pos, 0, 0, 0);
+    // Two skew lines: the midpoint of their common perpendicular.
+    const GxVec3 o2[2] = {GxVec3(0, 0, 0), GxVec3(0, 0, 2)};
+    const GxVec3 v2[2] = {GxVec3(3, 0, 0), GxVec3(0, 1, 0)};
+    EXPECT_EQ(GxFindLeastSquarePointFromLine(pos, 2, o2, v2), GXOK);
+    ExpectVec(pos, 0, 0, 1);
+    // Both along x: nothing fixes x.
+    const GxVec3 v3[2] = {GxVec3(1, 0, 0), GxVec3(2, 0, 0)};
+    pos.Set(9, 9, 9);
+    EXPECT_EQ(GxFindLeastSquarePointFromLine(pos, 2, o2, v3), GXERR);
+    ExpectVec(pos, 9, 9, 9, 0);
+}
+
+TEST(Fitting, PointNearestToPlanesAndLines)
+{
+    const GxPlane planes[3] = {GxPlane(GxVec3(1, 2, 3), GxVec3(1, 0, 0)), GxPlane(GxVec3(1, 2, 3), GxVec3(0, 1, 0)),
+                               GxPlane(GxVec3(1, 2, 3), GxVec3(0, 0, 1))};
+    GxResultAndVec3 r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(3, planes), GxConstArrayMask<GxLine3>(0, nullptr));
+    EXPECT_EQ(r.res, GXOK);
+    ExpectVec(r.pos, 1, 2, 3);
+    r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(0, nullptr), GxConstArrayMask<GxLine3>(0, nullptr));
+    EXPECT_EQ(r.res, GXERR);
+    ExpectVec(r.pos, 0, 0, 0, 0);
+    // The plane z = 4 and the line through (2, 3, 0) along z meet at (2, 3, 4).
+    const GxLine3 lines[1] = {GxLine3(GxVec3(2, 3, 0), GxVec3(0, 0, 1))};
+    EXPECT_EQ(lines[0].Origin() == GxVec3(2, 3, 0), GXTRUE);
+    EXPECT_EQ(lines[0].Vector() == GxVec3(0, 0, 1), GXTRUE);
+    const GxPlane z4[1] = {GxPlane(GxVec3(0, 0, 4), GxVec3(0, 0, 1))};
+    r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(1, z4), GxConstArrayMask<GxLine3>(1, lines));
+    EXPECT_EQ(r.res, GXOK);
+    ExpectVec(r.pos, 2, 3, 4);
+}
+
+TEST(NearestPoints, TwoPlaneCrossLine)
+{
+    const GxPlane xy(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
+    const GxPlane yz(GxVec3(0, 5, 5), GxVec3(1, 0, 0));
+    GxVec3 o(9, 9, 9), v;
+    EXPECT_EQ(GxGetTwoPlaneCrossLine(o, v, xy, yz), GXOK);
+    ExpectVec(v, 0, 1, 0);
+    ExpectVec(o, 0, 0, 0);
+    o.Set(9, 9, 9);
+    EXPECT_EQ(GxGetTwoPlaneCrossLine(o, v, xy, GxPlane(GxVec3(0, 0, 3), GxVec3(0, 0, -1))), GXERR);
+    ExpectVec(v, 0, 0, 0, 0);
+    ExpectVec(o, 9, 9, 9, 0);
+    // A tilted pair: the line lies in both planes.
+    const GxPlane a(GxVec3(1, 0, 0), GxVec3(1, 1, 0));
+    const GxPlane b(GxVec3(0, 0, 2), GxVec3(0, 1, 1));
+    EXPECT_EQ(GxGetTwoPlaneCrossLine(o, v, a, b), GXOK);
+    EXPECT_EQ(a.CheckOnPlane(o), GXTRUE);
+    EXPECT_EQ(b.CheckOnPlane(o), GXTRUE);
+    EXPECT_EQ(a.CheckOnPlane(o + 3.0 * v), GXTRUE);
+    EXPECT_EQ(b.CheckOnPlane(o + 3.0 * v), GXTRUE);
+}

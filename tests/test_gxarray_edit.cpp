@@ -1,0 +1,607 @@
+// Tests of the edit array: handles, slot states and reuse, search keys, the
+// position cache, segmented slot storage, the handle store and enumeration.
+#include "gxarray_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// Stand-in item that counts its live objects.
+struct Item {
+    int value;
+    static int live;
+    Item() : value(-1) { ++live; }
+    Item(const Item &o) : value(o.value) { ++live; }
+    Item &operator=(const Item &) = default;
+    ~Item() { --live; }
+};
+int Item::live = 0;
+
+using Array = GxEditArray<Item, 8>;
+using Handle = Array::Handle;
+
+Handle Raw(int raw) { return Array::MakeHandleFromRawIndex(raw); }
+
+// Creates n items whose values are their creation order.
+std::vector<Handle> Fill(Array &a, int n)
+{
+    std::vector<Handle> hs;
+    for (int i = 0; i < n; ++i) {
+        hs.push_back(a.Create());
+        a[hs.back()]->value = i;
+    }
+    return hs;
+}
+
+std::vector<int> RawIndices(const Array &a)
+{
+    std::vector<int> out;
+    for (Handle h : a.AllHandle())
+        out.push_back(h.GetRawIndex());
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- handles
+
+TEST(GxEditArrayObjectHandle, NullAndComparisons)
+{
+    Handle null;
+    EXPECT_EQ(null.GetRawIndex(), 0x7fffffff);
+    EXPECT_TRUE(null == nullptr);
+    EXPECT_FALSE(null != nullptr);
+    EXPECT_TRUE(nullptr == null);
+    Handle h = Raw(3);
+    EXPECT_TRUE(h != nullptr);
+    EXPECT_TRUE(nullptr != h);
+    EXPECT_FALSE(h.IsEqual(nullptr));
+    EXPECT_TRUE(h < null);
+    EXPECT_TRUE(null > h);
+    EXPECT_TRUE(Raw(2) < h);
+    EXPECT_TRUE(h.IsEqual(Raw(3)));
+    EXPECT_TRUE(h.IsNotEqual(Raw(4)));
+    Handle copy;
+    EXPECT_EQ(copy.CopyFrom(h).GetRawIndex(), 3);
+    copy = nullptr;
+    EXPECT_TRUE(copy == Array::Null());
+    Handle fromNull(nullptr);
+    EXPECT_EQ(fromNull, null);
+}
+
+TEST(GxEditArrayObjectHandle, OtherPointersAreRefused)
+{
+    int x = 0;
+    Handle h = Raw(5);
+    CaptureStdout();
+    EXPECT_FALSE(h == &x);
+    EXPECT_FALSE(h != &x);
+    EXPECT_FALSE(&x == h);
+    h = &x;
+    Handle built(&x);
+    EXPECT_EQ(GetCapturedStdout(),
+              "IsEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
+              "IsNotEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
+              "IsEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
+              "CopyFrom\nOnly NULL pointer can be directly copied to GxEditArrayObjectHandle\n"
+              "CopyFrom\nOnly NULL pointer can be directly copied to GxEditArrayObjectHandle\n");
+    EXPECT_EQ(h.GetRawIndex(), 5);
+    EXPECT_EQ(built.GetRawIndex(), 0x7fffffff);
+    // The refusal lines are print statements and obey the master switch.
+    GxPrintf::masterSwitch = GXFALSE;
+    CaptureStdout();
+    EXPECT_FALSE(h == &x);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    GxPrintf::masterSwitch = GXTRUE;
+}
+
+// ---------------------------------------------------------------- edit array
+
+TEST(GxEditArray, NewArray)
+{
+    Array a;
+    Handle h;
+    EXPECT_EQ(a.GetN(), 0);
+    EXPECT_EQ(a.MoveToNext(h), GXERR);
+    EXPECT_EQ(h, Array::Null());
+    EXPECT_EQ(a.First(), Array::Null());
+    EXPECT_EQ(a.GetObjectHandleFromIndex(0), Array::Null());
+    EXPECT_EQ(a.GetIndexFromHandle(Raw(0)), -1);
+    EXPECT_EQ(a[Raw(0)], nullptr);
+    EXPECT_EQ(a[h], nullptr);
+    EXPECT_EQ(a.GetSearchKey(h), GXNULLHASHKEY);
+}
+
+TEST(GxEditArray, SlotReuseOrderAndKeys)
+{
+    Array a;
+    std::vector<Handle> hs = Fill(a, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hs[i].GetRawIndex(), i);
+        EXPECT_EQ(a.GetSearchKey(hs[i]), static_cast<unsigned>(i));
+    }
+    EXPECT_EQ(a.Delete(hs[1]), GXOK);
+    EXPECT_EQ(a.Delete(hs[0]), GXOK);
+    EXPECT_EQ(a.Delete(hs[0]), GXERR);
+    EXPECT_EQ(a.GetN(), 1);
+    Handle first = a.Create(), second = a.Create();
+    EXPECT_EQ(first.GetRawIndex(), 0);
+    EXPECT_EQ(second.GetRawIndex(), 1);
+    EXPECT_EQ(a.GetSearchKey(first), 3u);
+    EXPECT_EQ(a.GetSearchKey(second), 4u);
+    // A reused slot still holds what the deleted item held.
+    EXPECT_EQ(a[first]->value, 0);
+    EXPECT_EQ(a[second]->value, 1);
+    EXPECT_EQ(a.Create().GetRawIndex(), 3);
+}
+
+TEST(GxEditArray, ItemsKeepTheirAddresses)
+{
+    const int before = Item::live;
+    {
+        Array a;
+        std::vector<Handle> hs = Fill(a, 256);
+        EXPECT_EQ(Item::live - before, 256);
+        std::vector<Item *> addr;
+        for (Handle h : hs)
+            addr.push_back(a[h]);
+        Handle h257 = a.Create();
+        EXPECT_EQ(Item::live - before, 512);
+        EXPECT_EQ(h257.GetRawIndex(), 256);
+        std::vector<Handle> more = Fill(a, 2000);
+        for (int i = 0; i < 256; ++i)
+            EXPECT_EQ(a[hs[i]], addr[i]) << i;
+        EXPECT_EQ(Item::live - before, 9 * 256);
+        Item *second = a[h257];
+        a.CleanUp();
+        EXPECT_EQ(a.GetN(), 0);
+        EXPECT_EQ(a[hs[0]], nullptr);
+        EXPECT_EQ(Item::live - before, 9 * 256);
+        // New items land in the kept segments; the first creation needs one
+        // segment and keeps one spare, freeing the rest.
+        std::vector<Handle> again = Fill(a, 1757);
+        EXPECT_EQ(a[again[0]], addr[0]);
+        EXPECT_EQ(a[again[256]], second);
+        EXPECT_EQ(Item::live - before, 7 * 256);
+    }
+    EXPECT_EQ(Item::live, before);
+}
+
+TEST(GxEditArray, StateTransitions)
+{
+    Array a;
+    std::vector<Handle> hs = Fill(a, 3);
+    Handle h = hs[1];
+    EXPECT_EQ(a.Melt(h), GXERR);
+    EXPECT_EQ(a.DeleteFrozen(h), GXERR);
+    EXPECT_EQ(a.Freeze(h), GXOK);
+    EXPECT_EQ(a.Freeze(h), GXERR);
+    EXPECT_EQ(a.Delete(h), GXERR);
+    EXPECT_EQ(a.IsFrozen(h), GXTRUE);
+    EXPECT_EQ(a.Melt(h), GXOK);
+    EXPECT_EQ(a.IsFrozen(h), GXFALSE);
+    EXPECT_EQ(a.GetN(), 3);
+    EXPECT_EQ(a.Freeze(h), GXOK);
+    EXPECT_EQ(a.DeleteFrozen(h), GXOK);
+    EXPECT_EQ(a.GetN(), 2);
+    EXPECT_EQ(a.IsFrozen(h), GXFALSE);
+    EXPECT_EQ(a.GetObjectMaybeFrozen(h), nullptr);
+    EXPECT_EQ(a.Create(), h);
+    for (Handle bad : {Array::Null(), Raw(-1), Raw(3)}) {
+        EXPECT_EQ(a.Delete(bad), GXERR);
+        EXPECT_EQ(a.Freeze(bad), GXERR);
+        EXPECT_EQ(a.IsFrozen(bad), GXFALSE);
+        EXPECT_EQ(a.GetSearchKeyMaybeFrozen(bad), GXNULLHASHKEY);
+    }
+}
+
+TEST(GxEditArray, FrozenItemsAreHidden)
+{
+    Array a;
+    a.EnableSearch();
+    std::vector<Handle> hs = Fill(a, 4);
+    const Array &c = a;
+    ASSERT_EQ(a.Freeze(hs[2]), GXOK);
+    EXPECT_EQ(a.GetN(), 3);
+    EXPECT_EQ(a[hs[2]], nullptr);
+    EXPECT_EQ(c[hs[2]], nullptr);
+    ASSERT_NE(a.GetObjectMaybeFrozen(hs[2]), nullptr);
+    EXPECT_EQ(c.GetObjectMaybeFrozen(hs[2])->value, 2);
+    EXPECT_EQ(a.GetSearchKey(hs[2]), GXNULLHASHKEY);
+    EXPECT_EQ(a.GetSearchKeyMaybeFrozen(hs[2]), 2u);
+    EXPECT_EQ(a.FindObject(2), Array::Null());
+    EXPECT_EQ(a.FindObject(3), hs[3]);
+    EXPECT_EQ(RawIndices(a), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(a.FindPrev(hs[3]), hs[1]);
+    Handle h = hs[1];
+    std::vector<int> all;
+    while (a.MoveToNextIncludingFrozen(h) == GXOK)
+        all.push_back(h.GetRawIndex());
+    EXPECT_EQ(all, (std::vector<int>{2, 3}));
+    EXPECT_EQ(h, Array::Null());
+    // Melting brings it back to finds; the table kept its key.
+    a.Melt(hs[2]);
+    EXPECT_EQ(a.FindObject(2), hs[2]);
+}
+
+TEST(GxEditArray, Walking)
+{
+    Array a;
+    std::vector<Handle> hs = Fill(a, 6);
+    a.Delete(hs[0]);
+    a.Delete(hs[4]);
+    a.Delete(hs[5]);
+    EXPECT_EQ(a.First(), hs[1]);
+    EXPECT_EQ(a.FindNext(Array::Null()), hs[1]);
+    EXPECT_EQ(a.FindPrev(Array::Null()), hs[3]);
+    EXPECT_EQ(a.FindNext(hs[3]), Array::Null());
+    EXPECT_EQ(a.FindPrev(hs[1]), Array::Null());
+    EXPECT_EQ(a.FindNext(Raw(100)), hs[1]);
+    Handle h = hs[3];
+    EXPECT_EQ(a.MoveToPrev(h), GXOK);
+    EXPECT_EQ(h, hs[2]);
+    EXPECT_EQ(a.MoveToNext(h), GXOK);
+    EXPECT_EQ(a.MoveToNext(h), GXERR);
+    EXPECT_EQ(h, Array::Null());
+}
+
+TEST(GxEditArray, VerboseTrace)
+{
+    Array a;
+    Fill(a, 2);
+    a.verbose = true;
+    Handle h;
+    CaptureStdout();
+    a.MoveToNext(h);
+    a.MoveToNext(h);
+    a.MoveToPrev(h);
+    EXPECT_EQ(GetCapturedStdout(), "Moving Next from RawIndex=2147483647\nMoving Next from RawIndex=0\n");
+}
+
+TEST(GxEditArray, DeletingInsideTheLoop)
+{
+    Array a;
+    std::vector<Handle> hs = Fill(a, 7);
+    a.Delete(hs[3]);
+    std::vector<int> seen;
+    for (Handle h : a.AllHandle()) {
+        seen.push_back(a[h]->value);
+        if (a[h]->value % 2 == 0)
+            EXPECT_EQ(a.Delete(h), GXOK);
+        else
+            EXPECT_EQ(a.Freeze(h), GXOK);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 4, 5, 6}));
+    EXPECT_EQ(a.GetN(), 0);
+    Array empty;
+    int visits = 0;
+    for (Handle h : empty.AllHandle()) {
+        (void)h;
+        ++visits;
+    }
+    EXPECT_EQ(visits, 0);
+}
+
+TEST(GxEditArray, PositionCache)
+{
+    Array a;
+    std::vector<Handle> hs = Fill(a, 6);
+    a.Delete(hs[0]);  // alive: 1..5 at positions 0..4
+    a.Encache();
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(a.GetIndexFromHandle(hs[p + 1]), p);
+        EXPECT_EQ(a.GetObjectHandleFromIndex(p), hs[p + 1]);
+    }
+    EXPECT_EQ(a.GetIndexFromHandle(hs[0]), -1);
+
+    ASSERT_EQ(a.Delete(hs[3]), GXOK);  // position 2
+    EXPECT_EQ(a.GetIndexFromHandle(hs[1]), 0);
+    EXPECT_EQ(a.GetIndexFromHandle(hs[2]), 1);
+    for (int i : {3, 4, 5})
+        EXPECT_EQ(a.GetIndexFromHandle(hs[i]), -1) << i;
+    EXPECT_EQ(a.GetObjectHandleFromIndex(3), hs[5]);
+    EXPECT_EQ(a.GetObjectHandleFromIndex(2), hs[4]);
+    EXPECT_EQ(a.GetObjectHandleFromIndex(4), Array::Null());
+    EXPECT_EQ(a.GetObjectHandleFromIndex(-1), Array::Null());
+    EXPECT_EQ(a.GetIndexFromHandle(hs[3]), -1);
+
+    // Freezing cuts the cache the same way; melting and creating drop it.
+    a.Encache();
+    ASSERT_EQ(a.Freeze(hs[2]), GXOK);
+    EXPECT_EQ(a.GetIndexFromHandle(hs[1]), 0);
+    EXPECT_EQ(a.GetIndexFromHandle(hs[4]), -1);
+    EXPECT_EQ(a.GetObjectHandleFromIndex(1), hs[4]);
+    a.Melt(hs[2]);
+    EXPECT_EQ(a.GetIndexFromHandle(hs[1]), -1);
+    a.Encache();
+    a.Create();
+    EXPECT_EQ(a.GetIndexFromHandle(hs[1]), -1);
+    EXPECT_EQ(a.GetObjectHandleFromIndex(0), hs[1]);
+    a.Encache();
+    a.Decache();
+    EXPECT_EQ(a.GetIndexFromHandle(hs[1]), -1);
+}
+
+TEST(GxEditArray, SearchTable)
+{
+    Array a;
+    std::vector<Handle> hs = Fill(a, 10);
+    a.Freeze(hs[4]);
+    a.Delete(hs[5]);
+    EXPECT_EQ(a.FindObject(3), Array::Null());
+    a.EnableSearch();
+    for (int i : {0, 1, 2, 3, 6, 7, 8, 9})
+        EXPECT_EQ(a.FindObject(static_cast<unsigned>(i)), hs[i]) << i;
+    EXPECT_EQ(a.FindObject(5), Array::Null());
+    a.EnableSearch();
+    EXPECT_EQ(a.FindObject(9), hs[9]);
+    // Items frozen when search was enabled were not entered.
+    a.Melt(hs[4]);
+    EXPECT_EQ(a.FindObject(4), Array::Null());
+    Handle h = a.Create();
+    EXPECT_EQ(a.FindObject(10), h);
+    a.Delete(h);
+    EXPECT_EQ(a.FindObject(10), Array::Null());
+    a.CleanUp();
+    EXPECT_EQ(a.FindObject(9), Array::Null());
+    EXPECT_EQ(a.FindObject(11), Array::Null());
+    EXPECT_EQ(a.FindObject(a.GetSearchKey(a.Create())), Raw(0));
+}
+
+TEST(GxEditArray, KeysAreThirtyBits)
+{
+    Array a;
+    a.EnableSearch();
+    Handle h = a.CreateWithKey((1u << 30) + 7u);
+    Handle top = a.CreateWithKey(0xffffffffu);
+    EXPECT_EQ(a.GetSearchKey(h), 7u);
+    EXPECT_EQ(a.GetSearchKey(top), 0x3fffffffu);
+    EXPECT_EQ(a.FindObject(7), h);
+    EXPECT_EQ(a.FindObject(0x3fffffffu), top);
+    EXPECT_EQ(a.FindObject((1u << 30) + 7u), Array::Null());
+    // Slot and table agree, so deleting finds the table entry silently.
+    CaptureStdout();
+    EXPECT_EQ(a.Delete(h), GXOK);
+    EXPECT_EQ(a.Delete(top), GXOK);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(a.FindObject(7), Array::Null());
+
+    // The counter itself is a plain 32-bit number.
+    unsigned seed = (1u << 30) - 1;
+    Array b;
+    b.UseSharedSearchKeySeed(seed);
+    EXPECT_EQ(b.GetSearchKey(b.Create()), (1u << 30) - 1);
+    EXPECT_EQ(b.GetSearchKey(b.Create()), 0u);
+    EXPECT_EQ(seed, (1u << 30) + 1);
+}
+
+TEST(GxEditArray, SharedKeyCounter)
+{
+    unsigned seed = 1;
+    Array vertices, polygons;
+    vertices.UseSharedSearchKeySeed(seed);
+    polygons.UseSharedSearchKeySeed(seed);
+    Handle v = vertices.Create();
+    Handle p = polygons.Create();
+    Handle w = vertices.Create();
+    EXPECT_EQ(vertices.GetSearchKey(v), 1u);
+    EXPECT_EQ(polygons.GetSearchKey(p), 2u);
+    EXPECT_EQ(vertices.GetSearchKey(w), 3u);
+    EXPECT_EQ(seed, 4u);
+}
+
+TEST(GxEditArray, CopyFrom)
+{
+    Array src, dst;
+    src.CreateWithKey(7);
+    Handle frozen = src.CreateWithKey(8);
+    src.CreateWithKey(9);
+    int v = 70;
+    for (Handle h : src.AllHandle()) {
+        src[h]->value = v;
+        v += 20;
+    }
+    src.Freeze(frozen);
+    Fill(dst, 3);
+    dst.CopyFrom(src);
+    dst.CopyFrom(dst);
+    ASSERT_EQ(dst.GetN(), 2);
+    Handle a = dst.First(), b = dst.FindNext(a);
+    EXPECT_EQ(a.GetRawIndex(), 0);
+    EXPECT_EQ(dst[a]->value, 70);
+    EXPECT_EQ(dst[b]->value, 110);
+    EXPECT_EQ(dst.GetSearchKey(a), 3u);
+    EXPECT_EQ(dst.GetSearchKey(b), 4u);
+    EXPECT_EQ(src.GetN(), 2);
+}
+
+TEST(GxEditArray, MoveFromLeavesSourceUsable)
+{
+    unsigned seed = 100;
+    Array src;
+    src.UseSharedSearchKeySeed(seed);
+    src.EnableSearch();
+    std::vector<Handle> hs = Fill(src, 300);
+    src.Freeze(hs[7]);
+    src.Delete(hs[8]);
+    src.Encache();
+    Item *addr = src[hs[299]];
+
+    Array dst;
+    dst.MoveFrom(src);
+    EXPECT_EQ(dst.GetN(), 298);
+    EXPECT_EQ(dst[hs[299]], addr);
+    EXPECT_EQ(dst.FindObject(399), hs[299]);
+    EXPECT_EQ(dst.IsFrozen(hs[7]), GXTRUE);
+    EXPECT_EQ(dst.GetIndexFromHandle(hs[299]), 297);
+    EXPECT_EQ(dst.Create(), hs[8]);
+    EXPECT_EQ(dst.GetSearchKey(hs[8]), 400u);  // the shared counter goes on
+
+    EXPECT_EQ(src.GetN(), 0);
+    EXPECT_EQ(src.First(), Array::Null());
+    EXPECT_EQ(src.IsFrozen(hs[7]), GXFALSE);
+    EXPECT_EQ(src.GetIndexFromHandle(Raw(0)), -1);
+    // The source's search table has no buckets, yet it takes new items.
+    src.CleanUp();
+    Handle h = src.Create();
+    EXPECT_EQ(h.GetRawIndex(), 0);
+    EXPECT_EQ(src.FindObject(401), h);
+    EXPECT_EQ(src.Delete(h), GXOK);
+
+    // With its own counter the target continues from the source's value.
+    Array own, other;
+    Fill(own, 5);
+    other.MoveFrom(own);
+    EXPECT_EQ(other.GetSearchKey(other.Create()), 5u);
+    EXPECT_EQ(own.GetSearchKey(own.Create()), 5u);
+}
+
+TEST(GxEditArray, HandleStore)
+{
+    Array::HandleStore s;
+    EXPECT_EQ(s.GetNumTable(), 16);
+    EXPECT_EQ(s.Add(Raw(3)), GXOK);
+    EXPECT_EQ(s.Add(Raw(40)), GXOK);
+    EXPECT_EQ(s.Add(Raw(3)), GXERR);
+    std::vector<unsigned> raw;
+    for (unsigned k : s)
+        raw.push_back(k);
+    EXPECT_EQ(raw, (std::vector<unsigned>{3, 40}));
+    Array::HandleStore copy = s;
+    EXPECT_EQ(copy.Delete(Raw(3)), GXOK);
+    EXPECT_EQ(copy.Delete(Raw(3)), GXERR);
+    EXPECT_EQ(s.size(), 2);
+    Array::HandleStore moved;
+    moved = std::move(s);
+    EXPECT_EQ(moved.size(), 2);
+    EXPECT_EQ(s.size(), 0);
+}
+
+// ---------------------------------------------------------------- segmented array
+
+TEST(GxSegmentedArray, AllocKeepsOneSpareSegment)
+{
+    const int before = Item::live;
+    {
+        GxSegmentedArray<Item, 8> s;
+        EXPECT_EQ(s.Resize(1000), GXOK);  // 4 segments
+        EXPECT_EQ(Item::live - before, 1024);
+        EXPECT_EQ(s.IsInRange(999), GXTRUE);
+        EXPECT_EQ(s.IsInRange(1000), GXFALSE);
+        s[999].value = 5;
+        Item *kept = &s[300];
+        EXPECT_EQ(s.Alloc(10), GXOK);  // need 1, keep 2
+        EXPECT_EQ(Item::live - before, 512);
+        EXPECT_EQ(&s[300], kept);
+        EXPECT_EQ(s.GetN(), 1000);
+        EXPECT_EQ(s.Resize(300), GXOK);
+        EXPECT_EQ(s.GetN(), 300);
+        s.Clear();
+        EXPECT_EQ(s.GetN(), 0);
+        EXPECT_EQ(Item::live - before, 512);
+        EXPECT_EQ(s.Increment(), GXOK);
+        EXPECT_EQ(s.GetN(), 1);
+
+        GxSegmentedArray<Item, 8> t;
+        t.Resize(3);
+        t.MoveFrom(s);
+        EXPECT_EQ(t.GetN(), 1);
+        EXPECT_EQ(&t[300], kept);
+        EXPECT_EQ(s.GetN(), 0);
+        EXPECT_EQ(Item::live - before, 512);
+        s.Increment();
+        EXPECT_EQ(Item::live - before, 768);
+        t.ClearDeep();
+        EXPECT_EQ(Item::live - before, 256);
+    }
+    EXPECT_EQ(Item::live, before);
+}
+
+// ---------------------------------------------------------------- model test
+
+TEST(GxEditArray, RandomisedAgainstModel)
+{
+    std::mt19937 rng(99);
+    Array a;
+    a.EnableSearch();
+    std::map<int, std::pair<unsigned, int>> alive;  // raw -> (key, value)
+    std::map<int, std::pair<unsigned, int>> frozen;
+    std::vector<int> freed;
+    int nextSlot = 0;
+    unsigned nextKey = 0;
+    auto pick = [&](const std::map<int, std::pair<unsigned, int>> &m) {
+        auto it = m.begin();
+        std::advance(it, static_cast<long>(rng() % m.size()));
+        return it->first;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        unsigned op = rng() % 10;
+        bool growing = step % 5000 < 3000;
+        if (op < (growing ? 5u : 2u) || alive.empty()) {
+            int expected = freed.empty() ? nextSlot++ : freed.back();
+            if (!freed.empty())
+                freed.pop_back();
+            Handle h = a.Create();
+            ASSERT_EQ(h.GetRawIndex(), expected);
+            a[h]->value = step;
+            alive[expected] = {nextKey++, step};
+        } else if (op < 7) {
+            int raw = pick(alive);
+            ASSERT_EQ(a.Delete(Raw(raw)), GXOK);
+            alive.erase(raw);
+            freed.push_back(raw);
+        } else if (op < 8) {
+            int raw = pick(alive);
+            ASSERT_EQ(a.Freeze(Raw(raw)), GXOK);
+            frozen[raw] = alive[raw];
+            alive.erase(raw);
+        } else if (!frozen.empty()) {
+            int raw = pick(frozen);
+            if (op == 8) {
+                ASSERT_EQ(a.Melt(Raw(raw)), GXOK);
+                alive[raw] = frozen[raw];
+            } else {
+                ASSERT_EQ(a.DeleteFrozen(Raw(raw)), GXOK);
+                freed.push_back(raw);
+            }
+            frozen.erase(raw);
+        }
+        if (step % 997 == 0) {
+            a.Encache();
+            long p = 0;
+            for (const auto &kv : alive) {
+                ASSERT_EQ(a.GetIndexFromHandle(Raw(kv.first)), p);
+                ASSERT_EQ(a.GetObjectHandleFromIndex(p++), Raw(kv.first));
+            }
+        }
+    }
+    ASSERT_EQ(a.GetN(), static_cast<long>(alive.size()));
+    std::vector<int> expectedOrder;
+    for (const auto &kv : alive) {
+        expectedOrder.push_back(kv.first);
+        Handle h = Raw(kv.first);
+        EXPECT_EQ(a.GetSearchKey(h), kv.second.first);
+        EXPECT_EQ(a[h]->value, kv.second.second);
+        EXPECT_EQ(a.FindObject(kv.second.first), h);
+    }
+    EXPECT_EQ(RawIndices(a), expectedOrder);
+    for (const auto &kv : frozen) {
+        EXPECT_EQ(a.FindObject(kv.second.first), Array::Null());
+        EXPECT_EQ(a.GetSearchKeyMaybeFrozen(Raw(kv.first)), kv.second.first);
+    }
+    // Walking without the cache finds the same positions.
+    a.Decache();
+    long p = 0;
+    for (const auto &kv : alive)
+        EXPECT_EQ(a.GetObjectHandleFromIndex(p++), Raw(kv.first));
+}

@@ -1,0 +1,180 @@
+// Tests of GxPlane: normal storage, sides and distances, line and segment
+// crossings, projections, and planes from triangles and best fits.
+#include "gxgeometry_plane.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+    EXPECT_NEAR(v.z(), z, eps);
+}
+
+const char kNearestPointMessage[] = "GxPlane::GetNearestPoint()\n  Normal is not set (or zero vector is given)!\n";
+
+} // namespace
+
+TEST(Plane, SetNormalisesUnlessDegenerate)
+{
+    GxPlane pl(GxVec3(1, 2, 3), GxVec3(0, 0, 2));
+    ExpectVec(pl.GetNormal(), 0, 0, 1);
+    ExpectVec(pl.GetOrigin(), 1, 2, 3);
+    pl.SetNormal(GxVec3(3, 4, 0));
+    ExpectVec(pl.GetNormal(), 0.6, 0.8, 0);
+
+    pl.Set(GxVec3(0, 0, 0), GxVec3(0, 0, 0));
+    ExpectVec(pl.GetNormal(), 0, 0, 0);
+    GxVec3 out(9, 9, 9);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(pl.GetNearestPoint(out, GxVec3(1, 1, 1)), GXERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), kNearestPointMessage);
+    ExpectVec(out, 9, 9, 9);
+    testing::internal::CaptureStdout();
+    ExpectVec(pl.GetNearestPoint(GxVec3(1, 1, 1)), 0, 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), kNearestPointMessage);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(pl.GetNearestPointHighPrecision(out, GxVec3(1, 1, 1)), GXERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "GxPlane::GetNearestPointHighPrecision()\n  Normal is not set (or zero vector is given)!\n");
+}
+
+TEST(Plane, CoordinatePlanes)
+{
+    ExpectVec(GxPlane::XYPlane().GetNormal(), 0, 0, 1);
+    ExpectVec(GxPlane::XZPlane().GetNormal(), 0, 1, 0);
+    ExpectVec(GxPlane::YZPlane().GetNormal(), 1, 0, 0);
+    ExpectVec(GxPlane::YZPlane().GetOrigin(), 0, 0, 0);
+}
+
+TEST(Plane, SidesDistancesAndOnPlane)
+{
+    const GxPlane xy = GxPlane::XYPlane();
+    struct Case {
+        GxVec3 p;
+        int side;
+        GXBOOL on;
+    } cases[] = {
+        {{0, 0, 1}, 1, GXFALSE},       {{0, 0, -1}, -1, GXFALSE},     {{1, 1, 5e-6}, 0, GXTRUE},
+        {{1, 2, 2e-5}, 1, GXFALSE},    {{1, 2, -5e-6}, 0, GXTRUE},    {{3, -4, 0}, 0, GXTRUE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(xy.GetSideOfPlane(c.p), c.side) << c.p.z();
+        EXPECT_EQ(xy.CheckOnPlane(c.p), c.on) << c.p.z();
+    }
+    EXPECT_DOUBLE_EQ(xy.GetDistance(GxVec3(1, 2, -3)), 3.0);
+    ExpectVec(xy.GetNearestPoint(GxVec3(1, 2, 3)), 1, 2, 0);
+}
+
+TEST(Plane, LineIntersection)
+{
+    const GxPlane xy = GxPlane::XYPlane();
+    GxVec3 out(7, 7, 7);
+    ASSERT_EQ(xy.GetIntersection(out, GxVec3(0, 0, 1), GxVec3(0, 0, -2)), GXOK);
+    ExpectVec(out, 0, 0, 0);
+    out = GxVec3(7, 7, 7);
+    EXPECT_EQ(xy.GetIntersection(out, GxVec3(0, 0, 1), GxVec3(1, 0, 0)), GXERR);
+    EXPECT_EQ(xy.GetIntersection(out, GxVec3(0, 0, 1), GxVec3(1, 0, 1e-6)), GXERR);
+    ExpectVec(out, 7, 7, 7);
+    ASSERT_EQ(xy.GetIntersectionHighPrecision(out, GxVec3(0, 0, 1), GxVec3(1, 0, 1e-6)), GXOK);
+    EXPECT_NEAR(out.z(), 0.0, 1e-5);
+    EXPECT_NEAR(out.x(), -1e6, 1e-3); // far back along the line
+    EXPECT_EQ(xy.GetIntersectionHighPrecision(out, GxVec3(0, 0, 1), GxVec3(1, 0, 0)), GXERR);
+    EXPECT_EQ(xy.GetIntersectionHighPrecision(out, GxVec3(0, 0, 1), GxVec3(0, 0, 0)), GXERR);
+}
+
+TEST(Plane, SegmentPenetration)
+{
+    const GxPlane xy = GxPlane::XYPlane();
+    struct Case {
+        GxVec3 p1, p2;
+        GXRESULT result;
+    } cases[] = {
+        {{0, 0, 1}, {0, 0, -1}, GXOK},
+        {{1, 2, -3}, {1, 2, 1}, GXOK},
+        {{0, 0, 1}, {0, 0, 0}, GXERR},          // an end on the plane
+        {{0, 0, 1}, {0, 0, 2}, GXERR},          // both above
+        {{0, 0, 0.001}, {0, 0, 0.002}, GXERR},  // product below the tolerance, still one side
+        {{0, 0, 0}, {1, 0, 0}, GXERR},          // lying in the plane
+    };
+    for (const Case &c : cases) {
+        GxVec3 out;
+        EXPECT_EQ(xy.GetPenetration(out, c.p1, c.p2), c.result) << c.p1.z() << " to " << c.p2.z();
+        EXPECT_EQ(xy.GetPenetrationHighPrecision(out, c.p1, c.p2), c.result) << c.p1.z() << " to " << c.p2.z();
+    }
+    GxVec3 out;
+    ASSERT_EQ(xy.GetPenetration(out, GxVec3(1, 2, -3), GxVec3(1, 2, 1)), GXOK);
+    ExpectVec(out, 1, 2, 0);
+}
+
+TEST(Plane, FromTriangle)
+{
+    GxPlane pl;
+    ASSERT_EQ(pl.MakePlaneFromTriangle(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)), GXOK);
+    ExpectVec(pl.GetNormal(), 0, 0, 1);
+    // The first corner's angle is too small; the second corner serves.
+    ASSERT_EQ(pl.MakePlaneFromTriangle(GxVec3(0, 0, 0), GxVec3(1e6, 0, 0), GxVec3(1e6, 1, 0)), GXOK);
+    ExpectVec(pl.GetNormal(), 0, 0, 1);
+    ASSERT_EQ(pl.MakePlaneFromTriangle(GxVec3(0, 0, 0), GxVec3(0, 1, 0), GxVec3(1, 0, 0)), GXOK);
+    ExpectVec(pl.GetNormal(), 0, 0, -1);
+
+    EXPECT_EQ(pl.MakePlaneFromTriangle(GxVec3(5, 5, 5), GxVec3(5, 5, 5), GxVec3(1, 0, 0)), GXERR);
+    ExpectVec(pl.GetOrigin(), 5, 5, 5);
+    ExpectVec(pl.GetNormal(), 0, 0, -1);
+}
+
+TEST(Plane, BestFit)
+{
+    GxPlane pl(GxVec3(9, 9, 9), GxVec3(1, 0, 0));
+    const GxVec3 square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(pl.MakeBestFitPlane(2, square), GXERR);
+    EXPECT_EQ(pl.MakeBestFitPlane(0, nullptr), GXERR);
+    const GxVec3 line[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    EXPECT_EQ(pl.MakeBestFitPlane(4, line), GXERR); // no message for 3 to 9 points
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ExpectVec(pl.GetOrigin(), 9, 9, 9);
+
+    ASSERT_EQ(pl.MakeBestFitPlane(4, square), GXOK);
+    ExpectVec(pl.GetOrigin(), 0, 0, 0);
+    ExpectVec(pl.GetNormal(), 0, 0, 1);
+
+    // Ten or more points: least squares.
+    GxVec3 many[12];
+    for (int k = 0; k < 12; ++k) {
+        many[k] = GxVec3(k % 4, k / 4, 2.0);
+    }
+    ASSERT_EQ(pl.MakeBestFitPlane(12, many), GXOK);
+    ExpectVec(pl.GetOrigin(), 0, 0, 2);
+    EXPECT_NEAR(std::fabs(pl.GetNormal().z()), 1.0, 1e-9);
+
+    GxVec3 collinear[10];
+    for (int k = 0; k < 10; ++k) {
+        collinear[k] = GxVec3(k, 0, 0);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(pl.MakeBestFitPlane(10, collinear), GXERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n");
+    ExpectVec(pl.GetOrigin(), 0, 0, 2);
+}
+
+TEST(Plane, HighPrecisionProjectionIsSymmetric)
+{
+    const GxPlane pl(GxVec3(1, 2, 3), GxVec3(1, 1, 1));
+    const GxVec3 n = pl.GetNormal();
+    const GxVec3 base(2, -1, 4);
+    GxVec3 foot;
+    ASSERT_EQ(pl.GetNearestPoint(foot, base), GXOK);
+    GxVec3 below, above;
+    ASSERT_EQ(pl.GetNearestPointHighPrecision(below, foot - n * 7.5), GXOK);
+    ASSERT_EQ(pl.GetNearestPointHighPrecision(above, foot + n * 7.5), GXOK);
+    EXPECT_LT(pl.GetDistance(below), GxTolerance / 2);
+    EXPECT_LT(pl.GetDistance(above), GxTolerance / 2);
+    EXPECT_EQ(below == above, GXTRUE);
+    EXPECT_EQ(below == foot, GXTRUE);
+}

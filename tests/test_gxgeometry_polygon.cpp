@@ -1,0 +1,364 @@
+// Tests of the point-in-triangle and point-in-polygon tests and of the
+// polygon shape measures: convexity, separability, areas, largest triangle,
+// normal, corner angles, centres and the projection matrix.
+#include "gxgeometry_polygon.h"
+
+#include "gxmatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const GxVec2 kSquare2[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+const GxVec3 kSquare3[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+// L shape: the notch is the upper right quarter of the 2 x 2 square.
+const GxVec2 kL2[6] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+
+const char *SideName(GXSIDE s) { return GxSideToStr(s); }
+
+void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+    EXPECT_NEAR(v.z(), z, eps);
+}
+
+std::vector<GxVec3> Lift(const GxVec2 *v, long n)
+{
+    std::vector<GxVec3> out;
+    for (long i = 0; i < n; ++i) {
+        out.emplace_back(v[i].x(), v[i].y(), 0.0);
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Point against triangle
+
+TEST(InsideTriangle2, ClassifiesAgainstTheUnitTriangle)
+{
+    const GxVec2 tri[3] = {{0, 0}, {1, 0}, {0, 1}};
+    struct Case {
+        GxVec2 p;
+        GXSIDE side;
+    } cases[] = {
+        {{0.25, 0.25}, INSIDE},
+        {{0.5, 0.0}, BOUNDARY},       // on an edge
+        {{0.5, 5e-6}, BOUNDARY},      // inside, within the tolerance of an edge
+        {{0.5, -5e-6}, BOUNDARY},     // outside, within the tolerance of an edge
+        {{0.5, -2e-5}, OUTSIDE},      // just beyond the tolerance
+        {{0.5, 0.5}, BOUNDARY},       // on the hypotenuse
+        {{0.0, 0.0}, BOUNDARY},       // a vertex
+        {{1.0 + 5e-6, 0.0}, BOUNDARY}, // a vertex within the tolerance
+        {{2.0, 0.0}, OUTSIDE},        // on an edge's line beyond the triangle
+        {{1.0, 1.0}, OUTSIDE},
+        {{-0.1, 0.5}, OUTSIDE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_STREQ(SideName(GxCheckInsideTriangle2(c.p, tri)), SideName(c.side)) << c.p.x() << "," << c.p.y();
+    }
+}
+
+TEST(InsideTriangle2, DegenerateTriangles)
+{
+    // Two vertices coincide: the triangle is the segment (0,0)-(1,0).
+    const GxVec2 twoSame[3] = {{0, 0}, {0, 0}, {1, 0}};
+    EXPECT_EQ(GxCheckInsideTriangle2(GxVec2(0.5, 0), twoSame), BOUNDARY);
+    EXPECT_EQ(GxCheckInsideTriangle2(GxVec2(0.5, 0.5), twoSame), OUTSIDE);
+    EXPECT_EQ(GxCheckInsideTriangle2(GxVec2(-3, 4), twoSame), OUTSIDE);
+    // Pairwise distinct but collinear vertices.
+    const GxVec2 line[3] = {{0, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(GxCheckInsideTriangle2(GxVec2(1.5, 0), line), BOUNDARY);
+    EXPECT_EQ(GxCheckInsideTriangle2(GxVec2(3, 0), line), INSIDE); // all cross products 0
+    EXPECT_EQ(GxCheckInsideTriangle2(GxVec2(1, 1), line), OUTSIDE);
+}
+
+TEST(InsideTriangle3, NoPlaneDistanceTest)
+{
+    const GxVec3 tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    struct Case {
+        GxVec3 p;
+        GXSIDE side;
+    } cases[] = {
+        {{0.25, 0.25, 0}, INSIDE},
+        {{0.25, 0.25, 0.1}, INSIDE},
+        {{0.25, 0.25, 10}, OUTSIDE},
+        {{0.5, 0, 0}, BOUNDARY},
+        {{0.5, 5e-6, 0}, BOUNDARY},
+        {{0, 1, 0}, BOUNDARY},
+        {{2, 0, 0}, OUTSIDE},
+        {{-1, -1, 0}, OUTSIDE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_STREQ(SideName(GxCheckInsideTriangle3(c.p, tri)), SideName(c.side))
+            << c.p.x() << "," << c.p.y() << "," << c.p.z();
+    }
+    const GxVec3 twoSame[3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    EXPECT_EQ(GxCheckInsideTriangle3(GxVec3(0.5, 0, 0), twoSame), BOUNDARY);
+    EXPECT_EQ(GxCheckInsideTriangle3(GxVec3(0.5, 0.2, 0), twoSame), OUTSIDE);
+}
+
+// ---------------------------------------------------------------------------
+// Point against polygon
+
+TEST(InsidePolygon2, ClassifiesAgainstSquareAndLShape)
+{
+    struct Case {
+        const GxVec2 *v;
+        long n;
+        GxVec2 p;
+        GXSIDE side;
+    } cases[] = {
+        {kSquare2, 4, {0.5, 0.5}, INSIDE},
+        {kSquare2, 4, {0.1, 0.9}, INSIDE},
+        {kSquare2, 4, {0.5, 0.0}, BOUNDARY},       // on an edge
+        {kSquare2, 4, {1.0, 0.3}, BOUNDARY},       // on an edge along the first rays
+        {kSquare2, 4, {0.3, 1.0 + 5e-6}, BOUNDARY}, // within the tolerance of an edge
+        {kSquare2, 4, {1.0, 1.0}, BOUNDARY},       // a vertex
+        {kSquare2, 4, {5e-6, 5e-6}, BOUNDARY},     // a vertex within the tolerance
+        {kSquare2, 4, {1.5, 0.5}, OUTSIDE},        // outside the box
+        {kSquare2, 4, {1.0 + 5e-6, 2.0}, OUTSIDE},
+        {kL2, 6, {0.5, 1.5}, INSIDE},
+        {kL2, 6, {1.5, 0.5}, INSIDE},
+        {kL2, 6, {1.5, 1.5}, OUTSIDE}, // in the notch, inside the box
+        {kL2, 6, {1.5, 1.0}, BOUNDARY},
+        {kL2, 6, {1.0, 1.0}, BOUNDARY}, // the reflex vertex
+    };
+    for (const Case &c : cases) {
+        EXPECT_STREQ(SideName(GxCheckInsidePolygon2(c.p, c.n, c.v)), SideName(c.side))
+            << c.n << " vertices, p = " << c.p.x() << "," << c.p.y();
+    }
+}
+
+TEST(InsidePolygon2, TrianglesAndEmptyPolygons)
+{
+    const GxVec2 tri[3] = {{0, 0}, {4, 0}, {0, 4}};
+    for (const GxVec2 &p : {GxVec2(1, 1), GxVec2(2, 2), GxVec2(3, 3), GxVec2(0, 0), GxVec2(5e-6, 2)}) {
+        EXPECT_EQ(GxCheckInsidePolygon2(p, 3, tri), GxCheckInsideTriangle2(p, tri));
+    }
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0, 0), 0, nullptr), OUTSIDE);
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(1, 1), -2, nullptr), OUTSIDE);
+}
+
+TEST(InsidePolygon2, SelfIntersectingStarByParity)
+{
+    // Pentagram: the centre is covered twice (even parity), a tip once.
+    GxVec2 star[5];
+    for (int k = 0; k < 5; ++k) {
+        const double a = GxPi / 2 + 2 * GxPi * (2 * k % 5) / 5.0;
+        star[k] = GxVec2(std::cos(a), std::sin(a));
+    }
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.0, 0.02), 5, star), OUTSIDE);
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.0, 0.8), 5, star), INSIDE);
+}
+
+TEST(InsidePolygon2, RepeatedVerticesAreSkipped)
+{
+    const GxVec2 v[6] = {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}};
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.5, 0.5), 6, v), INSIDE);
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.5, 1.0), 6, v), BOUNDARY);
+}
+
+// ---------------------------------------------------------------------------
+// Convexity and separability
+
+TEST(Convexity, TablesForBothTests)
+{
+    const GxVec2 midEdge[5] = {{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const GxVec2 repeated[5] = {{0, 0}, {1, 0}, {1, 1 + 1e-7}, {1, 1}, {0, 1}};
+    GxVec2 pentagram[5];
+    for (int k = 0; k < 5; ++k) {
+        const double a = 2 * GxPi * (2 * k % 5) / 5.0;
+        pentagram[k] = GxVec2(std::cos(a), std::sin(a));
+    }
+    // A concave quadrilateral (dart) scaled down to edges of about 0.001.
+    const GxVec2 tinyDart[4] = {{0, 0}, {0.001, 0.0005}, {0, 0.001}, {0.0003, 0.0005}};
+    const GxVec2 dart[4] = {{0, 0}, {1, 0.5}, {0, 1}, {0.3, 0.5}};
+    struct Case {
+        const char *name;
+        const GxVec2 *v;
+        long n;
+        GXBOOL byAngle;
+        GXBOOL strict;
+    } cases[] = {
+        {"square", kSquare2, 4, GXTRUE, GXTRUE},
+        {"vertex in mid edge", midEdge, 5, GXTRUE, GXFALSE},
+        {"repeated vertex", repeated, 5, GXTRUE, GXTRUE},
+        {"L shape", kL2, 6, GXFALSE, GXFALSE},
+        {"pentagram", pentagram, 5, GXTRUE, GXFALSE},
+        {"dart", dart, 4, GXFALSE, GXFALSE},
+        {"tiny dart", tinyDart, 4, GXTRUE, GXFALSE}, // the strict test uses unit vectors
+        {"triangle", kSquare2, 3, GXTRUE, GXTRUE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxCheckConvexByAngle2(c.n, c.v), c.byAngle) << c.name;
+        EXPECT_EQ(GxCheckConvex2(c.n, c.v, GXFALSE), c.byAngle) << c.name;
+        EXPECT_EQ(GxCheckConvex2(c.n, c.v, GXTRUE), c.strict) << c.name;
+        const std::vector<GxVec3> v3 = Lift(c.v, c.n);
+        EXPECT_EQ(GxCheckConvexByAngle3(c.n, v3.data()), c.byAngle) << c.name << " (3D)";
+        EXPECT_EQ(GxCheckConvex3(c.n, v3.data(), GXTRUE), c.strict) << c.name << " (3D)";
+        EXPECT_EQ(GxCheckConvex3(GxConstArrayMask<GxVec3>(c.n, v3.data()), GXTRUE), c.strict) << c.name;
+    }
+}
+
+TEST(Separability, DiagonalsOfSquareAndLShape)
+{
+    struct Case {
+        const GxVec2 *v;
+        long n;
+        int i, j;
+        GXBOOL expect;
+    } cases[] = {
+        {kSquare2, 4, 0, 2, GXTRUE},
+        {kSquare2, 4, 2, 0, GXTRUE},
+        {kSquare2, 4, 0, 1, GXFALSE},  // neighbours
+        {kSquare2, 4, 3, 0, GXFALSE},  // neighbours across the closing edge
+        {kSquare2, 4, 1, 1, GXFALSE},  // equal
+        {kSquare2, 4, 0, 4, GXFALSE},  // out of range
+        {kSquare2, 4, -1, 2, GXFALSE}, // out of range
+        {kSquare2, 3, 0, 2, GXFALSE},  // too few vertices
+        {kL2, 6, 0, 3, GXTRUE},        // to the reflex corner
+        {kL2, 6, 2, 4, GXFALSE},       // crosses the notch, midpoint outside
+        {kL2, 6, 1, 5, GXFALSE},       // passes through the reflex corner
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxCheckSeparatability2(c.n, c.v, c.i, c.j), c.expect) << c.n << ": " << c.i << "-" << c.j;
+        const std::vector<GxVec3> v3 = Lift(c.v, c.n);
+        EXPECT_EQ(GxCheckSeparatability3(c.n, v3.data(), c.i, c.j), c.expect) << c.n << ": " << c.i << "-" << c.j;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Areas
+
+TEST(Areas, SignsFollowTheOrientation)
+{
+    const GxVec2 clockwise[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea2(4, kSquare2), -1.0);
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea2(4, clockwise), 1.0);
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea(4, kSquare2), -1.0);
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea2(GxConstArrayMask<GxVec2>(6, kL2)), -3.0);
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea2(2, kSquare2), 0.0);
+    EXPECT_DOUBLE_EQ(GxGetTriangleArea2(kSquare2[0], kSquare2[1], kSquare2[2]), 0.5);
+    EXPECT_DOUBLE_EQ(GxGetTriangleArea2(kSquare2[0], kSquare2[2], kSquare2[1]), -0.5);
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea(4, kSquare3), 1.0);
+    const GxVec3 reversed[4] = {kSquare3[3], kSquare3[2], kSquare3[1], kSquare3[0]};
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea(4, reversed), 1.0);
+    EXPECT_DOUBLE_EQ(GxGetPolygonArea(2, kSquare3), 0.0);
+    EXPECT_DOUBLE_EQ(GxGetTriangleArea3(kSquare3[2], kSquare3[1], kSquare3[0]), 0.5);
+    const GxVec3 tilted[3] = {{0, 0, 0}, {2, 0, 2}, {0, 3, 0}};
+    EXPECT_NEAR(GxGetPolygonArea(GxConstArrayMask<GxVec3>(3, tilted)), 3 * std::sqrt(8.0) / 2, 1e-12);
+}
+
+// ---------------------------------------------------------------------------
+// Largest triangle, normal, centres
+
+TEST(LargestTriangle, EarliestTripleWinsTies)
+{
+    const GxVec2 *tri[3];
+    ASSERT_EQ(GxGetLargestTriangleFromPolygon2(tri, 4, kSquare2), GXOK);
+    EXPECT_EQ(tri[0], &kSquare2[0]);
+    EXPECT_EQ(tri[1], &kSquare2[1]);
+    EXPECT_EQ(tri[2], &kSquare2[2]);
+    EXPECT_EQ(GxGetLargestTriangleFromPolygon2(tri, 2, kSquare2), GXERR);
+
+    const GxVec3 v[5] = {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 1, 0}};
+    GxVec3 copy[3];
+    ASSERT_EQ(GxGetLargestTriangleFromPolygon3(copy, GxConstArrayMask<GxVec3>(5, v)), GXOK);
+    ExpectVec(copy[0], 0, 0, 0);
+    ExpectVec(copy[1], 5, 0, 0);
+    ExpectVec(copy[2], 5, 5, 0);
+    // Collinear vertices: the first three.
+    const GxVec3 line[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    const GxVec3 *p[3];
+    ASSERT_EQ(GxGetLargestTriangleFromPolygon3(p, 4, line), GXOK);
+    EXPECT_EQ(p[2], &line[2]);
+}
+
+TEST(AverageNormal, RightHandedWithTheVertexOrder)
+{
+    GxVec3 nom;
+    ASSERT_EQ(GxGetAverageNormalVector(nom, 4, kSquare3), GXOK);
+    ExpectVec(nom, 0, 0, 1);
+    const GxVec3 reversed[4] = {kSquare3[3], kSquare3[2], kSquare3[1], kSquare3[0]};
+    ExpectVec(GxGetAverageNormalVector(4, reversed), 0, 0, -1);
+    const GxVec3 line[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    EXPECT_EQ(GxGetAverageNormalVector(nom, 3, line), GXERR);
+    EXPECT_EQ(GxGetAverageNormalVector(nom, 2, kSquare3), GXERR);
+    ExpectVec(GxGetAverageNormalVector(2, kSquare3), 0, 0, 0);
+}
+
+TEST(Centres, LargestTriangleCentroidAndVertexAverage)
+{
+    GxVec2 c;
+    ASSERT_EQ(GxGetCenterOfPolygon2(c, 4, kSquare2), GXOK);
+    EXPECT_NEAR(c.x(), 2.0 / 3.0, 1e-12);
+    EXPECT_NEAR(c.y(), 1.0 / 3.0, 1e-12);
+    const GxVec2 avg = GxGetCenter(4, kSquare2);
+    EXPECT_DOUBLE_EQ(avg.x(), 0.5);
+    EXPECT_DOUBLE_EQ(avg.y(), 0.5);
+    GxVec3 c3(7, 7, 7);
+    EXPECT_EQ(GxGetCenterOfPolygon3(c3, 2, kSquare3), GXERR);
+    ExpectVec(c3, 7, 7, 7);
+    ExpectVec(GxGetCenter(4, kSquare3), 0.5, 0.5, 0);
+    ExpectVec(GxGetCenter(0, kSquare3), 0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Corner angles
+
+TEST(CornerAngles, SquareTriangleAndDegenerateCorners)
+{
+    EXPECT_NEAR(GxGetPolygonCornerAngle(4, kSquare3, 0), GxPi / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(GxGetPolygonCornerAngle(4, kSquare3, 4), 0.0);
+    EXPECT_DOUBLE_EQ(GxGetPolygonCornerAngle(4, kSquare3, -1), 0.0);
+    const GxVec3 dup[4] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    EXPECT_NEAR(GxGetPolygonCornerAngle(4, dup, 1), GxPi / 2, 1e-12); // zero-length edge: dot 0
+
+    double lo = -1, hi = -1;
+    GxGetPolygonMinAndMaxCornerAngle(lo, hi, 2, kSquare3);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 0.0);
+    const GxVec3 equilateral[3] = {{0, 0, 0}, {1, 0, 0}, {0.5, std::sqrt(3.0) / 2, 0}};
+    GxGetPolygonMinAndMaxCornerAngle(lo, hi, 3, equilateral);
+    EXPECT_NEAR(lo, GxPi / 3, 1e-9);
+    EXPECT_NEAR(hi, GxPi / 3, 1e-9);
+}
+
+// ---------------------------------------------------------------------------
+// Projection matrix
+
+TEST(ProjectionMatrix, LaysTheSquareOntoXY)
+{
+    GxMatrix4x4 m(GXTRUE);
+    ASSERT_EQ(GxGetPolygonProjectionMatrix(m, 4, kSquare3), GXOK);
+    for (const GxVec3 &p : {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0.3, 0.8, 0)}) {
+        ExpectVec(m * p, 2.0 / 3.0 - p.x(), p.y() - 1.0 / 3.0, 0, 1e-12);
+    }
+    GxVec3 n;
+    m.Mul(n, GxVec3(0, 0, 1), 0.0);
+    ExpectVec(n, 0, 0, -1, 1e-12);
+
+    GxMatrix4x4 untouched(GXTRUE);
+    untouched.Set(1, 4, 9.0);
+    EXPECT_EQ(GxGetPolygonProjectionMatrix(untouched, 2, kSquare3), GXERR);
+    EXPECT_EQ(untouched.v(1, 4), 9.0);
+}
+
+TEST(ProjectionMatrix, TiltedPolygonLandsInZZero)
+{
+    const GxVec3 v[4] = {{1, 0, 0}, {0, 2, 1}, {-1, 1, 3}, {0, -1, 2}};
+    // Make it planar: project onto the plane through the first three.
+    const GxVec3 nrm = (v[1] - v[0]) ^ (v[2] - v[0]);
+    GxVec3 q[4] = {v[0], v[1], v[2], v[3] - nrm * (((v[3] - v[0]) * nrm) / (nrm * nrm))};
+    GxMatrix4x4 m(GXTRUE);
+    ASSERT_EQ(GxGetPolygonProjectionMatrix(m, 4, q), GXOK);
+    for (const GxVec3 &p : q) {
+        EXPECT_NEAR((m * p).z(), 0.0, 1e-9);
+    }
+}
