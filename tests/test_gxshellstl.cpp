@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,9 +23,11 @@ typedef GxShellPolygonHandle PH;
 
 const char *const header = "solid STL created by GXTOOLS\n";
 
+// A file name of the running test's own, so that tests may run in parallel.
 std::string TempPath(const char *name)
 {
-    return testing::TempDir() + "gxshellstl_" + name;
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "gxshellstl_" + info->name() + "_" + std::to_string(getpid()) + "_" + name;
 }
 
 std::string ReadFile(const std::string &path)
