@@ -1,0 +1,39 @@
+#!/bin/sh
+# heightmesh.sh -- times heightmesh on generated height grids of 250x250,
+# 500x500 and 1000x1000 points and prints wall seconds and peak memory.
+# Usage: bench/heightmesh.sh [path/to/heightmesh]   (default build/bin/heightmesh)
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+prog=${1:-$here/build/bin/heightmesh}
+if [ ! -x "$prog" ]; then
+    echo "heightmesh not found at $prog; build first (cmake -S . -B build && cmake --build build)" >&2
+    exit 1
+fi
+if [ ! -x /usr/bin/time ]; then
+    echo "/usr/bin/time is needed for the peak memory figure" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf '%-10s %12s %12s %10s %14s\n' points input_MB output_MB seconds peak_RSS_MB
+for n in 250 500 1000; do
+    grid=$work/grid$n.grd
+    # A smooth rolling surface, written as heightprobe writes its grids.
+    awk -v n="$n" 'BEGIN {
+        printf "%d %d\n", n, n
+        for (j = 0; j < n; j++)
+            for (i = 0; i < n; i++)
+                printf "%10.6f %10.6f %10.6f\n", i, j, 20 * sin(i / 37.0) * cos(j / 53.0) + 0.01 * i * j / n
+    }' > "$grid"
+    /usr/bin/time -v -o "$work/time$n" "$prog" "$grid"
+    secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time$n" |
+        awk -F: '{ s = 0; for (k = 1; k <= NF; k++) s = s * 60 + $k; printf "%.2f", s }')
+    rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time$n")
+    in_mb=$(du -k "$grid" | awk '{ printf "%.1f", $1 / 1024 }')
+    out_mb=$(du -k "$work/grid${n}_grd.stl" | awk '{ printf "%.1f", $1 / 1024 }')
+    printf '%-10s %12s %12s %10s %14s\n' "${n}x${n}" "$in_mb" "$out_mb" "$secs" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+    rm -f "$grid" "$work/grid${n}_grd.stl"
+done

@@ -1,0 +1,563 @@
+// gxshell.h -- the polygon mesh GxShell: its vertex and polygon records,
+// construction and copying, checked access by handle and id, enumeration,
+// editing, freezing, the cached bounding box and STL writing; plus the small
+// edge records that the topology tables keep in the keyed containers.
+#ifndef GXSHELL_H
+#define GXSHELL_H
+
+#include <cstdio>
+
+#include "gxprintf.h"
+#include "gxarray.h"
+#include "gxarray_edit.h"
+#include "gxhash.h"
+#include "gxhastextmetadata.h"
+#include "gxproperty.h"
+#include "gxgeometry.h"
+#include "gxmatrix.h"
+
+class GxShell;
+class GxShellVertex;
+class GxShellPolygon;
+class GxShellReadSrfVariable;
+
+// Opaque per-item payload that a class derived from GxShell may hang on its
+// vertices and polygons; the records only keep the pointer.
+class GxShellSpecialAttribute;
+
+typedef GxEditArrayObjectHandle<GxShellVertex, 8> GxShellVertexHandle;
+typedef GxEditArrayObjectHandle<GxShellPolygon, 8> GxShellPolygonHandle;
+
+// Common first part of vertex and polygon records: five free integer tags
+// and a borrowed special-attribute pointer.
+class GxShellItem {
+public:
+    int freeAttribute0, freeAttribute1, freeAttribute2, freeAttribute3, freeAttribute4;
+    GxShellSpecialAttribute *specialAttribute;
+
+    // Counts the live item in the leak tracker, then Initialize.
+    GxShellItem();
+    // Counts the copy as a live item too; copies the tags and the pointer.
+    GxShellItem(const GxShellItem &other);
+    GxShellItem &operator=(const GxShellItem &other) = default;
+    // Uncounts the item; reports (as a diagnostic) when all are gone or
+    // when more were destroyed than made.
+    ~GxShellItem();
+
+    // Tags to 0, no special attribute.
+    void Initialize();
+    // Copies the five free tags of another item; not the special attribute.
+    void CopyAttribute(const GxShellItem &other);
+    // Stores the pointer (not owned); GXOK.
+    GXRESULT SetSpecialAttribute(GxShellSpecialAttribute *attr);
+    GxShellSpecialAttribute *GetSpecialAttribute() { return specialAttribute; }
+    const GxShellSpecialAttribute *GetSpecialAttribute() const { return specialAttribute; }
+    // Forgets the pointer, for a hook that has just released the attribute.
+    void SpecialAttributeDetached() { specialAttribute = nullptr; }
+};
+
+// Number of GxShellItem objects alive in the process.
+int GxShellItemLiveCount();
+
+// Vertex record: position (local frame), use count, vertex normal.
+class GxShellVertex : public GxShellItem {
+public:
+    unsigned int searchKey;
+    GxVec3 position;
+    int refCount;
+    GxVec3 normal;
+
+    // Item part initialised, position and normal unset, count 0.
+    GxShellVertex();
+    // Tags, special attribute and count reset; position and normal kept.
+    void Initialize();
+
+    unsigned int GetSearchKey() const { return searchKey; }
+    // Adds one use; GXOK.
+    GXRESULT IncrementReferenceCount();
+    // Removes one use; GXERR with a message when the count goes negative.
+    GXRESULT DecrementReferenceCount();
+    int GetReferenceCount() const { return refCount; }
+    GXRESULT SetReferenceCount(int n);
+    GXRESULT SetPosition(const GxVec3 &p);
+    GXRESULT SetNormal(const GxVec3 &n);
+    const GxVec3 &GetPosition() const { return position; }
+    const GxVec3 &GetNormal() const { return normal; }
+    // The vertex this one is mapped to in the shell's vertex mapping, or null.
+    GxShellVertexHandle Mapper(const GxShell &shl) const;
+    // Maps this vertex to another one (null removes the mapping).
+    GXRESULT SetMapper(GxShell &shl, GxShellVertexHandle target) const;
+};
+
+// Polygon record: stored normal (zero = unknown), closed vertex list, colour.
+class GxShellPolygon : public GxShellItem {
+public:
+    GxVec3 normal;
+    GxArray<GxShellVertexHandle, 4> vertexList;
+    GxColor color;
+
+    // Empty list, zero normal, grey.
+    GxShellPolygon();
+    // Tags reset, list emptied, normal zero, colour grey (128,128,128,255).
+    void Initialize();
+
+    GXRESULT SetNormal(const GxVec3 &n);
+    const GxVec3 &GetNormal() const { return normal; }
+    GXRESULT SetColor(const GxColor &c);
+    const GxColor &GetColor() const { return color; }
+    // The list becomes a copy of n handles; GXOK.
+    GXRESULT SetVertexList(long n, const GxShellVertexHandle hd[]);
+    // The list is built from vertex ids of the shell; an unknown id gives a
+    // null handle at its place; GXOK.
+    GXRESULT SetVertexList(const GxShell &shl, long n, const int id[]);
+    long GetNumVertex() const { return vertexList.GetN(); }
+    const GxShellVertexHandle *GetVertexArray() const { return vertexList.GetArray(); }
+    // Handle i, unchecked (0 <= i < GetNumVertex()).
+    GxShellVertexHandle GetVertexHandle(long i) const { return vertexList[i]; }
+    // Id of vertex i in the shell (-1 without the id cache).
+    long GetVertexId(const GxShell &shl, long i) const;
+    // Reverses the vertex order and negates the normal.
+    void Invert();
+};
+
+// Edge record of the shell's edge list: id, ends and the polygons using it.
+class GxShellEdge {
+public:
+    int edId;
+    GxShellVertexHandle edVtHd[2];
+    GxArray<GxShellPolygonHandle, 1> plHdList;
+
+    // Id unset, null ends, no polygon.
+    GxShellEdge();
+    GxShellEdge(const GxShellEdge &other) = default;
+    // Copies the id, both ends and the polygon list.
+    GxShellEdge &operator=(const GxShellEdge &other);
+};
+
+// One edge entry of the edge-to-polygon table.
+class GxShellEdgToPlgTablePolygonList {
+public:
+    GxShellVertexHandle edgeVertex[2];
+    GxArray<GxShellPolygonHandle, 2> polygonList;
+    GxShellEdgToPlgTablePolygonList *prevEdge, *nextEdge;
+    static int nAlloc;
+
+    // Null ends, empty list, counted in nAlloc; chain links set on linking.
+    GxShellEdgToPlgTablePolygonList();
+    GxShellEdgToPlgTablePolygonList(const GxShellEdgToPlgTablePolygonList &) = delete;
+    GxShellEdgToPlgTablePolygonList &operator=(const GxShellEdgToPlgTablePolygonList &) = delete;
+    ~GxShellEdgToPlgTablePolygonList();
+};
+
+// One element of a vertex's edge list: the vertex at the other end and how
+// many polygon edges run between the two.
+class GxShellVtxToEdgTableElem {
+public:
+    GxShellVertexHandle connectedVertex;
+    int useCount;
+    static int nAlloc;
+
+    // Null vertex, count unset (the creator sets it), counted in nAlloc.
+    GxShellVtxToEdgTableElem();
+    GxShellVtxToEdgTableElem(const GxShellVtxToEdgTableElem &other);
+    GxShellVtxToEdgTableElem &operator=(const GxShellVtxToEdgTableElem &other) = default;
+    ~GxShellVtxToEdgTableElem();
+};
+
+// Elements are equal when they name the same connected vertex.
+bool operator==(const GxShellVtxToEdgTableElem &a, const GxShellVtxToEdgTableElem &b);
+
+// The polygon mesh. Positions and normals are stored in the local frame and
+// reported through the matrix once one is set.
+class GxShell : public GxHasTextMetaData {
+public:
+    // An edge given by its two end vertices.
+    class Edge {
+    public:
+        GxShellVertexHandle edVtHd[2];
+        Edge() {}
+        GxShellVertexHandle operator[](long i) const { return edVtHd[i]; }
+    };
+
+    // A reference to one element of a shell: 1 vertex, 2 edge, 3 polygon.
+    class Elem {
+    public:
+        int elemType;
+        GxShellVertexHandle vtHd;
+        GxShellVertexHandle edVtHd[2];
+        GxShellPolygonHandle plHd;
+        Elem() {}
+    };
+
+    // Filter of polygons and edges for queries; GXOK accepts.
+    class Condition {
+    public:
+        virtual GXRESULT TestPolygon(const GxShell &shl, GxShellPolygonHandle plHd) const = 0;
+        virtual GXRESULT TestEdge(const GxShell &shl, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const = 0;
+    };
+
+    // The filter that accepts everything.
+    class PassAll : public Condition {
+    public:
+        GXRESULT TestPolygon(const GxShell &, GxShellPolygonHandle) const override { return GXOK; }
+        GXRESULT TestEdge(const GxShell &, GxShellVertexHandle, GxShellVertexHandle) const override { return GXOK; }
+    };
+
+    // Range over the alive vertices; the loop body may delete or freeze the
+    // current vertex.
+    class VertexEnumerator {
+    public:
+        const GxShell *shl;
+        class iterator {
+        public:
+            const GxShell *shl;
+            GxShellVertexHandle prevHd, currentHd, nextHd;
+            int dir;
+            explicit iterator(const GxShell *s) : shl(s), dir(1) {}
+            void Forward();
+            iterator &operator++() { Forward(); return *this; }
+            bool operator!=(const iterator &o) const { return shl != o.shl || currentHd != o.currentHd; }
+            GxShellVertexHandle operator*() const { return currentHd; }
+        };
+        explicit VertexEnumerator(const GxShell *s) : shl(s) {}
+        iterator begin() const;
+        iterator end() const;
+    };
+
+    // Range over the alive polygons, like VertexEnumerator.
+    class PolygonEnumerator {
+    public:
+        const GxShell *shl;
+        class iterator {
+        public:
+            const GxShell *shl;
+            GxShellPolygonHandle prevHd, currentHd, nextHd;
+            int dir;
+            explicit iterator(const GxShell *s) : shl(s), dir(1) {}
+            void Forward();
+            iterator &operator++() { Forward(); return *this; }
+            bool operator!=(const iterator &o) const { return shl != o.shl || currentHd != o.currentHd; }
+            GxShellPolygonHandle operator*() const { return currentHd; }
+        };
+        explicit PolygonEnumerator(const GxShell *s) : shl(s) {}
+        iterator begin() const;
+        iterator end() const;
+    };
+
+protected:
+    GxHashTable<GxShellVertexHandle> vtxMapping;
+    GXBOOL matrixIsSet;
+    GxMatrix4x4 mat;
+    GxEditArray<GxShellVertex, 8> vtx;
+    mutable GxShellVertexHandle vtxPtr;
+    GxEditArray<GxShellPolygon, 8> plg;
+    mutable GxShellPolygonHandle plgPtr;
+    unsigned int searchKeySeed;
+    GXBOOL trustPolygonNormal;
+    GxShellReadSrfVariable *readSrfVar;
+    mutable GXBOOL bbxIsValid;
+    mutable GxVec3 bbxMin, bbxMax;
+
+public:
+    // ---- lifecycle ----
+    // An empty shell: no matrix, keys from 1, normals not trusted, no box.
+    GxShell();
+    // A copy of the alive items, metadata, matrix and trust flag of other.
+    GxShell(const GxShell &other);
+    // Empties the shell, running the shell's own detach hooks only.
+    ~GxShell();
+    GxShell &operator=(const GxShell &other);
+    // Replaces the contents with a copy of src (alive items only, new keys).
+    GxShell &CopyFrom(const GxShell &src);
+    // Removes every item, mapping and metadata; keeps matrix and flags.
+    void CleanUp();
+    // Returns the next key of the shell's key space and advances it.
+    unsigned int GetUniqueSearchKey();
+    // Keys start over at 1.
+    void RewindSearchKey();
+    // Positions and normals are reported through m from now on.
+    void SetMatrix(const GxMatrix4x4 &m);
+    // Copies the matrix (identity unless set) into m and returns it.
+    GxMatrix4x4 &GetMatrix(GxMatrix4x4 &m) const;
+    void SetTrustPolygonNormal(GXBOOL trust) { trustPolygonNormal = trust; }
+    GXBOOL TrustPolygonNormal() const { return trustPolygonNormal; }
+    static void CleanUpVertexPolygonStore() {}
+    void CollectGarbage() const {}
+
+    // ---- hooks for derived classes; the shell's own do nothing ----
+    virtual GXRESULT AttachSpecialAttributeToNewVertex(GxShellVertex &vtx, GxShellVertexHandle vtHd);
+    virtual GXRESULT AttachSpecialAttributeToNewPolygon(GxShellPolygon &plg, GxShellPolygonHandle plHd);
+    virtual GXRESULT DetachSpecialAttributeBeforeDeletingVertex(GxShellVertex &vtx);
+    virtual GXRESULT DetachSpecialAttributeBeforeDeletingPolygon(GxShellPolygon &plg);
+
+    // ---- checked record access: null plus a two-line message on failure ----
+    GxShellVertex *GetVertex(GxShellVertexHandle vtHd);
+    const GxShellVertex *GetVertex(GxShellVertexHandle vtHd) const;
+    const GxShellVertex *GetVertexMaybeFrozen(GxShellVertexHandle vtHd) const;
+    GxShellPolygon *GetPolygon(GxShellPolygonHandle plHd);
+    const GxShellPolygon *GetPolygon(GxShellPolygonHandle plHd) const;
+    const GxShellPolygon *GetPolygonMaybeFrozen(GxShellPolygonHandle plHd) const;
+    GxShellVertex *GetVertex(int vtId);
+    const GxShellVertex *GetVertex(int vtId) const;
+    GxShellPolygon *GetPolygon(int plId);
+    const GxShellPolygon *GetPolygon(int plId) const;
+
+    // ---- ids ----
+    // Builds the id caches (polygons, then vertices) / drops them.
+    void Encache() const;
+    void Decache() const;
+    // The cached id, -1 for a null handle or one the cache does not cover.
+    long GetVertexIdFromHandle(GxShellVertexHandle vtHd) const;
+    long GetPolygonIdFromHandle(GxShellPolygonHandle plHd) const;
+    // The handle of an id, null when out of range.
+    GxShellVertexHandle GetVertexHandleFromId(long vtId) const;
+    GxShellPolygonHandle GetPolygonHandleFromId(long plId) const;
+    // GXERR as soon as an id is not below the vertex count.
+    GXRESULT ValidateVtId(long n, const int id[]) const;
+    // GXERR as soon as an id is not below the polygon count.
+    GXRESULT ValidatePlId(long n, const int id[]) const;
+
+    // ---- walking ----
+    GxShellVertexHandle FindNextVertex(GxShellVertexHandle vtHd) const;
+    GxShellVertexHandle FindPrevVertex(GxShellVertexHandle vtHd) const;
+    GxShellPolygonHandle FindNextPolygon(GxShellPolygonHandle plHd) const;
+    GxShellPolygonHandle FindPrevPolygon(GxShellPolygonHandle plHd) const;
+    void RewindVtxPtr() const { vtxPtr = nullptr; }
+    GxShellVertexHandle StepVtxPtr() const;
+    void RewindPlgPtr() const { plgPtr = nullptr; }
+    GxShellPolygonHandle StepPlgPtr() const;
+    VertexEnumerator AllVertex() const { return VertexEnumerator(this); }
+    PolygonEnumerator AllPolygon() const { return PolygonEnumerator(this); }
+
+    // ---- counts, keys, states ----
+    long GetNumVertex() const { return vtx.GetN(); }
+    long GetNumPolygon() const { return plg.GetN(); }
+    // 0 for a null handle; 0 after the accessor's message for a dead one.
+    long GetNumVertexOfPolygon(GxShellPolygonHandle plHd) const;
+    long GetNumVertexOfPolygon(int plId) const;
+    long GetPolygonNumVertex(GxShellPolygonHandle plHd) const { return GetNumVertexOfPolygon(plHd); }
+    long GetMaxNumVertexOfPolygon() const;
+    // The reference count, or -1 after the accessor's message.
+    int GetVertexReferenceCount(GxShellVertexHandle vtHd) const;
+    int GetVertexReferenceCount(int vtId) const;
+    // Search key of an alive item, GXNULLHASHKEY otherwise.
+    unsigned int GetSearchKey(GxShellVertexHandle vtHd) const;
+    unsigned int GetSearchKey(GxShellPolygonHandle plHd) const;
+    unsigned int GetSearchKeyMaybeFrozen(GxShellVertexHandle vtHd) const;
+    unsigned int GetSearchKeyMaybeFrozen(GxShellPolygonHandle plHd) const;
+    GXBOOL IsFrozen(GxShellVertexHandle vtHd) const;
+    GXBOOL IsFrozen(GxShellPolygonHandle plHd) const;
+
+    // ---- positions, normals, colours in the reported frame ----
+    GXRESULT GetVertexPosition(GxVec3 &pos, GxShellVertexHandle vtHd) const;
+    GXRESULT GetVertexPosition(GxVec3 &pos, int vtId) const;
+    // The reported position; the origin (after the message) for a dead handle.
+    GxVec3 GetVertexPosition(GxShellVertexHandle vtHd) const;
+    GxArray<GxVec3, 1> GetMultiVertexPosition(GxConstArrayMask<GxShellVertexHandle> vtHd) const;
+    GXRESULT GetNormalOfPolygon(GxVec3 &nom, GxShellPolygonHandle plHd) const;
+    GXRESULT GetNormalOfPolygon(GxVec3 &nom, int plId) const;
+    GxVec3 GetNormal(GxShellPolygonHandle plHd) const;
+    GXRESULT GetNormal(GxVec3 &nom, GxShellPolygonHandle plHd) const { return GetNormalOfPolygon(nom, plHd); }
+    GXRESULT GetColorOfPolygon(GxColor &col, GxShellPolygonHandle plHd) const;
+    GXRESULT GetColorOfPolygon(GxColor &col, int plId) const;
+    GxColor GetColor(GxShellPolygonHandle plHd) const;
+    GXRESULT GetColor(GxColor &col, GxShellPolygonHandle plHd) const { return GetColorOfPolygon(col, plHd); }
+
+    // ---- polygon vertex lists ----
+    GXRESULT GetVertexListOfPolygon(int &n, const GxShellVertexHandle *&list, GxShellPolygonHandle plHd) const;
+    GXRESULT GetPolygon(int &n, const GxShellVertexHandle *&list, GxShellPolygonHandle plHd) const
+    {
+        return GetVertexListOfPolygon(n, list, plHd);
+    }
+    // Alive or frozen polygon, no message.
+    GXRESULT GetPolygonMaybeFrozen(int &n, const GxShellVertexHandle *&list, GxShellPolygonHandle plHd) const;
+    const GxShellVertexHandle *GetVertexListOfPolygon(GxShellPolygonHandle plHd) const;
+    // Copies up to maxN entries; GXOK only when all fitted.
+    GXRESULT GetVertexListOfPolygon(GxShellVertexHandle vtHd[], long maxN, GxShellPolygonHandle plHd) const;
+    GXRESULT GetVertexListOfPolygon(GxVec3 pos[], long maxN, GxShellPolygonHandle plHd) const;
+    GXRESULT GetVertexListOfPolygon(int vtId[], long maxN, int plId) const;
+    GXRESULT GetVertexListOfPolygon(GxVec3 pos[], long maxN, int plId) const;
+    // Reported positions of the polygon's vertices; GXERR for no vertex.
+    template <int N>
+    GXRESULT GetVertexListOfPolygon(GxArray<GxVec3, N> &pos, GxShellPolygonHandle plHd) const;
+    template <int N>
+    GXRESULT GetPolygon(GxArray<GxShellVertexHandle, N> &list, GxShellPolygonHandle plHd) const;
+    template <int N>
+    GXRESULT GetPolygon(GxArray<GxVec3, N> &pos, GxShellPolygonHandle plHd) const;
+    GxArray<GxShellVertexHandle, 4> GetPolygonVertex(GxShellPolygonHandle plHd) const;
+    GxArray<GxVec3, 4> GetPolygonVertexPosition(GxShellPolygonHandle plHd) const;
+    // The ends of edge i (taken cyclically) of the polygon.
+    GXRESULT GetPolygonEdgeVertex(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2, GxShellPolygonHandle plHd,
+                                  long i) const;
+    GXRESULT GetPolygonEdgeVertex(GxShellVertexHandle vtHd[2], GxShellPolygonHandle plHd, long i) const;
+
+    // ---- creating and adding ----
+    GxShellVertexHandle CreateVertex();
+    GxShellPolygonHandle CreatePolygon();
+    // Adds a vertex at p (reported frame); grows a valid cached box.
+    GxShellVertexHandle AddVertexH(const GxVec3 &p);
+    // The same, returning the new vertex's id.
+    int AddVertex(const GxVec3 &p);
+    // Adds a polygon through n alive vertices; refuses (null handle, nothing
+    // stored) when a handle names no alive vertex.
+    GxShellPolygonHandle AddPolygonH(long n, const GxShellVertexHandle vtHd[]);
+    GxShellPolygonHandle AddPolygonH(long n, const int vtId[]);
+    // Adds n new vertices and a polygon through them; with fa3 >= 0 and fa4
+    // given, tags the vertices' free attributes 3 and 4.
+    GxShellPolygonHandle AddPolygonVertex(long n, const GxVec3 pos[], int fa3, const int fa4[]);
+    GxShellPolygonHandle AddPolygonVertexH(long n, const GxVec3 pos[]);
+    // The same, returning the new polygon's id.
+    int AddPolygonVertex(long n, const GxVec3 pos[]);
+
+    // ---- changing ----
+    GXRESULT ModifyVertexPosition(GxShellVertexHandle vtHd, const GxVec3 &p);
+    GXRESULT ModifyVertexPosition(int vtId, const GxVec3 &p);
+    // Replaces the vertex list; refuses a handle that names no alive vertex.
+    GXRESULT ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShellVertexHandle vtHd[]);
+    GXRESULT ModifyPolygon(int plId, long n, const int vtId[]);
+    GXRESULT ModifyPolygon(GxShellPolygonHandle plHd, GxConstArrayMask<GxShellVertexHandle> vtHd);
+    GXRESULT SetPolygonVertex(GxShellPolygonHandle plHd, long n, const GxShellVertexHandle vtHd[])
+    {
+        return ModifyPolygon(plHd, n, vtHd);
+    }
+    GXRESULT SetPolygonVertex(GxShellPolygonHandle plHd, GxConstArrayMask<GxShellVertexHandle> vtHd)
+    {
+        return ModifyPolygon(plHd, vtHd);
+    }
+    GXRESULT SetNormalOfPolygon(GxShellPolygonHandle plHd, const GxVec3 &nom);
+    GXRESULT SetNormalOfPolygon(int plId, const GxVec3 &nom);
+    GXRESULT SetColorOfPolygon(GxShellPolygonHandle plHd, const GxColor &col);
+    GXRESULT SetColorOfPolygon(int plId, const GxColor &col);
+    GXRESULT InvertPolygon(GxShellPolygonHandle plHd);
+    GXRESULT InvertPolygon(int plId);
+
+    // ---- deleting ----
+    // Refuses a vertex still used by a polygon.
+    GXRESULT DeleteVertex(GxShellVertexHandle vtHd);
+    GXRESULT DeleteVertex(int vtId);
+    GXRESULT DeletePolygon(GxShellPolygonHandle plHd);
+    GXRESULT DeletePolygon(int plId);
+
+    // ---- special attributes ----
+    GxShellSpecialAttribute *GetSpecialAttributeVertex(GxShellVertexHandle vtHd);
+    const GxShellSpecialAttribute *GetSpecialAttributeVertex(GxShellVertexHandle vtHd) const;
+    const GxShellSpecialAttribute *GetSpecialAttributeVertexMaybeFrozen(GxShellVertexHandle vtHd) const;
+    GxShellSpecialAttribute *GetSpecialAttributePolygon(GxShellPolygonHandle plHd);
+    const GxShellSpecialAttribute *GetSpecialAttributePolygon(GxShellPolygonHandle plHd) const;
+    const GxShellSpecialAttribute *GetSpecialAttributePolygonMaybeFrozen(GxShellPolygonHandle plHd) const;
+    GXRESULT SetSpecialAttributeVertex(GxShellVertexHandle vtHd, GxShellSpecialAttribute *attr);
+    GXRESULT SetSpecialAttributePolygon(GxShellPolygonHandle plHd, GxShellSpecialAttribute *attr);
+
+    // ---- vertex mapping ----
+    void ResetVertexMapping();
+    GxShellVertexHandle FindVertexMapping(const GxShellVertex &src) const;
+    GxShellVertexHandle FindVertexMapping(GxShellVertexHandle src) const;
+    // Maps src to target; a null target removes the mapping.
+    GXRESULT AddVertexMapping(GxShellVertexHandle src, GxShellVertexHandle target);
+    GXRESULT AddVertexMapping(const GxShellVertex &src, GxShellVertexHandle target);
+
+    // ---- freezing ----
+    GXRESULT FreezeVertex(GxShellVertexHandle vtHd);
+    GXRESULT FreezePolygon(GxShellPolygonHandle plHd);
+    GXRESULT MeltVertex(GxShellVertexHandle vtHd);
+    // Refuses a polygon one of whose vertices is no longer alive.
+    GXRESULT MeltPolygon(GxShellPolygonHandle plHd);
+    GXRESULT DeleteFrozenVertex(GxShellVertexHandle vtHd);
+    GXRESULT DeleteFrozenPolygon(GxShellPolygonHandle plHd);
+    GXRESULT DisposeFrozenPolygon();
+    GXRESULT DisposeFrozenVertex();
+
+    // ---- bounding box (reported frame) ----
+    // The whole shell's box, cached; (0,0,0) twice for an empty shell.
+    void GetBoundingBox(GxVec3 &min, GxVec3 &max) const;
+    void GetBoundingBox(GxVec3 bbx[2]) const { GetBoundingBox(bbx[0], bbx[1]); }
+    // The box of the given vertices, not cached; (0,0,0) twice for none.
+    void GetBoundingBox(GxVec3 &min, GxVec3 &max, long n, const GxShellVertexHandle vtHd[]) const;
+    void GetBoundingBox(GxVec3 bbx[2], long n, const GxShellVertexHandle vtHd[]) const
+    {
+        GetBoundingBox(bbx[0], bbx[1], n, vtHd);
+    }
+    void GetBoundingBox(GxVec3 &min, GxVec3 &max, GxConstArrayMask<GxShellVertexHandle> vtHd) const;
+    GxVec3 GetBoundingBoxCenter() const;
+    double GetBoundingBoxDiagonalLength() const;
+
+    // ---- STL writing ----
+    // ASCII STL; nIgnored receives the polygons that could not be
+    // triangulated. GXERR when the file cannot be opened or a write or the
+    // close fails.
+    GXRESULT SaveStl(int &nIgnored, const char *fName, const char *title) const;
+    GXRESULT SaveStl(const char *fName, const char *title) const;
+    GXRESULT SaveStl(FILE *fp, const char *title) const;
+    GXRESULT SaveStl(int &nIgnored, FILE *fp, const char *title) const;
+    // Binary STL in the same four forms.
+    GXRESULT SaveBinStl(int &nIgnored, const char *fName, const char *title) const;
+    GXRESULT SaveBinStl(const char *fName, const char *title) const;
+    GXRESULT SaveBinStl(FILE *fp, const char *title) const;
+    GXRESULT SaveBinStl(int &nIgnored, FILE *fp, const char *title) const;
+
+protected:
+    void CommonInitialization();
+    // Position / polygon normal as reported through the matrix.
+    GxVec3 ReportPosition(const GxVec3 &stored) const;
+    GxVec3 ReportNormal(const GxVec3 &stored) const;
+    // Position / direction of the reported frame as stored.
+    GxVec3 StorePosition(const GxVec3 &reported) const;
+    GxVec3 StoreNormal(const GxVec3 &reported) const;
+    // GXOK when every handle names an alive vertex (message otherwise).
+    GXRESULT CheckVertexHandles(long n, const GxShellVertexHandle vtHd[]);
+    void ReleaseReferences(const GxShellPolygon &p);
+    void TakeReferences(const GxShellPolygon &p);
+    // Position of an alive item among the alive items, found by walking.
+    long CountAliveBefore(GxShellVertexHandle vtHd) const;
+    long CountAliveBefore(GxShellPolygonHandle plHd) const;
+    void ReleaseAllSlots();
+};
+
+// Reported positions of the polygon's vertices into pos (resized to n).
+template <int N>
+GXRESULT GxShell::GetVertexListOfPolygon(GxArray<GxVec3, N> &pos, GxShellPolygonHandle plHd) const
+{
+    const long n = GetNumVertexOfPolygon(plHd);
+    if (n < 1) {
+        return GXERR;
+    }
+    const GxShellPolygon *p = plg[plHd];
+    pos.Resize(n);
+    for (long i = 0; i < n; ++i) {
+        const GxShellVertex *v = GetVertex(p->vertexList[i]);
+        pos[i] = v ? ReportPosition(v->position) : GxVec3(0.0, 0.0, 0.0);
+    }
+    return GXOK;
+}
+
+// The polygon's vertex handles into list.
+template <int N>
+GXRESULT GxShell::GetPolygon(GxArray<GxShellVertexHandle, N> &list, GxShellPolygonHandle plHd) const
+{
+    int n;
+    const GxShellVertexHandle *hd;
+    if (GetVertexListOfPolygon(n, hd, plHd) != GXOK) {
+        return GXERR;
+    }
+    list.Set(n, hd);
+    return GXOK;
+}
+
+// The reported positions of the polygon's vertices into pos.
+template <int N>
+GXRESULT GxShell::GetPolygon(GxArray<GxVec3, N> &pos, GxShellPolygonHandle plHd) const
+{
+    int n;
+    const GxShellVertexHandle *hd;
+    if (GetVertexListOfPolygon(n, hd, plHd) != GXOK) {
+        return GXERR;
+    }
+    pos.Resize(n);
+    for (int i = 0; i < n; ++i) {
+        const GxShellVertex *v = GetVertex(hd[i]);
+        pos[i] = v ? ReportPosition(v->position) : GxVec3(0.0, 0.0, 0.0);
+    }
+    return GXOK;
+}
+
+#endif

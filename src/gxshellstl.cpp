@@ -1,0 +1,320 @@
+// gxshellstl.cpp -- writing a shell as ASCII or binary STL, with the
+// byte-order helpers of the binary form.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gxshell.h"
+#include "gxsword.h"
+
+namespace {
+
+const int LITTLEENDIAN = 0;
+const int BIGENDIAN = 1;
+
+const char *const defaultAsciiHeader = "solid STL created by GXTOOLS\n";
+const char *const defaultBinaryTitle = "STL Created by GXTOOLS";
+const char *const binaryTitlePrefix = "binstl";
+const int binaryHeaderSize = 80;
+
+// Bytes of stdio buffer for a file the writers open themselves: the output
+// of a large mesh is formatted in big blocks rather than 4 KiB ones.
+const size_t writeBufferSize = 1 << 20;
+
+int ByteOrder()
+{
+    const int one = 1;
+    unsigned char first;
+    std::memcpy(&first, &one, 1);
+    return first == 1 ? LITTLEENDIAN : BIGENDIAN;
+}
+
+void WriteBinStlUnsignedInt(FILE *fp, unsigned int value)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value & 0xff),
+                                    static_cast<unsigned char>((value >> 8) & 0xff),
+                                    static_cast<unsigned char>((value >> 16) & 0xff),
+                                    static_cast<unsigned char>((value >> 24) & 0xff)};
+    fwrite(bytes, 1, 4, fp);
+}
+
+void WriteBinStlFloat(FILE *fp, float value, int reverse)
+{
+    unsigned char bytes[4];
+    std::memcpy(bytes, &value, 4);
+    if (reverse) {
+        const unsigned char r[4] = {bytes[3], bytes[2], bytes[1], bytes[0]};
+        std::memcpy(bytes, r, 4);
+    }
+    fwrite(bytes, 1, 4, fp);
+}
+
+void WriteBinStlTriangle(FILE *fp, const double *nom, const double *v1, const double *v2, const double *v3)
+{
+    const int order = ByteOrder();
+    const double *vec[4] = {nom, v1, v2, v3};
+    for (const double *v : vec) {
+        for (int k = 0; k < 3; ++k) {
+            WriteBinStlFloat(fp, static_cast<float>(v[k]), order);
+        }
+    }
+    const unsigned char attribute[2] = {0, 0};
+    fwrite(attribute, 1, 2, fp);
+}
+
+void WriteBinStlTitle(FILE *fp, const char *title)
+{
+    char header[binaryHeaderSize];
+    std::memset(header, ' ', sizeof(header));
+    const size_t prefixLen = std::strlen(binaryTitlePrefix);
+    std::memcpy(header, binaryTitlePrefix, prefixLen);
+    const size_t room = sizeof(header) - prefixLen;
+    const size_t titleLen = std::strlen(title);
+    std::memcpy(header + prefixLen, title, titleLen < room ? titleLen : room);
+    fwrite(header, 1, sizeof(header), fp);
+}
+
+// The float stored low byte first at p (kept for the STL reader).
+[[maybe_unused]] float GxGetFloat(const unsigned char *p)
+{
+    const int probe = 0x7f;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    unsigned char bytes[4] = {p[0], p[1], p[2], p[3]};
+    if (first != 0x7f) {
+        const unsigned char r[4] = {p[3], p[2], p[1], p[0]};
+        std::memcpy(bytes, r, 4);
+    }
+    float f;
+    std::memcpy(&f, bytes, 4);
+    return f;
+}
+
+// A stored normal this short counts as "no normal known".
+bool IsNoNormal(const GxVec3 &nom)
+{
+    return GxIsDegenerateSq(nom.GetSquareLength());
+}
+
+// Unit normal of the triangle p0, p1, p2 from its corners. A facet of any
+// non-zero area gets a unit vector, however small it is: the cross product
+// is scaled by its largest component before normalising, so tiny grid cells
+// do not keep a raw, tiny normal. A facet of zero area keeps the zero vector.
+GxVec3 UnitFacetNormal(const GxVec3 &p0, const GxVec3 &p1, const GxVec3 &p2)
+{
+    GxVec3 nom = (p1 - p0) ^ (p2 - p0);
+    if (nom.Normalize() == GXOK) {
+        return nom;
+    }
+    const double largest = nom.GetLongestDimension();
+    if (largest > 0.0) {
+        nom /= largest;
+        nom /= nom.GetLength();
+    }
+    return nom;
+}
+
+void WriteAsciiFacet(FILE *fp, const GxVec3 &nom, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    fprintf(fp,
+            "facet normal %lf %lf %lf\nouter loop\nvertex %lf %lf %lf\nvertex %lf %lf %lf\nvertex %lf %lf %lf\n"
+            "endloop\nendfacet\n",
+            nom.x(), nom.y(), nom.z(), a.x(), a.y(), a.z(), b.x(), b.y(), b.z(), c.x(), c.y(), c.z());
+}
+
+// Opens fName for writing with a large buffer; closes it in the destructor
+// unless Close was called, which reports whether everything reached the file.
+class OutputFile {
+public:
+    OutputFile(const char *fName, const char *mode) : fp(fopen(fName, mode)), buffer()
+    {
+        if (fp) {
+            buffer.reset(new char[writeBufferSize]);
+            setvbuf(fp, buffer.get(), _IOFBF, writeBufferSize);
+        }
+    }
+    ~OutputFile()
+    {
+        if (fp) {
+            fclose(fp);
+        }
+    }
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+    FILE *Get() const { return fp; }
+    GXRESULT Close()
+    {
+        const bool ok = fclose(fp) == 0;
+        fp = nullptr;
+        return ok ? GXOK : GXERR;
+    }
+
+private:
+    FILE *fp;
+    std::unique_ptr<char[]> buffer;
+};
+
+// One triangle of a polygon that the binary writer had to split.
+struct BinaryPiece {
+    GxShellPolygonHandle plHd;
+    GxShellVertexHandle vtHd[3];
+};
+
+} // namespace
+
+GXRESULT GxShell::SaveStl(int &nIgnored, const char *fName, const char *title) const
+{
+    OutputFile out(fName, "w");
+    if (!out.Get()) {
+        return GXERR;
+    }
+    const GXRESULT written = SaveStl(nIgnored, out.Get(), title);
+    const GXRESULT closed = out.Close();
+    return (written == GXOK && closed == GXOK) ? GXOK : GXERR;
+}
+
+GXRESULT GxShell::SaveStl(const char *fName, const char *title) const
+{
+    int nIgnored;
+    return SaveStl(nIgnored, fName, title);
+}
+
+GXRESULT GxShell::SaveStl(FILE *fp, const char *title) const
+{
+    int nIgnored;
+    return SaveStl(nIgnored, fp, title);
+}
+
+GXRESULT GxShell::SaveStl(int &nIgnored, FILE *fp, const char *title) const
+{
+    nIgnored = 0;
+    if (title) {
+        fprintf(fp, "solid \"%s\"\n", title);
+    } else {
+        fputs(defaultAsciiHeader, fp);
+    }
+    GxArray<GxVec3, 1> pos;
+    GxVec3 nom;
+    for (GxShellPolygonHandle h : AllPolygon()) {
+        const long n = GetVertexListOfPolygon(pos, h) == GXOK ? pos.GetN() : 0;
+        GetNormalOfPolygon(nom, h);
+        if (IsNoNormal(nom) && n >= 3) {
+            nom = UnitFacetNormal(pos[0], pos[1], pos[2]);
+        }
+        if (n == 3) {
+            WriteAsciiFacet(fp, nom, pos[0], pos[1], pos[2]);
+            continue;
+        }
+        GxSword sword;
+        if (sword.SetInitialPolygon(n, pos.GetArray(), nullptr) != GXOK ||
+            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(0)) != GXOK) {
+            ++nIgnored;
+            continue;
+        }
+        sword.Encache();
+        for (long i = 0; i < sword.GetNumPolygon(); ++i) {
+            const GxArray<GxVec3, 1> *piece = sword.GetPolygon(i);
+            if (piece && piece->GetN() == 3) {
+                WriteAsciiFacet(fp, nom, (*piece)[0], (*piece)[1], (*piece)[2]);
+            }
+        }
+    }
+    fputs("endsolid\n", fp);
+    if (nIgnored > 0) {
+        GxPrintf("%d polygons were not written in STL because they are not triangular.\n", nIgnored);
+    }
+    return ferror(fp) ? GXERR : GXOK;
+}
+
+GXRESULT GxShell::SaveBinStl(int &nIgnored, const char *fName, const char *title) const
+{
+    OutputFile out(fName, "wb");
+    if (!out.Get()) {
+        return GXERR;
+    }
+    const GXRESULT written = SaveBinStl(nIgnored, out.Get(), title);
+    const GXRESULT closed = out.Close();
+    return (written == GXOK && closed == GXOK) ? GXOK : GXERR;
+}
+
+GXRESULT GxShell::SaveBinStl(const char *fName, const char *title) const
+{
+    int nIgnored;
+    return SaveBinStl(nIgnored, fName, title);
+}
+
+GXRESULT GxShell::SaveBinStl(FILE *fp, const char *title) const
+{
+    int nIgnored;
+    return SaveBinStl(nIgnored, fp, title);
+}
+
+GXRESULT GxShell::SaveBinStl(int &nIgnored, FILE *fp, const char *title) const
+{
+    nIgnored = 0;
+    unsigned int count = 0;
+    std::vector<BinaryPiece> pieces;
+    GxArray<GxVec3, 1> pos;
+    GxArray<int, 16> ids;
+
+    // Counting pass: triangles count once, other polygons by their pieces.
+    for (GxShellPolygonHandle h : AllPolygon()) {
+        const GxShellPolygon *p = plg[h];
+        const long n = p->GetNumVertex();
+        if (n == 3) {
+            ++count;
+            continue;
+        }
+        const long nPos = GetVertexListOfPolygon(pos, h) == GXOK ? pos.GetN() : 0;
+        ids.Resize(nPos);
+        for (long i = 0; i < nPos; ++i) {
+            ids[i] = static_cast<int>(i);
+        }
+        GxSword sword;
+        if (sword.SetInitialPolygon(nPos, pos.GetArray(), ids.GetArray()) != GXOK ||
+            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(0)) != GXOK) {
+            ++nIgnored;
+            continue;
+        }
+        sword.Encache();
+        for (long i = 0; i < sword.GetNumPolygon(); ++i) {
+            const GxArray<int, 1> *idList = sword.GetVertexIdList(i);
+            if (idList && idList->GetN() == 3) {
+                ++count;
+                BinaryPiece piece;
+                piece.plHd = h;
+                for (int k = 0; k < 3; ++k) {
+                    piece.vtHd[k] = p->vertexList[(*idList)[k]];
+                }
+                pieces.push_back(piece);
+            }
+        }
+    }
+
+    WriteBinStlTitle(fp, title ? title : defaultBinaryTitle);
+    WriteBinStlUnsignedInt(fp, count);
+
+    GxVec3 nom;
+    for (GxShellPolygonHandle h : AllPolygon()) {
+        if (plg[h]->GetNumVertex() != 3 || GetVertexListOfPolygon(pos, h) != GXOK) {
+            continue;
+        }
+        GetNormalOfPolygon(nom, h);
+        if (IsNoNormal(nom)) {
+            nom = UnitFacetNormal(pos[0], pos[1], pos[2]);
+        }
+        WriteBinStlTriangle(fp, nom.GetValue(), pos[0].GetValue(), pos[1].GetValue(), pos[2].GetValue());
+    }
+
+    for (const BinaryPiece &piece : pieces) {
+        const GxVec3 q0 = GetVertexPosition(piece.vtHd[0]);
+        const GxVec3 q1 = GetVertexPosition(piece.vtHd[1]);
+        const GxVec3 q2 = GetVertexPosition(piece.vtHd[2]);
+        nom = GetNormal(piece.plHd);
+        if (IsNoNormal(nom)) {
+            nom = UnitFacetNormal(q0, q1, q2);
+        }
+        WriteBinStlTriangle(fp, nom.GetValue(), q0.GetValue(), q1.GetValue(), q2.GetValue());
+    }
+    return ferror(fp) ? GXERR : GXOK;
+}

@@ -1,0 +1,793 @@
+// gxsword.cpp -- the polygon slasher GxSword: setting up, slashing by planes
+// and polygons, convex splitting and triangulation, and reading the pieces
+// and the new-vertex log.
+#include "gxsword.h"
+
+#include "gxgeometry_plane.h"
+#include "gxgeometry_polygon.h"
+#include "gxgeometry_collision.h"
+#include "gxadvgeometry_polygon.h"
+#include "gxadvgeometryx.h"
+#include "gxlist_memory.h"
+
+#include <cmath>
+
+namespace {
+
+const char *const msgSlashPointWarning1 = "GxSword::FindAddSlashPoint()\n  Warning1\n";
+const char *const msgSlashPointWarning2 = "GxSword::FindAddSlashPoint()\n  Warning2\n";
+const char *const msgMultiNotAscending =
+    "GxSword::SeparateByMulti()\n  Warning (Potentially an internal error)\n";
+const char *const msgPieceKept =
+    "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n";
+
+// Joins two lists, either of which may be empty (null); returns the top.
+template <class T>
+GxList<T> *JoinLists(GxList<T> *top, GxList<T> *other)
+{
+    if (top == nullptr) {
+        return other;
+    }
+    if (other == nullptr) {
+        return top;
+    }
+    return top->Append(other);
+}
+
+// Deletes a whole list that may be empty.
+template <class T>
+void DeleteWholeList(GxList<T> *top)
+{
+    if (top != nullptr) {
+        top->DeleteList();
+    }
+}
+
+// Number of nodes of a list that may be empty.
+template <class T>
+long CountList(const GxList<T> *top)
+{
+    return (top != nullptr) ? (long)top->GetNumObject() : 0;
+}
+
+// The node at position i of a list that may be empty, or null.
+template <class T>
+const GxList<T> *SeekList(const GxList<T> *top, long i)
+{
+    return (top != nullptr) ? top->Seek(i) : nullptr;
+}
+
+// Removes from all lists of a half every vertex equal to its following kept
+// vertex (walking backwards from the last, the first vertex being the
+// reference for the last), so that runs of repeated vertices count once.
+void RemoveRepeatedNeighbours(GxSwordPolygon &half)
+{
+    const long n = half.vtx3.GetN();
+    if (n == 0) {
+        return;
+    }
+    const GXBOOL idInStep = half.IdInStep();
+    const GXBOOL hdInStep = half.HandleInStep();
+    GxVec3 ref = half.vtx3[0];
+    for (long i = n - 1; i >= 0; i--) {
+        if (half.vtx3[i] == ref) {
+            half.vtx3.Delete(i);
+            half.vtx2.Delete(i);
+            if (idInStep == GXTRUE) {
+                half.vtxId.Delete(i);
+            }
+            if (hdInStep == GXTRUE) {
+                half.vtHd.Delete(i);
+            }
+        } else {
+            ref = half.vtx3[i];
+        }
+    }
+}
+
+// Splits every list of pc that is in step at the diagonal a-b into the two
+// halves (the 3D and 2D lists always).
+void SplitPiece(const GxSwordPolygon &pc, long a, long b, GxSwordPolygon &h1, GxSwordPolygon &h2)
+{
+    GxSwordSeparate(h1.vtx3, h2.vtx3, pc.vtx3, a, b);
+    GxSwordSeparate(h1.vtx2, h2.vtx2, pc.vtx2, a, b);
+    if (pc.IdInStep() == GXTRUE) {
+        GxSwordSeparate(h1.vtxId, h2.vtxId, pc.vtxId, a, b);
+    }
+    if (pc.HandleInStep() == GXTRUE) {
+        GxSwordSeparate(h1.vtHd, h2.vtHd, pc.vtHd, a, b);
+    }
+    h1.attr = pc.attr;
+    h2.attr = pc.attr;
+}
+
+// Squared distance from q to the line through p with unit direction d.
+double SquareDistanceToLine(const GxVec2 &q, const GxVec2 &p, const GxVec2 &d)
+{
+    const GxVec2 foot = p + d * ((q - p) * d);
+    return (q - foot).GetSquareLength();
+}
+
+// Unit vector from p to q (left as it is when it cannot be normalised).
+GxVec2 Direction(const GxVec2 &p, const GxVec2 &q)
+{
+    GxVec2 d = q - p;
+    d.Normalize();
+    return d;
+}
+
+// Score of the diagonal i-j by the smallest angle it makes with the four
+// edges at its ends: 2 minus the largest (absolute, when asked) cosine.
+double AngleScore(long n, const GxVec2 *q, long i, long j, GXBOOL absolute)
+{
+    const GxVec2 a = Direction(q[i], q[j]);
+    const GxVec2 b = -a;
+    double cs[4];
+    cs[0] = a * Direction(q[i], q[(i + 1) % n]);
+    cs[1] = a * Direction(q[i], q[(i - 1 + n) % n]);
+    cs[2] = b * Direction(q[j], q[(j + 1) % n]);
+    cs[3] = b * Direction(q[j], q[(j - 1 + n) % n]);
+    double largest = -1e32;
+    for (double c : cs) {
+        const double v = (absolute == GXTRUE) ? std::fabs(c) : c;
+        if (v > largest) {
+            largest = v;
+        }
+    }
+    return 2.0 - largest;
+}
+
+// Smallest squared distance from the other vertices to the line of the
+// diagonal i-j (direction d, unit); stops as soon as it falls below limit.
+double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double limit)
+{
+    double smallest = 1e32;
+    for (long k = 0; k < n; k++) {
+        if (k == i || k == j) {
+            continue;
+        }
+        const double dist = SquareDistanceToLine(q[k], q[i], d);
+        if (dist < smallest) {
+            smallest = dist;
+        }
+        if (smallest < limit) {
+            break;
+        }
+    }
+    return smallest;
+}
+
+} // namespace
+
+const char *GxSword::ClassName = "GxSword";
+
+GxSword::GxSword() : nextNewId(-1), projMat(GXTRUE), plgList(nullptr), logList(nullptr)
+{
+}
+
+GxSword::~GxSword()
+{
+    DeleteAll();
+}
+
+const char *GxSword::WhatItIs()
+{
+    return ClassName;
+}
+
+void GxSword::DeleteAll()
+{
+    DeleteWholeList(plgList);
+    plgList = nullptr;
+    DeleteWholeList(logList);
+    logList = nullptr;
+    nextNewId = -1;
+}
+
+GxVec2 GxSword::Project(const GxVec3 &p) const
+{
+    const GxVec3 q = projMat * p;
+    return GxVec2(q.x(), q.y());
+}
+
+const GxSword::PieceNode *GxSword::SeekPiece(long i) const
+{
+    return SeekList(plgList, i);
+}
+
+// Puts the parts at the end of the piece list and deletes the piece.
+void GxSword::ReplacePiece(PieceNode *piece, PieceNode *parts)
+{
+    plgList = JoinLists(plgList, parts);
+    plgList = piece->DeleteFromList();
+}
+
+// Id for a vertex created at c on the edge between ids idA and idB: the id
+// of an earlier record at the same place, else a new negative id, logged.
+int GxSword::LogNewVertex(int idA, int idB, const GxVec3 &c)
+{
+    for (const LogNode *node = logList; node != nullptr; node = node->Next()) {
+        if (node->position == c) {
+            return node->newId;
+        }
+    }
+    LogNode *rec = new LogNode;
+    rec->edgeId1 = idA;
+    rec->edgeId2 = idB;
+    rec->newId = nextNewId;
+    rec->position = c;
+    logList = JoinLists(logList, rec);
+    return nextNewId--;
+}
+
+// ---------------------------------------------------------------- set up
+
+GXRESULT GxSword::SetInitialPolygon(long n, const GxVec3 *v)
+{
+    return SetInitialPolygon(n, v, nullptr, nullptr);
+}
+
+GXRESULT GxSword::SetInitialPolygon(long n, const GxVec3 *v, const int *id)
+{
+    return SetInitialPolygon(n, v, id, nullptr);
+}
+
+GXRESULT GxSword::SetInitialPolygon(long n, const GxVec3 *v, const int *id, const GxSwordVertexHandle *vtHd)
+{
+    DeleteAll();
+    if (GxGetPolygonProjectionMatrix(projMat, n, v) != GXOK) {
+        return GXERR;
+    }
+    PieceNode *piece = new PieceNode;
+    piece->vtx3.Set(n, v);
+    piece->vtx2.Set(n, nullptr);
+    for (long i = 0; i < n; i++) {
+        piece->vtx2[i] = Project(v[i]);
+    }
+    if (id != nullptr) {
+        piece->vtxId.Set(n, id);
+    }
+    if (vtHd != nullptr) {
+        piece->vtHd.Set(n, vtHd);
+    }
+    plgList = piece;
+    return GXOK;
+}
+
+GXRESULT GxSword::SetInitialPolygon(long n, const GxVec2 *v, const int *id)
+{
+    GxOneMemoryBlock<GxVec3, 128> block;
+    GxVec3 *p = block.GetMemoryBlock(n);
+    for (long i = 0; i < n; i++) {
+        p[i].Set(v[i].x(), v[i].y(), 0.0);
+    }
+    return SetInitialPolygon(n, p, id, nullptr);
+}
+
+// ---------------------------------------------------------------- slashing
+
+// Inserts into piece pc a vertex wherever an edge crosses pln strictly
+// between its ends, and lists in slashIdx (ascending) the indices, in the
+// new vertex list, of the vertices on the plane and of the inserted ones.
+void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<long, 1, long> &slashIdx)
+{
+    const long n = pc.vtx3.GetN();
+    const long nId = pc.vtxId.GetN();
+    const GXBOOL idInStep = pc.IdInStep();
+    const GXBOOL hasId = (nId > 0) ? GXTRUE : GXFALSE;
+    const GXBOOL hdInStep = (pc.vtHd.GetN() > 0 && pc.HandleInStep() == GXTRUE) ? GXTRUE : GXFALSE;
+
+    GxArray<GxVec3, 1, long> new3;
+    GxArray<GxVec2, 1, long> new2;
+    GxArray<int, 1, long> newId;
+    GxArray<GxSwordVertexHandle, 1, long> newHd;
+    slashIdx.Set(0, nullptr);
+
+    for (long i = 0; i < n; i++) {
+        const GxVec3 &a = pc.vtx3[i];
+        const GxVec3 &b = pc.vtx3[(i + 1) % n];
+        new3.Append(a);
+        new2.Append(pc.vtx2[i]);
+        if (idInStep == GXTRUE) {
+            newId.Append(pc.vtxId[i]);
+        } else if (hasId == GXTRUE) {
+            GxErrOut("%s", msgSlashPointWarning2);
+        }
+        if (hdInStep == GXTRUE) {
+            newHd.Append(pc.vtHd[i]);
+        }
+        const long k = new3.GetN() - 1;
+        GxVec3 c;
+        if (pln.CheckOnPlane(a) == GXTRUE || (pln.GetIntersection(c, a, b - a) == GXOK && c == a)) {
+            slashIdx.Append(k);
+        } else if (pln.GetPenetration(c, a, b) == GXOK && c != b) {
+            new3.Append(c);
+            new2.Append(Project(c));
+            slashIdx.Append(k + 1);
+            if (hasId == GXTRUE) {
+                const long ib = (i + 1) % n;
+                const int idA = (i < nId) ? pc.vtxId[i] : 0;
+                const int idB = (ib < nId) ? pc.vtxId[ib] : 0;
+                newId.Append(LogNewVertex(idA, idB, c));
+            }
+            if (hdInStep == GXTRUE) {
+                newHd.Append(GxSwordVertexHandle());
+            }
+        }
+    }
+    if (new3.GetN() <= n) {
+        return;
+    }
+    pc.vtx3.MoveFrom(new3);
+    pc.vtx2.MoveFrom(new2);
+    if (hasId == GXTRUE) {
+        pc.vtxId.MoveFrom(newId);
+        if (pc.vtx3.GetN() != pc.vtxId.GetN()) {
+            GxErrOut("%s", msgSlashPointWarning1);
+        }
+    }
+    // A created vertex has no mesh vertex yet: it gets the null handle, so
+    // that the handle list stays in step with the vertices.
+    if (hdInStep == GXTRUE) {
+        pc.vtHd.MoveFrom(newHd);
+    }
+}
+
+// Treats one piece for a slash: returns the parts that replace it, or null
+// when it stays (possibly with new vertices).
+GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit,
+                                        const GxVec3 *limit)
+{
+    GxArray<long, 1, long> slashIdx;
+    if (limit != nullptr) {
+        GxCollisionOfPolygon col;
+        col.SetPolygon1(pc.vtx3.GetN(), pc.vtx3.GetArray());
+        col.SetPolygon2(nLimit, limit);
+        const GXPENETRATION pen = col.CheckPenetration();
+        const bool cuts = pen == GXCROSSING || (pen == GXTOUCHING && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
+        if (!cuts) {
+            FindAddSlashPoint(pc, pln, slashIdx);
+            return nullptr;
+        }
+    }
+    FindAddSlashPoint(pc, pln, slashIdx);
+    const long nIdx = slashIdx.GetN();
+    if (nIdx < 2) {
+        return nullptr;
+    }
+    if (nIdx == 2) {
+        const long a = slashIdx[0];
+        const long b = slashIdx[1];
+        if (GxCheckSeparatability2(pc.vtx2.GetN(), pc.vtx2.GetArray(), (int)a, (int)b) == GXTRUE) {
+            return SeparateByTwo(pc, a, b);
+        }
+        return nullptr;
+    }
+    return SeparateByMulti(pc, slashIdx, GXFALSE);
+}
+
+// One slash pass over the pieces, last to first; parts made during the pass
+// go to the end of the list and are not treated again.
+void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
+{
+    PieceNode *piece = (plgList != nullptr) ? plgList->SeekEnd() : nullptr;
+    while (piece != nullptr) {
+        PieceNode *prev = piece->Prev();
+        PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit);
+        if (parts != nullptr) {
+            ReplacePiece(piece, parts);
+        }
+        piece = prev;
+    }
+}
+
+// Splits pc along the diagonal a-b (a < b) into up to two new pieces, half 1
+// (vertices 0..a, b..last) first; a half of fewer than three vertices is
+// dropped. Null when neither half remains.
+GxSword::PieceNode *GxSword::SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const
+{
+    PieceNode *h1 = new PieceNode;
+    PieceNode *h2 = new PieceNode;
+    SplitPiece(pc, a, b, *h1, *h2);
+    if (pc.vtx3[a] == pc.vtx3[b]) {
+        RemoveRepeatedNeighbours(*h1);
+        RemoveRepeatedNeighbours(*h2);
+    }
+    PieceNode *result = nullptr;
+    for (PieceNode *h : {h1, h2}) {
+        if (h->vtx3.GetN() >= 3) {
+            result = JoinLists(result, h);
+        } else {
+            delete h;
+        }
+    }
+    return result;
+}
+
+// Splits pc at the first accepted diagonal between two slash indices and
+// each half again by its share of the indices; yields at least one piece.
+// With mayTake, pc is a scratch piece whose lists may be taken over.
+GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const GxArray<long, 1, long> &slashIdx,
+                                             GXBOOL mayTake)
+{
+    const long nIdx = slashIdx.GetN();
+    const long n2 = pc.vtx2.GetN();
+    for (long i = 0; i < nIdx; i++) {
+        for (long j = i + 1; j < nIdx; j++) {
+            const long a = slashIdx[i];
+            const long b = slashIdx[j];
+            if (b <= a) {
+                // Not ascending: the halves could not be formed, skip it.
+                GxErrOut("%s", msgMultiNotAscending);
+                continue;
+            }
+            if (GxCheckSeparatability2(n2, pc.vtx2.GetArray(), (int)a, (int)b) != GXTRUE) {
+                continue;
+            }
+            GxSwordPolygon h1;
+            GxSwordPolygon h2;
+            SplitPiece(pc, a, b, h1, h2);
+            GxArray<long, 1, long> idx1;
+            GxArray<long, 1, long> idx2;
+            for (long k = 0; k < nIdx; k++) {
+                const long x = slashIdx[k];
+                if (x <= a) {
+                    idx1.Append(x);
+                } else if (x <= b) {
+                    idx2.Append(x - a);
+                } else {
+                    idx1.Append(a + 1 + (x - b));
+                }
+            }
+            PieceNode *r1 = SeparateByMulti(h1, idx1, GXTRUE);
+            PieceNode *r2 = SeparateByMulti(h2, idx2, GXTRUE);
+            return JoinLists(r1, r2);
+        }
+    }
+    PieceNode *copy = new PieceNode;
+    copy->attr = pc.attr;
+    if (mayTake == GXTRUE) {
+        copy->vtx3.MoveFrom(pc.vtx3);
+        copy->vtx2.MoveFrom(pc.vtx2);
+        copy->vtxId.MoveFrom(pc.vtxId);
+        copy->vtHd.MoveFrom(pc.vtHd);
+    } else {
+        copy->vtx3 = pc.vtx3;
+        copy->vtx2 = pc.vtx2;
+        copy->vtxId = pc.vtxId;
+        copy->vtHd = pc.vtHd;
+    }
+    return copy;
+}
+
+GXRESULT GxSword::Slash(const GxPlane &pln)
+{
+    SlashOnePolygon(pln, 0, nullptr);
+    return GXOK;
+}
+
+GXRESULT GxSword::Slash(long n, const GxVec3 *v)
+{
+    GxPlane pln;
+    if (pln.MakeBestFitPlane(n, v) != GXOK) {
+        return GXERR;
+    }
+    SlashOnePolygon(pln, n, v);
+    return GXOK;
+}
+
+GXRESULT GxSword::Slash(const GxVec2 &o, const GxVec2 &d)
+{
+    const GxVec3 nom(-d.y(), d.x(), 0.0);
+    if (GxIsDegenerateSq(nom.GetSquareLength())) {
+        return GXERR;
+    }
+    const GxPlane pln(GxVec3(o.x(), o.y(), 0.0), nom);
+    return Slash(pln);
+}
+
+GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
+{
+    GxVec3 nom;
+    if (GxGetAverageNormalVector(nom, n, v) != GXOK) {
+        return GXERR;
+    }
+    for (long i = 0; i < n; i++) {
+        const GxVec3 &p = v[i];
+        const GxVec3 &q = v[(i + 1) % n];
+        const GxVec3 wall[4] = {p + nom, q + nom, q - nom, p - nom};
+        Slash(4, wall);
+    }
+    for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
+        GxVec3 inside;
+        if (GxGetArbitraryInsidePointOfPolygon3(inside, piece->vtx3.GetN(), piece->vtx3.GetArray(), GXFALSE) ==
+                GXOK &&
+            GxCheckInsidePolygon3(inside, n, v) == INSIDE) {
+            piece->attr.fromOverlapping = GXTRUE;
+            piece->attr.overlappingId = id;
+        }
+    }
+    return GXOK;
+}
+
+// ---------------------------------------------------------------- convex pieces
+
+// Chooses the diagonal along which piece pc is split next (Diagonal choice
+// by strategy); a pair of coinciding vertices that no diagonal can join is
+// taken at once. GXERR when no pair is found.
+GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, int &a,
+                                           int &b) const
+{
+    a = -1;
+    b = -1;
+    double best = 0.0;
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    for (long i = 0; i < n; i++) {
+        for (long j = i + 1; j < n; j++) {
+            if (GxCheckSeparatability2(n, q, (int)i, (int)j) != GXTRUE) {
+                if (pc.vtx3[i] == pc.vtx3[j]) {
+                    a = (int)i;
+                    b = (int)j;
+                    return GXOK;
+                }
+                continue;
+            }
+            switch (strategy) {
+            case GXCONVEXNIZE_DEFAULT:
+            case GXCONVEXNIZE_DISTANCE: {
+                GxVec2 d = q[j] - q[i];
+                if (d.Normalize() != GXOK) {
+                    break;
+                }
+                const double smallest = NearestOtherVertex(n, q, i, j, d, best);
+                if (smallest > best) {
+                    a = (int)i;
+                    b = (int)j;
+                    best = smallest;
+                }
+                break;
+            }
+            case GXCONVEXNIZE_ANGLE:
+            case GXCONVEXNIZE_ABSANGLE: {
+                const GXBOOL absolute = (strategy == GXCONVEXNIZE_ABSANGLE) ? GXTRUE : GXFALSE;
+                const double score = AngleScore(n, q, i, j, absolute);
+                if (score >= best) {
+                    a = (int)i;
+                    b = (int)j;
+                    best = score;
+                }
+                break;
+            }
+            case GXCONVEXNIZE_FIRSTFOUND:
+                a = (int)i;
+                b = (int)j;
+                return GXOK;
+            default:
+                break;
+            }
+        }
+    }
+    return (a >= 0 && b >= 0 && a != b) ? GXOK : GXERR;
+}
+
+// Treats one piece: returns the piece itself when it needs no split (or
+// none is found), its parts as a new list, or null when the split left
+// nothing. A part whose own treatment leaves nothing is kept as it is.
+GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles,
+                                                  GXCONVEXNIZESTRATEGY strategy)
+{
+    if (triangles != GXTRUE && GxCheckConvexByAngle2(piece->vtx2.GetN(), piece->vtx2.GetArray()) == GXTRUE) {
+        return piece;
+    }
+    int a;
+    int b;
+    if (FindConvexnizeVertexPair(*piece, strategy, a, b) != GXOK) {
+        return piece;
+    }
+    PieceNode *parts = SeparateByTwo(*piece, a, b);
+    if (parts == nullptr) {
+        return nullptr;
+    }
+    PieceNode *first = parts;
+    PieceNode *second = first->Next();
+    for (PieceNode *part : {second, first}) {
+        if (part == nullptr) {
+            continue;
+        }
+        PieceNode *sub = ConvexnizeOnePolygon(part, triangles, strategy);
+        if (sub == nullptr) {
+            GxErrOut("%s", msgPieceKept);
+        } else if (sub != part) {
+            parts = part->DeleteFromList();
+            parts = JoinLists(parts, sub);
+        }
+    }
+    return parts;
+}
+
+// One pass of convex splitting over the pieces, last to first.
+void GxSword::ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy)
+{
+    PieceNode *piece = (plgList != nullptr) ? plgList->SeekEnd() : nullptr;
+    while (piece != nullptr) {
+        PieceNode *prev = piece->Prev();
+        PieceNode *parts = ConvexnizeOnePolygon(piece, triangles, strategy);
+        if (parts != nullptr && parts != piece) {
+            ReplacePiece(piece, parts);
+        }
+        piece = prev;
+    }
+}
+
+GXRESULT GxSword::Triangulate(GXCONVEXNIZESTRATEGY strategy)
+{
+    ConvexnizeGo(GXTRUE, strategy);
+    return GXOK;
+}
+
+GXRESULT GxSword::Convexnize(GXCONVEXNIZESTRATEGY strategy)
+{
+    ConvexnizeGo(GXFALSE, strategy);
+    return GXOK;
+}
+
+// ---------------------------------------------------------------- ids
+
+GXRESULT GxSword::UpdateVertexId(int from, int to)
+{
+    for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
+        const long n = piece->vtxId.GetN();
+        for (long i = 0; i < n; i++) {
+            if (piece->vtxId[i] == from) {
+                piece->vtxId[i] = to;
+            }
+        }
+    }
+    for (LogNode *rec = logList; rec != nullptr; rec = rec->Next()) {
+        for (int *idp : {&rec->edgeId1, &rec->edgeId2, &rec->newId}) {
+            if (*idp == from) {
+                *idp = to;
+            }
+        }
+    }
+    return GXOK;
+}
+
+GXRESULT GxSword::FindAddSlashPointToNeighborPolygons(const GxVec3 &e1in, const GxVec3 &e2in, const GxVec3 &p3in,
+                                                      const GxVec2 &p2in, int newId, const GxSwordPolygon *skip)
+{
+    // Copies: the caller may pass a vertex of one of the pieces.
+    const GxVec3 e1 = e1in;
+    const GxVec3 e2 = e2in;
+    const GxVec3 p3 = p3in;
+    const GxVec2 p2 = p2in;
+    for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
+        if (piece == skip) {
+            continue;
+        }
+        const long m = piece->vtx3.GetN();
+        const GXBOOL hdInStep = (piece->vtHd.GetN() > 0 && piece->HandleInStep() == GXTRUE) ? GXTRUE : GXFALSE;
+        for (long i = 0; i < m; i++) {
+            const GxVec3 &p = piece->vtx3[i];
+            const GxVec3 &q = piece->vtx3[(i + 1) % m];
+            if ((p == e1 && q == e2) || (p == e2 && q == e1)) {
+                piece->vtx3.Insert(i + 1, p3);
+                piece->vtx2.Insert(i + 1, p2);
+                if (piece->vtxId.GetN() > 0) {
+                    piece->vtxId.Insert(i + 1, newId);
+                }
+                if (hdInStep == GXTRUE) {
+                    piece->vtHd.Insert(i + 1, GxSwordVertexHandle());
+                }
+            }
+        }
+    }
+    return GXOK;
+}
+
+// ---------------------------------------------------------------- reading
+
+long GxSword::GetNumPolygon() const
+{
+    return CountList(plgList);
+}
+
+const GxArray<GxVec3, 1, long> *GxSword::GetPolygon(long i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    return (piece != nullptr) ? &piece->vtx3 : nullptr;
+}
+
+long GxSword::GetNumVertexOfPolygon(long i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    return (piece != nullptr) ? piece->vtx3.GetN() : 0;
+}
+
+const GxArray<int, 1, long> *GxSword::GetVertexIdList(long i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    return (piece != nullptr) ? &piece->vtxId : nullptr;
+}
+
+const GxArray<GxSwordVertexHandle, 1, long> *GxSword::GetVtHdList(long i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    return (piece != nullptr) ? &piece->vtHd : nullptr;
+}
+
+GXBOOL GxSword::IsFromOverlappingPolygon3(long i, int &id) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    if (piece == nullptr) {
+        return GXFALSE;
+    }
+    id = piece->attr.overlappingId;
+    return piece->attr.fromOverlapping;
+}
+
+GXBOOL GxSword::IsFromOverlappingPolygon3(long i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    return (piece != nullptr) ? piece->attr.fromOverlapping : GXFALSE;
+}
+
+long GxSword::GetNumNewVertex() const
+{
+    return CountList(logList);
+}
+
+const GxSwordNewVertexLog *GxSword::GetNewVertexLog(int i) const
+{
+    return SeekList(logList, i);
+}
+
+GXRESULT GxSword::GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    if (piece == nullptr) {
+        return GXERR;
+    }
+    const long n = piece->vtx3.GetN();
+    for (long k = 0; k < n && k < max; k++) {
+        buf[k] = piece->vtx3[k];
+    }
+    return (max >= n) ? GXOK : GXERR;
+}
+
+GXRESULT GxSword::GetVertexListOfPolygon(const GxVec3 **buf, long max, int i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    if (piece == nullptr) {
+        return GXERR;
+    }
+    const long n = piece->vtx3.GetN();
+    for (long k = 0; k < n && k < max; k++) {
+        buf[k] = &piece->vtx3[k];
+    }
+    return (max >= n) ? GXOK : GXERR;
+}
+
+GXRESULT GxSword::GetVertexListOfPolygon(GxVec2 *buf, long max, int i) const
+{
+    const PieceNode *piece = SeekPiece(i);
+    if (piece == nullptr) {
+        return GXERR;
+    }
+    const long n = piece->vtx3.GetN();
+    for (long k = 0; k < n && k < max; k++) {
+        buf[k] = GxVec2(piece->vtx3[k].x(), piece->vtx3[k].y());
+    }
+    return (max >= n) ? GXOK : GXERR;
+}
+
+void GxSword::Encache() const
+{
+    if (plgList != nullptr) {
+        plgList->Encache();
+    }
+    if (logList != nullptr) {
+        logList->Encache();
+    }
+}

@@ -1,0 +1,198 @@
+// gxsword.h -- the polygon slasher GxSword: cuts one polygon into pieces by
+// planes, 2D lines and overlapping coplanar polygons, and splits the pieces
+// into convex parts or triangles, logging every vertex a cut creates.
+#ifndef GXSWORD_H
+#define GXSWORD_H
+
+#include "gxprintf.h"
+#include "gxarray.h"
+#include "gxarray_edit.h"
+#include "gxlist.h"
+#include "gxgeometry.h"
+#include "gxmatrix.h"
+#include "gxwizard.h"
+
+class GxPlane;
+class GxShellVertex;
+
+// How a diagonal is chosen when a piece is split into convex parts or
+// triangles.
+enum GXCONVEXNIZESTRATEGY {
+    GXCONVEXNIZE_DEFAULT = 0,    // nearest other vertex farthest from the diagonal
+    GXCONVEXNIZE_ANGLE = 1,      // widest smallest angle to the edges at its ends
+    GXCONVEXNIZE_ABSANGLE = 2,   // as ANGLE with absolute cosines
+    GXCONVEXNIZE_FIRSTFOUND = 3, // the first separable diagonal
+    GXCONVEXNIZE_DISTANCE = 4    // the same rule as DEFAULT
+};
+
+// Attribute of one piece: whether it lies inside a coplanar polygon given to
+// SlashByOverlappingPolygon3, and that polygon's id.
+class GxSwordPolygonAttr {
+public:
+    GXBOOL fromOverlapping;
+    int overlappingId;
+
+    // Not from an overlapping polygon; the id is left unset.
+    GxSwordPolygonAttr() : fromOverlapping(GXFALSE) {}
+};
+
+// One vertex that a cut created on an edge: the ids of the edge's two ends,
+// the temporary negative id given to the new vertex, and its position.
+class GxSwordNewVertexLog {
+public:
+    int edgeId1;
+    int edgeId2;
+    int newId;
+    GxVec3 position;
+
+    // All three ids 0, position unset.
+    GxSwordNewVertexLog() : edgeId1(0), edgeId2(0), newId(0) {}
+};
+
+// The vertex handle a piece may carry per vertex.
+typedef GxEditArrayObjectHandle<GxShellVertex, 8> GxSwordVertexHandle;
+
+// One piece: its vertices in 3D, the same mapped into the initial polygon's
+// plane frame, and optionally one id and one vertex handle per vertex. Ids
+// and handles travel with the vertices only while their list is exactly as
+// long as the 3D list ("in step"); an empty list stays empty.
+class GxSwordPolygon {
+public:
+    GxSwordPolygonAttr attr;
+    GxArray<GxVec3, 1, long> vtx3;
+    GxArray<GxVec2, 1, long> vtx2;
+    GxArray<int, 1, long> vtxId;
+    GxArray<GxSwordVertexHandle, 1, long> vtHd;
+
+    // Empty lists, flag cleared.
+    GxSwordPolygon() {}
+
+    // GXTRUE when the id list holds one id per vertex.
+    GXBOOL IdInStep() const { return (vtxId.GetN() == vtx3.GetN()) ? GXTRUE : GXFALSE; }
+    // GXTRUE when the handle list holds one handle per vertex.
+    GXBOOL HandleInStep() const { return (vtHd.GetN() == vtx3.GetN()) ? GXTRUE : GXFALSE; }
+};
+
+// Appends src[0..a] and src[b..last] to out1 and src[a..b] to out2 (both
+// halves share items a and b); requires 0 <= a < b < count of src. GXOK.
+template <class T>
+GXRESULT GxSwordSeparate(GxArray<T, 1, long> &out1, GxArray<T, 1, long> &out2,
+                         const GxArray<T, 1, long> &src, long a, long b)
+{
+    const T *s = src.GetArray();
+    const long n = src.GetN();
+    out1.Add(a + 1, s);
+    out1.Add(n - b, s + b);
+    out2.Add(b - a + 1, s + a);
+    return GXOK;
+}
+
+// The polygon slasher. Pieces live in a list; every cut treats the pieces
+// present when it starts, last to first, replaces a cut piece by its parts
+// appended at the end, and never revisits those parts during the same cut.
+class GxSword : public GxWizard {
+public:
+    static const char *ClassName;
+
+    // No pieces, empty log, identity projection, next new id -1.
+    GxSword();
+    // Frees the pieces and the log.
+    ~GxSword();
+    GxSword(const GxSword &) = delete;
+    GxSword &operator=(const GxSword &) = delete;
+
+    // "GxSword".
+    const char *WhatItIs() override;
+
+    // Starts over with the polygon (n, v) as the only piece, optionally with
+    // one id and one vertex handle per vertex; the log is emptied. GXERR, and
+    // no piece at all, when the polygon has fewer than three points.
+    GXRESULT SetInitialPolygon(long n, const GxVec3 *v);
+    GXRESULT SetInitialPolygon(long n, const GxVec3 *v, const int *id);
+    GXRESULT SetInitialPolygon(long n, const GxVec3 *v, const int *id, const GxSwordVertexHandle *vtHd);
+    // The same for a 2D polygon, taken as the points (x, y, 0).
+    GXRESULT SetInitialPolygon(long n, const GxVec2 *v, const int *id);
+
+    // Cuts every piece by the whole plane; GXOK.
+    GXRESULT Slash(const GxPlane &pln);
+    // Cuts every piece by the best-fit plane of polygon (n, v), but only
+    // where the polygon really crosses or touches the piece; GXERR (nothing
+    // changed) when the polygon has no best-fit plane.
+    GXRESULT Slash(long n, const GxVec3 *v);
+    // Cuts a 2D polygon by the line through o with direction d; GXERR
+    // (nothing changed) for a zero direction.
+    GXRESULT Slash(const GxVec2 &o, const GxVec2 &d);
+    // Cuts along the edges of the coplanar polygon (n, v) and marks the
+    // pieces inside it with id; GXERR (nothing changed) when the polygon has
+    // no normal.
+    GXRESULT SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id);
+
+    // Splits every piece along diagonals until none is left (triangles for a
+    // simple polygon); GXOK.
+    GXRESULT Triangulate(GXCONVEXNIZESTRATEGY strategy);
+    // Splits every non-convex piece along diagonals until all are convex;
+    // GXOK.
+    GXRESULT Convexnize(GXCONVEXNIZESTRATEGY strategy);
+
+    // Renames id from to id to in every piece and every log record; GXOK.
+    GXRESULT UpdateVertexId(int from, int to);
+    // Inserts a created vertex (p3 in 3D, p2 in 2D, id newId) into every
+    // piece but skip that has the edge e1-e2 in either direction; GXOK.
+    GXRESULT FindAddSlashPointToNeighborPolygons(const GxVec3 &e1, const GxVec3 &e2, const GxVec3 &p3,
+                                                 const GxVec2 &p2, int newId, const GxSwordPolygon *skip);
+
+    // Number of pieces.
+    long GetNumPolygon() const;
+    // Piece i's 3D vertices, or null when there is no piece i.
+    const GxArray<GxVec3, 1, long> *GetPolygon(long i) const;
+    // Piece i's vertex count, 0 when there is no piece i.
+    long GetNumVertexOfPolygon(long i) const;
+    // Piece i's id list, or null.
+    const GxArray<int, 1, long> *GetVertexIdList(long i) const;
+    // Piece i's vertex-handle list, or null.
+    const GxArray<GxSwordVertexHandle, 1, long> *GetVtHdList(long i) const;
+    // Piece i's came-from-overlapping flag (and the overlapping polygon's id
+    // in the first form); GXFALSE, id untouched, when there is no piece i.
+    GXBOOL IsFromOverlappingPolygon3(long i, int &id) const;
+    GXBOOL IsFromOverlappingPolygon3(long i) const;
+    // Number of log records.
+    long GetNumNewVertex() const;
+    // Log record i, or null.
+    const GxSwordNewVertexLog *GetNewVertexLog(int i) const;
+    // Copies the first min(count, max) vertices of piece i (as values, as
+    // pointers, or as x and y); GXOK when all fitted, GXERR when the copy was
+    // cut short or there is no piece i (then nothing is written).
+    GXRESULT GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const;
+    GXRESULT GetVertexListOfPolygon(const GxVec3 **buf, long max, int i) const;
+    GXRESULT GetVertexListOfPolygon(GxVec2 *buf, long max, int i) const;
+    // Makes pieces and log records directly addressable by index; call after
+    // the last cut.
+    void Encache() const;
+
+protected:
+    typedef GxList<GxSwordPolygon> PieceNode;
+    typedef GxList<GxSwordNewVertexLog> LogNode;
+
+    int nextNewId;
+    GxMatrix4x4 projMat;
+    PieceNode *plgList;
+    LogNode *logList;
+
+    void DeleteAll();
+    GxVec2 Project(const GxVec3 &p) const;
+    const PieceNode *SeekPiece(long i) const;
+    void ReplacePiece(PieceNode *piece, PieceNode *parts);
+    int LogNewVertex(int idA, int idB, const GxVec3 &c);
+
+    void FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<long, 1, long> &slashIdx);
+    void SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit);
+    PieceNode *SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit);
+    PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
+    PieceNode *SeparateByMulti(GxSwordPolygon &pc, const GxArray<long, 1, long> &slashIdx, GXBOOL mayTake);
+    void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
+    PieceNode *ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
+    GXRESULT FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy,
+                                      int &a, int &b) const;
+};
+
+#endif

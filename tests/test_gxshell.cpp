@@ -1,0 +1,621 @@
+// Tests of the shell: records, reference counts, ids after deletions, the
+// matrix round trip, the cached bounding box, freezing, copying, walking,
+// the vertex mapping and the hooks.
+#include "gxshell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+typedef GxShellVertexHandle VH;
+typedef GxShellPolygonHandle PH;
+
+const char *const msgBadVertex =
+    "GxShell::GetVertex()\n  Trying to access to a frozen vertex or by a handle for another shell!!\n";
+
+void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-9)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+    EXPECT_NEAR(v.z(), z, eps);
+}
+
+// Unit square z=0 split into two triangles; returns the four corners.
+std::vector<VH> AddSquare(GxShell &s)
+{
+    std::vector<VH> v = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)),
+                         s.AddVertexH(GxVec3(1, 1, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
+    const VH t1[3] = {v[0], v[1], v[2]};
+    const VH t2[3] = {v[2], v[3], v[0]};
+    s.AddPolygonH(3, t1);
+    s.AddPolygonH(3, t2);
+    return v;
+}
+
+std::vector<VH> Handles(const GxShellPolygon &p)
+{
+    return std::vector<VH>(p.GetVertexArray(), p.GetVertexArray() + p.GetNumVertex());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+TEST(ShellRecords, InvertReversesListAndNegatesNormal)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
+             c = s.AddVertexH(GxVec3(1, 1, 0)), d = s.AddVertexH(GxVec3(0, 1, 0));
+    struct Case {
+        std::vector<VH> in, out;
+        GxVec3 normal, inverted;
+    } cases[] = {
+        {{a, b, c, d}, {d, c, b, a}, GxVec3(0, 0, 2), GxVec3(0, 0, -2)},
+        {{a, b, c}, {c, b, a}, GxVec3(1, 0, 0), GxVec3(-1, 0, 0)},
+        {{a}, {a}, GxVec3(0, 0, 0), GxVec3(0, 0, 0)},
+    };
+    for (const Case &cs : cases) {
+        GxShellPolygon p;
+        p.SetVertexList(static_cast<long>(cs.in.size()), cs.in.data());
+        p.SetNormal(cs.normal);
+        p.Invert();
+        EXPECT_EQ(Handles(p), cs.out);
+        ExpectVec(p.GetNormal(), cs.inverted.x(), cs.inverted.y(), cs.inverted.z(), 0.0);
+    }
+}
+
+TEST(ShellRecords, NegativeReferenceCountIsReportedAndKept)
+{
+    GxShellVertex v;
+    CaptureStdout();
+    EXPECT_EQ(v.DecrementReferenceCount(), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellVertex::DecrementReferenceCount(void)\n  Reference count became negative\n");
+    EXPECT_EQ(v.GetReferenceCount(), -1);
+    v.IncrementReferenceCount();
+    EXPECT_EQ(v.GetReferenceCount(), 0);
+}
+
+TEST(ShellRecords, CopyAttributeLeavesSpecialAttribute)
+{
+    GxShellVertex from, to;
+    from.freeAttribute0 = 1;
+    from.freeAttribute4 = 5;
+    from.SetSpecialAttribute(reinterpret_cast<GxShellSpecialAttribute *>(&from));
+    to.SetSpecialAttribute(reinterpret_cast<GxShellSpecialAttribute *>(&to));
+    to.CopyAttribute(from);
+    EXPECT_EQ(to.freeAttribute0, 1);
+    EXPECT_EQ(to.freeAttribute4, 5);
+    EXPECT_EQ(to.GetSpecialAttribute(), reinterpret_cast<GxShellSpecialAttribute *>(&to));
+}
+
+TEST(ShellRecords, NewPolygonIsGreyWithZeroNormal)
+{
+    GxShell s;
+    const VH v[3] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
+    const PH h = s.AddPolygonH(3, v);
+    const GxColor c = s.GetColor(h);
+    EXPECT_EQ(c.Ri(), 128);
+    EXPECT_EQ(c.Gi(), 128);
+    EXPECT_EQ(c.Bi(), 128);
+    EXPECT_EQ(c.Ai(), 255);
+    ExpectVec(s.GetNormal(h), 0, 0, 0, 0.0);
+}
+
+TEST(ShellRecords, ListFromIdsPutsNullForUnknownId)
+{
+    GxShell s;
+    s.AddVertexH(GxVec3(0, 0, 0));
+    s.AddVertexH(GxVec3(1, 0, 0));
+    const int ids[3] = {1, 7, 0};
+    GxShellPolygon p;
+    EXPECT_EQ(p.SetVertexList(s, 3, ids), GXOK);
+    ASSERT_EQ(p.GetNumVertex(), 3);
+    EXPECT_EQ(p.GetVertexHandle(0), s.GetVertexHandleFromId(1));
+    EXPECT_EQ(p.GetVertexHandle(1), VH());
+    EXPECT_EQ(p.GetVertexHandle(2), s.GetVertexHandleFromId(0));
+}
+
+TEST(ShellRecords, LiveItemCounterFollowsShellStorage)
+{
+    const int before = GxShellItemLiveCount();
+    {
+        GxShell s;
+        AddSquare(s);
+        EXPECT_GT(GxShellItemLiveCount(), before);
+    }
+    EXPECT_EQ(GxShellItemLiveCount(), before);
+}
+
+// ------------------------------------------------------ reference counts
+
+TEST(ShellEditing, ReferenceCountsFollowPolygons)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
+             c = s.AddVertexH(GxVec3(0, 1, 0));
+    const VH twice[4] = {a, b, a, c};
+    const PH p = s.AddPolygonH(4, twice);
+    EXPECT_EQ(s.GetVertexReferenceCount(a), 2);
+    EXPECT_EQ(s.GetVertexReferenceCount(b), 1);
+
+    const VH other[3] = {b, c, c};
+    EXPECT_EQ(s.ModifyPolygon(p, 3, other), GXOK);
+    EXPECT_EQ(s.GetVertexReferenceCount(a), 0);
+    EXPECT_EQ(s.GetVertexReferenceCount(b), 1);
+    EXPECT_EQ(s.GetVertexReferenceCount(c), 2);
+
+    CaptureStdout();
+    EXPECT_EQ(s.DeleteVertex(c), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShell::DeleteVertex\n  Tried to delete a Vertex in use\n");
+    EXPECT_EQ(s.GetNumVertex(), 3);
+
+    EXPECT_EQ(s.DeletePolygon(p), GXOK);
+    EXPECT_EQ(s.GetVertexReferenceCount(c), 0);
+    EXPECT_EQ(s.DeleteVertex(c), GXOK);
+    EXPECT_EQ(s.GetNumVertex(), 2);
+}
+
+TEST(ShellEditing, AddPolygonRefusesDeadHandleBeforeStoringIt)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
+             dead = s.AddVertexH(GxVec3(0, 1, 0));
+    s.DeleteVertex(dead);
+    const VH cases[][3] = {{a, b, dead}, {a, VH(), b}};
+    for (const auto &list : cases) {
+        CaptureStdout();
+        EXPECT_EQ(s.AddPolygonH(3, list), PH());
+        EXPECT_EQ(GetCapturedStdout(), msgBadVertex);
+        EXPECT_EQ(s.GetNumPolygon(), 0);
+        EXPECT_EQ(s.GetVertexReferenceCount(a), 0);
+        EXPECT_EQ(s.GetVertexReferenceCount(b), 0);
+    }
+    // The slot of the dead vertex is still free: the next vertex reuses it
+    // with a count of 0, not one inherited from a refused polygon.
+    const VH reused = s.AddVertexH(GxVec3(5, 5, 5));
+    EXPECT_EQ(reused, dead);
+    EXPECT_EQ(s.GetVertexReferenceCount(reused), 0);
+}
+
+TEST(ShellEditing, ModifyPolygonOfFrozenPolygonChangesNothing)
+{
+    GxShell s;
+    const std::vector<VH> v = AddSquare(s);
+    const PH p = s.FindNextPolygon(PH());
+    s.FreezePolygon(p);
+    const VH list[3] = {v[0], v[1], v[3]};
+    CaptureStdout();
+    EXPECT_EQ(s.ModifyPolygon(p, 3, list), GXERR);
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxShell::GetPolygon()\n  Trying to access to a frozen polygon or by a handle for another shell!!\n");
+    EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 0);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[3]), 1);
+}
+
+// ------------------------------------------------------------------ ids
+
+TEST(ShellIds, AddReturnsRealIdAlsoWhenASlotIsReused)
+{
+    GxShell s;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(s.AddVertex(GxVec3(i, 0, 0)), i);
+    }
+    // Free the slot of id 1; the next vertex fills it and so has id 1, not
+    // the count minus one.
+    EXPECT_EQ(s.DeleteVertex(s.GetVertexHandleFromId(1)), GXOK);
+    EXPECT_EQ(s.AddVertex(GxVec3(9, 9, 9)), 1);
+    s.Encache();
+    GxVec3 p;
+    s.GetVertexPosition(p, 1);
+    ExpectVec(p, 9, 9, 9);
+
+    const GxVec3 tri[3] = {GxVec3(0, 0, 1), GxVec3(1, 0, 1), GxVec3(0, 1, 1)};
+    EXPECT_EQ(s.AddPolygonVertex(3, tri), 0);
+    EXPECT_EQ(s.AddPolygonVertex(3, tri), 1);
+    EXPECT_EQ(s.AddPolygonVertex(3, tri), 2);
+    s.DeletePolygon(s.GetPolygonHandleFromId(0));
+    EXPECT_EQ(s.AddPolygonVertex(3, tri), 0);
+}
+
+TEST(ShellIds, IdsNeedTheCacheAndFollowDeletions)
+{
+    GxShell s;
+    std::vector<VH> v;
+    for (int i = 0; i < 5; ++i) {
+        v.push_back(s.AddVertexH(GxVec3(i, 0, 0)));
+    }
+    EXPECT_EQ(s.GetVertexIdFromHandle(v[3]), -1);
+    s.Encache();
+    EXPECT_EQ(s.GetVertexIdFromHandle(v[3]), 3);
+    EXPECT_EQ(s.GetVertexIdFromHandle(VH()), -1);
+    s.FreezeVertex(v[1]);
+    EXPECT_EQ(s.GetVertexIdFromHandle(v[0]), 0);
+    EXPECT_EQ(s.GetVertexIdFromHandle(v[3]), -1);
+    // Ids always convert to handles: 3 is now the fifth slot.
+    EXPECT_EQ(s.GetVertexHandleFromId(3), v[4]);
+    EXPECT_EQ(s.GetVertexHandleFromId(4), VH());
+    EXPECT_EQ(s.GetVertexHandleFromId(-1), VH());
+    const int ids[2] = {0, 4};
+    EXPECT_EQ(s.ValidateVtId(1, ids), GXOK);
+    EXPECT_EQ(s.ValidateVtId(2, ids), GXERR);
+}
+
+TEST(ShellIds, CopyKeepsIdsAndFreshKeys)
+{
+    GxShell src;
+    AddSquare(src);
+    const VH loose = src.AddVertexH(GxVec3(7, 7, 7));
+    src.FreezePolygon(src.FindNextPolygon(PH()));
+    src.FreezeVertex(loose);
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(10, 0, 0);
+    src.SetMatrix(m);
+
+    GxShell copy;
+    GxMatrix4x4 other(GXTRUE);
+    other.Translate(0, 5, 0);
+    copy.SetMatrix(other);
+    copy.AddVertexH(GxVec3(1, 1, 1));
+    copy = src;
+    EXPECT_EQ(copy.GetNumVertex(), 4);
+    EXPECT_EQ(copy.GetNumPolygon(), 1);
+    // Stored positions equal the source's; reported through the source's matrix.
+    ExpectVec(copy.GetVertexPosition(copy.GetVertexHandleFromId(1)), 11, 0, 0);
+    EXPECT_EQ(copy.GetSearchKey(copy.GetVertexHandleFromId(0)), 1u);
+    int ids[3];
+    EXPECT_EQ(copy.GetVertexListOfPolygon(ids, 3, 0), GXOK);
+    EXPECT_EQ(ids[0], 2);
+    EXPECT_EQ(ids[1], 3);
+    EXPECT_EQ(ids[2], 0);
+    EXPECT_EQ(copy.GetVertexReferenceCount(copy.GetVertexHandleFromId(1)), 0);
+    EXPECT_EQ(copy.GetVertexReferenceCount(copy.GetVertexHandleFromId(0)), 1);
+
+    GxShell &self = copy;
+    copy = self;
+    EXPECT_EQ(copy.GetNumVertex(), 4);
+    EXPECT_EQ(copy.GetNumPolygon(), 1);
+}
+
+TEST(ShellIds, CleanUpKeepsMatrixAndRestartsKeys)
+{
+    GxShell s;
+    AddSquare(s);
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(1, 2, 3);
+    s.SetMatrix(m);
+    s.CleanUp();
+    EXPECT_EQ(s.GetNumVertex(), 0);
+    EXPECT_EQ(s.GetNumPolygon(), 0);
+    const VH h = s.AddVertexH(GxVec3(1, 2, 3));
+    EXPECT_EQ(s.GetSearchKey(h), 1u);
+    ExpectVec(s.GetVertex(h)->GetPosition(), 0, 0, 0);
+}
+
+// --------------------------------------------------------------- matrix
+
+TEST(ShellMatrix, PositionsAndNormalsRoundTrip)
+{
+    GxShell s;
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(1, 2, 3);
+    m.RotateXY(0.7);
+    m.RotateXZ(-0.3);
+    s.SetMatrix(m);
+    const GxVec3 p(4.5, -2.25, 8.0);
+    const VH h = s.AddVertexH(p);
+    GxVec3 back;
+    EXPECT_EQ(s.GetVertexPosition(back, h), GXOK);
+    ExpectVec(back, p.x(), p.y(), p.z());
+    GxVec3 stored;
+    m.MulInverse(stored, p, 1.0);
+    ExpectVec(s.GetVertex(h)->GetPosition(), stored.x(), stored.y(), stored.z());
+
+    const GxVec3 n(0.0, 0.6, 0.8);
+    const PH ph = s.AddPolygonVertexH(3, std::vector<GxVec3>{p, p + GxVec3(1, 0, 0), p + GxVec3(0, 1, 0)}.data());
+    s.SetNormalOfPolygon(ph, n);
+    GxVec3 nBack;
+    EXPECT_EQ(s.GetNormalOfPolygon(nBack, ph), GXOK);
+    ExpectVec(nBack, n.x(), n.y(), n.z());
+
+    s.ModifyVertexPosition(h, GxVec3(-1, -1, -1));
+    ExpectVec(s.GetVertexPosition(h), -1, -1, -1);
+}
+
+TEST(ShellMatrix, TranslationMovesPositionsButNotNormals)
+{
+    GxShell s;
+    const VH h = s.AddVertexH(GxVec3(0, 0, 0));
+    const PH ph = s.AddPolygonVertexH(3, std::vector<GxVec3>{GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)}.data());
+    s.SetNormalOfPolygon(ph, GxVec3(0, 0, 1));
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(1, 2, 3);
+    s.SetMatrix(m);
+    ExpectVec(s.GetVertexPosition(h), 1, 2, 3);
+    ExpectVec(s.GetNormal(ph), 0, 0, 1);
+    GxMatrix4x4 out(GXFALSE);
+    s.GetMatrix(out);
+    EXPECT_EQ(out.v(1, 4), 1.0);
+}
+
+// ------------------------------------------------------------------- box
+
+TEST(ShellBox, CachedBoxFollowsEdits)
+{
+    GxShell s;
+    GxVec3 min, max;
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, 0, 0, 0, 0.0);
+    ExpectVec(max, 0, 0, 0, 0.0);
+
+    const VH a = s.AddVertexH(GxVec3(2, 3, 4));
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, 2, 3, 4, 0.0);
+    ExpectVec(max, 2, 3, 4, 0.0);
+
+    const VH far = s.AddVertexH(GxVec3(-1, 5, 4));  // grows the cached box
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, -1, 3, 4, 0.0);
+    ExpectVec(max, 2, 5, 4, 0.0);
+
+    s.FreezeVertex(far);
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, 2, 3, 4, 0.0);
+    s.MeltVertex(far);
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, -1, 3, 4, 0.0);
+
+    s.ModifyVertexPosition(a, GxVec3(0, 0, 9));
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, -1, 0, 4, 0.0);
+    ExpectVec(max, 0, 5, 9, 0.0);
+
+    s.DeleteVertex(far);
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, 0, 0, 9, 0.0);
+    ExpectVec(max, 0, 0, 9, 0.0);
+    ExpectVec(s.GetBoundingBoxCenter(), 0, 0, 9, 0.0);
+}
+
+TEST(ShellBox, BoxIsInTheReportedFrame)
+{
+    GxShell s;
+    for (int i = 0; i < 8; ++i) {
+        s.AddVertexH(GxVec3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+    }
+    GxVec3 min, max;
+    s.GetBoundingBox(min, max);
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(10, 0, 0);
+    s.SetMatrix(m);
+    s.GetBoundingBox(min, max);
+    ExpectVec(min, 10, 0, 0);
+    ExpectVec(max, 11, 1, 1);
+    EXPECT_NEAR(s.GetBoundingBoxDiagonalLength(), std::sqrt(3.0), 1e-12);
+
+    const VH some[2] = {s.GetVertexHandleFromId(0), s.GetVertexHandleFromId(3)};
+    s.GetBoundingBox(min, max, 2, some);
+    ExpectVec(min, 10, 0, 0);
+    ExpectVec(max, 11, 1, 0);
+    s.GetBoundingBox(min, max, 0, some);
+    ExpectVec(min, 0, 0, 0, 0.0);
+}
+
+// ------------------------------------------------------------- freezing
+
+TEST(ShellFreezing, FreezeAndMeltRestoreCountsAndReferences)
+{
+    GxShell s;
+    const std::vector<VH> v = AddSquare(s);
+    const PH first = s.FindNextPolygon(PH());
+    EXPECT_EQ(s.FreezePolygon(first), GXOK);
+    EXPECT_EQ(s.GetNumPolygon(), 1);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 0);
+    EXPECT_EQ(s.IsFrozen(first), GXTRUE);
+
+    CaptureStdout();
+    EXPECT_EQ(s.FreezeVertex(v[0]), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShell::FreezeVertex\n  Tried to delete a Vertex in use\n");
+    EXPECT_EQ(s.FreezeVertex(v[1]), GXOK);
+    EXPECT_EQ(s.GetNumVertex(), 3);
+
+    // The polygon cannot come back while one of its vertices is frozen.
+    CaptureStdout();
+    EXPECT_EQ(s.MeltPolygon(first), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");
+
+    EXPECT_EQ(s.MeltVertex(v[1]), GXOK);
+    EXPECT_EQ(s.MeltPolygon(first), GXOK);
+    EXPECT_EQ(s.GetNumPolygon(), 2);
+    EXPECT_EQ(s.GetNumVertex(), 4);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[0]), 2);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 1);
+}
+
+TEST(ShellFreezing, MeltRefusesWrongHandles)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0));
+    struct Case {
+        GXRESULT (*call)(GxShell &, VH);
+        VH h;
+        const char *text;
+    } cases[] = {
+        {[](GxShell &sh, VH h) { return sh.MeltVertex(h); }, VH(), "GxShell::MeltVertex()\n  NULL pointer is given.\n"},
+        {[](GxShell &sh, VH h) { return sh.MeltVertex(h); }, a, "GxShell::MeltVertex()\n  Not a vertex of the shell.\n"},
+    };
+    for (const Case &c : cases) {
+        CaptureStdout();
+        EXPECT_EQ(c.call(s, c.h), GXERR);
+        EXPECT_EQ(GetCapturedStdout(), c.text);
+    }
+    CaptureStdout();
+    EXPECT_EQ(s.MeltPolygon(PH()), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  NULL pointer is passed.\n");
+}
+
+TEST(ShellFreezing, DisposeDeletesOnlyFrozenItems)
+{
+    GxShell s;
+    const std::vector<VH> v = AddSquare(s);
+    EXPECT_EQ(s.DisposeFrozenVertex(), GXOK);
+    EXPECT_EQ(s.GetNumVertex(), 4);
+    const PH p = s.FindNextPolygon(PH());
+    s.FreezePolygon(p);
+    EXPECT_EQ(s.DeleteFrozenPolygon(s.FindNextPolygon(PH())), GXERR);  // alive one
+    EXPECT_EQ(s.DisposeFrozenPolygon(), GXOK);
+    EXPECT_EQ(s.GetNumPolygon(), 1);
+    EXPECT_EQ(s.IsFrozen(p), GXFALSE);
+    CaptureStdout();
+    EXPECT_EQ(s.GetPolygonMaybeFrozen(p), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n");
+}
+
+// -------------------------------------------------------------- walking
+
+TEST(ShellWalking, DeletingTheCurrentVertexVisitsEveryOtherOnce)
+{
+    GxShell s;
+    for (int i = 0; i < 6; ++i) {
+        s.AddVertexH(GxVec3(i, 0, 0));
+    }
+    std::vector<double> seen;
+    for (VH h : s.AllVertex()) {
+        seen.push_back(s.GetVertexPosition(h).x());
+        s.DeleteVertex(h);
+    }
+    EXPECT_EQ(seen, (std::vector<double>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(s.GetNumVertex(), 0);
+    int n = 0;
+    for (VH h : s.AllVertex()) {
+        (void)h;
+        ++n;
+    }
+    EXPECT_EQ(n, 0);
+}
+
+TEST(ShellWalking, EdgeVertexIndexIsCyclic)
+{
+    GxShell s;
+    const VH v[3] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
+    const PH p = s.AddPolygonH(3, v);
+    struct Case {
+        long i;
+        int a, b;
+    } cases[] = {{0, 0, 1}, {2, 2, 0}, {-1, 2, 0}, {-3, 0, 1}, {5, 2, 0}};
+    for (const Case &c : cases) {
+        VH e[2];
+        EXPECT_EQ(s.GetPolygonEdgeVertex(e, p, c.i), GXOK);
+        EXPECT_EQ(e[0], v[c.a]) << c.i;
+        EXPECT_EQ(e[1], v[c.b]) << c.i;
+    }
+}
+
+TEST(ShellWalking, ListAccessorsReportShortRoomAndBadHandles)
+{
+    GxShell s;
+    const VH v[3] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
+    const PH p = s.AddPolygonH(3, v);
+    VH two[2];
+    EXPECT_EQ(s.GetVertexListOfPolygon(two, 2, p), GXERR);
+    EXPECT_EQ(two[1], v[1]);
+    EXPECT_EQ(s.GetNumVertexOfPolygon(PH()), 0);
+    EXPECT_EQ(s.GetMaxNumVertexOfPolygon(), 3);
+    GxShell empty;
+    EXPECT_EQ(empty.GetMaxNumVertexOfPolygon(), 0);
+
+    CaptureStdout();
+    EXPECT_EQ(s.GetVertex(VH()), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), msgBadVertex);
+    GxArray<GxVec3, 4> pos = s.GetPolygonVertexPosition(p);
+    ASSERT_EQ(pos.GetN(), 3);
+    ExpectVec(pos[2], 0, 1, 0, 0.0);
+}
+
+// ------------------------------------------------- mapping and attributes
+
+TEST(ShellMapping, NullTargetRemovesAndRemapReplaces)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
+             c = s.AddVertexH(GxVec3(2, 0, 0));
+    EXPECT_EQ(s.FindVertexMapping(a), VH());
+    s.AddVertexMapping(a, b);
+    EXPECT_EQ(s.FindVertexMapping(a), b);
+    s.GetVertex(a)->SetMapper(s, c);
+    EXPECT_EQ(s.GetVertex(a)->Mapper(s), c);
+    s.AddVertexMapping(a, VH());
+    EXPECT_EQ(s.FindVertexMapping(a), VH());
+    s.AddVertexMapping(a, b);
+    s.ResetVertexMapping();
+    EXPECT_EQ(s.FindVertexMapping(a), VH());
+}
+
+TEST(ShellMapping, FreeAttributesOfAddedPolygonVertices)
+{
+    GxShell s;
+    const GxVec3 tri[3] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)};
+    const int tags[3] = {7, 8, 9};
+    const PH tagged = s.AddPolygonVertex(3, tri, 4, tags);
+    const VH last = s.GetPolygonVertex(tagged)[2];
+    EXPECT_EQ(s.GetVertex(last)->freeAttribute3, 4);
+    EXPECT_EQ(s.GetVertex(last)->freeAttribute4, 9);
+    const PH plain = s.AddPolygonVertex(3, tri, -1, tags);
+    const GxShellVertex *v = s.GetVertex(s.GetPolygonVertex(plain)[0]);
+    EXPECT_EQ(v->freeAttribute3, 0);
+    EXPECT_EQ(v->freeAttribute4, 0);
+}
+
+namespace {
+
+// Counts the hook calls a derived shell receives.
+class CountingShell : public GxShell {
+public:
+    int attachedVertices = 0, attachedPolygons = 0, detachedVertices = 0, detachedPolygons = 0;
+    GXRESULT AttachSpecialAttributeToNewVertex(GxShellVertex &, VH) override
+    {
+        ++attachedVertices;
+        return GXOK;
+    }
+    GXRESULT AttachSpecialAttributeToNewPolygon(GxShellPolygon &, PH) override
+    {
+        ++attachedPolygons;
+        return GXOK;
+    }
+    GXRESULT DetachSpecialAttributeBeforeDeletingVertex(GxShellVertex &) override
+    {
+        ++detachedVertices;
+        return GXOK;
+    }
+    GXRESULT DetachSpecialAttributeBeforeDeletingPolygon(GxShellPolygon &) override
+    {
+        ++detachedPolygons;
+        return GXOK;
+    }
+};
+
+} // namespace
+
+TEST(ShellHooks, RunOnCreateDeleteAndCleanUpButNotOnFreeze)
+{
+    CountingShell s;
+    AddSquare(s);
+    EXPECT_EQ(s.attachedVertices, 4);
+    EXPECT_EQ(s.attachedPolygons, 2);
+    const PH p = s.FindNextPolygon(PH());
+    s.FreezePolygon(p);
+    s.MeltPolygon(p);
+    EXPECT_EQ(s.detachedPolygons, 0);
+    s.DeletePolygon(p);
+    EXPECT_EQ(s.detachedPolygons, 1);
+    s.FreezePolygon(s.FindNextPolygon(PH()));
+    s.CleanUp();  // the frozen polygon goes without a hook
+    EXPECT_EQ(s.detachedPolygons, 1);
+    EXPECT_EQ(s.detachedVertices, 4);
+}

@@ -1,0 +1,236 @@
+// Tests of STL writing: the ASCII text byte for byte, facet normals, the
+// binary layout byte for byte, and failures of the output file.
+#include "gxshell.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+typedef GxShellVertexHandle VH;
+typedef GxShellPolygonHandle PH;
+
+const char *const header = "solid STL created by GXTOOLS\n";
+
+// A file name of the running test's own, so that tests may run in parallel.
+std::string TempPath(const char *name)
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "gxshellstl_" + info->name() + "_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string SaveAscii(const GxShell &s, const char *title = nullptr)
+{
+    const std::string path = TempPath("ascii.stl");
+    EXPECT_EQ(s.SaveStl(path.c_str(), title), GXOK);
+    const std::string text = ReadFile(path);
+    std::remove(path.c_str());
+    return text;
+}
+
+PH AddPolygon(GxShell &s, std::vector<GxVec3> pos)
+{
+    return s.AddPolygonVertexH(static_cast<long>(pos.size()), pos.data());
+}
+
+std::string Facet(const char *normal, const char *a, const char *b, const char *c)
+{
+    return std::string("facet normal ") + normal + "\nouter loop\nvertex " + a + "\nvertex " + b + "\nvertex " + c +
+           "\nendloop\nendfacet\n";
+}
+
+// Little-endian bytes of an unsigned int and of floats, as the binary
+// form stores them.
+void PutU32(std::string &out, unsigned int v)
+{
+    for (int k = 0; k < 4; ++k) {
+        out += static_cast<char>((v >> (8 * k)) & 0xff);
+    }
+}
+
+void PutFloats(std::string &out, std::vector<float> values)
+{
+    for (float f : values) {
+        unsigned int bits;
+        std::memcpy(&bits, &f, 4);
+        PutU32(out, bits);
+    }
+    out += std::string(2, '\0');
+}
+
+} // namespace
+
+TEST(ShellStlAscii, HeaderTitleAndClosingLine)
+{
+    GxShell empty;
+    EXPECT_EQ(SaveAscii(empty), std::string(header) + "endsolid\n");
+    const std::string titled = SaveAscii(empty, "abcdef");
+    EXPECT_EQ(titled, "solid \"abcdef\"\nendsolid\n");
+    EXPECT_EQ(titled.find('\n'), 14u);
+}
+
+TEST(ShellStlAscii, FacetNormals)
+{
+    struct Case {
+        const char *name;
+        std::vector<GxVec3> corners;
+        bool storeNormal;
+        GxVec3 stored;
+        const char *normalText;
+    } cases[] = {
+        {"computed", {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(0, 2, 0)}, false, GxVec3(), "0.000000 0.000000 1.000000"},
+        {"stored as given", {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)}, true, GxVec3(0, 0, 2),
+         "0.000000 0.000000 2.000000"},
+        // A cell 0.001 wide has a cross product below the tolerance; its
+        // normal must still be a unit vector.
+        {"small cell", {GxVec3(0, 0, 0), GxVec3(0.001, 0, 0), GxVec3(0.001, 0.001, 0)}, false, GxVec3(),
+         "0.000000 0.000000 1.000000"},
+        {"tiny cell", {GxVec3(0, 0, 0), GxVec3(0, 1e-100, 0), GxVec3(0, 0, 1e-100)}, false, GxVec3(),
+         "1.000000 0.000000 0.000000"},
+        {"zero area", {GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)}, false, GxVec3(),
+         "0.000000 0.000000 0.000000"},
+    };
+    for (const Case &c : cases) {
+        GxShell s;
+        const PH h = AddPolygon(s, c.corners);
+        if (c.storeNormal) {
+            s.SetNormalOfPolygon(h, c.stored);
+        }
+        const std::string text = SaveAscii(s);
+        EXPECT_NE(text.find(std::string("facet normal ") + c.normalText + "\n"), std::string::npos)
+            << c.name << "\n" << text;
+    }
+}
+
+TEST(ShellStlAscii, TriangleFacetInFull)
+{
+    GxShell s;
+    AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0.5)});
+    EXPECT_EQ(SaveAscii(s), std::string(header) +
+                                Facet("0.000000 -0.447214 0.894427", "0.000000 0.000000 0.000000",
+                                      "1.000000 0.000000 0.000000", "1.000000 1.000000 0.500000") +
+                                "endsolid\n");
+}
+
+TEST(ShellStlAscii, MatrixGivesReportedPositions)
+{
+    GxShell s;
+    AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)});
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(0, 0, 5);
+    m.RotateXZ(GxPi / 2);
+    s.SetMatrix(m);
+    // +X turned onto +Z, then lifted by 5; the normal (0,0,1) turns to (-1,0,0).
+    EXPECT_EQ(SaveAscii(s), std::string(header) +
+                                Facet("-1.000000 0.000000 0.000000", "0.000000 0.000000 5.000000",
+                                      "0.000000 0.000000 6.000000", "0.000000 1.000000 5.000000") +
+                                "endsolid\n");
+}
+
+TEST(ShellStlAscii, LargerPolygonsAreTriangulatedInPlace)
+{
+    GxShell s;
+    AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)});
+    const std::string text = SaveAscii(s);
+    size_t facets = 0;
+    for (size_t at = text.find("facet normal 0.000000 0.000000 1.000000\n"); at != std::string::npos;
+         at = text.find("facet normal 0.000000 0.000000 1.000000\n", at + 1)) {
+        ++facets;
+    }
+    EXPECT_EQ(facets, 2u);
+    EXPECT_EQ(text.find("facet normal", text.rfind("facet normal 0.000000 0.000000 1.000000") + 1), std::string::npos);
+}
+
+TEST(ShellStlAscii, UntriangulablePolygonIsCountedAndReported)
+{
+    GxShell s;
+    AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0)});
+    const std::string path = TempPath("ignored.stl");
+    int nIgnored = -1;
+    CaptureStdout();
+    EXPECT_EQ(s.SaveStl(nIgnored, path.c_str(), nullptr), GXOK);
+    EXPECT_EQ(GetCapturedStdout(), "1 polygons were not written in STL because they are not triangular.\n");
+    EXPECT_EQ(nIgnored, 1);
+    EXPECT_EQ(ReadFile(path), std::string(header) + "endsolid\n");
+    std::remove(path.c_str());
+}
+
+TEST(ShellStlBinary, BytesOfTrianglesAndPieces)
+{
+    GxShell s;
+    const PH kite = AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(2, -1, 0), GxVec3(4, 0, 0), GxVec3(2, 1, 0)});
+    (void)kite;
+    const PH tri = AddPolygon(s, {GxVec3(0, 0, 1), GxVec3(1, 0, 1), GxVec3(0, 1, 1)});
+    s.SetNormalOfPolygon(tri, GxVec3(0, 0, 2));
+    const std::string path = TempPath("bin.stl");
+    EXPECT_EQ(s.SaveBinStl(path.c_str(), "abc"), GXOK);
+
+    std::string expected = "binstlabc" + std::string(71, ' ');
+    PutU32(expected, 3);
+    // Triangles first, with the stored normal as given...
+    PutFloats(expected, {0, 0, 2, 0, 0, 1, 1, 0, 1, 0, 1, 1});
+    // ...then the kite's pieces over its diagonal 1-3, each with its own
+    // normal (the first one's x comes out of the cross product as -0).
+    PutFloats(expected, {-0.0f, 0, 1, 0, 0, 0, 2, -1, 0, 2, 1, 0});
+    PutFloats(expected, {0, 0, 1, 2, -1, 0, 4, 0, 0, 2, 1, 0});
+    EXPECT_EQ(ReadFile(path), expected);
+    std::remove(path.c_str());
+}
+
+TEST(ShellStlBinary, HeaderIsPaddedOrCut)
+{
+    GxShell empty;
+    const std::string path = TempPath("hdr.stl");
+    struct Case {
+        const char *title;
+        std::string header;
+    } cases[] = {
+        {nullptr, "binstlSTL Created by GXTOOLS" + std::string(80 - 28, ' ')},
+        {"abc", "binstlabc" + std::string(71, ' ')},
+        {"", "binstl" + std::string(74, ' ')},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(empty.SaveBinStl(path.c_str(), c.title), GXOK);
+        std::string expected = c.header;
+        PutU32(expected, 0);
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+    const std::string longTitle(100, 'x');
+    EXPECT_EQ(empty.SaveBinStl(path.c_str(), longTitle.c_str()), GXOK);
+    EXPECT_EQ(ReadFile(path).substr(0, 80), "binstl" + std::string(74, 'x'));
+    std::remove(path.c_str());
+}
+
+TEST(ShellStlFailure, UnwritableOutputIsAnError)
+{
+    GxShell s;
+    AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)});
+    const std::string missingDir = TempPath("no/such/dir/out.stl");
+    // /dev/full accepts the open and refuses every write (a full disk).
+    for (const char *path : {missingDir.c_str(), "/dev/full"}) {
+        EXPECT_EQ(s.SaveStl(path, nullptr), GXERR) << path;
+        EXPECT_EQ(s.SaveBinStl(path, nullptr), GXERR) << path;
+    }
+    FILE *fp = std::fopen("/dev/full", "w");
+    ASSERT_NE(fp, nullptr);
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+    EXPECT_EQ(s.SaveStl(fp, nullptr), GXERR);
+    std::fclose(fp);
+}

@@ -1,0 +1,614 @@
+// test_gxsword.cpp -- tests of the polygon slasher GxSword: slashing by
+// planes, lines and polygons, the new-vertex log, convex splitting and
+// triangulation, and reading the pieces.
+#include "gxsword.h"
+
+#include "gxgeometry_plane.h"
+#include "gxgeometry_polygon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Poly = std::vector<GxVec3>;
+
+Poly Square2()
+{
+    return {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 2, 0), GxVec3(0, 2, 0)};
+}
+
+Poly LHexagon()
+{
+    return {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(1, 1, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0)};
+}
+
+std::vector<int> Ids(const GxSword &sword, long i)
+{
+    const GxArray<int, 1, long> *ids = sword.GetVertexIdList(i);
+    std::vector<int> out;
+    for (long k = 0; k < ids->GetN(); k++) {
+        out.push_back((*ids)[k]);
+    }
+    return out;
+}
+
+Poly Points(const GxSword &sword, long i)
+{
+    const GxArray<GxVec3, 1, long> *p = sword.GetPolygon(i);
+    return Poly(p->GetArray(), p->GetArray() + p->GetN());
+}
+
+double PieceArea(const GxSword &sword, long i)
+{
+    const GxArray<GxVec3, 1, long> *p = sword.GetPolygon(i);
+    return GxGetPolygonArea(p->GetN(), p->GetArray());
+}
+
+double TotalArea(const GxSword &sword)
+{
+    double sum = 0.0;
+    for (long i = 0; i < sword.GetNumPolygon(); i++) {
+        sum += PieceArea(sword, i);
+    }
+    return sum;
+}
+
+void ExpectSamePoint(const GxVec3 &a, const GxVec3 &b)
+{
+    EXPECT_EQ(a == b, GXTRUE) << a.x() << "," << a.y() << "," << a.z() << " vs " << b.x() << "," << b.y() << ","
+                              << b.z();
+}
+
+GxPlane PlaneOf(const GxVec3 &origin, const GxVec3 &normal)
+{
+    return GxPlane(origin, normal);
+}
+
+const std::vector<int> kIds4 = {10, 11, 12, 13};
+
+} // namespace
+
+TEST(GxSword, EmptyAfterConstructionAndNamesItself)
+{
+    GxSword sword;
+    EXPECT_STREQ(sword.WhatItIs(), "GxSword");
+    EXPECT_EQ(sword.GetNumPolygon(), 0);
+    EXPECT_EQ(sword.GetNumNewVertex(), 0);
+    EXPECT_EQ(sword.GetPolygon(0), nullptr);
+    EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 0);
+    EXPECT_EQ(sword.GetVertexIdList(0), nullptr);
+    EXPECT_EQ(sword.GetVtHdList(0), nullptr);
+    EXPECT_EQ(sword.GetNewVertexLog(0), nullptr);
+    int id = 99;
+    EXPECT_EQ(sword.IsFromOverlappingPolygon3(0, id), GXFALSE);
+    EXPECT_EQ(id, 99);
+}
+
+TEST(GxSword, SetInitialPolygonWithTwoPointsFailsAndLeavesNoPiece)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data()), GXOK);
+    EXPECT_EQ(sword.GetNumPolygon(), 1);
+    EXPECT_EQ(sword.SetInitialPolygon(2, sq.data()), GXERR);
+    EXPECT_EQ(sword.GetNumPolygon(), 0);
+}
+
+TEST(GxSword, SetInitialPolygonKeepsVerticesIdsAndProjectsFlat)
+{
+    GxSword sword;
+    // A tilted square: the 2D frame must keep its shape.
+    const Poly sq = {GxVec3(0, 0, 0), GxVec3(2, 0, 2), GxVec3(2, 3, 2), GxVec3(0, 3, 0)};
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    EXPECT_EQ(Ids(sword, 0), kIds4);
+    GxVec2 flat[4];
+    ASSERT_EQ(sword.GetVertexListOfPolygon(flat, 4, 0), GXOK);
+    EXPECT_DOUBLE_EQ(flat[1].x(), 2.0);  // x and y of the 3D vertices
+    EXPECT_DOUBLE_EQ(flat[2].y(), 3.0);
+    EXPECT_EQ(sword.GetVtHdList(0)->GetN(), 0);
+}
+
+TEST(GxSword, KiteTriangulatesAlongTheDiagonalFarthestFromTheOtherVertices)
+{
+    GxSword sword;
+    const Poly kite = {GxVec3(0, 0, 0), GxVec3(2, -1, 0), GxVec3(4, 0, 0), GxVec3(2, 1, 0)};
+    const std::vector<int> ids = {0, 1, 2, 3};
+    ASSERT_EQ(sword.SetInitialPolygon(4, kite.data(), ids.data()), GXOK);
+    EXPECT_EQ(sword.Triangulate(GXCONVEXNIZE_DEFAULT), GXOK);
+    sword.Encache();
+    ASSERT_EQ(sword.GetNumPolygon(), 2);
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(GxSword, StrategiesChooseTheirDiagonalOnTheKite)
+{
+    const Poly kite = {GxVec3(0, 0, 0), GxVec3(2, -1, 0), GxVec3(4, 0, 0), GxVec3(2, 1, 0)};
+    const std::vector<int> ids = {0, 1, 2, 3};
+    struct Case {
+        GXCONVEXNIZESTRATEGY strategy;
+        std::vector<int> first;
+    };
+    // The short diagonal 1-3 is both farther from the other vertices and
+    // wider in angle to the edges; only the first-found rule takes 0-2.
+    const Case cases[] = {
+        {GXCONVEXNIZE_DEFAULT, {0, 1, 3}}, {GXCONVEXNIZE_DISTANCE, {0, 1, 3}}, {GXCONVEXNIZE_FIRSTFOUND, {0, 2, 3}},
+        {GXCONVEXNIZE_ANGLE, {0, 1, 3}},   {GXCONVEXNIZE_ABSANGLE, {0, 1, 3}},
+    };
+    for (const Case &c : cases) {
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(4, kite.data(), ids.data()), GXOK);
+        sword.Triangulate(c.strategy);
+        ASSERT_EQ(sword.GetNumPolygon(), 2) << c.strategy;
+        EXPECT_EQ(Ids(sword, 0), c.first) << c.strategy;
+    }
+}
+
+TEST(GxSword, UnknownStrategyLeavesThePieceWhole)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data()), GXOK);
+    sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(7));
+    ASSERT_EQ(sword.GetNumPolygon(), 1);
+    EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 4);
+}
+
+TEST(GxSword, TriangleStaysOnePieceUnderEveryStrategy)
+{
+    const Poly tri = {GxVec3(0, 0, 0), GxVec3(3, 0, 1), GxVec3(0, 2, 0)};
+    for (int s = 0; s <= 4; s++) {
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(3, tri.data()), GXOK);
+        sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
+        sword.Convexnize(static_cast<GXCONVEXNIZESTRATEGY>(s));
+        ASSERT_EQ(sword.GetNumPolygon(), 1);
+        EXPECT_EQ(Points(sword, 0).size(), 3u);
+    }
+}
+
+TEST(GxSword, ConvexnizeLeavesAConvexPieceAndSplitsTheLHexagon)
+{
+    GxSword square;
+    const Poly sq = Square2();
+    ASSERT_EQ(square.SetInitialPolygon(4, sq.data()), GXOK);
+    square.Convexnize(GXCONVEXNIZE_DEFAULT);
+    ASSERT_EQ(square.GetNumPolygon(), 1);
+    EXPECT_EQ(square.GetNumVertexOfPolygon(0), 4);
+
+    GxSword ell;
+    const Poly hex = LHexagon();
+    const std::vector<int> ids = {0, 1, 2, 3, 4, 5};
+    ASSERT_EQ(ell.SetInitialPolygon(6, hex.data(), ids.data()), GXOK);
+    ell.Convexnize(GXCONVEXNIZE_DEFAULT);
+    ASSERT_EQ(ell.GetNumPolygon(), 2);
+    for (long i = 0; i < ell.GetNumPolygon(); i++) {
+        const Poly p = Points(ell, i);
+        EXPECT_EQ(GxCheckConvexByAngle3((long)p.size(), p.data()), GXTRUE);
+    }
+    EXPECT_NEAR(TotalArea(ell), 3.0, 1e-12);
+    // One split, from corner 0 to the reflex corner 3; half 1 comes first.
+    EXPECT_EQ(Ids(ell, 0), (std::vector<int>{0, 3, 4, 5}));
+    EXPECT_EQ(Ids(ell, 1), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(GxSword, SlashedSquareLogsTwoVerticesAndGivesTwoRectangles)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    EXPECT_EQ(sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0))), GXOK);
+    sword.Encache();
+    ASSERT_EQ(sword.GetNumPolygon(), 2);
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{10, -1, -2, 13}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{-1, 11, 12, -2}));
+    ExpectSamePoint(Points(sword, 0)[0], sq[0]);
+    ASSERT_EQ(sword.GetNumNewVertex(), 2);
+    const GxSwordNewVertexLog *l0 = sword.GetNewVertexLog(0);
+    const GxSwordNewVertexLog *l1 = sword.GetNewVertexLog(1);
+    EXPECT_EQ(l0->edgeId1, 10);
+    EXPECT_EQ(l0->edgeId2, 11);
+    EXPECT_EQ(l0->newId, -1);
+    ExpectSamePoint(l0->position, GxVec3(1, 0, 0));
+    EXPECT_EQ(l1->edgeId1, 12);
+    EXPECT_EQ(l1->edgeId2, 13);
+    EXPECT_EQ(l1->newId, -2);
+    ExpectSamePoint(l1->position, GxVec3(1, 2, 0));
+    EXPECT_NEAR(PieceArea(sword, 0), 2.0, 1e-12);
+    EXPECT_NEAR(PieceArea(sword, 1), 2.0, 1e-12);
+}
+
+TEST(GxSword, SlashThroughOppositeCornersInsertsNothing)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    sword.Slash(PlaneOf(GxVec3(0, 0, 0), GxVec3(1, -1, 0)));
+    ASSERT_EQ(sword.GetNumPolygon(), 2);
+    EXPECT_EQ(sword.GetNumNewVertex(), 0);
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{10, 12, 13}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{10, 11, 12}));
+}
+
+TEST(GxSword, PlaneThatMissesOrTouchesOneCornerChangesNothing)
+{
+    const Poly sq = Square2();
+    const GxPlane planes[] = {
+        PlaneOf(GxVec3(5, 0, 0), GxVec3(1, 0, 0)),   // misses
+        PlaneOf(GxVec3(0, 0, 0), GxVec3(1, 1, 0)),   // touches corner 0
+        PlaneOf(GxVec3(0, 0, 3), GxVec3(0, 0, 1)),   // parallel, apart
+    };
+    for (const GxPlane &pln : planes) {
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+        sword.Slash(pln);
+        ASSERT_EQ(sword.GetNumPolygon(), 1);
+        EXPECT_EQ(Ids(sword, 0), kIds4);
+        EXPECT_EQ(sword.GetNumNewVertex(), 0);
+    }
+}
+
+TEST(GxSword, LimitPolygonBesideThePieceInsertsVerticesWithoutSplitting)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    // A wall in the plane x = 1, but far from the square in y.
+    const Poly wall = {GxVec3(1, 5, -1), GxVec3(1, 7, -1), GxVec3(1, 7, 1), GxVec3(1, 5, 1)};
+    EXPECT_EQ(sword.Slash(4, wall.data()), GXOK);
+    ASSERT_EQ(sword.GetNumPolygon(), 1);
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{10, -1, 11, 12, -2, 13}));
+    EXPECT_EQ(sword.GetNumNewVertex(), 2);
+}
+
+TEST(GxSword, LimitPolygonThroughThePieceSplitsIt)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    const Poly wall = {GxVec3(1, -1, -1), GxVec3(1, 3, -1), GxVec3(1, 3, 1), GxVec3(1, -1, 1)};
+    EXPECT_EQ(sword.Slash(4, wall.data()), GXOK);
+    EXPECT_EQ(sword.GetNumPolygon(), 2);
+}
+
+TEST(GxSword, SlashByDegeneratePolygonFailsAndChangesNothing)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data()), GXOK);
+    const Poly line = {GxVec3(1, -1, 0), GxVec3(1, 3, 0)};
+    EXPECT_EQ(sword.Slash(2, line.data()), GXERR);
+    EXPECT_EQ(sword.SlashByOverlappingPolygon3(2, line.data(), 3), GXERR);
+    ASSERT_EQ(sword.GetNumPolygon(), 1);
+    EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 4);
+}
+
+TEST(GxSword, SharedEdgeCutOnceIsLoggedOnce)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+    sword.Slash(PlaneOf(GxVec3(0, 1, 0), GxVec3(0, 1, 0)));
+    sword.Encache();
+    EXPECT_EQ(sword.GetNumPolygon(), 4);
+    // (2,1) and the centre (1,1) from the right piece, treated first; the
+    // left piece reuses the centre's id and adds (0,1).
+    ASSERT_EQ(sword.GetNumNewVertex(), 5);
+    int centreRecords = 0;
+    for (int k = 0; k < 5; k++) {
+        if ((sword.GetNewVertexLog(k)->position == GxVec3(1, 1, 0)) == GXTRUE) {
+            centreRecords++;
+            EXPECT_EQ(sword.GetNewVertexLog(k)->newId, -4);
+        }
+    }
+    EXPECT_EQ(centreRecords, 1);
+    int piecesWithCentre = 0;
+    for (long i = 0; i < 4; i++) {
+        for (int id : Ids(sword, i)) {
+            piecesWithCentre += (id == -4) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(piecesWithCentre, 4);
+    EXPECT_NEAR(TotalArea(sword), 4.0, 1e-12);
+}
+
+TEST(GxSword, PiecesMadeDuringASlashAreNotSlashedAgain)
+{
+    // The slash treats the pieces last to first and appends the parts: the
+    // left piece (first) is cut after the right one, so its parts come last.
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+    sword.Slash(PlaneOf(GxVec3(0, 1, 0), GxVec3(0, 1, 0)));
+    sword.Encache();
+    ASSERT_EQ(sword.GetNumPolygon(), 4);
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{-1, 11, -3, -4}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{-3, 12, -2, -4}));
+    EXPECT_EQ(Ids(sword, 2), (std::vector<int>{10, -1, -4, -5}));
+    EXPECT_EQ(Ids(sword, 3), (std::vector<int>{-4, -2, 13, -5}));
+}
+
+TEST(GxSword, CreatedVerticesGetNullHandlesSoHandlesStayInStep)
+{
+    typedef GxEditArray<GxShellVertex, 8> VertexStore;
+    const GxSwordVertexHandle hd[4] = {VertexStore::MakeHandleFromRawIndex(0), VertexStore::MakeHandleFromRawIndex(1),
+                                       VertexStore::MakeHandleFromRawIndex(2), VertexStore::MakeHandleFromRawIndex(3)};
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data(), hd), GXOK);
+    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+    ASSERT_EQ(sword.GetNumPolygon(), 2);
+    const int expected[2][4] = {{0, -1, -1, 3}, {-1, 1, 2, -1}};  // -1: the null handle
+    for (long i = 0; i < 2; i++) {
+        const GxArray<GxSwordVertexHandle, 1, long> *h = sword.GetVtHdList(i);
+        ASSERT_EQ(h->GetN(), sword.GetNumVertexOfPolygon(i));
+        for (long k = 0; k < 4; k++) {
+            const GxSwordVertexHandle want =
+                (expected[i][k] < 0) ? GxSwordVertexHandle() : VertexStore::MakeHandleFromRawIndex(expected[i][k]);
+            EXPECT_TRUE((*h)[k] == want) << "piece " << i << " vertex " << k;
+        }
+    }
+}
+
+TEST(GxSword, UpdateVertexIdRenamesInPiecesAndLog)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+    EXPECT_EQ(sword.UpdateVertexId(-1, 57), GXOK);
+    EXPECT_EQ(sword.UpdateVertexId(10, 70), GXOK);
+    sword.Encache();
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{70, 57, -2, 13}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{57, 11, 12, -2}));
+    EXPECT_EQ(sword.GetNewVertexLog(0)->newId, 57);
+    EXPECT_EQ(sword.GetNewVertexLog(0)->edgeId1, 70);
+}
+
+TEST(GxSword, TwoDimensionalLineSlash)
+{
+    GxSword sword;
+    const GxVec2 sq[4] = {GxVec2(0, 0), GxVec2(2, 0), GxVec2(2, 2), GxVec2(0, 2)};
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq, kIds4.data()), GXOK);
+    EXPECT_EQ(sword.Slash(GxVec2(1, 1), GxVec2(0, 0)), GXERR);
+    EXPECT_EQ(sword.GetNumPolygon(), 1);
+    EXPECT_EQ(sword.Slash(GxVec2(1, 1), GxVec2(0, 3)), GXOK);
+    ASSERT_EQ(sword.GetNumPolygon(), 2);
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{10, -1, -2, 13}));
+    ExpectSamePoint(sword.GetNewVertexLog(0)->position, GxVec3(1, 0, 0));
+}
+
+TEST(GxSword, SlashByOverlappingPolygonMarksThePiecesInside)
+{
+    GxSword sword;
+    const Poly big = {GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(4, 4, 0), GxVec3(0, 4, 0)};
+    const Poly hole = {GxVec3(1, 1, 0), GxVec3(3, 1, 0), GxVec3(3, 3, 0), GxVec3(1, 3, 0)};
+    ASSERT_EQ(sword.SetInitialPolygon(4, big.data(), kIds4.data()), GXOK);
+    EXPECT_EQ(sword.SlashByOverlappingPolygon3(4, hole.data(), 7), GXOK);
+    sword.Encache();
+    double insideArea = 0.0;
+    int marked = 0;
+    for (long i = 0; i < sword.GetNumPolygon(); i++) {
+        int id = -1;
+        if (sword.IsFromOverlappingPolygon3(i, id) == GXTRUE) {
+            EXPECT_EQ(id, 7);
+            EXPECT_EQ(sword.IsFromOverlappingPolygon3(i), GXTRUE);
+            insideArea += PieceArea(sword, i);
+            marked++;
+        }
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_NEAR(insideArea, 4.0, 1e-9);
+    EXPECT_NEAR(TotalArea(sword), 16.0, 1e-9);
+}
+
+TEST(GxSword, GetVertexListOfPolygonCopiesWhatFits)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data()), GXOK);
+    GxVec3 buf[4] = {GxVec3(9, 9, 9), GxVec3(9, 9, 9), GxVec3(9, 9, 9), GxVec3(9, 9, 9)};
+    EXPECT_EQ(sword.GetVertexListOfPolygon(buf, 2, 0), GXERR);
+    ExpectSamePoint(buf[1], sq[1]);
+    ExpectSamePoint(buf[2], GxVec3(9, 9, 9));
+    EXPECT_EQ(sword.GetVertexListOfPolygon(buf, 4, 0), GXOK);
+    ExpectSamePoint(buf[3], sq[3]);
+    const GxVec3 *ptrs[4] = {nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(sword.GetVertexListOfPolygon(ptrs, 4, 0), GXOK);
+    EXPECT_EQ(ptrs[2], &(*sword.GetPolygon(0))[2]);
+}
+
+TEST(GxSword, GetVertexListOfMissingPieceFailsAndWritesNothing)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data()), GXOK);
+    GxVec3 buf[1] = {GxVec3(9, 9, 9)};
+    const GxVec3 *ptrs[1] = {nullptr};
+    GxVec2 flat[1] = {GxVec2(9, 9)};
+    EXPECT_EQ(sword.GetVertexListOfPolygon(buf, 1, 1), GXERR);
+    EXPECT_EQ(sword.GetVertexListOfPolygon(ptrs, 1, 5), GXERR);
+    EXPECT_EQ(sword.GetVertexListOfPolygon(flat, 1, -1), GXERR);
+    ExpectSamePoint(buf[0], GxVec3(9, 9, 9));
+    EXPECT_EQ(ptrs[0], nullptr);
+    EXPECT_EQ(flat[0].x(), 9.0);
+}
+
+TEST(GxSwordSeparate, SplitsAtTwoIndicesSharingThem)
+{
+    const int src[6] = {0, 1, 2, 3, 4, 5};
+    GxArray<int, 1, long> all(6, src);
+    GxArray<int, 1, long> h1;
+    GxArray<int, 1, long> h2;
+    EXPECT_EQ(GxSwordSeparate(h1, h2, all, 1, 4), GXOK);
+    ASSERT_EQ(h1.GetN(), 4);
+    ASSERT_EQ(h2.GetN(), 4);
+    const int e1[4] = {0, 1, 4, 5};
+    const int e2[4] = {1, 2, 3, 4};
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(h1[k], e1[k]);
+        EXPECT_EQ(h2[k], e2[k]);
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+namespace {
+
+// Reaches the pieces directly, to put an id list out of step with the
+// vertices as no public operation does.
+class SwordProbe : public GxSword {
+public:
+    GxSwordPolygon &FirstPiece() { return *plgList; }
+};
+
+} // namespace
+
+TEST(GxSword, IdListOutOfStepIsReportedWhileSlashing)
+{
+    SwordProbe sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    sword.FirstPiece().vtxId.DeleteLast();
+    testing::internal::CaptureStdout();
+    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string w2 = "GxSword::FindAddSlashPoint()\n  Warning2\n";
+    const std::string w1 = "GxSword::FindAddSlashPoint()\n  Warning1\n";
+    EXPECT_EQ(out, w2 + w2 + w2 + w2 + w1);
+}
+
+// ---------------------------------------------------------------- properties
+
+namespace {
+
+// A random simple (star-shaped) polygon of n vertices, tilted into space.
+Poly RandomStarPolygon(std::mt19937 &rng, int n)
+{
+    std::uniform_real_distribution<double> jitter(0.15, 0.85);
+    std::uniform_real_distribution<double> radius(4.0, 10.0);
+    std::uniform_real_distribution<double> tilt(-1.0, 1.0);
+    const double step = 2.0 * GxPi / n;
+    const double ax = tilt(rng);
+    const double ay = tilt(rng);
+    Poly poly;
+    for (int i = 0; i < n; i++) {
+        const double t = (i + jitter(rng)) * step;
+        const double r = radius(rng);
+        GxVec3 p(r * std::cos(t), r * std::sin(t), 0.0);
+        p.RotateYZ(ax);
+        p.RotateXZ(ay);
+        poly.push_back(p + GxVec3(3.0, -2.0, 1.0));
+    }
+    return poly;
+}
+
+bool IsKnownVertex(const GxVec3 &p, const Poly &poly, const GxSword &sword)
+{
+    for (const GxVec3 &q : poly) {
+        if ((p == q) == GXTRUE) {
+            return true;
+        }
+    }
+    for (long k = 0; k < sword.GetNumNewVertex(); k++) {
+        if ((p == sword.GetNewVertexLog((int)k)->position) == GXTRUE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExpectOnlyKnownVertices(const GxSword &sword, const Poly &poly)
+{
+    for (long i = 0; i < sword.GetNumPolygon(); i++) {
+        for (const GxVec3 &p : Points(sword, i)) {
+            EXPECT_TRUE(IsKnownVertex(p, poly, sword));
+        }
+    }
+}
+
+} // namespace
+
+TEST(GxSwordProperty, TriangulationKeepsAreaAndMakesOnlyTrianglesOfKnownVertices)
+{
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 60; round++) {
+        const int n = 4 + round % 9;
+        const Poly poly = RandomStarPolygon(rng, n);
+        const double area = GxGetPolygonArea((long)poly.size(), poly.data());
+        for (int s = 0; s <= 4; s++) {
+            GxSword sword;
+            ASSERT_EQ(sword.SetInitialPolygon(n, poly.data()), GXOK);
+            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
+            sword.Encache();
+            EXPECT_EQ(sword.GetNumPolygon(), n - 2) << "round " << round << " strategy " << s;
+            for (long i = 0; i < sword.GetNumPolygon(); i++) {
+                EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3);
+            }
+            EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
+            ExpectOnlyKnownVertices(sword, poly);
+        }
+    }
+}
+
+TEST(GxSwordProperty, SlashThenTriangulateUsesOnlyOriginalOrLoggedVertices)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> angle(0.0, 2.0 * GxPi);
+    for (int round = 0; round < 40; round++) {
+        const int n = 5 + round % 8;
+        const Poly poly = RandomStarPolygon(rng, n);
+        const double area = GxGetPolygonArea((long)poly.size(), poly.data());
+        std::vector<int> ids(n);
+        for (int k = 0; k < n; k++) {
+            ids[k] = k;
+        }
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(n, poly.data(), ids.data()), GXOK);
+        GxVec3 nrm;
+        ASSERT_EQ(GxGetAverageNormalVector(nrm, n, poly.data()), GXOK);
+        const double a = angle(rng);
+        GxVec3 cut = GxVec3(std::cos(a), std::sin(a), 0.3) ^ nrm;
+        sword.Slash(PlaneOf(GxGetCenter(n, poly.data()), cut));
+        sword.Triangulate(GXCONVEXNIZE_DEFAULT);
+        sword.Encache();
+        for (long i = 0; i < sword.GetNumPolygon(); i++) {
+            EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3) << "round " << round;
+            // Every id is an original one or a logged new one.
+            for (int id : Ids(sword, i)) {
+                EXPECT_TRUE(id >= 0 ? id < n : -id <= sword.GetNumNewVertex());
+            }
+        }
+        EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
+        ExpectOnlyKnownVertices(sword, poly);
+    }
+}
+
+TEST(GxSwordProperty, ConvexnizeMakesOnlyConvexPiecesOfTheSameArea)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 60; round++) {
+        const int n = 4 + round % 10;
+        const Poly poly = RandomStarPolygon(rng, n);
+        const double area = GxGetPolygonArea((long)poly.size(), poly.data());
+        for (int s = 0; s <= 4; s++) {
+            GxSword sword;
+            ASSERT_EQ(sword.SetInitialPolygon(n, poly.data()), GXOK);
+            sword.Convexnize(static_cast<GXCONVEXNIZESTRATEGY>(s));
+            sword.Encache();
+            for (long i = 0; i < sword.GetNumPolygon(); i++) {
+                const Poly p = Points(sword, i);
+                EXPECT_EQ(GxCheckConvexByAngle3((long)p.size(), p.data()), GXTRUE)
+                    << "round " << round << " strategy " << s;
+            }
+            EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
+        }
+    }
+}

@@ -1,0 +1,154 @@
+// test_gxsword_utility.cpp -- tests of the unique colour assignment and the
+// similar-vector finder.
+#include "gxsword_utility.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+GxColor Rgb(int r, int g, int b)
+{
+    GxColor c;
+    c.SetIntRGB(r, g, b);
+    return c;
+}
+
+void ExpectColor(const GxColor &c, int r, int g, int b)
+{
+    EXPECT_EQ(c.Ri(), r);
+    EXPECT_EQ(c.Gi(), g);
+    EXPECT_EQ(c.Bi(), b);
+    EXPECT_EQ(c.Ai(), 255);
+}
+
+const int kStock[12][3] = {
+    {0, 0, 255}, {255, 0, 0}, {255, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 255, 0},
+    {0, 0, 128}, {128, 0, 0}, {128, 0, 128}, {0, 128, 0}, {0, 128, 128}, {128, 128, 0},
+};
+
+} // namespace
+
+TEST(GxUniqueColorAssignmentUtil, HandsOutTheStockColoursInOrder)
+{
+    GxUniqueColorAssignmentUtil util;
+    for (const int *c : kStock) {
+        const GxColor col = util.GetUnused();
+        ExpectColor(col, c[0], c[1], c[2]);
+        ExpectColor(util.GetUnused(), c[0], c[1], c[2]);  // not marked by itself
+        util.Use(col);
+    }
+    EXPECT_EQ(util.FindUnused(), nullptr);
+}
+
+TEST(GxUniqueColorAssignmentUtil, MakesNewColoursInTheWidestGaps)
+{
+    GxUniqueColorAssignmentUtil util;
+    for (const int *c : kStock) {
+        util.Use(Rgb(c[0], c[1], c[2]));
+    }
+    const GxColor first = util.GetUnused();
+    ExpectColor(first, 64, 64, 64);
+    ExpectColor(util.GetUnused(), 64, 64, 64);  // now in the list, unused
+    util.Use(first);
+    ExpectColor(util.GetUnused(), 191, 191, 191);
+}
+
+TEST(GxUniqueColorAssignmentUtil, BlackAndWhiteGoToTheFront)
+{
+    GxUniqueColorAssignmentUtil util;
+    util.UseBlack();
+    ExpectColor(util.GetUnused(), 0, 0, 0);
+    util.UseWhite();
+    ExpectColor(util.GetUnused(), 255, 255, 255);
+    util.Use(Rgb(255, 255, 255));
+    ExpectColor(util.GetUnused(), 0, 0, 0);
+    util.Use(Rgb(0, 0, 0));
+    ExpectColor(util.GetUnused(), 0, 0, 255);
+}
+
+TEST(GxUniqueColorAssignmentUtil, UseOfAnUnknownColourChangesNothingAndClearUsedResets)
+{
+    GxUniqueColorAssignmentUtil util;
+    const GxUniqueColorAssignmentUtil::ColorInfo *before = util.FindUnused();
+    util.Use(Rgb(1, 2, 3));
+    GxColor translucentBlue;
+    translucentBlue.SetIntRGBA(0, 0, 255, 10);
+    util.Use(translucentBlue);
+    EXPECT_EQ(util.FindUnused(), before);
+    util.Use(Rgb(0, 0, 255));
+    util.Use(Rgb(255, 0, 0));
+    ExpectColor(util.GetUnused(), 255, 0, 255);
+    util.ClearUsed();
+    ExpectColor(util.GetUnused(), 0, 0, 255);
+}
+
+TEST(GxUniqueColorAssignmentUtil, MaximumSpacingTakesTheFirstWidestGap)
+{
+    GxUniqueColorAssignmentUtil util;
+    struct Case {
+        std::vector<int> values;
+        int middle;
+    };
+    const Case cases[] = {
+        {{}, 0}, {{77}, 0}, {{30, 0, 20, 10}, 5}, {{0, 255, 128}, 64}, {{255, 0, 128, 64}, 191},
+    };
+    for (const Case &c : cases) {
+        GxArray<int, 1, long> values((long)c.values.size(), c.values.data());
+        EXPECT_EQ(util.GetMaximumSpacing(values), c.middle);
+        for (long i = 1; i < values.GetN(); i++) {
+            EXPECT_LE(values[i - 1], values[i]);  // sorted in place
+        }
+    }
+}
+
+TEST(GxSimilarVectorFinder, StartsEmpty)
+{
+    GxSimilarVectorFinder f;
+    EXPECT_EQ(f.ignoreSign, GXTRUE);
+    EXPECT_EQ(f.index1, 0);
+    EXPECT_EQ(f.index2, 0);
+    EXPECT_EQ(f.vec1 == GxVec3(0, 0, 0), GXTRUE);
+    EXPECT_EQ(f.vec2 == GxVec3(0, 0, 0), GXTRUE);
+    EXPECT_EQ(f.similarity, 0.0);
+}
+
+TEST(GxSimilarVectorFinder, OppositeVectorsAreParallelWhenSignIsIgnored)
+{
+    GxSimilarVectorFinder f;
+    const GxVec3 a[2] = {GxVec3(0, 0, 1), GxVec3(1, 0, 0)};
+    const GxVec3 b[2] = {GxVec3(0, 0.5, 0.5), GxVec3(-1, 0, 0)};
+    EXPECT_EQ(f.FindSimilarVector(2, a, 2, b), GXOK);
+    EXPECT_EQ(f.index1, 1);
+    EXPECT_EQ(f.index2, 1);
+    EXPECT_EQ(f.vec2 == GxVec3(-1, 0, 0), GXTRUE);
+    EXPECT_DOUBLE_EQ(f.similarity, 1.0);
+}
+
+TEST(GxSimilarVectorFinder, WithSignAllNegativeProductsStillYieldTheLargest)
+{
+    GxSimilarVectorFinder f;
+    f.ignoreSign = GXFALSE;
+    const GxVec3 a[1] = {GxVec3(1, 0, 0)};
+    const GxVec3 b[3] = {GxVec3(-1, 0, 0), GxVec3(-0.5, -0.5, 0), GxVec3(-0.8, 0.6, 0)};
+    EXPECT_EQ(f.FindSimilarVector(1, a, 3, b), GXOK);
+    EXPECT_EQ(f.index1, 0);
+    EXPECT_EQ(f.index2, 1);
+    EXPECT_DOUBLE_EQ(f.similarity, -0.5);
+}
+
+TEST(GxSimilarVectorFinder, FirstOfEqualValuesWinsAndLengthsCount)
+{
+    GxSimilarVectorFinder f;
+    const GxVec3 a[3] = {GxVec3(0, 1, 0), GxVec3(0, -1, 0), GxVec3(0, 2, 0)};
+    EXPECT_EQ(f.FindSimilarVector(2, a, GxVec3(0, 3, 0)), GXOK);
+    EXPECT_EQ(f.index1, 0);  // |+3| and |-3| tie: the first stays
+    EXPECT_EQ(f.index2, -1);
+    EXPECT_EQ(f.vec2 == GxVec3(0, 0, 0), GXTRUE);
+    EXPECT_DOUBLE_EQ(f.similarity, 3.0);
+    f.FindSimilarVector(3, a, GxVec3(0, 3, 0));
+    EXPECT_EQ(f.index1, 2);  // not normalised: the longer vector wins
+    EXPECT_EQ(f.vec1 == GxVec3(0, 2, 0), GXTRUE);
+    EXPECT_DOUBLE_EQ(f.similarity, 6.0);
+}

@@ -1,0 +1,191 @@
+// Command-line tests of heightmesh: grid inputs with the STL they must give,
+// the error cases with their exit codes and messages, and the sample grid.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string program = GX_BIN_DIR "/heightmesh";
+const char *const header = "solid STL created by GXTOOLS\n";
+const char *const closing = "endsolid\n";
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Facet(const char *normal, const char *a, const char *b, const char *c)
+{
+    return std::string("facet normal ") + normal + "\nouter loop\nvertex " + a + "\nvertex " + b + "\nvertex " + c +
+           "\nendloop\nendfacet\n";
+}
+
+// A fresh directory per test, removed afterwards.
+class Heightmesh : public testing::Test {
+protected:
+    std::string dir;
+    std::string err;
+
+    void SetUp() override
+    {
+        std::string tmpl = testing::TempDir() + "heightmesh_XXXXXX";
+        ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Runs heightmesh with the given argument text in dir; returns its exit
+    // code and keeps its standard error in err. Standard output must stay
+    // empty.
+    int Run(const std::string &args)
+    {
+        const std::string cmd =
+            "cd '" + dir + "' && '" + program + "' " + args + " >'" + dir + "/.out' 2>'" + dir + "/.err'";
+        const int status = std::system(cmd.c_str());
+        err = ReadFile(dir + "/.err");
+        EXPECT_EQ(ReadFile(dir + "/.out"), "");
+        std::remove((dir + "/.out").c_str());
+        std::remove((dir + "/.err").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+const std::string unitSquare = Facet("0.000000 0.000000 1.000000", "0.000000 0.000000 0.000000",
+                                     "1.000000 0.000000 0.000000", "1.000000 1.000000 0.000000") +
+                               Facet("0.000000 0.000000 1.000000", "1.000000 1.000000 0.000000",
+                                     "0.000000 1.000000 0.000000", "0.000000 0.000000 0.000000");
+
+} // namespace
+
+TEST_F(Heightmesh, GridsGiveTheirMeshes)
+{
+    struct Case {
+        const char *name;
+        const char *input;
+        std::string grid;
+        const char *output;
+        std::string stl;
+    } cases[] = {
+        {"2x2 golden", "g.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n", "g_grd.stl", header + unitSquare + closing},
+        {"extra words and lines", "extra.grd", "2 2 three four\n0 0 0 9\n1 0 0 x y\n0 1 0\n1 1 0\nmore\n\n",
+         "extra_grd.stl", header + unitSquare + closing},
+        {"no extension", "grid", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0", "grid_grd.stl", header + unitSquare + closing},
+        {"dotted name", "a.b.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n", "a.b_grd.stl", header + unitSquare + closing},
+        {"nx 1", "c.grd", "1 3\n0 0 0\n0 1 0\n0 2 0\n", "c_grd.stl", std::string(header) + closing},
+        {"ny 1", "r.grd", "3 1\n0 0 0\n1 0 0\n2 0 0\n", "r_grd.stl", std::string(header) + closing},
+        {"nx 0", "z.grd", "0 5\n", "z_grd.stl", std::string(header) + closing},
+        {"ny negative", "n.grd", "4 -2\n", "n_grd.stl", std::string(header) + closing},
+        {"commas, tabs and CRLF", "m.grd", "3,2\r\n0,0,0\r\n1\t0 , 0\r\n2 ,0,\t0\r\n0 1 1\r\n1,1,1\r\n2\t1\t1\r\n",
+         "m_grd.stl",
+         header +
+             Facet("0.000000 -0.707107 0.707107", "0.000000 0.000000 0.000000", "1.000000 0.000000 0.000000",
+                   "1.000000 1.000000 1.000000") +
+             Facet("0.000000 -0.707107 0.707107", "1.000000 1.000000 1.000000", "0.000000 1.000000 1.000000",
+                   "0.000000 0.000000 0.000000") +
+             Facet("0.000000 -0.707107 0.707107", "1.000000 0.000000 0.000000", "2.000000 0.000000 0.000000",
+                   "2.000000 1.000000 1.000000") +
+             Facet("0.000000 -0.707107 0.707107", "2.000000 1.000000 1.000000", "1.000000 1.000000 1.000000",
+                   "1.000000 0.000000 0.000000") +
+             closing},
+        // Cells 0.001 wide still get unit normals.
+        {"small cells", "s.grd", "2 2\n0 0 0\n0.001 0 0\n0 0.001 0\n0.001 0.001 0\n", "s_grd.stl",
+         header +
+             Facet("0.000000 0.000000 1.000000", "0.000000 0.000000 0.000000", "0.001000 0.000000 0.000000",
+                   "0.001000 0.001000 0.000000") +
+             Facet("0.000000 0.000000 1.000000", "0.001000 0.001000 0.000000", "0.000000 0.001000 0.000000",
+                   "0.000000 0.000000 0.000000") +
+             closing},
+    };
+    for (const Case &c : cases) {
+        WriteFile(dir + "/" + c.input, c.grid);
+        EXPECT_EQ(Run(std::string("'") + c.input + "'"), 0) << c.name;
+        EXPECT_EQ(err, "") << c.name;
+        EXPECT_EQ(ReadFile(dir + "/" + c.output), c.stl) << c.name;
+    }
+}
+
+TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
+{
+    struct Case {
+        const char *name;
+        const char *grid;  // null: no input file is written
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"no argument", nullptr, "", "Usage: heightmesh filename.grd\n"},
+        {"two arguments", "2 2\n", "e.grd e.grd", "Usage: heightmesh filename.grd\n"},
+        {"missing input", nullptr, "e.grd", "Cannot open e.grd\n"},
+        {"empty file", "", "e.grd", "Cannot read nx and ny\n"},
+        {"one number", "5\n", "e.grd", "Cannot read nx and ny from the first line\n"},
+        {"blank first line", "\n2 2\n", "e.grd", "Cannot read nx and ny from the first line\n"},
+        {"two words on a point line", "2 2\n0 0 0\n1 0\n0 1 0\n1 1 0\n", "e.grd", "Cannot get x,y,z\n"},
+        {"short file", "2 2\n0 0 0\n1 0 0\n0 1 0\n", "e.grd", "Cannot get x,y,z\n"},
+        // Far more points announced than the file holds: the short-file
+        // message, not an allocation failure.
+        {"huge header", "2000000000 2000000000\n0 0 0\n", "e.grd", "Cannot get x,y,z\n"},
+    };
+    for (const Case &c : cases) {
+        if (c.grid) {
+            WriteFile(dir + "/e.grd", c.grid);
+        }
+        EXPECT_EQ(Run(c.args), 1) << c.name;
+        EXPECT_EQ(err, c.message) << c.name;
+        EXPECT_FALSE(Exists(dir + "/e_grd.stl")) << c.name;
+        std::remove((dir + "/e.grd").c_str());
+    }
+}
+
+TEST_F(Heightmesh, UnwritableOutputIsReported)
+{
+    WriteFile(dir + "/w.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
+    // A directory where the output file should go: it cannot be created,
+    // whoever runs the test.
+    ASSERT_EQ(mkdir((dir + "/w_grd.stl").c_str(), 0755), 0);
+    EXPECT_EQ(Run("w.grd"), 1);
+    EXPECT_EQ(err, "Cannot write w_grd.stl\n");
+}
+
+TEST_F(Heightmesh, SampleTerrainGivesUpwardUnitFacets)
+{
+    const std::string sample = GX_EXAMPLES_DIR "/terrain.grd";
+    ASSERT_EQ(std::system(("cp '" + sample + "' '" + dir + "/terrain.grd'").c_str()), 0);
+    EXPECT_EQ(Run("terrain.grd"), 0);
+    EXPECT_EQ(err, "");
+    const std::string stl = ReadFile(dir + "/terrain_grd.stl");
+    ASSERT_GE(stl.size(), 40u);
+    EXPECT_EQ(stl.substr(0, 29), header);
+    EXPECT_EQ(stl.substr(stl.size() - 9), closing);
+    // 40 x 30 points: 39 x 29 cells of two facets each, every facet a unit
+    // normal pointing up (the terrain has no overhangs).
+    size_t facets = 0;
+    for (size_t at = stl.find("facet normal "); at != std::string::npos; at = stl.find("facet normal ", at + 1)) {
+        double nx, ny, nz;
+        ASSERT_EQ(std::sscanf(stl.c_str() + at, "facet normal %lf %lf %lf", &nx, &ny, &nz), 3);
+        EXPECT_NEAR(nx * nx + ny * ny + nz * nz, 1.0, 1e-5);
+        EXPECT_GT(nz, 0.0);
+        ++facets;
+    }
+    EXPECT_EQ(facets, 2u * 39u * 29u);
+}
