@@ -11,6 +11,7 @@
 #include "gxlist_memory.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,68 @@ double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 
     return smallest;
 }
 
+// A vertex that a slash inserts after vertex `after` of a piece.
+struct SlashInsertion {
+    long after;
+    GxVec3 p3;
+    GxVec2 p2;
+    int id;
+};
+
+// Rebuilds the piece's lists with the insertions (ascending in `after`).
+// Ids in step get the new ids in place; an id list out of step is replaced
+// by the new ids alone. A handle list in step gets the null handle for each
+// new vertex, which has no mesh vertex yet, so that it stays in step.
+void InsertSlashPoints(GxSwordPolygon &pc, const std::vector<SlashInsertion> &ins)
+{
+    const long n = pc.vtx3.GetN();
+    const long m = n + (long)ins.size();
+    const bool idInStep = pc.IdInStep() == GXTRUE;
+    const bool hasId = pc.vtxId.GetN() > 0;
+    const bool hdInStep = pc.vtHd.GetN() > 0 && pc.HandleInStep() == GXTRUE;
+    GxArray<GxVec3, 1, long> new3;
+    GxArray<GxVec2, 1, long> new2;
+    GxArray<int, 1, long> newId;
+    GxArray<GxSwordVertexHandle, 1, long> newHd;
+    new3.Set(m, nullptr);
+    new2.Set(m, nullptr);
+    newId.Set(idInStep ? m : (hasId ? (long)ins.size() : 0), nullptr);
+    newHd.Set(hdInStep ? m : 0, nullptr);
+    size_t j = 0;
+    long k = 0;
+    for (long i = 0; i < n; i++, k++) {
+        new3[k] = pc.vtx3[i];
+        new2[k] = pc.vtx2[i];
+        if (idInStep) {
+            newId[k] = pc.vtxId[i];
+        }
+        if (hdInStep) {
+            newHd[k] = pc.vtHd[i];
+        }
+        for (; j < ins.size() && ins[j].after == i; j++) {
+            k++;
+            new3[k] = ins[j].p3;
+            new2[k] = ins[j].p2;
+            if (idInStep) {
+                newId[k] = ins[j].id;
+            } else if (hasId) {
+                newId[(long)j] = ins[j].id;
+            }
+            if (hdInStep) {
+                newHd[k] = GxSwordVertexHandle();
+            }
+        }
+    }
+    pc.vtx3.MoveFrom(new3);
+    pc.vtx2.MoveFrom(new2);
+    if (hasId) {
+        pc.vtxId.MoveFrom(newId);
+    }
+    if (hdInStep) {
+        pc.vtHd.MoveFrom(newHd);
+    }
+}
+
 } // namespace
 
 const char *GxSword::ClassName = "GxSword";
@@ -275,61 +338,39 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<
     const long nId = pc.vtxId.GetN();
     const GXBOOL idInStep = pc.IdInStep();
     const GXBOOL hasId = (nId > 0) ? GXTRUE : GXFALSE;
-    const GXBOOL hdInStep = (pc.vtHd.GetN() > 0 && pc.HandleInStep() == GXTRUE) ? GXTRUE : GXFALSE;
 
-    GxArray<GxVec3, 1, long> new3;
-    GxArray<GxVec2, 1, long> new2;
-    GxArray<int, 1, long> newId;
-    GxArray<GxSwordVertexHandle, 1, long> newHd;
+    // The walk only notes the crossings; the lists are rebuilt afterwards,
+    // and only when something was inserted.
+    std::vector<SlashInsertion> inserted;
     slashIdx.Set(0, nullptr);
-
     for (long i = 0; i < n; i++) {
         const GxVec3 &a = pc.vtx3[i];
         const GxVec3 &b = pc.vtx3[(i + 1) % n];
-        new3.Append(a);
-        new2.Append(pc.vtx2[i]);
-        if (idInStep == GXTRUE) {
-            newId.Append(pc.vtxId[i]);
-        } else if (hasId == GXTRUE) {
+        if (hasId == GXTRUE && idInStep != GXTRUE) {
             GxErrOut("%s", msgSlashPointWarning2);
         }
-        if (hdInStep == GXTRUE) {
-            newHd.Append(pc.vtHd[i]);
-        }
-        const long k = new3.GetN() - 1;
+        const long k = i + (long)inserted.size();
         GxVec3 c;
         if (pln.CheckOnPlane(a) == GXTRUE || (pln.GetIntersection(c, a, b - a) == GXOK && c == a)) {
             slashIdx.Append(k);
         } else if (pln.GetPenetration(c, a, b) == GXOK && c != b) {
-            new3.Append(c);
-            new2.Append(Project(c));
             slashIdx.Append(k + 1);
+            int id = 0;
             if (hasId == GXTRUE) {
                 const long ib = (i + 1) % n;
                 const int idA = (i < nId) ? pc.vtxId[i] : 0;
                 const int idB = (ib < nId) ? pc.vtxId[ib] : 0;
-                newId.Append(LogNewVertex(idA, idB, c));
+                id = LogNewVertex(idA, idB, c);
             }
-            if (hdInStep == GXTRUE) {
-                newHd.Append(GxSwordVertexHandle());
-            }
+            inserted.push_back(SlashInsertion{i, c, Project(c), id});
         }
     }
-    if (new3.GetN() <= n) {
+    if (inserted.empty()) {
         return;
     }
-    pc.vtx3.MoveFrom(new3);
-    pc.vtx2.MoveFrom(new2);
-    if (hasId == GXTRUE) {
-        pc.vtxId.MoveFrom(newId);
-        if (pc.vtx3.GetN() != pc.vtxId.GetN()) {
-            GxErrOut("%s", msgSlashPointWarning1);
-        }
-    }
-    // A created vertex has no mesh vertex yet: it gets the null handle, so
-    // that the handle list stays in step with the vertices.
-    if (hdInStep == GXTRUE) {
-        pc.vtHd.MoveFrom(newHd);
+    InsertSlashPoints(pc, inserted);
+    if (hasId == GXTRUE && pc.vtx3.GetN() != pc.vtxId.GetN()) {
+        GxErrOut("%s", msgSlashPointWarning1);
     }
 }
 
