@@ -393,6 +393,24 @@ TEST(GxSword, UpdateVertexIdRenamesInPiecesAndLog)
     EXPECT_EQ(sword.GetNewVertexLog(0)->edgeId1, 70);
 }
 
+TEST(GxSword, NeighbourInsertionPutsAVertexIntoEveryPieceWithTheEdge)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+    // Both rectangles have the cut edge (1,0)-(1,2), in opposite directions;
+    // in the right one it is the closing edge.
+    EXPECT_EQ(sword.FindAddSlashPointToNeighborPolygons(GxVec3(1, 0, 0), GxVec3(1, 2, 0), GxVec3(1, 1, 0),
+                                                        GxVec2(0, 0), 99, nullptr),
+              GXOK);
+    sword.Encache();
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{10, -1, 99, -2, 13}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{-1, 11, 12, -2, 99}));
+    ExpectSamePoint(Points(sword, 0)[2], GxVec3(1, 1, 0));
+    EXPECT_EQ(sword.GetNumNewVertex(), 2);  // the caller logs nothing here
+}
+
 TEST(GxSword, TwoDimensionalLineSlash)
 {
     GxSword sword;
