@@ -22,42 +22,6 @@ const char *const msgMultiNotAscending =
 const char *const msgPieceKept =
     "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n";
 
-// Joins two lists, either of which may be empty (null); returns the top.
-template <class T>
-GxList<T> *JoinLists(GxList<T> *top, GxList<T> *other)
-{
-    if (top == nullptr) {
-        return other;
-    }
-    if (other == nullptr) {
-        return top;
-    }
-    return top->Append(other);
-}
-
-// Deletes a whole list that may be empty.
-template <class T>
-void DeleteWholeList(GxList<T> *top)
-{
-    if (top != nullptr) {
-        top->DeleteList();
-    }
-}
-
-// Number of nodes of a list that may be empty.
-template <class T>
-long CountList(const GxList<T> *top)
-{
-    return (top != nullptr) ? (long)top->GetNumObject() : 0;
-}
-
-// The node at position i of a list that may be empty, or null.
-template <class T>
-const GxList<T> *SeekList(const GxList<T> *top, long i)
-{
-    return (top != nullptr) ? top->Seek(i) : nullptr;
-}
-
 // Removes from all lists of a half every vertex equal to its following kept
 // vertex (walking backwards from the last, the first vertex being the
 // reference for the last), so that runs of repeated vertices count once.
@@ -240,9 +204,9 @@ const char *GxSword::WhatItIs()
 
 void GxSword::DeleteAll()
 {
-    DeleteWholeList(plgList);
+    PieceNode::DeleteList(plgList);
     plgList = nullptr;
-    DeleteWholeList(logList);
+    LogNode::DeleteList(logList);
     logList = nullptr;
     nextNewId = -1;
 }
@@ -255,13 +219,13 @@ GxVec2 GxSword::Project(const GxVec3 &p) const
 
 const GxSword::PieceNode *GxSword::SeekPiece(long i) const
 {
-    return SeekList(plgList, i);
+    return PieceNode::Seek(static_cast<const PieceNode *>(plgList), i);
 }
 
 // Puts the parts at the end of the piece list and deletes the piece.
 void GxSword::ReplacePiece(PieceNode *piece, PieceNode *parts)
 {
-    plgList = JoinLists(plgList, parts);
+    plgList = PieceNode::Append(plgList, parts);
     plgList = piece->DeleteFromList();
 }
 
@@ -279,7 +243,7 @@ int GxSword::LogNewVertex(int idA, int idB, const GxVec3 &c)
     rec->edgeId2 = idB;
     rec->newId = nextNewId;
     rec->position = c;
-    logList = JoinLists(logList, rec);
+    logList = LogNode::Append(logList, rec);
     return nextNewId--;
 }
 
@@ -411,7 +375,7 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
 // go to the end of the list and are not treated again.
 void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
-    PieceNode *piece = (plgList != nullptr) ? plgList->SeekEnd() : nullptr;
+    PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
         PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit);
@@ -437,7 +401,7 @@ GxSword::PieceNode *GxSword::SeparateByTwo(const GxSwordPolygon &pc, long a, lon
     PieceNode *result = nullptr;
     for (PieceNode *h : {h1, h2}) {
         if (h->vtx3.GetN() >= 3) {
-            result = JoinLists(result, h);
+            result = PieceNode::Append(result, h);
         } else {
             delete h;
         }
@@ -482,7 +446,7 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const GxArray<l
             }
             PieceNode *r1 = SeparateByMulti(h1, idx1, GXTRUE);
             PieceNode *r2 = SeparateByMulti(h2, idx2, GXTRUE);
-            return JoinLists(r1, r2);
+            return PieceNode::Append(r1, r2);
         }
     }
     PieceNode *copy = new PieceNode;
@@ -641,7 +605,7 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
             GxErrOut("%s", msgPieceKept);
         } else if (sub != part) {
             parts = part->DeleteFromList();
-            parts = JoinLists(parts, sub);
+            parts = PieceNode::Append(parts, sub);
         }
     }
     return parts;
@@ -650,7 +614,7 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
 // One pass of convex splitting over the pieces, last to first.
 void GxSword::ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy)
 {
-    PieceNode *piece = (plgList != nullptr) ? plgList->SeekEnd() : nullptr;
+    PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
         PieceNode *parts = ConvexnizeOnePolygon(piece, triangles, strategy);
@@ -731,7 +695,7 @@ GXRESULT GxSword::FindAddSlashPointToNeighborPolygons(const GxVec3 &e1in, const 
 
 long GxSword::GetNumPolygon() const
 {
-    return CountList(plgList);
+    return PieceNode::GetNumObject(plgList);
 }
 
 const GxArray<GxVec3, 1, long> *GxSword::GetPolygon(long i) const
@@ -776,12 +740,12 @@ GXBOOL GxSword::IsFromOverlappingPolygon3(long i) const
 
 long GxSword::GetNumNewVertex() const
 {
-    return CountList(logList);
+    return LogNode::GetNumObject(logList);
 }
 
 const GxSwordNewVertexLog *GxSword::GetNewVertexLog(int i) const
 {
-    return SeekList(logList, i);
+    return LogNode::Seek(static_cast<const LogNode *>(logList), i);
 }
 
 GXRESULT GxSword::GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const
@@ -825,10 +789,6 @@ GXRESULT GxSword::GetVertexListOfPolygon(GxVec2 *buf, long max, int i) const
 
 void GxSword::Encache() const
 {
-    if (plgList != nullptr) {
-        plgList->Encache();
-    }
-    if (logList != nullptr) {
-        logList->Encache();
-    }
+    PieceNode::Encache(static_cast<const PieceNode *>(plgList));
+    LogNode::Encache(static_cast<const LogNode *>(logList));
 }
