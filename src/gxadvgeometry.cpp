@@ -283,3 +283,16 @@ GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, con
     t = b - a;
     return t.Normalize();
 }
+
+GXRESULT GxGetTwoPlaneCrossLine(GxVec3 &o, GxVec3 &v, const GxPlane &pl1, const GxPlane &pl2)
+{
+    v = pl1.GetNormal() ^ pl2.GetNormal();
+    if (v.Normalize() != GXOK) {
+        return GXERR;
+    }
+    GxVec3 d = pl1.GetNormal() ^ v;
+    if (d.Normalize() != GXOK) {
+        return GXERR;
+    }
+    return pl2.GetIntersection(o, pl1.GetOrigin(), d);
+}

@@ -4,7 +4,9 @@
 #ifndef GXADVGEOMETRY_H
 #define GXADVGEOMETRY_H
 
+#include "gxarray.h"
 #include "gxgeometry.h"
+#include "gxgeometry_plane.h"
 #include "gxmatrix.h"
 
 // Foot of q on the infinite line through p1 and p2, GXOK; p1 and GXERR when
@@ -55,8 +57,45 @@ GXRESULT GxGetTangentialVectorAtNodeOfLineSegments3(GxVec3 &t, long i, long n, c
 // zero vector and GXERR for i out of range.
 GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, const GxVec3 *p);
 
+// The line where the planes meet: v its unit direction (written at once,
+// also on failure), o the point where the line from pl1's origin along the
+// in-plane perpendicular meets pl2. GXERR for parallel planes (o untouched).
+GXRESULT GxGetTwoPlaneCrossLine(GxVec3 &o, GxVec3 &v, const GxPlane &pl1, const GxPlane &pl2);
+
 // ---------------------------------------------------------------------------
 // Least-squares fitting
+
+// Result of GxFindLeastSquarePoint: the answer and the point.
+struct GxResultAndVec3 {
+    GXRESULT res;
+    GxVec3 pos;
+    // Both unset.
+    GxResultAndVec3() {}
+};
+
+// An infinite line: an origin, a second point of the line (origin plus
+// direction, read by nothing) and the direction as stored.
+template <class V>
+class GxLineTemplate {
+public:
+    // Members unset.
+    GxLineTemplate() {}
+    // The line through o along d.
+    GxLineTemplate(const V &o, const V &d) : origin(o), end(o + d), vector(d) {}
+    V Origin() const { return origin; }
+    V Vector() const { return vector; }
+
+private:
+    V origin;
+    V end;
+    V vector;
+};
+
+class GxLine3 : public GxLineTemplate<GxVec3> {
+public:
+    using GxLineTemplate<GxVec3>::GxLineTemplate;
+    GxLine3() {}
+};
 
 // Evens out the magnitudes of the rows of the system A x = b: each row and
 // its right side is scaled by (mean magnitude of all entries) / (mean
@@ -105,5 +144,9 @@ GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const G
 // o[i], direction v[i]); lines with a degenerate direction are skipped.
 // GXERR with pos untouched when the system is singular.
 GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, const GxVec3 *v);
+// The point with the least sum of squared distances from the planes and the
+// lines (directions used as stored; a line's term counts twice a plane's).
+// res GXERR and pos (0, 0, 0) when the system is singular.
+GxResultAndVec3 GxFindLeastSquarePoint(GxConstArrayMask<GxPlane> planes, GxConstArrayMask<GxLine3> lines);
 
 #endif

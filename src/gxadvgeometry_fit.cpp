@@ -184,3 +184,34 @@ GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, co
     pos.Set(sol.v(1, 1), sol.v(2, 1), sol.v(3, 1));
     return GXOK;
 }
+
+GxResultAndVec3 GxFindLeastSquarePoint(GxConstArrayMask<GxPlane> planes, GxConstArrayMask<GxLine3> lines)
+{
+    Matrix33 A;
+    Matrix31 b;
+    A.MakeZero();
+    b.MakeZero();
+    for (long i = 0; i < lines.GetN(); ++i) {
+        AddLineTerms(A, b, lines[i].Origin(), lines[i].Vector());
+    }
+    for (long i = 0; i < planes.GetN(); ++i) {
+        const GxVec3 &m = planes[i].GetNormal();
+        const double h = planes[i].GetOrigin() * m;
+        for (int j = 0; j < 3; ++j) {
+            for (int l = 0; l < 3; ++l) {
+                A.Add(j + 1, l + 1, m[j] * m[l]);
+            }
+            b.Add(j + 1, 1, h * m[j]);
+        }
+    }
+    GxResultAndVec3 r;
+    Matrix31 sol;
+    if (SolveNormalEquations(A, b, sol)) {
+        r.res = GXOK;
+        r.pos.Set(sol.v(1, 1), sol.v(2, 1), sol.v(3, 1));
+    } else {
+        r.res = GXERR;
+        r.pos.Set(0.0, 0.0, 0.0);
+    }
+    return r;
+}

@@ -552,11 +552,12 @@ public:
     // Numbers the alive items 0, 1, ... in slot order and caches them.
     void Encache() const
     {
-        positionCache.Resize(0);
+        // Sized once: the walk visits exactly GetN() alive items.
+        positionCache.Resize(GetN());
         nCached = 0;
         for (Handle h = First(); h != Null(); MoveToNext(h)) {
             slots[h.rawIndex].position = nCached;
-            positionCache.Append(h);
+            positionCache[nCached] = h;
             ++nCached;
         }
     }

@@ -76,6 +76,7 @@ class GxVec2 {
 public:
     // Components unset.
     GxVec2() {}
+    // (x, y).
     GxVec2(const double &x, const double &y) : c{x, y} {}
     // Each component is atof of its text. (A template, so that a literal 0
     // still picks the numeric constructor.)
@@ -84,6 +85,7 @@ public:
     {
     }
 
+    // Sets the components, from numbers or with atof from texts.
     void Set(const double &x, const double &y) { c[0] = x; c[1] = y; }
     template <class C, class = GxIfChar<C>>
     void Set(const C *tx, const C *ty)
@@ -91,20 +93,24 @@ public:
         c[0] = std::atof(tx);
         c[1] = std::atof(ty);
     }
+    // Sets one component.
     void SetX(const double &x) { c[0] = x; }
     void SetY(const double &y) { c[1] = y; }
     // x = p[0], y = p[1].
     void GetXY(const double *p) { c[0] = p[0]; c[1] = p[1]; }
 
+    // The components; GetValue and the conversion give both as an array.
     double x() const { return c[0]; }
     double y() const { return c[1]; }
     const double *GetValue() const { return c; }
     operator const double *() const { return c; }
 
+    // Componentwise sum.
     GxVec2 &operator+=(const GxVec2 &o) { c[0] += o.c[0]; c[1] += o.c[1]; return *this; }
     // No test for zero.
     GxVec2 &operator/=(double d) { c[0] /= d; c[1] /= d; return *this; }
 
+    // x*x + y*y, and its square root.
     double GetSquareLength() const { return c[0] * c[0] + c[1] * c[1]; }
     double GetLength() const { return std::sqrt(GetSquareLength()); }
     // GXERR and unchanged when the squared length is at most GxTolerance
@@ -142,6 +148,7 @@ private:
     double c[2];
 };
 
+// Componentwise arithmetic; division not tested for zero.
 inline GxVec2 operator+(const GxVec2 &a, const GxVec2 &b) { return GxVec2(a.x() + b.x(), a.y() + b.y()); }
 inline GxVec2 operator-(const GxVec2 &a, const GxVec2 &b) { return GxVec2(a.x() - b.x(), a.y() - b.y()); }
 inline GxVec2 operator-(const GxVec2 &a) { return GxVec2(-a.x(), -a.y()); }
@@ -174,6 +181,7 @@ class GxVec3 {
 public:
     // Components unset.
     GxVec3() {}
+    // (x, y, z).
     GxVec3(const double &x, const double &y, const double &z) : c{x, y, z} {}
     // Each component is atof of its text. (A template, so that a literal 0
     // still picks the numeric constructor.)
@@ -183,6 +191,7 @@ public:
     {
     }
 
+    // Sets the components, from numbers or with atof from texts.
     void Set(const double &x, const double &y, const double &z) { c[0] = x; c[1] = y; c[2] = z; }
     template <class C, class = GxIfChar<C>>
     void Set(const C *tx, const C *ty, const C *tz)
@@ -191,10 +200,12 @@ public:
         c[1] = std::atof(ty);
         c[2] = std::atof(tz);
     }
+    // Sets one component.
     void SetX(const double &d) { c[0] = d; }
     void SetY(const double &d) { c[1] = d; }
     void SetZ(const double &d) { c[2] = d; }
 
+    // The components.
     double x() const { return c[0]; }
     double y() const { return c[1]; }
     double z() const { return c[2]; }
@@ -203,10 +214,20 @@ public:
     // The components as an array of three doubles.
     const double *GetValue() const { return c; }
     operator const double *() const { return c; }
-    // Component i (0 x, 1 y, 2 z); not range-tested.
-    double &operator[](int i) { return c[i]; }
-    const double &operator[](int i) const { return c[i]; }
+    // Component i (0 x, 1 y, 2 z); not range-tested. (Any integer index
+    // type, so that the pointer conversion never competes.)
+    template <class I, class = std::enable_if_t<std::is_integral_v<I>>>
+    double &operator[](I i)
+    {
+        return c[i];
+    }
+    template <class I, class = std::enable_if_t<std::is_integral_v<I>>>
+    const double &operator[](I i) const
+    {
+        return c[i];
+    }
 
+    // Add to or subtract from one component.
     void AddX(const double &d) { c[0] += d; }
     void AddY(const double &d) { c[1] += d; }
     void AddZ(const double &d) { c[2] += d; }
@@ -218,11 +239,13 @@ public:
     void DivY(const double &d) { c[1] /= d; }
     void DivZ(const double &d) { c[2] /= d; }
 
+    // Componentwise sum and difference.
     GxVec3 &operator+=(const GxVec3 &o) { c[0] += o.c[0]; c[1] += o.c[1]; c[2] += o.c[2]; return *this; }
     GxVec3 &operator-=(const GxVec3 &o) { c[0] -= o.c[0]; c[1] -= o.c[1]; c[2] -= o.c[2]; return *this; }
     // No test for zero.
     GxVec3 &operator/=(double d) { c[0] /= d; c[1] /= d; c[2] /= d; return *this; }
 
+    // x*x + y*y + z*z, and its square root.
     double GetSquareLength() const { return c[0] * c[0] + c[1] * c[1] + c[2] * c[2]; }
     double GetLength() const { return std::sqrt(GetSquareLength()); }
     // The largest of |x|, |y|, |z|.
@@ -315,6 +338,7 @@ private:
     double c[3];
 };
 
+// Componentwise arithmetic.
 inline GxVec3 operator+(const GxVec3 &a, const GxVec3 &b)
 {
     return GxVec3(a.x() + b.x(), a.y() + b.y(), a.z() + b.z());
@@ -360,8 +384,10 @@ class GxVec3i {
 public:
     // Components unset.
     GxVec3i() {}
+    // (x, y, z).
     GxVec3i(int x, int y, int z) : c{x, y, z} {}
     void Set(int x, int y, int z) { c[0] = x; c[1] = y; c[2] = z; }
+    // The components.
     int x() const { return c[0]; }
     int y() const { return c[1]; }
     int z() const { return c[2]; }
@@ -390,8 +416,10 @@ public:
 
     // Angles unset.
     GxAtt3() {}
+    // As Set.
     GxAtt3(const double &h, const double &p, const double &b) : heading(h), pitch(p), bank(b) {}
 
+    // Set or add to the angles.
     void Set(const double &h, const double &p, const double &b)
     {
         heading = h;
@@ -404,6 +432,7 @@ public:
     void AddH(const double &h) { heading += h; }
     void AddP(const double &p) { pitch += p; }
     void AddB(const double &b) { bank += b; }
+    // Heading, pitch, bank.
     double h() const { return heading; }
     double p() const { return pitch; }
     double b() const { return bank; }

@@ -202,6 +202,7 @@ public:
     // Loads the identity.
     void Initialize() { LoadIdentity(); }
 
+    // Store one element, named row digit first.
     void Set11(const double &d) { At(1, 1) = d; }
     void Set12(const double &d) { At(1, 2) = d; }
     void Set13(const double &d) { At(1, 3) = d; }
@@ -211,6 +212,7 @@ public:
     void Set31(const double &d) { At(3, 1) = d; }
     void Set32(const double &d) { At(3, 2) = d; }
     void Set33(const double &d) { At(3, 3) = d; }
+    // Read one element, named row digit first.
     const double &v11() const { return At(1, 1); }
     const double &v12() const { return At(1, 2); }
     const double &v13() const { return At(1, 3); }
@@ -292,6 +294,7 @@ public:
     // Loads the identity.
     void Initialize() { LoadIdentity(); }
 
+    // Store one element, named row digit first.
     void Set11(const double &d) { At(1, 1) = d; }
     void Set12(const double &d) { At(1, 2) = d; }
     void Set13(const double &d) { At(1, 3) = d; }

@@ -61,3 +61,21 @@ const GxAtt3 &GxZeroAtt()
     static const GxAtt3 a(0.0, 0.0, 0.0);
     return a;
 }
+
+const GxPlane &GxXYPlane()
+{
+    static const GxPlane p(GxVec3(0.0, 0.0, 0.0), GxVec3(0.0, 0.0, 1.0));
+    return p;
+}
+
+const GxPlane &GxXZPlane()
+{
+    static const GxPlane p(GxVec3(0.0, 0.0, 0.0), GxVec3(0.0, -1.0, 0.0));
+    return p;
+}
+
+const GxPlane &GxYZPlane()
+{
+    static const GxPlane p(GxVec3(0.0, 0.0, 0.0), GxVec3(1.0, 0.0, 0.0));
+    return p;
+}

@@ -3,7 +3,9 @@
 #ifndef GXWIZARD_H
 #define GXWIZARD_H
 
+#include "gxarray.h"
 #include "gxgeometry.h"
+#include "gxlist.h"
 
 // Base of the geometry utility objects; names the object's class. No virtual
 // destructor: objects are never deleted through this base.
@@ -56,6 +58,30 @@ public:
         Begin(p[0]);
         for (long i = 1; i < n; ++i) {
             Add(p[i]);
+        }
+    }
+    // The box of the list's points: Begin at the first, then Add for every
+    // item from the first on. A null list changes nothing.
+    void Make(const GxList<GxVec2> *list)
+    {
+        if (!list) {
+            return;
+        }
+        Begin(*list);
+        for (const GxList<GxVec2> *node = list; node; node = node->Next()) {
+            Add(*node);
+        }
+    }
+    // The box of the array's points (the first taken twice, as with a list);
+    // an empty array changes nothing.
+    void Make(const GxArray<GxVec2, 1, long> &a)
+    {
+        if (a.GetN() <= 0) {
+            return;
+        }
+        Begin(a[0]);
+        for (long i = 0; i < a.GetN(); ++i) {
+            Add(a[i]);
         }
     }
     void Get(GxVec2 &mn, GxVec2 &mx) const
@@ -128,6 +154,18 @@ public:
         Begin(p[0]);
         for (long i = 1; i < n; ++i) {
             Add(p[i]);
+        }
+    }
+    // The box of the list's points: Begin at the first, then Add for every
+    // item from the first on. A null list changes nothing.
+    void Make(const GxList<GxVec3> *list)
+    {
+        if (!list) {
+            return;
+        }
+        Begin(*list);
+        for (const GxList<GxVec3> *node = list; node; node = node->Next()) {
+            Add(*node);
         }
     }
     void Get(GxVec3 &mn, GxVec3 &mx) const

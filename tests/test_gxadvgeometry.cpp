@@ -331,3 +331,45 @@ TEST(Fitting, PointNearestToLines)
     EXPECT_EQ(GxFindLeastSquarePointFromLine(pos, 2, o2, v3), GXERR);
     ExpectVec(pos, 9, 9, 9, 0);
 }
+
+TEST(Fitting, PointNearestToPlanesAndLines)
+{
+    const GxPlane planes[3] = {GxPlane(GxVec3(1, 2, 3), GxVec3(1, 0, 0)), GxPlane(GxVec3(1, 2, 3), GxVec3(0, 1, 0)),
+                               GxPlane(GxVec3(1, 2, 3), GxVec3(0, 0, 1))};
+    GxResultAndVec3 r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(3, planes), GxConstArrayMask<GxLine3>(0, nullptr));
+    EXPECT_EQ(r.res, GXOK);
+    ExpectVec(r.pos, 1, 2, 3);
+    r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(0, nullptr), GxConstArrayMask<GxLine3>(0, nullptr));
+    EXPECT_EQ(r.res, GXERR);
+    ExpectVec(r.pos, 0, 0, 0, 0);
+    // The plane z = 4 and the line through (2, 3, 0) along z meet at (2, 3, 4).
+    const GxLine3 lines[1] = {GxLine3(GxVec3(2, 3, 0), GxVec3(0, 0, 1))};
+    EXPECT_EQ(lines[0].Origin() == GxVec3(2, 3, 0), GXTRUE);
+    EXPECT_EQ(lines[0].Vector() == GxVec3(0, 0, 1), GXTRUE);
+    const GxPlane z4[1] = {GxPlane(GxVec3(0, 0, 4), GxVec3(0, 0, 1))};
+    r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(1, z4), GxConstArrayMask<GxLine3>(1, lines));
+    EXPECT_EQ(r.res, GXOK);
+    ExpectVec(r.pos, 2, 3, 4);
+}
+
+TEST(NearestPoints, TwoPlaneCrossLine)
+{
+    const GxPlane xy(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
+    const GxPlane yz(GxVec3(0, 5, 5), GxVec3(1, 0, 0));
+    GxVec3 o(9, 9, 9), v;
+    EXPECT_EQ(GxGetTwoPlaneCrossLine(o, v, xy, yz), GXOK);
+    ExpectVec(v, 0, 1, 0);
+    ExpectVec(o, 0, 0, 0);
+    o.Set(9, 9, 9);
+    EXPECT_EQ(GxGetTwoPlaneCrossLine(o, v, xy, GxPlane(GxVec3(0, 0, 3), GxVec3(0, 0, -1))), GXERR);
+    ExpectVec(v, 0, 0, 0, 0);
+    ExpectVec(o, 9, 9, 9, 0);
+    // A tilted pair: the line lies in both planes.
+    const GxPlane a(GxVec3(1, 0, 0), GxVec3(1, 1, 0));
+    const GxPlane b(GxVec3(0, 0, 2), GxVec3(0, 1, 1));
+    EXPECT_EQ(GxGetTwoPlaneCrossLine(o, v, a, b), GXOK);
+    EXPECT_EQ(a.CheckOnPlane(o), GXTRUE);
+    EXPECT_EQ(b.CheckOnPlane(o), GXTRUE);
+    EXPECT_EQ(a.CheckOnPlane(o + 3.0 * v), GXTRUE);
+    EXPECT_EQ(b.CheckOnPlane(o + 3.0 * v), GXTRUE);
+}

@@ -116,6 +116,10 @@ TEST(Vec3, ArithmeticAndProducts)
     EXPECT_EQ(d.GetValue()[2], 1.0);
     d[1] = 7;
     EXPECT_EQ(d.y(), 7);
+    const long li = 2;
+    const size_t si = 0;
+    EXPECT_EQ(d[li], 1.0);
+    EXPECT_EQ(static_cast<const GxVec3 &>(d)[si], 0.5);
 }
 
 TEST(Vec3, UnitVectorComparesTheLengthItself)
@@ -237,56 +241,66 @@ TEST(BoxTests, CollisionAllowsAGapOfTheTolerance)
               GXFALSE);
 }
 
-// The ring of vector texts is process-wide and hidden; its position is
-// learned from the addresses Txt hands out.
-TEST(VectorTexts, WidthAdvanceAndWrap)
-{
-    const char *fmt = "%10.6lf %10.6lf %10.6lf";
-    const GxVec3 v(1, 2, 3);
-    const char *first = v.Txt(fmt);
-    EXPECT_STREQ(first, "  1.000000   2.000000   3.000000");
-    EXPECT_EQ(std::strlen(first), 32u);
-    const char *second = v.Txt(fmt);
-    EXPECT_EQ(second, first + 33);
-    EXPECT_STREQ(GxVec2(1, -2).Txt("%10.6lf %10.6lf"), "  1.000000  -2.000000");
+// The ring of vector texts is process-wide and hidden; its start is learned
+// by running the ring over its end once, which leaves 33 bytes in use.
+namespace {
 
-    // Run the ring over its end once to learn where it starts.
-    const char *prev = v.Txt(fmt);
-    const char *start = nullptr;
-    for (int i = 0; i < 200 && !start; ++i) {
-        const char *p = v.Txt(fmt);
+const char *const kFmt3 = "%10.6lf %10.6lf %10.6lf";
+
+const char *RingStartAfterWrap()
+{
+    const GxVec3 v(1, 2, 3);
+    const char *prev = v.Txt(kFmt3);
+    for (int i = 0; i < 200; ++i) {
+        const char *p = v.Txt(kFmt3);
         if (p < prev) {
-            start = p;
+            return p;
         }
         prev = p;
     }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(VectorTexts, WidthAdvanceAndWrap)
+{
+    const char *start = RingStartAfterWrap();
     ASSERT_NE(start, nullptr);
-    // Now the ring holds 33 bytes; fill it to 4090 with 4 texts of 1000
-    // characters (1001 bytes each) and one of 52 (53 bytes).
-    const char *wide = "%1000.1lf";
+    const GxVec3 v(1, 2, 3);
+    const char *first = v.Txt(kFmt3);
+    EXPECT_EQ(first, start + 33);
+    EXPECT_STREQ(first, "  1.000000   2.000000   3.000000");
+    EXPECT_EQ(std::strlen(first), 32u);
+    EXPECT_STREQ(start, "  1.000000   2.000000   3.000000"); // still valid
+    const char *two = GxVec2(1, -2).Txt("%10.6lf %10.6lf");
+    EXPECT_EQ(two, start + 66);
+    EXPECT_STREQ(two, "  1.000000  -2.000000");
+    // 88 bytes used; fill the ring to 4090 with 4 texts of 1000 characters
+    // (1001 bytes each) and one of 1 (2 bytes).
     const char *p = nullptr;
     for (int i = 0; i < 4; ++i) {
-        p = GxVec3(1, 2, 3).Txt(wide);
-        EXPECT_EQ(p, start + 33 + 1001 * i);
+        p = v.Txt("%1000.1lf");
+        EXPECT_EQ(p, start + 88 + 1001 * i);
     }
-    p = GxVec3(1, 2, 3).Txt("%52.1lf");
-    EXPECT_EQ(p, start + 33 + 4004);
+    p = GxVec2(1, 2).Txt("%.0lf");
+    EXPECT_EQ(p, start + 88 + 4004);
+    EXPECT_STREQ(p, "1");
     // 4090 used: a 32-character text no longer fits and goes to the start.
-    p = v.Txt(fmt);
-    EXPECT_EQ(p, start);
-    EXPECT_EQ(v.Txt(fmt), start + 33);
+    EXPECT_EQ(v.Txt(kFmt3), start);
+    EXPECT_EQ(v.Txt(kFmt3), start + 33);
 }
 
 TEST(VectorTexts, OverflowLeavesTheRingAlone)
 {
-    const char *fmt = "%10.6lf %10.6lf %10.6lf";
+    const char *start = RingStartAfterWrap();
+    ASSERT_NE(start, nullptr);
     const GxVec3 v(1, 2, 3);
-    const char *before = v.Txt(fmt);
     EXPECT_STREQ(v.Txt("%1024.1lf"), "Cannot print GxVec3.  Buffer Overflow.\n");
     EXPECT_STREQ(GxVec2(1, 2).Txt("%1024.1lf"), "Cannot print GxVec2.  Buffer Overflow.\n");
     const char *p = v.Txt("%1023.1lf"); // 1023 characters still fit
+    EXPECT_EQ(p, start + 33);
     EXPECT_EQ(std::strlen(p), 1023u);
-    EXPECT_TRUE(p == before + 33 || p < before);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -178,6 +179,48 @@ TEST(Gx2DArray, MoveFromLeavesSourceEmpty)
     EXPECT_EQ(a.nRow, 0);
     EXPECT_EQ(a.nTotal, 0);
     EXPECT_EQ(a.rows, nullptr);
+}
+
+TEST(Gx2DArray, RandomisedAgainstVectors)
+{
+    std::mt19937 rng(2024);
+    Rows a;
+    std::vector<std::vector<int>> model;
+    for (int step = 0; step < 20000; ++step) {
+        unsigned op = rng() % 20;
+        if (op == 0) {
+            long n = static_cast<long>(rng() % 12);
+            a.ResizeN1(n);
+            model.resize(static_cast<size_t>(n));
+            continue;
+        }
+        if (model.empty())
+            continue;
+        long row = static_cast<long>(rng() % model.size());
+        std::vector<int> &m = model[static_cast<size_t>(row)];
+        long col = static_cast<long>(rng() % (m.size() + 2)) - 1;
+        int value = static_cast<int>(rng() % 1000);
+        if (op < 8) {
+            ASSERT_EQ(a.Append(row, value), GXOK);
+            m.push_back(value);
+        } else if (op < 13) {
+            ASSERT_EQ(a.Insert(row, col, value), GXOK);
+            long at = std::min<long>(std::max<long>(col, 0), static_cast<long>(m.size()));
+            m.insert(m.begin() + at, value);
+        } else {
+            bool inside = col >= 0 && col < static_cast<long>(m.size());
+            ASSERT_EQ(a.Delete(row, col), inside ? GXOK : GXERR);
+            if (inside)
+                m.erase(m.begin() + col);
+        }
+    }
+    ASSERT_EQ(a.nRow, static_cast<int>(model.size()));
+    long total = 0;
+    for (size_t r = 0; r < model.size(); ++r) {
+        EXPECT_EQ(RowItems(a, static_cast<long>(r)), model[r]);
+        total += static_cast<long>(model[r].size());
+    }
+    EXPECT_EQ(a.nTotal, total);
 }
 
 // ---------------------------------------------------------------- GxHashTable

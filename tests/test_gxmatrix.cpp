@@ -402,3 +402,22 @@ TEST(Matrix4x4, AttitudeMatrixMatchesAttitudeMul)
     m4 *= att;
     ExpectVec(m4 * GxVec3(0.2, -3, 5), a.x(), a.y(), a.z());
 }
+
+TEST(Matrix4x4, AttitudeMatrixMatchesMulUnderEveryRuleSet)
+{
+    const GxAtt3 att(0.7, -0.4, 1.3);
+    for (int model : {GXCS_LEFTHANDED, GXCS_RIGHTHANDED}) {
+        for (int level : {20140530, 20140529}) {
+            GxCoordSysModel = model;
+            GxAtt3::compatibilityLevel = level;
+            GxMatrix4x4 m;
+            att.GetMatrix4x4(m);
+            GxVec3 a, b;
+            att.Mul(a, GxVec3(0.2, -3, 5));
+            m.Mul(b, GxVec3(0.2, -3, 5), 0.0);
+            ExpectVec(b, a.x(), a.y(), a.z());
+        }
+    }
+    GxCoordSysModel = GXCS_LEFTHANDED;
+    GxAtt3::compatibilityLevel = 20140530;
+}

@@ -32,3 +32,13 @@ TEST(Predefined, ValuesAndIdentity)
     EXPECT_EQ(GxZeroAtt().b(), 0);
     EXPECT_EQ(GxVec3::Origin() == GxOrigin(), GXTRUE);
 }
+
+TEST(Predefined, CoordinatePlanes)
+{
+    EXPECT_EQ(GxXYPlane().GetNormal() == GxVec3(0, 0, 1), GXTRUE);
+    EXPECT_EQ(GxXZPlane().GetNormal() == GxVec3(0, -1, 0), GXTRUE);
+    EXPECT_EQ(GxYZPlane().GetNormal() == GxVec3(1, 0, 0), GXTRUE);
+    EXPECT_EQ(GxXZPlane().GetSideOfPlane(GxVec3(0, 1, 0)), -1);
+    EXPECT_EQ(GxXYPlane().GetOrigin() == GxOrigin(), GXTRUE);
+    EXPECT_EQ(&GxYZPlane(), &GxYZPlane());
+}

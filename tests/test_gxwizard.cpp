@@ -124,3 +124,40 @@ TEST(BoxMaker2, BeginAddMakeAndQueries)
     EXPECT_EQ(b[0].x(), 5);
     EXPECT_EQ(b[0].y(), 4);
 }
+
+TEST(BoxMaker, MakeFromListsAndArrays)
+{
+    GxList<GxVec3> n3[3];
+    n3[0].Set(1, 1, 1);
+    n3[1].Set(3, 0, 2);
+    n3[2].Set(2, 2, 0);
+    GxList<GxVec3> *top = &n3[0];
+    top = GxList<GxVec3>::Append(top, &n3[1]);
+    top = GxList<GxVec3>::Append(top, &n3[2]);
+    GxBoundingBoxMaker3 b3;
+    b3.Make(static_cast<const GxList<GxVec3> *>(top));
+    ExpectVec(b3[0], 1, 0, 0);
+    ExpectVec(b3[1], 3, 2, 2);
+    b3.Make(static_cast<const GxList<GxVec3> *>(nullptr)); // changes nothing
+    ExpectVec(b3[1], 3, 2, 2);
+
+    GxList<GxVec2> n2[2];
+    n2[0].Set(1, 5);
+    n2[1].Set(-1, 2);
+    GxList<GxVec2> *top2 = GxList<GxVec2>::Append(&n2[0], &n2[1]);
+    GxBoundingBoxMaker2 b2;
+    b2.Make(top2);
+    EXPECT_EQ(b2[0].x(), -1);
+    EXPECT_EQ(b2[1].y(), 5);
+
+    GxArray<GxVec2, 1, long> a;
+    b2.Make(a); // empty: nothing changes
+    EXPECT_EQ(b2[0].x(), -1);
+    a.Append(GxVec2(7, 7));
+    a.Append(GxVec2(8, 6));
+    b2.Make(a);
+    EXPECT_EQ(b2[0].x(), 7);
+    EXPECT_EQ(b2[0].y(), 6);
+    EXPECT_EQ(b2[1].x(), 8);
+    EXPECT_EQ(b2[1].y(), 7);
+}

@@ -1,0 +1,463 @@
+// Tests of point-set sorting, convex triangulation, polygon and triangle
+// penetration, box side tests, inside points, lengths, warpage, edge
+// searches, face angles and inward-pointing vectors.
+#include "gxadvgeometry_polygon.h"
+
+#include "gxgeometry_polygon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+    EXPECT_NEAR(v.z(), z, eps);
+}
+
+void ExpectVec(const GxVec2 &v, double x, double y, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+}
+
+const GxVec2 kSquare2[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+const GxVec3 kSquare3[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const GxVec2 kL2[6] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+TEST(SortPointSet, CollinearPointsWithoutReference)
+{
+    GxVec3 v[4] = {{3, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    int id[4] = {10, 11, 12, 13};
+    ASSERT_EQ(GxSortPointSet3(4, v, id), GXOK);
+    const double expectX[4] = {3, 2, 1, 0};
+    const int expectId[4] = {10, 13, 12, 11};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(v[k].x(), expectX[k]);
+        EXPECT_EQ(id[k], expectId[k]);
+    }
+}
+
+TEST(SortPointSet, EqualDistancesKeepTheirOrderAndNullIdsAreAllowed)
+{
+    GxVec3 v[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}};
+    int id[4] = {0, 1, 2, 3};
+    ASSERT_EQ(GxSortPointSet3(4, v, id, GxVec3(0, 0, 0)), GXOK);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(id[k], k);
+    }
+    GxVec3 w[3] = {{5, 0, 0}, {1, 0, 0}, {3, 0, 0}};
+    ASSERT_EQ(GxSortPointSet3(3, w, nullptr, GxVec3(0, 0, 0)), GXOK);
+    EXPECT_EQ(w[0].x(), 1);
+    EXPECT_EQ(w[2].x(), 5);
+    EXPECT_EQ(GxSortPointSet3(0, w, nullptr), GXOK);
+    EXPECT_EQ(GxSortPointSet3(1, w, nullptr), GXOK);
+}
+
+TEST(SortPointSet, RandomSetsComeOutOrderedWithTheirIds)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coord(-100.0, 100.0);
+    for (int round = 0; round < 20; ++round) {
+        const int n = 1 + round * 7;
+        std::vector<GxVec3> v, original;
+        std::vector<int> id;
+        for (int k = 0; k < n; ++k) {
+            v.emplace_back(coord(rng), coord(rng), coord(rng));
+            id.push_back(k);
+        }
+        original = v;
+        const GxVec3 ref(coord(rng), coord(rng), coord(rng));
+        ASSERT_EQ(GxSortPointSet3(n, v.data(), id.data(), ref), GXOK);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ((v[k] == original[id[k]]), GXTRUE);
+            if (k > 0) {
+                EXPECT_LE((v[k - 1] - ref).GetLength(), (v[k] - ref).GetLength() + GxTolerance);
+            }
+        }
+    }
+}
+
+TEST(SortPointSet, BoundBelowTheLargestKeyStillEndsSorted)
+{
+    GxVec3 v[6] = {{9, 0, 0}, {2, 0, 0}, {7, 0, 0}, {1, 0, 0}, {8, 0, 0}, {3, 0, 0}};
+    int id[6] = {9, 2, 7, 1, 8, 3};
+    // Squared distances reach 81; the bound claims 4.
+    ASSERT_EQ(GxSortPointSet3(v, id, 6, GxVec3(0, 0, 0), 4.0), GXOK);
+    const double expect[6] = {1, 2, 3, 7, 8, 9};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(v[k].x(), expect[k]);
+        EXPECT_EQ(id[k], static_cast<int>(expect[k]));
+    }
+    GxVec3 w[3] = {{5, 0, 0}, {1, 0, 0}, {3, 0, 0}};
+    ASSERT_EQ(GxSortPointSet3(w, nullptr, 3, GxVec3(0, 0, 0), 0.0), GXOK);
+    EXPECT_EQ(w[0].x(), 1);
+    EXPECT_EQ(w[1].x(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Convex triangulation
+
+TEST(TriangulateConvex, SmallPolygons)
+{
+    const GxArray<long, 1> tri = GxTriangulateConvexPolygon(GxConstArrayMask<GxVec2>(3, kSquare2));
+    ASSERT_EQ(tri.GetN(), 3);
+    EXPECT_EQ(tri[0], 2);
+    EXPECT_EQ(tri[1], 0);
+    EXPECT_EQ(tri[2], 1);
+
+    const GxArray<long, 1> sq = GxTriangulateConvexPolygon(GxConstArrayMask<GxVec3>(4, kSquare3));
+    ASSERT_EQ(sq.GetN(), 6);
+    EXPECT_EQ(sq[0], 3);
+    EXPECT_EQ(sq[1], 0);
+    EXPECT_EQ(sq[2], 1);
+    std::vector<long> rest = {sq[3], sq[4], sq[5]};
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, (std::vector<long>{1, 2, 3}));
+
+    EXPECT_EQ(GxTriangulateConvexPolygon(GxConstArrayMask<GxVec2>(2, kSquare2)).GetN(), 0);
+    EXPECT_EQ(GxTriangulateConvexPolygon(GxConstArrayMask<GxVec2>(0, nullptr)).GetN(), 0);
+}
+
+TEST(TriangulateConvex, MaxAngleCosine)
+{
+    EXPECT_NEAR(GxTriangulationMaxAngleCos(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0, 1)), 0.0, 1e-12);
+    EXPECT_NEAR(GxTriangulationMaxAngleCos(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0.5, std::sqrt(3.0) / 2, 0)), 0.5,
+                1e-12);
+    EXPECT_NEAR(GxTriangulationMaxAngleCos(GxVec2(0, 0), GxVec2(1, 0), GxVec2(2, 0)), -1.0, 1e-12);
+}
+
+// Property: for random convex polygons the ear clipping yields n - 2
+// proper triangles over the polygon's vertices whose areas add up to the
+// polygon's area.
+TEST(TriangulateConvex, KeepsTheAreaAndYieldsOnlyTriangles)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 60; ++round) {
+        const int n = 3 + round % 40;
+        std::vector<double> angles;
+        for (int k = 0; k < n; ++k) {
+            angles.push_back(2 * GxPi * unit(rng));
+        }
+        std::sort(angles.begin(), angles.end());
+        const double sx = 0.5 + 3 * unit(rng), sy = 0.5 + 3 * unit(rng);
+        std::vector<GxVec2> poly;
+        for (double a : angles) {
+            poly.emplace_back(10 + sx * std::cos(a), -4 + sy * std::sin(a));
+        }
+        const GxArray<long, 1> tri = GxTriangulateConvexPolygon(GxConstArrayMask<GxVec2>(n, poly.data()));
+        ASSERT_EQ(tri.GetN(), 3 * (n - 2)) << n;
+        double sum = 0.0;
+        std::vector<int> used(n, 0);
+        for (long t = 0; t < tri.GetN(); t += 3) {
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_GE(tri[t + k], 0);
+                ASSERT_LT(tri[t + k], n);
+                ++used[tri[t + k]];
+            }
+            EXPECT_NE(tri[t], tri[t + 1]);
+            EXPECT_NE(tri[t + 1], tri[t + 2]);
+            EXPECT_NE(tri[t], tri[t + 2]);
+            sum += std::fabs(GxGetTriangleArea2(poly[tri[t]], poly[tri[t + 1]], poly[tri[t + 2]]));
+        }
+        EXPECT_NEAR(sum, std::fabs(GxGetPolygonArea2(n, poly.data())), 1e-9) << n;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_GT(used[k], 0) << "vertex " << k << " of " << n;
+        }
+
+        // The same polygon lifted into a tilted plane in space.
+        std::vector<GxVec3> lifted;
+        for (const GxVec2 &p : poly) {
+            lifted.emplace_back(p.x(), p.y(), 0.3 * p.x() - 0.2 * p.y());
+        }
+        const GxArray<long, 1> tri3 = GxTriangulateConvexPolygon(GxConstArrayMask<GxVec3>(n, lifted.data()));
+        ASSERT_EQ(tri3.GetN(), 3 * (n - 2));
+        double sum3 = 0.0;
+        for (long t = 0; t < tri3.GetN(); t += 3) {
+            sum3 += GxGetTriangleArea3(lifted[tri3[t]], lifted[tri3[t + 1]], lifted[tri3[t + 2]]);
+        }
+        EXPECT_NEAR(sum3, GxGetPolygonArea(n, lifted.data()), 1e-9) << n;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Polygon penetration
+
+TEST(PolygonPenetration, Pairs)
+{
+    const std::vector<GxVec3> floor = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    struct Case {
+        const char *name;
+        std::vector<GxVec3> other;
+        GXPENETRATION expect;
+    } cases[] = {
+        {"parallel apart", {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, GXAPART},
+        {"edge through interior", {{1, 1, -1}, {1, 1, 1}, {1, 3, 1}, {1, 3, -1}}, GXCROSSING},
+        {"standing on it", {{1, 0, 0}, {1, 0, 1}, {1, 2, 1}, {1, 2, 0}}, GXTOUCHING},
+        {"corner on it", {{1, 1, 0}, {3, 1, 1}, {1, 3, 1}}, GXTOUCHING},
+        {"coplanar overlapping", {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}, GXTOUCHING},
+        {"coplanar far apart", {{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}}, GXAPART},
+        {"coplanar sharing an edge", {{2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}}, GXTOUCHING},
+        // Both cut through each other's interior with no vertex inside the
+        // other: found by the cut along the common line.
+        {"cut through the middle", {{-1, 1, -1}, {3, 1, -1}, {3, 1, 1}, {-1, 1, 1}}, GXCROSSING},
+        {"beside, plane cut", {{3, 1, -1}, {4, 1, -1}, {4, 1, 1}, {3, 1, 1}}, GXAPART},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxGetPolygonPenetration(4, floor.data(), static_cast<long>(c.other.size()), c.other.data()), c.expect)
+            << c.name;
+        EXPECT_EQ(GxGetPolygonPenetration(static_cast<long>(c.other.size()), c.other.data(), 4, floor.data()), c.expect)
+            << c.name << " (swapped)";
+    }
+}
+
+TEST(PolygonPenetration, DegeneratePolygonsAndEmptyInput)
+{
+    const GxVec3 floor[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const GxVec3 pole[2] = {{1, 1, -1}, {1, 1, 1}};
+    EXPECT_EQ(GxGetPolygonPenetration(4, floor, 2, pole), GXCROSSING);
+    EXPECT_EQ(GxGetPolygonPenetration(4, floor, 0, nullptr), GXAPART);
+    EXPECT_EQ(GxGetPolygonPenetration(0, nullptr, 0, nullptr), GXAPART);
+}
+
+TEST(PolygonPenetration, WarnsAboutPolygonsWithoutInsideTest)
+{
+    // A tiny triangle: its plane can be fitted from unit edge vectors, but
+    // the 3D inside test finds no normal for it.
+    const GxVec3 tiny[3] = {{0, 0, 0}, {1e-3, 0, 0}, {0, 1e-3, 0}};
+    const GxVec3 other[3] = {{2e-4, 2e-4, 0}, {3e-4, 2e-4, 0}, {2.5e-4, 2e-4, 1}};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxGetPolygonPenetration(3, tiny, 3, other), GXAPART);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(1)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(2)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(3)\n"), std::string::npos) << out;
+
+    const GxVec3 spike[3] = {{2.5e-4, 2e-4, -1}, {2.5e-4, 2e-4, 1}, {2.5e-4, 3, 1}};
+    testing::internal::CaptureStdout();
+    GxGetPolygonPenetration(3, tiny, 3, spike);
+    const std::string out4 = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out4.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(4)\n"), std::string::npos) << out4;
+}
+
+// ---------------------------------------------------------------------------
+// Triangle intersection
+
+TEST(TriangleIntersection, Table2D)
+{
+    const GxVec2 base[3] = {{0, 0}, {2, 0}, {0, 2}};
+    struct Case {
+        const char *name;
+        GxVec2 other[3];
+        GXPENETRATION expect;
+    } cases[] = {
+        {"identical", {{0, 0}, {2, 0}, {0, 2}}, GXOVERLAPPING},
+        {"identical, rotated order", {{2, 0}, {0, 2}, {0, 0}}, GXOVERLAPPING},
+        {"one shared vertex", {{2, 0}, {4, 0}, {4, 2}}, GXSHAREDENDPOINT},
+        {"touching at a point of the hypotenuse", {{1, 1}, {3, 1}, {1, 3}}, GXSHAREDENDPOINT},
+        {"small inside large", {{0.2, 0.2}, {0.6, 0.2}, {0.2, 0.6}}, GXCROSSING},
+        {"edges crossing", {{1, -1}, {1, 3}, {3, 1}}, GXCROSSING},
+        {"far apart", {{10, 10}, {11, 10}, {10, 11}}, GXAPART},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxCheckTriangleIntersection(base, c.other), c.expect) << c.name;
+        EXPECT_EQ(GxCheckTriangleIntersection(c.other, base), c.expect) << c.name << " (swapped)";
+    }
+}
+
+TEST(TriangleIntersection, ProjectedFrom3D)
+{
+    const GxVec3 a[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    const GxVec3 inside[3] = {{0.2, 0.2, 0}, {0.6, 0.2, 0}, {0.2, 0.6, 0}};
+    const GxVec3 far[3] = {{10, 10, 0}, {11, 10, 0}, {10, 11, 0}};
+    const GxVec3 parallelAbove[3] = {{0.2, 0.2, 5}, {0.6, 0.2, 5}, {0.2, 0.6, 5}};
+    EXPECT_EQ(GxCheckTriangleIntersection(a, inside, GxVec3(0, 0, 1)), GXCROSSING);
+    EXPECT_EQ(GxCheckTriangleIntersection(a, far, GxVec3(0, 0, 1)), GXAPART);
+    EXPECT_EQ(GxCheckTriangleIntersection(a, parallelAbove, GxVec3(0, 0, 1)), GXCROSSING); // judged by projection
+    // The same pair in the plane x = 0.
+    const GxVec3 b[3] = {{0, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+    const GxVec3 binside[3] = {{0, 0.2, 0.2}, {0, 0.6, 0.2}, {0, 0.2, 0.6}};
+    EXPECT_EQ(GxCheckTriangleIntersection(b, binside, GxVec3(1, 0, 0)), GXCROSSING);
+    EXPECT_EQ(GxCheckTriangleIntersection(b, b, GxVec3(1, 0, 0)), GXOVERLAPPING);
+}
+
+// ---------------------------------------------------------------------------
+// Boxes
+
+TEST(BoundingBoxes, OutsideByOneFacePlane)
+{
+    const GxVec3 box[2] = {{0, 0, 0}, {1, 1, 1}};
+    struct Case {
+        std::vector<GxVec3> pts;
+        GXBOOL expect;
+    } cases[] = {
+        {{{2, 0, 0}, {1, 5, 5}}, GXTRUE},           // all at or beyond x = max
+        {{{2, 0.5, 0.5}, {-1, 0.5, 0.5}}, GXFALSE}, // straddles
+        {{{2, 0, 0}, {-1, 0, 0}}, GXTRUE},          // on the face plane y = 0
+        {{{0.5, 0.5, 0.5}}, GXFALSE},
+        {{{0.5, 0.5, 3}, {-4, 9, 1}}, GXTRUE},      // on or above z = max
+        {{}, GXTRUE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GxCheckOutsideBoundingBox(box, static_cast<long>(c.pts.size()), c.pts.data()), c.expect);
+        EXPECT_EQ(GxCheckOutsideBoundingBox(box, GxConstArrayMask<GxVec3>(static_cast<long>(c.pts.size()), c.pts.data())),
+                  c.expect);
+        std::vector<GxVec2> flat;
+        for (const GxVec3 &p : c.pts) {
+            flat.emplace_back(p.x(), p.y());
+        }
+        const GxVec2 box2[2] = {{0, 0}, {1, 1}};
+        const bool zOnly = c.expect == GXTRUE && !c.pts.empty() && c.pts[0].z() == 3;
+        EXPECT_EQ(GxCheckOutsideBoundingBox(box2, static_cast<long>(flat.size()), flat.data()),
+                  zOnly ? GXFALSE : c.expect);
+    }
+}
+
+TEST(BoundingBoxes, InflateAboutTheCentre)
+{
+    GxVec3 lo, hi;
+    ASSERT_EQ(GxInflateBoundingBox(lo, hi, GxVec3(0, 0, 0), GxVec3(2, 2, 2), 1.5), GXOK);
+    ExpectVec(lo, -0.5, -0.5, -0.5);
+    ExpectVec(hi, 2.5, 2.5, 2.5);
+    GxVec3 a(0, 0, 0), b(4, 2, 2);
+    GxInflateBoundingBox(a, b, a, b, 0.5);
+    ExpectVec(a, 1, 0.5, 0.5);
+    ExpectVec(b, 3, 1.5, 1.5);
+}
+
+// ---------------------------------------------------------------------------
+// Inside points
+
+TEST(InsidePoint, ConvexDiagonalAndPerpendicular)
+{
+    GxVec2 p;
+    ASSERT_EQ(GxGetArbitraryInsidePointOfPolygon2(p, 4, kSquare2, GXFALSE), GXOK);
+    ExpectVec(p, 0.5, 0.5);
+    GxVec3 q;
+    ASSERT_EQ(GxGetArbitraryInsidePointOfPolygon3(q, 4, kSquare3, GXTRUE), GXOK);
+    ExpectVec(q, 0.5, 0.5, 0);
+
+    ASSERT_EQ(GxGetArbitraryInsidePointOfPolygon2(p, 6, kL2, GXFALSE), GXOK);
+    ExpectVec(p, 1, 0.5); // diagonal 0-2
+    std::vector<GxVec3> l3;
+    for (const GxVec2 &v : kL2) {
+        l3.emplace_back(v.x(), v.y(), 0);
+    }
+    ASSERT_EQ(GxGetArbitraryInsidePointOfPolygon3(q, 6, l3.data(), GXFALSE), GXOK);
+    ExpectVec(q, 1, 0.5, 0);
+
+    // A bow tie has no separable diagonal; the perpendicular from the midpoint
+    // of edge 1 finds a point in its right lobe. Exact-size storage lets the
+    // sanitizer catch any read past the last vertex.
+    const std::vector<GxVec2> bow = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+    ASSERT_EQ(GxGetArbitraryInsidePointOfPolygon2(p, 4, bow.data(), GXTRUE), GXOK);
+    ExpectVec(p, 0.75, 0.5);
+    EXPECT_EQ(GxCheckInsidePolygon2(p, 4, bow.data()), INSIDE);
+
+    const std::vector<GxVec3> bow3 = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}};
+    EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon3(q, 4, bow3.data(), GXTRUE), GXERR);
+
+    // A pentagram offers neither a separable diagonal nor a one-sided
+    // perpendicular: every edge, the closing one included, is tried.
+    std::vector<GxVec2> star;
+    for (int k = 0; k < 5; ++k) {
+        const double a = GxPi / 2 + 2 * GxPi * (2 * k % 5) / 5.0;
+        star.emplace_back(std::cos(a), std::sin(a));
+    }
+    GxVec2 centre;
+    ASSERT_EQ(GxGetCenterOfPolygon2(centre, 5, star.data()), GXOK);
+    EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon2(p, 5, star.data(), GXTRUE), GXERR);
+    ExpectVec(p, centre.x(), centre.y());
+
+    GxVec2 untouched(3, 3);
+    EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon2(untouched, 0, nullptr, GXFALSE), GXERR);
+    ExpectVec(untouched, 3, 3);
+}
+
+// ---------------------------------------------------------------------------
+// Lengths, warpage, edges
+
+TEST(Measures, LengthsWarpageAndEdges)
+{
+    EXPECT_DOUBLE_EQ(GxCalculateTotalLength2(4, kSquare2, GXFALSE), 3.0);
+    EXPECT_DOUBLE_EQ(GxCalculateTotalLength2(4, kSquare2, GXTRUE), 4.0);
+    EXPECT_DOUBLE_EQ(GxCalculateTotalLength3(4, kSquare3, GXTRUE), 4.0);
+    EXPECT_DOUBLE_EQ(GxCalculateTotalLength3(1, kSquare3, GXTRUE), 0.0);
+    EXPECT_DOUBLE_EQ(GxCalculateTotalLength3(0, nullptr, GXTRUE), 0.0);
+
+    EXPECT_NEAR(GxCalculateQuadWarpage(kSquare3), 1.0, 1e-12);
+    const GxVec3 warped[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
+    EXPECT_LT(GxCalculateQuadWarpage(warped), 0.99);
+
+    const GxVec2 rect[4] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    EXPECT_EQ(GxFindLongestEdgeIndexOfPolygon(4, rect), 0);
+    EXPECT_EQ(GxFindShortestEdgeIndexOfPolygon(4, rect), 1);
+    const GxVec3 rect3[4] = {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}};
+    EXPECT_EQ(GxFindLongestEdgeIndexOfPolygon(4, rect3), 1);
+    EXPECT_EQ(GxFindShortestEdgeIndexOfPolygon(4, rect3), 0);
+    EXPECT_EQ(GxFindLongestEdgeIndexOfPolygon(1, rect), 0);
+    EXPECT_EQ(GxFindShortestEdgeIndexOfPolygon(0, rect3), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Face angles and inward vectors
+
+TEST(FaceAngle, SquareCornerAndReflexCorner)
+{
+    EXPECT_NEAR(GxGetPolygonFaceAngle(4, kSquare2, 0), GxPi / 2, 1e-12);
+    EXPECT_NEAR(GxGetPolygonFaceAngle(6, kL2, 3), 3 * GxPi / 2, 1e-12);
+    // All vertices coincide: the search gives up after n steps.
+    const std::vector<GxVec2> same(4, GxVec2(1, 1));
+    EXPECT_EQ(GxGetPolygonFaceAngle(4, same.data(), 2), 0.0);
+    EXPECT_EQ(GxGetPolygonFaceAngle(4, kSquare2, 4), 0.0);
+    EXPECT_EQ(GxGetPolygonFaceAngle(0, nullptr, 0), 0.0);
+}
+
+TEST(PointingInside, FromVertexAndFromEdge)
+{
+    struct Case {
+        long idx;
+        GxVec2 vec;
+        bool fromEdge;
+        GXBOOL expect;
+    } cases[] = {
+        {0, {1, 1}, false, GXTRUE},
+        {0, {-1, 1}, false, GXFALSE},
+        {0, {1, 0}, false, GXBOOLUNKNOWN}, // along the edge toward the next vertex
+        {0, {-1, -1}, false, GXFALSE},
+        {2, {-1, -1}, false, GXTRUE},
+        {0, {0, 1}, true, GXTRUE},
+        {0, {0, -1}, true, GXFALSE},
+        {0, {0.3, 1}, true, GXTRUE},
+    };
+    for (const Case &c : cases) {
+        const GXBOOL got = c.fromEdge ? GxVectorPointingInsideFromEdge(4, kSquare2, c.idx, c.vec)
+                                      : GxVectorPointingInside(4, kSquare2, c.idx, c.vec);
+        EXPECT_EQ(got, c.expect) << c.idx << ": " << c.vec.x() << "," << c.vec.y() << (c.fromEdge ? " edge" : "");
+    }
+    // Reflex corner of the L shape: the notch lies outside.
+    EXPECT_EQ(GxVectorPointingInside(6, kL2, 3, GxVec2(1, 1)), GXFALSE);
+    EXPECT_EQ(GxVectorPointingInside(6, kL2, 3, GxVec2(-1, -1)), GXTRUE);
+    EXPECT_EQ(GxVectorPointingInside(6, kL2, 3, GxVec2(1, -1)), GXTRUE);
+    const std::vector<GxVec2> same(3, GxVec2(1, 1));
+    EXPECT_EQ(GxVectorPointingInside(3, same.data(), 0, GxVec2(1, 0)), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxVectorPointingInside(0, nullptr, 0, GxVec2(1, 0)), GXBOOLUNKNOWN);
+}
+
+TEST(AverageNormal, ArrayViewForm)
+{
+    ExpectVec(GxGetAverageNormalVector(GxConstArrayMask<GxVec3>(4, kSquare3)), 0, 0, 1);
+}
