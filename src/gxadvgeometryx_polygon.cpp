@@ -44,7 +44,7 @@ bool DecideWithoutNormal(GXSIDE &side, const GxVec3 &p, long n, const GxVec3 *v)
 // projections in 2D.
 GXSIDE ClassifyOnPlane(const GxVec3 &p, long n, const GxVec3 *v, const GxVec3 &nom)
 {
-    const double pitch = std::asin(nom.y());
+    const double pitch = GxClampedAsin(nom.y());
     const double heading = std::atan2(-nom.x(), nom.z());
     GxMatrix3x3 m(GXTRUE);
     m.RotateZY(-pitch);

@@ -625,7 +625,7 @@ GXRESULT GxGetPolygonProjectionMatrix(GxMatrix4x4 &mat, long n, const GxVec3 *v)
     nrm.Normalize();
     const GxVec3 cen = (tri[0] + tri[1] + tri[2]) / 3.0;
     const double heading = std::atan2(nrm.x(), -nrm.z());
-    const double pitch = std::asin(nrm.y());
+    const double pitch = GxClampedAsin(nrm.y());
     mat.RotateZY(pitch);
     mat.RotateXZ(-heading);
     mat.Translate(-cen);

@@ -11,6 +11,7 @@
 #include "gxlist_memory.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -20,42 +21,6 @@ const char *const msgMultiNotAscending =
     "GxSword::SeparateByMulti()\n  Warning (Potentially an internal error)\n";
 const char *const msgPieceKept =
     "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n";
-
-// Joins two lists, either of which may be empty (null); returns the top.
-template <class T>
-GxList<T> *JoinLists(GxList<T> *top, GxList<T> *other)
-{
-    if (top == nullptr) {
-        return other;
-    }
-    if (other == nullptr) {
-        return top;
-    }
-    return top->Append(other);
-}
-
-// Deletes a whole list that may be empty.
-template <class T>
-void DeleteWholeList(GxList<T> *top)
-{
-    if (top != nullptr) {
-        top->DeleteList();
-    }
-}
-
-// Number of nodes of a list that may be empty.
-template <class T>
-long CountList(const GxList<T> *top)
-{
-    return (top != nullptr) ? (long)top->GetNumObject() : 0;
-}
-
-// The node at position i of a list that may be empty, or null.
-template <class T>
-const GxList<T> *SeekList(const GxList<T> *top, long i)
-{
-    return (top != nullptr) ? top->Seek(i) : nullptr;
-}
 
 // Removes from all lists of a half every vertex equal to its following kept
 // vertex (walking backwards from the last, the first vertex being the
@@ -157,6 +122,68 @@ double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 
     return smallest;
 }
 
+// A vertex that a slash inserts after vertex `after` of a piece.
+struct SlashInsertion {
+    long after;
+    GxVec3 p3;
+    GxVec2 p2;
+    int id;
+};
+
+// Rebuilds the piece's lists with the insertions (ascending in `after`).
+// Ids in step get the new ids in place; an id list out of step is replaced
+// by the new ids alone. A handle list in step gets the null handle for each
+// new vertex, which has no mesh vertex yet, so that it stays in step.
+void InsertSlashPoints(GxSwordPolygon &pc, const std::vector<SlashInsertion> &ins)
+{
+    const long n = pc.vtx3.GetN();
+    const long m = n + (long)ins.size();
+    const bool idInStep = pc.IdInStep() == GXTRUE;
+    const bool hasId = pc.vtxId.GetN() > 0;
+    const bool hdInStep = pc.vtHd.GetN() > 0 && pc.HandleInStep() == GXTRUE;
+    GxArray<GxVec3, 1, long> new3;
+    GxArray<GxVec2, 1, long> new2;
+    GxArray<int, 1, long> newId;
+    GxArray<GxSwordVertexHandle, 1, long> newHd;
+    new3.Set(m, nullptr);
+    new2.Set(m, nullptr);
+    newId.Set(idInStep ? m : (hasId ? (long)ins.size() : 0), nullptr);
+    newHd.Set(hdInStep ? m : 0, nullptr);
+    size_t j = 0;
+    long k = 0;
+    for (long i = 0; i < n; i++, k++) {
+        new3[k] = pc.vtx3[i];
+        new2[k] = pc.vtx2[i];
+        if (idInStep) {
+            newId[k] = pc.vtxId[i];
+        }
+        if (hdInStep) {
+            newHd[k] = pc.vtHd[i];
+        }
+        for (; j < ins.size() && ins[j].after == i; j++) {
+            k++;
+            new3[k] = ins[j].p3;
+            new2[k] = ins[j].p2;
+            if (idInStep) {
+                newId[k] = ins[j].id;
+            } else if (hasId) {
+                newId[(long)j] = ins[j].id;
+            }
+            if (hdInStep) {
+                newHd[k] = GxSwordVertexHandle();
+            }
+        }
+    }
+    pc.vtx3.MoveFrom(new3);
+    pc.vtx2.MoveFrom(new2);
+    if (hasId) {
+        pc.vtxId.MoveFrom(newId);
+    }
+    if (hdInStep) {
+        pc.vtHd.MoveFrom(newHd);
+    }
+}
+
 } // namespace
 
 const char *GxSword::ClassName = "GxSword";
@@ -177,9 +204,9 @@ const char *GxSword::WhatItIs()
 
 void GxSword::DeleteAll()
 {
-    DeleteWholeList(plgList);
+    PieceNode::DeleteList(plgList);
     plgList = nullptr;
-    DeleteWholeList(logList);
+    LogNode::DeleteList(logList);
     logList = nullptr;
     nextNewId = -1;
 }
@@ -192,13 +219,13 @@ GxVec2 GxSword::Project(const GxVec3 &p) const
 
 const GxSword::PieceNode *GxSword::SeekPiece(long i) const
 {
-    return SeekList(plgList, i);
+    return PieceNode::Seek(static_cast<const PieceNode *>(plgList), i);
 }
 
 // Puts the parts at the end of the piece list and deletes the piece.
 void GxSword::ReplacePiece(PieceNode *piece, PieceNode *parts)
 {
-    plgList = JoinLists(plgList, parts);
+    plgList = PieceNode::Append(plgList, parts);
     plgList = piece->DeleteFromList();
 }
 
@@ -216,7 +243,7 @@ int GxSword::LogNewVertex(int idA, int idB, const GxVec3 &c)
     rec->edgeId2 = idB;
     rec->newId = nextNewId;
     rec->position = c;
-    logList = JoinLists(logList, rec);
+    logList = LogNode::Append(logList, rec);
     return nextNewId--;
 }
 
@@ -275,61 +302,39 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<
     const long nId = pc.vtxId.GetN();
     const GXBOOL idInStep = pc.IdInStep();
     const GXBOOL hasId = (nId > 0) ? GXTRUE : GXFALSE;
-    const GXBOOL hdInStep = (pc.vtHd.GetN() > 0 && pc.HandleInStep() == GXTRUE) ? GXTRUE : GXFALSE;
 
-    GxArray<GxVec3, 1, long> new3;
-    GxArray<GxVec2, 1, long> new2;
-    GxArray<int, 1, long> newId;
-    GxArray<GxSwordVertexHandle, 1, long> newHd;
+    // The walk only notes the crossings; the lists are rebuilt afterwards,
+    // and only when something was inserted.
+    std::vector<SlashInsertion> inserted;
     slashIdx.Set(0, nullptr);
-
     for (long i = 0; i < n; i++) {
         const GxVec3 &a = pc.vtx3[i];
         const GxVec3 &b = pc.vtx3[(i + 1) % n];
-        new3.Append(a);
-        new2.Append(pc.vtx2[i]);
-        if (idInStep == GXTRUE) {
-            newId.Append(pc.vtxId[i]);
-        } else if (hasId == GXTRUE) {
+        if (hasId == GXTRUE && idInStep != GXTRUE) {
             GxErrOut("%s", msgSlashPointWarning2);
         }
-        if (hdInStep == GXTRUE) {
-            newHd.Append(pc.vtHd[i]);
-        }
-        const long k = new3.GetN() - 1;
+        const long k = i + (long)inserted.size();
         GxVec3 c;
         if (pln.CheckOnPlane(a) == GXTRUE || (pln.GetIntersection(c, a, b - a) == GXOK && c == a)) {
             slashIdx.Append(k);
         } else if (pln.GetPenetration(c, a, b) == GXOK && c != b) {
-            new3.Append(c);
-            new2.Append(Project(c));
             slashIdx.Append(k + 1);
+            int id = 0;
             if (hasId == GXTRUE) {
                 const long ib = (i + 1) % n;
                 const int idA = (i < nId) ? pc.vtxId[i] : 0;
                 const int idB = (ib < nId) ? pc.vtxId[ib] : 0;
-                newId.Append(LogNewVertex(idA, idB, c));
+                id = LogNewVertex(idA, idB, c);
             }
-            if (hdInStep == GXTRUE) {
-                newHd.Append(GxSwordVertexHandle());
-            }
+            inserted.push_back(SlashInsertion{i, c, Project(c), id});
         }
     }
-    if (new3.GetN() <= n) {
+    if (inserted.empty()) {
         return;
     }
-    pc.vtx3.MoveFrom(new3);
-    pc.vtx2.MoveFrom(new2);
-    if (hasId == GXTRUE) {
-        pc.vtxId.MoveFrom(newId);
-        if (pc.vtx3.GetN() != pc.vtxId.GetN()) {
-            GxErrOut("%s", msgSlashPointWarning1);
-        }
-    }
-    // A created vertex has no mesh vertex yet: it gets the null handle, so
-    // that the handle list stays in step with the vertices.
-    if (hdInStep == GXTRUE) {
-        pc.vtHd.MoveFrom(newHd);
+    InsertSlashPoints(pc, inserted);
+    if (hasId == GXTRUE && pc.vtx3.GetN() != pc.vtxId.GetN()) {
+        GxErrOut("%s", msgSlashPointWarning1);
     }
 }
 
@@ -370,7 +375,7 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
 // go to the end of the list and are not treated again.
 void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
-    PieceNode *piece = (plgList != nullptr) ? plgList->SeekEnd() : nullptr;
+    PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
         PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit);
@@ -396,7 +401,7 @@ GxSword::PieceNode *GxSword::SeparateByTwo(const GxSwordPolygon &pc, long a, lon
     PieceNode *result = nullptr;
     for (PieceNode *h : {h1, h2}) {
         if (h->vtx3.GetN() >= 3) {
-            result = JoinLists(result, h);
+            result = PieceNode::Append(result, h);
         } else {
             delete h;
         }
@@ -441,7 +446,7 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const GxArray<l
             }
             PieceNode *r1 = SeparateByMulti(h1, idx1, GXTRUE);
             PieceNode *r2 = SeparateByMulti(h2, idx2, GXTRUE);
-            return JoinLists(r1, r2);
+            return PieceNode::Append(r1, r2);
         }
     }
     PieceNode *copy = new PieceNode;
@@ -600,7 +605,7 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
             GxErrOut("%s", msgPieceKept);
         } else if (sub != part) {
             parts = part->DeleteFromList();
-            parts = JoinLists(parts, sub);
+            parts = PieceNode::Append(parts, sub);
         }
     }
     return parts;
@@ -609,7 +614,7 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
 // One pass of convex splitting over the pieces, last to first.
 void GxSword::ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy)
 {
-    PieceNode *piece = (plgList != nullptr) ? plgList->SeekEnd() : nullptr;
+    PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
         PieceNode *parts = ConvexnizeOnePolygon(piece, triangles, strategy);
@@ -690,7 +695,7 @@ GXRESULT GxSword::FindAddSlashPointToNeighborPolygons(const GxVec3 &e1in, const 
 
 long GxSword::GetNumPolygon() const
 {
-    return CountList(plgList);
+    return PieceNode::GetNumObject(plgList);
 }
 
 const GxArray<GxVec3, 1, long> *GxSword::GetPolygon(long i) const
@@ -735,12 +740,12 @@ GXBOOL GxSword::IsFromOverlappingPolygon3(long i) const
 
 long GxSword::GetNumNewVertex() const
 {
-    return CountList(logList);
+    return LogNode::GetNumObject(logList);
 }
 
 const GxSwordNewVertexLog *GxSword::GetNewVertexLog(int i) const
 {
-    return SeekList(logList, i);
+    return LogNode::Seek(static_cast<const LogNode *>(logList), i);
 }
 
 GXRESULT GxSword::GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const
@@ -784,10 +789,6 @@ GXRESULT GxSword::GetVertexListOfPolygon(GxVec2 *buf, long max, int i) const
 
 void GxSword::Encache() const
 {
-    if (plgList != nullptr) {
-        plgList->Encache();
-    }
-    if (logList != nullptr) {
-        logList->Encache();
-    }
+    PieceNode::Encache(static_cast<const PieceNode *>(plgList));
+    LogNode::Encache(static_cast<const LogNode *>(logList));
 }

@@ -32,8 +32,9 @@ public:
     GXBOOL fromOverlapping;
     int overlappingId;
 
-    // Not from an overlapping polygon; the id is left unset.
-    GxSwordPolygonAttr() : fromOverlapping(GXFALSE) {}
+    // Not from an overlapping polygon. The id means nothing until the flag
+    // is set; it starts at 0 so that reading it is always defined.
+    GxSwordPolygonAttr() : fromOverlapping(GXFALSE), overlappingId(0) {}
 };
 
 // One vertex that a cut created on an edge: the ids of the edge's two ends,

@@ -370,6 +370,18 @@ TEST(InsidePoint, ConvexDiagonalAndPerpendicular)
     const std::vector<GxVec3> bow3 = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}};
     EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon3(q, 4, bow3.data(), GXTRUE), GXERR);
 
+    // A pentagram offers neither a separable diagonal nor a one-sided
+    // perpendicular: every edge, the closing one included, is tried.
+    std::vector<GxVec2> star;
+    for (int k = 0; k < 5; ++k) {
+        const double a = GxPi / 2 + 2 * GxPi * (2 * k % 5) / 5.0;
+        star.emplace_back(std::cos(a), std::sin(a));
+    }
+    GxVec2 centre;
+    ASSERT_EQ(GxGetCenterOfPolygon2(centre, 5, star.data()), GXOK);
+    EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon2(p, 5, star.data(), GXTRUE), GXERR);
+    ExpectVec(p, centre.x(), centre.y());
+
     GxVec2 untouched(3, 3);
     EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon2(untouched, 0, nullptr, GXFALSE), GXERR);
     ExpectVec(untouched, 3, 3);

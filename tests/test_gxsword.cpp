@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -223,6 +224,26 @@ TEST(GxSword, SlashedSquareLogsTwoVerticesAndGivesTwoRectangles)
     EXPECT_NEAR(PieceArea(sword, 1), 2.0, 1e-12);
 }
 
+TEST(GxSword, SlashAcrossAUShapeSplitsAtSeveralDiagonals)
+{
+    // The plane y = 2 crosses both arms of the U: four slash points. The
+    // first accepted diagonal cuts off the right arm's top, the next one the
+    // left arm's; the diagonal across the notch is never accepted.
+    const Poly u = {GxVec3(0, 0, 0), GxVec3(3, 0, 0), GxVec3(3, 3, 0), GxVec3(2, 3, 0),
+                    GxVec3(2, 1, 0), GxVec3(1, 1, 0), GxVec3(1, 3, 0), GxVec3(0, 3, 0)};
+    const std::vector<int> ids = {0, 1, 2, 3, 4, 5, 6, 7};
+    GxSword sword;
+    ASSERT_EQ(sword.SetInitialPolygon(8, u.data(), ids.data()), GXOK);
+    sword.Slash(PlaneOf(GxVec3(0, 2, 0), GxVec3(0, 1, 0)));
+    sword.Encache();
+    ASSERT_EQ(sword.GetNumPolygon(), 3);
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{0, 1, -1, -2, 4, 5, -3, -4}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{-3, 6, 7, -4}));
+    EXPECT_EQ(Ids(sword, 2), (std::vector<int>{-1, 2, 3, -2}));
+    EXPECT_EQ(sword.GetNumNewVertex(), 4);
+    EXPECT_NEAR(TotalArea(sword), 7.0, 1e-12);
+}
+
 TEST(GxSword, SlashThroughOppositeCornersInsertsNothing)
 {
     GxSword sword;
@@ -372,6 +393,24 @@ TEST(GxSword, UpdateVertexIdRenamesInPiecesAndLog)
     EXPECT_EQ(sword.GetNewVertexLog(0)->edgeId1, 70);
 }
 
+TEST(GxSword, NeighbourInsertionPutsAVertexIntoEveryPieceWithTheEdge)
+{
+    GxSword sword;
+    const Poly sq = Square2();
+    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+    // Both rectangles have the cut edge (1,0)-(1,2), in opposite directions;
+    // in the right one it is the closing edge.
+    EXPECT_EQ(sword.FindAddSlashPointToNeighborPolygons(GxVec3(1, 0, 0), GxVec3(1, 2, 0), GxVec3(1, 1, 0),
+                                                        GxVec2(0, 0), 99, nullptr),
+              GXOK);
+    sword.Encache();
+    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{10, -1, 99, -2, 13}));
+    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{-1, 11, 12, -2, 99}));
+    ExpectSamePoint(Points(sword, 0)[2], GxVec3(1, 1, 0));
+    EXPECT_EQ(sword.GetNumNewVertex(), 2);  // the caller logs nothing here
+}
+
 TEST(GxSword, TwoDimensionalLineSlash)
 {
     GxSword sword;
@@ -485,15 +524,42 @@ TEST(GxSword, IdListOutOfStepIsReportedWhileSlashing)
     EXPECT_EQ(out, w2 + w2 + w2 + w2 + w1);
 }
 
+TEST(GxSword, PartThatCannotBeSplitIsKeptAndReported)
+{
+    // A triangle with a loop of repeated vertices hanging off one corner:
+    // splitting at the repeated corner leaves the loop (a, c, a, d), whose
+    // own split leaves no half of three vertices. It stays, with a message.
+    const Poly poly = {GxVec3(1, 3, 0), GxVec3(0, 2, 0), GxVec3(2, 2, 0), GxVec3(0, 2, 0),
+                       GxVec3(1, 3, 0), GxVec3(3, 0, 0), GxVec3(3, 2, 0)};
+    GxSword sword;
+    ASSERT_EQ(sword.SetInitialPolygon(7, poly.data()), GXOK);
+    testing::internal::CaptureStdout();
+    sword.Triangulate(GXCONVEXNIZE_DEFAULT);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n");
+    ASSERT_EQ(sword.GetNumPolygon(), 2);
+    EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 3);
+    const Poly loop = Points(sword, 1);
+    const Poly expected = {GxVec3(1, 3, 0), GxVec3(0, 2, 0), GxVec3(2, 2, 0), GxVec3(0, 2, 0)};
+    ASSERT_EQ(loop.size(), expected.size());
+    for (size_t k = 0; k < loop.size(); k++) {
+        ExpectSamePoint(loop[k], expected[k]);
+    }
+}
+
 // ---------------------------------------------------------------- properties
 
 namespace {
 
-// A random simple (star-shaped) polygon of n vertices, tilted into space.
-Poly RandomStarPolygon(std::mt19937 &rng, int n)
+// A random simple (star-shaped) polygon of n vertices, tilted into space;
+// spiky ones alternate short and long radii, so that a plane cuts them many
+// times.
+Poly RandomStarPolygon(std::mt19937 &rng, int n, bool spiky = false)
 {
     std::uniform_real_distribution<double> jitter(0.15, 0.85);
     std::uniform_real_distribution<double> radius(4.0, 10.0);
+    std::uniform_real_distribution<double> shortRadius(2.0, 4.0);
+    std::uniform_real_distribution<double> longRadius(7.0, 10.0);
     std::uniform_real_distribution<double> tilt(-1.0, 1.0);
     const double step = 2.0 * GxPi / n;
     const double ax = tilt(rng);
@@ -501,7 +567,7 @@ Poly RandomStarPolygon(std::mt19937 &rng, int n)
     Poly poly;
     for (int i = 0; i < n; i++) {
         const double t = (i + jitter(rng)) * step;
-        const double r = radius(rng);
+        const double r = !spiky ? radius(rng) : (i % 2 != 0) ? shortRadius(rng) : longRadius(rng);
         GxVec3 p(r * std::cos(t), r * std::sin(t), 0.0);
         p.RotateYZ(ax);
         p.RotateXZ(ay);
@@ -562,9 +628,11 @@ TEST(GxSwordProperty, SlashThenTriangulateUsesOnlyOriginalOrLoggedVertices)
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> angle(0.0, 2.0 * GxPi);
+    std::uniform_real_distribution<double> offset(-4.0, 4.0);
+    long maxLogged = 0;
     for (int round = 0; round < 40; round++) {
-        const int n = 5 + round % 8;
-        const Poly poly = RandomStarPolygon(rng, n);
+        const int n = 6 + round % 10;
+        const Poly poly = RandomStarPolygon(rng, n, true);
         const double area = GxGetPolygonArea((long)poly.size(), poly.data());
         std::vector<int> ids(n);
         for (int k = 0; k < n; k++) {
@@ -574,9 +642,15 @@ TEST(GxSwordProperty, SlashThenTriangulateUsesOnlyOriginalOrLoggedVertices)
         ASSERT_EQ(sword.SetInitialPolygon(n, poly.data(), ids.data()), GXOK);
         GxVec3 nrm;
         ASSERT_EQ(GxGetAverageNormalVector(nrm, n, poly.data()), GXOK);
-        const double a = angle(rng);
-        GxVec3 cut = GxVec3(std::cos(a), std::sin(a), 0.3) ^ nrm;
-        sword.Slash(PlaneOf(GxGetCenter(n, poly.data()), cut));
+        for (int cut = 0; cut < 2; cut++) {
+            const double a = angle(rng);
+            const GxVec3 dir = GxVec3(std::cos(a), std::sin(a), 0.3) ^ nrm;
+            const GxVec3 shift(offset(rng), offset(rng), offset(rng));
+            sword.Slash(PlaneOf(GxGetCenter(n, poly.data()) + shift, dir));
+        }
+        sword.Encache();
+        EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
+        maxLogged = std::max(maxLogged, sword.GetNumNewVertex());
         sword.Triangulate(GXCONVEXNIZE_DEFAULT);
         sword.Encache();
         for (long i = 0; i < sword.GetNumPolygon(); i++) {
@@ -589,6 +663,7 @@ TEST(GxSwordProperty, SlashThenTriangulateUsesOnlyOriginalOrLoggedVertices)
         EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
         ExpectOnlyKnownVertices(sword, poly);
     }
+    EXPECT_GE(maxLogged, 6);  // some cuts crossed the polygon many times
 }
 
 TEST(GxSwordProperty, ConvexnizeMakesOnlyConvexPiecesOfTheSameArea)
