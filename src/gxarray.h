@@ -290,17 +290,17 @@ private:
 class GxArrayReport {
 public:
     // "GxArray::Alloc()" and "  Integer Overflow!!!" through GxErrOut.
-    static void IntegerOverflow();
+    [[gnu::cold]] static void IntegerOverflow();
     // Failure-hook report and out-of-memory message of a null allocation.
-    static void AllocOutOfMemory();
+    [[gnu::cold]] static void AllocOutOfMemory();
     // Failure-hook report of a null allocation while shrinking (no message).
-    static void ShrinkOutOfMemory();
+    [[gnu::cold]] static void ShrinkOutOfMemory();
     // "GxArray::Set()" and "  Low Memory Warning!!" through GxErrOut.
-    static void SetLowMemory();
+    [[gnu::cold]] static void SetLowMemory();
     // Checked subscript out of range; flushed, as the program stops next.
-    static void SubscriptExceeded();
+    [[gnu::cold]] static void SubscriptExceeded();
     // Checked access to an empty array from the named member; flushed.
-    static void Empty(const char *member);
+    [[gnu::cold]] static void Empty(const char *member);
 };
 
 // The in-object buffer: N items built with the object that holds it and
@@ -386,8 +386,10 @@ public:
             src.nv = 0;
             src.nAllocated = 0;
         } else {
+            // Without a buffer (MinimumLength 0) src is unbound and empty.
             Set(src.nv, nullptr);
-            std::move(src.items, src.items + src.nv, items);
+            if constexpr (MinimumLength > 0)
+                std::move(src.items, src.items + src.nv, items);
             src.CleanUp();
         }
         return *this;
@@ -400,17 +402,10 @@ public:
     // SizeType value.
     GXRESULT Alloc(SizeType n, GXBOOL keep)
     {
-        if (n <= nAllocated) {
-            nv = n;
-            return GXOK;
-        }
-        if (n <= MinimumLength) {
-            items = this->Prealloc();
-            nAllocated = 0;
-            nv = n;
-            return GXOK;
-        }
-        return Grow(n, keep);
+        T *released;
+        GXRESULT result = Reserve(n, keep, released);
+        FreeBlock(released);
+        return result;
     }
 
     // Gives heap storage back after deletions: back into the object's
@@ -469,22 +464,26 @@ public:
     SizeType size() const { return nv; }
 
     // Replaces the contents by n items: copies of src[0] to src[n-1], or,
-    // with a null src, whatever the slots hold. n equal to 0 empties the
-    // array as CleanUp does. A source inside this array's storage is read
-    // in place; one whose n items would run past that storage is refused
-    // (GXERR, array unchanged) because the run cannot be read in full.
+    // with a null src, whatever the slots hold. n equal to 0 (or, outside
+    // the contract, below 0) empties the array as CleanUp does. A source
+    // inside this array's storage is read in place; when n items do not fit
+    // that storage, such a run would reach past it, so the call is refused:
+    // GXERR, nothing printed, the array unchanged. A block replaced by
+    // growth is freed only after the copy.
     GXRESULT Set(SizeType n, const T *src)
     {
-        if (n == 0)
+        if (n <= 0)
             return CleanUp();
-        if (src && OverrunsOwnStorage(src, n))
+        if (n > nAllocated && n > MinimumLength && src && IsInStorage(src))
             return GXERR;
-        if (Alloc(n, GXFALSE) != GXOK) {
+        T *released;
+        if (Reserve(n, GXFALSE, released) != GXOK) {
             GxArrayReport::SetLowMemory();
             return GXERR;
         }
         if (src && src != items)
             std::copy(src, src + n, items);
+        FreeBlock(released);
         return GXOK;
     }
 
@@ -520,25 +519,26 @@ public:
     // Appends a copy of item (a temporary is copied, not moved).
     GXRESULT push_back(T &&item) { return AppendItem(item); }
 
-    // Appends copies of the n items at src, in order. src may point into
-    // this array: only the start is tested, so a run reaching past the old
-    // end reads the items this call has just appended.
+    // Appends copies of the n items at src, in order (nothing for n <= 0).
+    // src may point into this array: only the start is tested, so a run
+    // reaching past the old end reads the items this call has just appended.
     GXRESULT Add(SizeType n, const T *src)
     {
-        if (n == 0)
+        if (n <= 0)
             return GXOK;
-        SizeType old = nv;
-        if (IsOwnItem(src)) {
-            SizeType k = src - items;
-            if (Alloc(old + n, GXTRUE) != GXOK)
-                return GXERR;
+        const SizeType old = nv;
+        const bool own = IsOwnItem(src);
+        const SizeType k = own ? src - items : 0;
+        T *released;
+        if (Reserve(old + n, GXTRUE, released) != GXOK)
+            return GXERR;
+        if (own) {
             for (SizeType j = 0; j < n; ++j)
                 items[old + j] = items[k + j];
-            return GXOK;
+        } else {
+            std::copy(src, src + n, items + old);
         }
-        if (Alloc(old + n, GXTRUE) != GXOK)
-            return GXERR;
-        std::copy(src, src + n, items + old);
+        FreeBlock(released);
         return GXOK;
     }
     GXRESULT Append(SizeType n, const T *src) { return Add(n, src); }
@@ -559,13 +559,15 @@ public:
         const bool own = IsOwnItem(&item);
         const SizeType k = own ? &item - items : 0;
         const SizeType old = nv;
-        if (Alloc(old + 1, GXTRUE) != GXOK)
+        T *released;
+        if (Reserve(old + 1, GXTRUE, released) != GXOK)
             return GXERR;
         std::move_backward(items + i, items + old, items + old + 1);
         if (own)
             items[i] = items[k < i ? k : k + 1];
         else
             items[i] = item;
+        FreeBlock(released);
         return GXOK;
     }
 
@@ -714,15 +716,13 @@ private:
         return !below(p, items) && below(p, items + nv);
     }
 
-    // Whether p lies in this array's storage while the n items from p run
-    // past its end.
-    bool OverrunsOwnStorage(const T *p, SizeType n) const
+    // Whether p lies in this array's storage (its heap block or, while the
+    // items are there, its own buffer).
+    bool IsInStorage(const T *p) const
     {
         const SizeType capacity = nAllocated > 0 ? nAllocated : (items ? static_cast<SizeType>(MinimumLength) : 0);
         std::less<const T *> below;
-        if (below(p, items) || !below(p, items + capacity))
-            return false;
-        return n > capacity - (p - items);
+        return !below(p, items) && below(p, items + capacity);
     }
 
     // The capacity of the next heap block for n items, doubling from the
@@ -742,8 +742,28 @@ private:
         return true;
     }
 
-    // Moves into a new heap block large enough for n items.
-    GXRESULT Grow(SizeType n, GXBOOL keep)
+    // Alloc, except that a heap block replaced by a new one is handed back
+    // in released (null when none was) instead of being freed, so that the
+    // caller can still read a source that lay in it before freeing it.
+    GXRESULT Reserve(SizeType n, GXBOOL keep, T *&released)
+    {
+        released = nullptr;
+        if (n <= nAllocated) {
+            nv = n;
+            return GXOK;
+        }
+        if (n <= MinimumLength) {
+            items = this->Prealloc();
+            nAllocated = 0;
+            nv = n;
+            return GXOK;
+        }
+        return Grow(n, keep, released);
+    }
+
+    // Moves into a new heap block large enough for n items; the block
+    // replaced, if any, goes to released.
+    GXRESULT Grow(SizeType n, GXBOOL keep, T *&released)
     {
         SizeType capacity;
         if (!NextCapacity(n, capacity)) {
@@ -755,46 +775,56 @@ private:
             GxArrayReport::AllocOutOfMemory();
             return GXERR;
         }
-        if (keep == GXTRUE)
+        if (keep == GXTRUE && nv > 0)
             std::move(items, items + nv, block);
-        ReleaseBlock();
+        if (nAllocated > 0)
+            released = items;
         items = block;
         nAllocated = capacity;
         nv = n;
         return GXOK;
     }
 
-    // Appends a copy of item when the storage must grow first.
+    // Frees a block handed back by Reserve (null: nothing to free).
+    static void FreeBlock(T *block)
+    {
+        if (block)
+            delete[] block;
+    }
+
+    // Appends a copy of item when the storage may have to grow first; an
+    // item of this array is read from its new place.
     GXRESULT AppendGrowing(const T &item)
     {
         const SizeType old = nv;
-        if (IsOwnItem(&item)) {
-            const SizeType k = &item - items;
-            if (Alloc(old + 1, GXTRUE) != GXOK)
-                return GXERR;
-            items[old] = items[k];
-            return GXOK;
-        }
-        if (Alloc(old + 1, GXTRUE) != GXOK)
+        const bool own = IsOwnItem(&item);
+        const SizeType k = own ? &item - items : 0;
+        T *released;
+        if (Reserve(old + 1, GXTRUE, released) != GXOK)
             return GXERR;
-        items[old] = item;
+        if (own)
+            items[old] = items[k];
+        else
+            items[old] = item;
+        FreeBlock(released);
         return GXOK;
     }
 
-    // Appends item by move assignment when the storage must grow first.
+    // Appends item by move assignment when the storage may have to grow
+    // first; an item of this array is moved from its new place.
     GXRESULT AppendGrowing(T &&item)
     {
         const SizeType old = nv;
-        if (IsOwnItem(&item)) {
-            const SizeType k = &item - items;
-            if (Alloc(old + 1, GXTRUE) != GXOK)
-                return GXERR;
-            items[old] = std::move(items[k]);
-            return GXOK;
-        }
-        if (Alloc(old + 1, GXTRUE) != GXOK)
+        const bool own = IsOwnItem(&item);
+        const SizeType k = own ? &item - items : 0;
+        T *released;
+        if (Reserve(old + 1, GXTRUE, released) != GXOK)
             return GXERR;
-        items[old] = std::move(item);
+        if (own)
+            items[old] = std::move(items[k]);
+        else
+            items[old] = std::move(item);
+        FreeBlock(released);
         return GXOK;
     }
 

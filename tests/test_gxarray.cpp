@@ -397,6 +397,11 @@ TEST(ArrayEdit, SetReplacesOrEmpties)
     a.Set(1, src);
     a.Set(src[0]);
     EXPECT_EQ(a.Contents(), Ints({1}));
+    // Negative counts, outside the contract: appending nothing, emptying.
+    EXPECT_EQ(a.Add(-2, src), GXOK);
+    EXPECT_EQ(a.Contents(), Ints({1}));
+    EXPECT_EQ(a.Set(-1, src), GXOK);
+    EXPECT_EQ(a.GetN(), 0);
 }
 
 TEST_F(ArrayTest, SetFromItsOwnStorageReadsInPlaceOrRefuses)
