@@ -150,8 +150,8 @@ private:
     GxList *listNext;
     GxList *listTop;
     GxList *listEnd;
-    // The cache lives in the logical value's shadow: the const members
-    // Encache and Decache rebuild it.
+    // The position cache is bookkeeping, not part of the list's value, so
+    // the const members Encache and Decache may rebuild it.
     mutable std::int32_t cachedCount;
     mutable GxList **positionCache;
     mutable std::int32_t cacheIndex;

@@ -52,8 +52,6 @@ std::vector<int> Values(const Node *top)
     return v;
 }
 
-std::string Warning(const char *text) { return std::string(text); }
-
 TEST(GxList, NullListAnswersThroughStaticForms)
 {
     Node *none = nullptr;
@@ -108,7 +106,7 @@ TEST(GxList, AppendReportsNonTopNodesAndWorksOnTheirTops)
         const char *message;
         std::vector<int> expected;  // values of the resulting list
     };
-    const char *head = "GxList <T>::Append()\n";
+    const std::string head = "GxList <T>::Append()\n";
     const Case cases[] = {
         {"non-top with null", 1, -1, "  WARNING:Used for non-top node.\n", {0, 1, 2}},
         {"null with non-top", -1, 1, "  WARNING:Target node is not a top node.\n", {10, 11}},
@@ -127,7 +125,7 @@ TEST(GxList, AppendReportsNonTopNodesAndWorksOnTheirTops)
         testing::internal::CaptureStdout();
         Node *top = Node::Append(self, other);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, *c.message ? head + Warning(c.message) : "");
+        EXPECT_EQ(out, *c.message ? head + c.message : "");
         EXPECT_EQ(Values(top), c.expected);
         if (c.expected.size() == 5) {
             EXPECT_EQ(top, first[0]);
@@ -150,6 +148,20 @@ TEST(GxList, AppendingAListToItselfChangesNothing)
               "GxList <T>::Append()\n  Two lists are identical\n");
     EXPECT_EQ(Values(nodes[0]), (std::vector<int>{0, 1, 2}));
     Node::DeleteList(nodes[0]);
+}
+
+TEST(GxList, AppendDropsBothCaches)
+{
+    auto first = MakeList(3);
+    auto second = MakeList(2);
+    Node::Encache(first[0]);
+    Node::Encache(second[0]);
+    Node *top = Node::Append(first[0], second[0]);
+    EXPECT_EQ(Node::GetNumObject(top), 5);  // a stale cache would answer 3
+    EXPECT_EQ(Node::Seek(top, 4), second[1]);
+    Node::Encache(top);
+    EXPECT_EQ(Node::Seek(top, 3), second[0]);
+    Node::DeleteList(top);
 }
 
 TEST(GxList, SeekTable)
