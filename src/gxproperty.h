@@ -37,13 +37,16 @@ public:
     // (a NaN included), blue below 0.
     void SetRainbowColor(const double &t);
 
+    // The bytes as int.
     int Ri() const { return r; }
     int Gi() const { return g; }
     int Bi() const { return b; }
     int Ai() const { return a; }
+    // The bytes as fractions (byte / 255).
     double Rd() const { return r / 255.0; }
     double Gd() const { return g / 255.0; }
     double Bd() const { return b / 255.0; }
+    // Red, green and blue as int and as fractions.
     void GetIntRGB(int &ri, int &gi, int &bi) const;
     void GetDoubleRGB(double &rd, double &gd, double &bd) const;
 

@@ -142,26 +142,6 @@ int GxGenericString<C>::Strcmp(const C *a, const C *b)
     return static_cast<signed char>(a[i]) - static_cast<signed char>(b[i]);
 }
 
-template <class C>
-GXBOOL GxGenericString<C>::Isprint(C c)
-{
-    return static_cast<unsigned char>(c) >= 0x20 ? GXTRUE : GXFALSE;
-}
-
-template <class C>
-GXBOOL GxGenericString<C>::CharIsOneOf(C c, const C *set)
-{
-    if (c == 0) {
-        return GXFALSE;
-    }
-    for (; *set != 0; ++set) {
-        if (*set == c) {
-            return GXTRUE;
-        }
-    }
-    return GXFALSE;
-}
-
 template class GxGenericString<char>;
 
 GxString::GxString(const char *text)

@@ -57,9 +57,19 @@ public:
     // Compares this text with b, as the static form does.
     int Strcmp(const C *b) const { return Strcmp(str.GetArray(), b); }
     // GXTRUE for every byte from 0x20 up (0x7F and 0x80-0xFF included).
-    static GXBOOL Isprint(C c);
+    static GXBOOL Isprint(C c) { return static_cast<unsigned char>(c) >= 0x20 ? GXTRUE : GXFALSE; }
     // GXTRUE when c is one of the characters of the NUL-terminated set.
-    static GXBOOL CharIsOneOf(C c, const C *set);
+    static GXBOOL CharIsOneOf(C c, const C *set)
+    {
+        if (c != 0) {
+            for (; *set != 0; ++set) {
+                if (*set == c) {
+                    return GXTRUE;
+                }
+            }
+        }
+        return GXFALSE;
+    }
 
     // Replaces the contents of args with the words of the text: blank
     // characters separate words, each comma character ends a field (an empty

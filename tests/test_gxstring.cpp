@@ -85,6 +85,8 @@ TEST(GxString, SetAppendAndLength)
     s.Set(s.c_str() + 1);
     EXPECT_STREQ(s.c_str(), "bab");
     EXPECT_EQ(GxString::Strlen("four"), 4);
+    s[0] = 'B';
+    EXPECT_STREQ(s.c_str(), "Bab");
 }
 
 TEST(GxString, CopyMoveAndSelfAssignment)
