@@ -157,6 +157,32 @@ TEST(InsidePolygon2, SelfIntersectingStarByParity)
     EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.0, 0.8), 5, star), INSIDE);
 }
 
+TEST(InsidePolygon2, GivesUpWhenEveryRayRunsAlongAnEdge)
+{
+    // Spikes along every multiple of 4 degrees around the origin, joined by
+    // short arcs: every ray the test may cast (towards the midpoints of the
+    // longest edges, the spikes, and then in steps of 92 degrees) runs along
+    // a spike and is abandoned.
+    std::vector<GxVec2> v;
+    for (int k = 0; k < 90; ++k) {
+        const double a = GxPi * 4.0 * k / 180.0;
+        const GxVec2 in(std::cos(a), std::sin(a));
+        const GxVec2 out = in * 10.0;
+        if (k % 2 == 0) {
+            v.push_back(in);
+            v.push_back(out);
+        } else {
+            v.push_back(out);
+            v.push_back(in);
+        }
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0, 0), static_cast<long>(v.size()), v.data()), UNKNOWNSIDE);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
+    // Away from the spikes' lines the same polygon is decided.
+    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.3, 0.05), static_cast<long>(v.size()), v.data()), INSIDE);
+}
+
 TEST(InsidePolygon2, RepeatedVerticesAreSkipped)
 {
     const GxVec2 v[6] = {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}};
