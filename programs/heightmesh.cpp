@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "gxtools.h"
-#include "gxshell.h"
-#include "gxstring.h"
 
 namespace {
 
