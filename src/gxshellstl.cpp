@@ -1,5 +1,6 @@
 // gxshellstl.cpp -- writing a shell as ASCII or binary STL, with the
 // byte-order helpers of the binary form.
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -114,12 +115,51 @@ GxVec3 UnitFacetNormal(const GxVec3 &p0, const GxVec3 &p1, const GxVec3 &p2)
     return nom;
 }
 
+// Widest "%lf" text of a double: sign, 309 integer digits, point, 6 decimals.
+const int fixedTextMax = 1 + 309 + 1 + 6;
+
+// Appends value as printf's "%lf" would write it (std::to_chars with a
+// precision is specified to give the same text) and returns the new end.
+// The ASCII writer spends most of its time here, and to_chars is several
+// times faster than the printf family.
+char *AppendFixed6(char *p, char *end, double value)
+{
+    return std::to_chars(p, end, value, std::chars_format::fixed, 6).ptr;
+}
+
+char *AppendText(char *p, const char *text)
+{
+    const size_t n = std::strlen(text);
+    std::memcpy(p, text, n);
+    return p + n;
+}
+
+// Appends the three components separated by blanks and a line feed.
+char *AppendTriple(char *p, char *end, const GxVec3 &v)
+{
+    p = AppendFixed6(p, end, v.x());
+    *p++ = ' ';
+    p = AppendFixed6(p, end, v.y());
+    *p++ = ' ';
+    p = AppendFixed6(p, end, v.z());
+    *p++ = '\n';
+    return p;
+}
+
 void WriteAsciiFacet(FILE *fp, const GxVec3 &nom, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
 {
-    fprintf(fp,
-            "facet normal %lf %lf %lf\nouter loop\nvertex %lf %lf %lf\nvertex %lf %lf %lf\nvertex %lf %lf %lf\n"
-            "endloop\nendfacet\n",
-            nom.x(), nom.y(), nom.z(), a.x(), a.y(), a.z(), b.x(), b.y(), b.z(), c.x(), c.y(), c.z());
+    char text[12 * (fixedTextMax + 1) + 64];
+    char *const end = text + sizeof text;
+    char *p = AppendText(text, "facet normal ");
+    p = AppendTriple(p, end, nom);
+    p = AppendText(p, "outer loop\nvertex ");
+    p = AppendTriple(p, end, a);
+    p = AppendText(p, "vertex ");
+    p = AppendTriple(p, end, b);
+    p = AppendText(p, "vertex ");
+    p = AppendTriple(p, end, c);
+    p = AppendText(p, "endloop\nendfacet\n");
+    fwrite(text, 1, static_cast<size_t>(p - text), fp);
 }
 
 // Opens fName for writing with a large buffer; closes it in the destructor

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -233,4 +234,25 @@ TEST(ShellStlFailure, UnwritableOutputIsAnError)
     std::setvbuf(fp, nullptr, _IONBF, 0);
     EXPECT_EQ(s.SaveStl(fp, nullptr), GXERR);
     std::fclose(fp);
+}
+
+// Coordinates are written exactly as printf's "%lf" writes them, also for
+// signed zeros, rounding ties, tiny, huge and non-finite values.
+TEST(ShellStlAscii, NumbersMatchPrintfFixedFormat)
+{
+    const double values[] = {-0.0,    0.0000005, 0.0000015, -2.5e-7, 123456.7890125, 1e-300,
+                             1e300,   -1.7976931348623157e308, 0.1,  2.0 / 3.0,     1e22,
+                             HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (double v : values) {
+        GxShell s;
+        GxVec3 n(v, 0.0, 1.0);
+        PH h = AddPolygon(s, {GxVec3(v, v, v), GxVec3(v, 1, 0), GxVec3(0, v, 1)});
+        ASSERT_EQ(s.SetNormalOfPolygon(h, n), GXOK);
+        char expected[2048];
+        snprintf(expected, sizeof expected,
+                 "facet normal %lf %lf %lf\nouter loop\nvertex %lf %lf %lf\nvertex %lf %lf %lf\nvertex %lf %lf "
+                 "%lf\nendloop\nendfacet\n",
+                 v, 0.0, 1.0, v, v, v, v, 1.0, 0.0, 0.0, v, 1.0);
+        EXPECT_EQ(SaveAscii(s), std::string(header) + expected + "endsolid\n") << v;
+    }
 }
