@@ -535,14 +535,16 @@ void GxShell::Decache() const
     vtx.Decache();
 }
 
+// A deleted or frozen slot may still hold the position an earlier cache gave
+// it, so only an alive item is looked up in the cache.
 long GxShell::GetVertexIdFromHandle(GxShellVertexHandle vtHd) const
 {
-    return IsNullHandle(vtHd) ? -1 : vtx.GetIndexFromHandle(vtHd);
+    return vtx[vtHd] ? vtx.GetIndexFromHandle(vtHd) : -1;
 }
 
 long GxShell::GetPolygonIdFromHandle(GxShellPolygonHandle plHd) const
 {
-    return IsNullHandle(plHd) ? -1 : plg.GetIndexFromHandle(plHd);
+    return plg[plHd] ? plg.GetIndexFromHandle(plHd) : -1;
 }
 
 GxShellVertexHandle GxShell::GetVertexHandleFromId(long vtId) const

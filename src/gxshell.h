@@ -306,7 +306,8 @@ public:
     // Builds the id caches (polygons, then vertices) / drops them.
     void Encache() const;
     void Decache() const;
-    // The cached id, -1 for a null handle or one the cache does not cover.
+    // The cached id of an alive item; -1 for a null, deleted or frozen handle
+    // or one the cache does not cover.
     long GetVertexIdFromHandle(GxShellVertexHandle vtHd) const;
     long GetPolygonIdFromHandle(GxShellPolygonHandle plHd) const;
     // The handle of an id, null when out of range.

@@ -247,6 +247,36 @@ TEST(ShellIds, IdsNeedTheCacheAndFollowDeletions)
     EXPECT_EQ(s.ValidateVtId(2, ids), GXERR);
 }
 
+TEST(ShellIds, GoneItemsHaveNoIdAfterANewCache)
+{
+    GxShell s;
+    std::vector<VH> v;
+    for (int i = 0; i < 3; ++i) {
+        v.push_back(s.AddVertexH(GxVec3(i, 0, 0)));
+    }
+    const VH tri[3] = {v[0], v[1], v[2]};
+    const PH kept = s.AddPolygonH(3, tri);
+    const PH frozen = s.AddPolygonH(3, tri);
+    const PH deleted = s.AddPolygonH(3, tri);
+    s.Encache();
+    s.DeletePolygon(deleted);
+    s.FreezePolygon(frozen);
+    s.DeletePolygon(kept);
+    const VH loose = s.AddVertexH(GxVec3(5, 5, 5));
+    s.FreezeVertex(loose);
+    s.Encache();
+    // The slots still carry the positions of the first cache; they name no
+    // alive item, so they have no id.
+    EXPECT_EQ(s.GetPolygonIdFromHandle(kept), -1);
+    EXPECT_EQ(s.GetPolygonIdFromHandle(frozen), -1);
+    EXPECT_EQ(s.GetPolygonIdFromHandle(deleted), -1);
+    s.DeleteVertex(v[0]);
+    s.Encache();
+    EXPECT_EQ(s.GetVertexIdFromHandle(v[0]), -1);
+    EXPECT_EQ(s.GetVertexIdFromHandle(loose), -1);
+    EXPECT_EQ(s.GetVertexIdFromHandle(v[1]), 0);
+}
+
 TEST(ShellIds, CopyKeepsIdsAndFreshKeys)
 {
     GxShell src;
