@@ -1,6 +1,7 @@
 // gxshellstl.cpp -- writing a shell as ASCII or binary STL, with the
 // byte-order helpers of the binary form.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -98,15 +99,26 @@ bool IsNoNormal(const GxVec3 &nom)
 }
 
 // Unit normal of the triangle p0, p1, p2 from its corners. A facet of any
-// non-zero area gets a unit vector, however small it is: the cross product
-// is scaled by its largest component before normalising, so tiny grid cells
-// do not keep a raw, tiny normal. A facet of zero area keeps the zero vector.
+// non-zero area gets a unit vector, however small or large it is: when the
+// cross product is too short for Normalize or too long to square, it is
+// taken again from edges scaled to components of at most 1, which keeps its
+// direction. A facet of zero area keeps the zero vector.
 GxVec3 UnitFacetNormal(const GxVec3 &p0, const GxVec3 &p1, const GxVec3 &p2)
 {
-    GxVec3 nom = (p1 - p0) ^ (p2 - p0);
-    if (nom.Normalize() == GXOK) {
+    GxVec3 e1 = p1 - p0;
+    GxVec3 e2 = p2 - p0;
+    GxVec3 nom = e1 ^ e2;
+    if (std::isfinite(nom.GetSquareLength()) && nom.Normalize() == GXOK) {
         return nom;
     }
+    const double s1 = e1.GetLongestDimension();
+    const double s2 = e2.GetLongestDimension();
+    if (!(s1 > 0.0 && s2 > 0.0 && std::isfinite(s1) && std::isfinite(s2))) {
+        return nom;
+    }
+    e1 /= s1;
+    e2 /= s2;
+    nom = e1 ^ e2;
     const double largest = nom.GetLongestDimension();
     if (largest > 0.0) {
         nom /= largest;

@@ -105,6 +105,11 @@ TEST(ShellStlAscii, FacetNormals)
          "0.000000 0.000000 1.000000"},
         {"tiny cell", {GxVec3(0, 0, 0), GxVec3(0, 1e-100, 0), GxVec3(0, 0, 1e-100)}, false, GxVec3(),
          "1.000000 0.000000 0.000000"},
+        // Cross products that underflow to zero or overflow to infinity.
+        {"vanishing cell", {GxVec3(0, 0, 0), GxVec3(1e-170, 0, 0), GxVec3(0, 1e-170, 0)}, false, GxVec3(),
+         "0.000000 0.000000 1.000000"},
+        {"huge cell", {GxVec3(0, 0, 0), GxVec3(0, 0, 1e200), GxVec3(1e200, 0, 0)}, false, GxVec3(),
+         "0.000000 1.000000 0.000000"},
         {"zero area", {GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)}, false, GxVec3(),
          "0.000000 0.000000 0.000000"},
     };
