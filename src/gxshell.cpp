@@ -28,6 +28,41 @@ const char *const msgGetPolygon =
 const char *const msgGetPolygonMaybeFrozen =
     "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n";
 
+// Position of the alive item h among the alive items of arr: the last one is
+// found at once (the usual case of an item just added), any other by walking.
+template <class A, class H>
+long AlivePosition(const A &arr, H h)
+{
+    if (IsNullHandle(arr.FindNext(h))) {
+        return arr.GetN() - 1;
+    }
+    long count = 0;
+    for (H k = arr.FindNext(H()); !IsNullHandle(k) && k != h; k = arr.FindNext(k)) {
+        ++count;
+    }
+    return count;
+}
+
+// GXERR as soon as one of the n ids is not below bound; negative ids pass.
+GXRESULT AllIdsBelow(long n, const int id[], long bound)
+{
+    for (long i = 0; i < n; ++i) {
+        if (id[i] >= bound) {
+            return GXERR;
+        }
+    }
+    return GXOK;
+}
+
+// The handles of n vertex ids of shl, null for an id that names no vertex.
+void VertexHandlesFromIds(GxArray<GxShellVertexHandle, 16> &list, const GxShell &shl, long n, const int id[])
+{
+    list.Resize(n);
+    for (long i = 0; i < n; ++i) {
+        list[i] = shl.GetVertexHandleFromId(id[i]);
+    }
+}
+
 } // namespace
 
 int GxShellItemLiveCount()
@@ -559,24 +594,12 @@ GxShellPolygonHandle GxShell::GetPolygonHandleFromId(long plId) const
 
 GXRESULT GxShell::ValidateVtId(long n, const int id[]) const
 {
-    const long nVtx = GetNumVertex();
-    for (long i = 0; i < n; ++i) {
-        if (id[i] >= nVtx) {
-            return GXERR;
-        }
-    }
-    return GXOK;
+    return AllIdsBelow(n, id, GetNumVertex());
 }
 
 GXRESULT GxShell::ValidatePlId(long n, const int id[]) const
 {
-    const long nPlg = GetNumPolygon();
-    for (long i = 0; i < n; ++i) {
-        if (id[i] >= nPlg) {
-            return GXERR;
-        }
-    }
-    return GXOK;
+    return AllIdsBelow(n, id, GetNumPolygon());
 }
 
 GxShellVertexHandle GxShell::FindNextVertex(GxShellVertexHandle vtHd) const
@@ -609,88 +632,6 @@ GxShellPolygonHandle GxShell::StepPlgPtr() const
 {
     plgPtr = FindNextPolygon(plgPtr);
     return plgPtr;
-}
-
-long GxShell::CountAliveBefore(GxShellVertexHandle vtHd) const
-{
-    if (IsNullHandle(vtx.FindNext(vtHd))) {
-        return vtx.GetN() - 1;
-    }
-    long count = 0;
-    for (GxShellVertexHandle h = vtx.FindNext(GxShellVertexHandle()); !IsNullHandle(h) && h != vtHd;
-         h = vtx.FindNext(h)) {
-        ++count;
-    }
-    return count;
-}
-
-long GxShell::CountAliveBefore(GxShellPolygonHandle plHd) const
-{
-    if (IsNullHandle(plg.FindNext(plHd))) {
-        return plg.GetN() - 1;
-    }
-    long count = 0;
-    for (GxShellPolygonHandle h = plg.FindNext(GxShellPolygonHandle()); !IsNullHandle(h) && h != plHd;
-         h = plg.FindNext(h)) {
-        ++count;
-    }
-    return count;
-}
-
-GxShell::VertexEnumerator::iterator GxShell::VertexEnumerator::begin() const
-{
-    iterator it(shl);
-    it.currentHd = shl->FindNextVertex(GxShellVertexHandle());
-    if (!IsNullHandle(it.currentHd)) {
-        it.nextHd = shl->FindNextVertex(it.currentHd);
-    }
-    return it;
-}
-
-GxShell::VertexEnumerator::iterator GxShell::VertexEnumerator::end() const
-{
-    return iterator(shl);
-}
-
-void GxShell::VertexEnumerator::iterator::Forward()
-{
-    if (dir >= 0) {
-        prevHd = currentHd;
-        currentHd = nextHd;
-        nextHd = IsNullHandle(currentHd) ? GxShellVertexHandle() : shl->FindNextVertex(currentHd);
-    } else {
-        nextHd = currentHd;
-        currentHd = prevHd;
-        prevHd = IsNullHandle(currentHd) ? GxShellVertexHandle() : shl->FindPrevVertex(currentHd);
-    }
-}
-
-GxShell::PolygonEnumerator::iterator GxShell::PolygonEnumerator::begin() const
-{
-    iterator it(shl);
-    it.currentHd = shl->FindNextPolygon(GxShellPolygonHandle());
-    if (!IsNullHandle(it.currentHd)) {
-        it.nextHd = shl->FindNextPolygon(it.currentHd);
-    }
-    return it;
-}
-
-GxShell::PolygonEnumerator::iterator GxShell::PolygonEnumerator::end() const
-{
-    return iterator(shl);
-}
-
-void GxShell::PolygonEnumerator::iterator::Forward()
-{
-    if (dir >= 0) {
-        prevHd = currentHd;
-        currentHd = nextHd;
-        nextHd = IsNullHandle(currentHd) ? GxShellPolygonHandle() : shl->FindNextPolygon(currentHd);
-    } else {
-        nextHd = currentHd;
-        currentHd = prevHd;
-        prevHd = IsNullHandle(currentHd) ? GxShellPolygonHandle() : shl->FindPrevPolygon(currentHd);
-    }
 }
 
 // ====================================================================
@@ -998,7 +939,7 @@ GxShellVertexHandle GxShell::AddVertexH(const GxVec3 &p)
 int GxShell::AddVertex(const GxVec3 &p)
 {
     const GxShellVertexHandle h = AddVertexH(p);
-    return IsNullHandle(h) ? -1 : static_cast<int>(CountAliveBefore(h));
+    return IsNullHandle(h) ? -1 : static_cast<int>(AlivePosition(vtx, h));
 }
 
 GXRESULT GxShell::CheckVertexHandles(long n, const GxShellVertexHandle vtHd[])
@@ -1050,10 +991,7 @@ GxShellPolygonHandle GxShell::AddPolygonH(long n, const GxShellVertexHandle vtHd
 GxShellPolygonHandle GxShell::AddPolygonH(long n, const int vtId[])
 {
     GxArray<GxShellVertexHandle, 16> list;
-    list.Resize(n);
-    for (long i = 0; i < n; ++i) {
-        list[i] = GetVertexHandleFromId(vtId[i]);
-    }
+    VertexHandlesFromIds(list, *this, n, vtId);
     return AddPolygonH(n, list.GetArray());
 }
 
@@ -1081,7 +1019,7 @@ GxShellPolygonHandle GxShell::AddPolygonVertexH(long n, const GxVec3 pos[])
 int GxShell::AddPolygonVertex(long n, const GxVec3 pos[])
 {
     const GxShellPolygonHandle h = AddPolygonVertexH(n, pos);
-    return IsNullHandle(h) ? -1 : static_cast<int>(CountAliveBefore(h));
+    return IsNullHandle(h) ? -1 : static_cast<int>(AlivePosition(plg, h));
 }
 
 // ====================================================================
@@ -1119,10 +1057,7 @@ GXRESULT GxShell::ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShell
 GXRESULT GxShell::ModifyPolygon(int plId, long n, const int vtId[])
 {
     GxArray<GxShellVertexHandle, 16> list;
-    list.Resize(n);
-    for (long i = 0; i < n; ++i) {
-        list[i] = GetVertexHandleFromId(vtId[i]);
-    }
+    VertexHandlesFromIds(list, *this, n, vtId);
     return ModifyPolygon(GetPolygonHandleFromId(plId), n, list.GetArray());
 }
 

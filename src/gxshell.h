@@ -203,46 +203,56 @@ public:
         GXRESULT TestEdge(const GxShell &, GxShellVertexHandle, GxShellVertexHandle) const override { return GXOK; }
     };
 
-    // Range over the alive vertices; the loop body may delete or freeze the
-    // current vertex.
-    class VertexEnumerator {
+    // Range over the alive items of one kind in slot order. The iterator
+    // finds the item after the current one in advance, so the loop body may
+    // delete or freeze the current item.
+    template <class H>
+    class ItemEnumerator {
     public:
         const GxShell *shl;
         class iterator {
         public:
             const GxShell *shl;
-            GxShellVertexHandle prevHd, currentHd, nextHd;
+            H prevHd, currentHd, nextHd;
             int dir;
             explicit iterator(const GxShell *s) : shl(s), dir(1) {}
-            void Forward();
-            iterator &operator++() { Forward(); return *this; }
+            // One step in the direction dir (+1 forward, below 0 backward).
+            void Forward()
+            {
+                if (dir >= 0) {
+                    prevHd = currentHd;
+                    currentHd = nextHd;
+                    nextHd = currentHd == H() ? H() : shl->FindNextItem(currentHd);
+                } else {
+                    nextHd = currentHd;
+                    currentHd = prevHd;
+                    prevHd = currentHd == H() ? H() : shl->FindPrevItem(currentHd);
+                }
+            }
+            iterator &operator++()
+            {
+                Forward();
+                return *this;
+            }
             bool operator!=(const iterator &o) const { return shl != o.shl || currentHd != o.currentHd; }
-            GxShellVertexHandle operator*() const { return currentHd; }
+            H operator*() const { return currentHd; }
         };
-        explicit VertexEnumerator(const GxShell *s) : shl(s) {}
-        iterator begin() const;
-        iterator end() const;
+        explicit ItemEnumerator(const GxShell *s) : shl(s) {}
+        // At the first alive item, the one after it already found.
+        iterator begin() const
+        {
+            iterator it(shl);
+            it.currentHd = shl->FindNextItem(H());
+            if (it.currentHd != H()) {
+                it.nextHd = shl->FindNextItem(it.currentHd);
+            }
+            return it;
+        }
+        // Past the last item: three null handles.
+        iterator end() const { return iterator(shl); }
     };
-
-    // Range over the alive polygons, like VertexEnumerator.
-    class PolygonEnumerator {
-    public:
-        const GxShell *shl;
-        class iterator {
-        public:
-            const GxShell *shl;
-            GxShellPolygonHandle prevHd, currentHd, nextHd;
-            int dir;
-            explicit iterator(const GxShell *s) : shl(s), dir(1) {}
-            void Forward();
-            iterator &operator++() { Forward(); return *this; }
-            bool operator!=(const iterator &o) const { return shl != o.shl || currentHd != o.currentHd; }
-            GxShellPolygonHandle operator*() const { return currentHd; }
-        };
-        explicit PolygonEnumerator(const GxShell *s) : shl(s) {}
-        iterator begin() const;
-        iterator end() const;
-    };
+    typedef ItemEnumerator<GxShellVertexHandle> VertexEnumerator;
+    typedef ItemEnumerator<GxShellPolygonHandle> PolygonEnumerator;
 
 protected:
     GxHashTable<GxShellVertexHandle> vtxMapping;
@@ -508,9 +518,11 @@ protected:
     GXRESULT CheckVertexHandles(long n, const GxShellVertexHandle vtHd[]);
     void ReleaseReferences(const GxShellPolygon &p);
     void TakeReferences(const GxShellPolygon &p);
-    // Position of an alive item among the alive items, found by walking.
-    long CountAliveBefore(GxShellVertexHandle vtHd) const;
-    long CountAliveBefore(GxShellPolygonHandle plHd) const;
+    // The walking steps by handle kind, for ItemEnumerator.
+    GxShellVertexHandle FindNextItem(GxShellVertexHandle vtHd) const { return vtx.FindNext(vtHd); }
+    GxShellVertexHandle FindPrevItem(GxShellVertexHandle vtHd) const { return vtx.FindPrev(vtHd); }
+    GxShellPolygonHandle FindNextItem(GxShellPolygonHandle plHd) const { return plg.FindNext(plHd); }
+    GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
 };
 

@@ -206,6 +206,20 @@ private:
     std::unique_ptr<char[]> buffer;
 };
 
+// Opens fName with mode, lets write fill the file and closes it: GXOK only
+// when the open, every write and the close succeeded.
+template <class Writer>
+GXRESULT SaveToPath(const char *fName, const char *mode, Writer write)
+{
+    OutputFile out(fName, mode);
+    if (!out.Get()) {
+        return GXERR;
+    }
+    const GXRESULT written = write(out.Get());
+    const GXRESULT closed = out.Close();
+    return (written == GXOK && closed == GXOK) ? GXOK : GXERR;
+}
+
 // One triangle of a polygon that the binary writer had to split.
 struct BinaryPiece {
     GxShellPolygonHandle plHd;
@@ -216,13 +230,7 @@ struct BinaryPiece {
 
 GXRESULT GxShell::SaveStl(int &nIgnored, const char *fName, const char *title) const
 {
-    OutputFile out(fName, "w");
-    if (!out.Get()) {
-        return GXERR;
-    }
-    const GXRESULT written = SaveStl(nIgnored, out.Get(), title);
-    const GXRESULT closed = out.Close();
-    return (written == GXOK && closed == GXOK) ? GXOK : GXERR;
+    return SaveToPath(fName, "w", [&](FILE *fp) { return SaveStl(nIgnored, fp, title); });
 }
 
 GXRESULT GxShell::SaveStl(const char *fName, const char *title) const
@@ -280,13 +288,7 @@ GXRESULT GxShell::SaveStl(int &nIgnored, FILE *fp, const char *title) const
 
 GXRESULT GxShell::SaveBinStl(int &nIgnored, const char *fName, const char *title) const
 {
-    OutputFile out(fName, "wb");
-    if (!out.Get()) {
-        return GXERR;
-    }
-    const GXRESULT written = SaveBinStl(nIgnored, out.Get(), title);
-    const GXRESULT closed = out.Close();
-    return (written == GXOK && closed == GXOK) ? GXOK : GXERR;
+    return SaveToPath(fName, "wb", [&](FILE *fp) { return SaveBinStl(nIgnored, fp, title); });
 }
 
 GXRESULT GxShell::SaveBinStl(const char *fName, const char *title) const
