@@ -488,6 +488,12 @@ TEST(ShellFreezing, MeltRefusesWrongHandles)
     CaptureStdout();
     EXPECT_EQ(s.MeltPolygon(PH()), GXERR);
     EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  NULL pointer is passed.\n");
+    const VH tri[3] = {a, s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
+    const PH alive = s.AddPolygonH(3, tri);
+    CaptureStdout();
+    EXPECT_EQ(s.MeltPolygon(alive), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  Not a polygon of the shell.\n");
+    EXPECT_EQ(s.GetVertexReferenceCount(a), 1);
 }
 
 TEST(ShellFreezing, DisposeDeletesOnlyFrozenItems)
@@ -566,6 +572,71 @@ TEST(ShellWalking, ListAccessorsReportShortRoomAndBadHandles)
     GxArray<GxVec3, 4> pos = s.GetPolygonVertexPosition(p);
     ASSERT_EQ(pos.GetN(), 3);
     ExpectVec(pos[2], 0, 1, 0, 0.0);
+}
+
+TEST(ShellWalking, CheckedAccessorsPrintTheirMessageOnce)
+{
+    GxShell s;
+    const std::vector<VH> v = AddSquare(s);
+    const PH frozen = s.FindNextPolygon(PH());
+    s.FreezePolygon(frozen);
+    const VH gone = s.AddVertexH(GxVec3(3, 3, 3));
+    s.DeleteVertex(gone);
+    const GxShell &cs = s;
+    const std::string constVertex =
+        "GxShell::GetVertex()\n  Trying to access to a frozen vertex or a vertex by a handle for another shell!!\n";
+    const std::string polygon =
+        "GxShell::GetPolygon()\n  Trying to access to a frozen polygon or by a handle for another shell!!\n";
+    // Each call must fail and print exactly the accessor's two lines, once.
+    auto run = [](const char *name, auto call, const std::string &text) {
+        CaptureStdout();
+        const bool failed = call();
+        EXPECT_EQ(GetCapturedStdout(), text) << name;
+        EXPECT_TRUE(failed) << name;
+    };
+    run("vertex", [&] { return s.GetVertex(gone) == nullptr; }, msgBadVertex);
+    run("const vertex", [&] { return cs.GetVertex(gone) == nullptr; }, constVertex);
+    run("vertex maybe frozen", [&] { return cs.GetVertexMaybeFrozen(gone) == nullptr; },
+        "GxShell::GetVertex()\n  Trying to access to a vertex by a handle for another shell!!\n");
+    run("polygon", [&] { return s.GetPolygon(frozen) == nullptr; }, polygon);
+    run("const polygon", [&] { return cs.GetPolygon(frozen) == nullptr; }, polygon);
+    run("polygon maybe frozen", [&] { return cs.GetPolygonMaybeFrozen(PH()) == nullptr; },
+        "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n");
+    run("reference count", [&] { return cs.GetVertexReferenceCount(gone) == -1; }, constVertex);
+    run("count of a frozen polygon", [&] { return cs.GetNumVertexOfPolygon(frozen) == 0; }, polygon);
+    run("count and list", [&] {
+        int n = -1;
+        const VH *list = v.data();
+        return cs.GetVertexListOfPolygon(n, list, frozen) == GXERR && n == 0 && list == nullptr;
+    }, polygon);
+    run("colour", [&] { return cs.GetColor(frozen) == GxWhite(); }, polygon);
+    // The frozen polygon is still there for the forms that accept it.
+    int n = 0;
+    const VH *list = nullptr;
+    EXPECT_EQ(cs.GetPolygonMaybeFrozen(n, list, frozen), GXOK);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(cs.GetPolygonMaybeFrozen(n, list, PH()), GXERR);
+}
+
+TEST(ShellEditing, ModifyPolygonRefusesDeadVertexAndKeepsCounts)
+{
+    GxShell s;
+    const std::vector<VH> v = AddSquare(s);
+    const PH p = s.FindNextPolygon(PH());
+    const VH gone = s.AddVertexH(GxVec3(3, 3, 3));
+    s.DeleteVertex(gone);
+    const VH list[3] = {v[3], gone, v[1]};
+    CaptureStdout();
+    EXPECT_EQ(s.ModifyPolygon(p, 3, list), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), msgBadVertex);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[0]), 2);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 1);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[3]), 1);
+    // A list that names only alive vertices moves the counts.
+    const VH good[3] = {v[3], v[1], v[2]};
+    EXPECT_EQ(s.ModifyPolygon(p, 3, good), GXOK);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[0]), 1);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[3]), 2);
 }
 
 // ------------------------------------------------- mapping and attributes

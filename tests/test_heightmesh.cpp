@@ -160,11 +160,24 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
 TEST_F(Heightmesh, UnwritableOutputIsReported)
 {
     WriteFile(dir + "/w.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
-    // A directory where the output file should go: it cannot be created,
-    // whoever runs the test.
-    ASSERT_EQ(mkdir((dir + "/w_grd.stl").c_str(), 0755), 0);
-    EXPECT_EQ(Run("w.grd"), 1);
-    EXPECT_EQ(err, "Cannot write w_grd.stl\n");
+    const std::string out = dir + "/w_grd.stl";
+    // A directory where the output file should go cannot be created,
+    // whoever runs the test; a link to /dev/full opens but refuses every
+    // write, as a full disk does.
+    const struct {
+        const char *name;
+        int (*block)(const std::string &path);
+        int (*unblock)(const char *path);
+    } cases[] = {
+        {"directory in the way", [](const std::string &path) { return mkdir(path.c_str(), 0755); }, rmdir},
+        {"full disk", [](const std::string &path) { return symlink("/dev/full", path.c_str()); }, unlink},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(c.block(out), 0) << c.name;
+        EXPECT_EQ(Run("w.grd"), 1) << c.name;
+        EXPECT_EQ(err, "Cannot write w_grd.stl\n") << c.name;
+        EXPECT_EQ(c.unblock(out.c_str()), 0) << c.name;
+    }
 }
 
 TEST_F(Heightmesh, SampleTerrainGivesUpwardUnitFacets)
