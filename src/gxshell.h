@@ -276,6 +276,7 @@ public:
     GxShell(const GxShell &other);
     // Empties the shell, running the shell's own detach hooks only.
     ~GxShell();
+    // CopyFrom other; a shell assigned to itself stays as it is.
     GxShell &operator=(const GxShell &other);
     // Replaces the contents with a copy of src (alive items only, new keys).
     GxShell &CopyFrom(const GxShell &src);
@@ -359,7 +360,9 @@ public:
     GXBOOL IsFrozen(GxShellVertexHandle vtHd) const;
     GXBOOL IsFrozen(GxShellPolygonHandle plHd) const;
 
-    // ---- positions, normals, colours in the reported frame ----
+    // ---- positions, normals, colours in the reported frame: a handle the
+    // const accessor refuses gives its message and GXERR (or the origin,
+    // the zero normal, white for the value forms) ----
     GXRESULT GetVertexPosition(GxVec3 &pos, GxShellVertexHandle vtHd) const;
     GXRESULT GetVertexPosition(GxVec3 &pos, int vtId) const;
     // The reported position; the origin (after the message) for a dead handle.
@@ -375,6 +378,8 @@ public:
     GXRESULT GetColor(GxColor &col, GxShellPolygonHandle plHd) const { return GetColorOfPolygon(col, plHd); }
 
     // ---- polygon vertex lists ----
+    // n and the record's list; GXERR (n 0, list null, the accessor's
+    // message once) unless the polygon is alive and has a vertex.
     GXRESULT GetVertexListOfPolygon(int &n, const GxShellVertexHandle *&list, GxShellPolygonHandle plHd) const;
     GXRESULT GetPolygon(int &n, const GxShellVertexHandle *&list, GxShellPolygonHandle plHd) const
     {
@@ -382,8 +387,10 @@ public:
     }
     // Alive or frozen polygon, no message.
     GXRESULT GetPolygonMaybeFrozen(int &n, const GxShellVertexHandle *&list, GxShellPolygonHandle plHd) const;
+    // The record's list, or null after the accessor's message.
     const GxShellVertexHandle *GetVertexListOfPolygon(GxShellPolygonHandle plHd) const;
-    // Copies up to maxN entries; GXOK only when all fitted.
+    // Copies up to maxN handles, positions or ids (-1 without the id
+    // cache); GXOK only when all fitted.
     GXRESULT GetVertexListOfPolygon(GxShellVertexHandle vtHd[], long maxN, GxShellPolygonHandle plHd) const;
     GXRESULT GetVertexListOfPolygon(GxVec3 pos[], long maxN, GxShellPolygonHandle plHd) const;
     GXRESULT GetVertexListOfPolygon(int vtId[], long maxN, int plId) const;
@@ -391,10 +398,12 @@ public:
     // Reported positions of the polygon's vertices; GXERR for no vertex.
     template <int N>
     GXRESULT GetVertexListOfPolygon(GxArray<GxVec3, N> &pos, GxShellPolygonHandle plHd) const;
+    // The list or its reported positions into a growable array.
     template <int N>
     GXRESULT GetPolygon(GxArray<GxShellVertexHandle, N> &list, GxShellPolygonHandle plHd) const;
     template <int N>
     GXRESULT GetPolygon(GxArray<GxVec3, N> &pos, GxShellPolygonHandle plHd) const;
+    // The same by value; empty when the polygon is refused.
     GxArray<GxShellVertexHandle, 4> GetPolygonVertex(GxShellPolygonHandle plHd) const;
     GxArray<GxVec3, 4> GetPolygonVertexPosition(GxShellPolygonHandle plHd) const;
     // The ends of edge i (taken cyclically) of the polygon.
@@ -403,6 +412,8 @@ public:
     GXRESULT GetPolygonEdgeVertex(GxShellVertexHandle vtHd[2], GxShellPolygonHandle plHd, long i) const;
 
     // ---- creating and adding ----
+    // A new initialised record with a fresh search key, after the attach
+    // hook ran; its handle (null only when memory ran out).
     GxShellVertexHandle CreateVertex();
     GxShellPolygonHandle CreatePolygon();
     // Adds a vertex at p (reported frame); grows a valid cached box.
@@ -420,7 +431,9 @@ public:
     // The same, returning the new polygon's id.
     int AddPolygonVertex(long n, const GxVec3 pos[]);
 
-    // ---- changing ----
+    // ---- changing: each form refuses (GXERR, the accessor's message) a
+    // handle or id that names no alive item, and then changes nothing ----
+    // Moves the vertex to p (reported frame); the cached box is dropped.
     GXRESULT ModifyVertexPosition(GxShellVertexHandle vtHd, const GxVec3 &p);
     GXRESULT ModifyVertexPosition(int vtId, const GxVec3 &p);
     // Replaces the vertex list; refuses a handle that names no alive vertex.
@@ -435,10 +448,13 @@ public:
     {
         return ModifyPolygon(plHd, vtHd);
     }
+    // Stores the normal given in the reported frame, not normalised.
     GXRESULT SetNormalOfPolygon(GxShellPolygonHandle plHd, const GxVec3 &nom);
     GXRESULT SetNormalOfPolygon(int plId, const GxVec3 &nom);
+    // Stores the colour.
     GXRESULT SetColorOfPolygon(GxShellPolygonHandle plHd, const GxColor &col);
     GXRESULT SetColorOfPolygon(int plId, const GxColor &col);
+    // Reverses the vertex order and negates the stored normal.
     GXRESULT InvertPolygon(GxShellPolygonHandle plHd);
     GXRESULT InvertPolygon(int plId);
 
@@ -446,10 +462,12 @@ public:
     // Refuses a vertex still used by a polygon.
     GXRESULT DeleteVertex(GxShellVertexHandle vtHd);
     GXRESULT DeleteVertex(int vtId);
+    // Releases the polygon's vertices (they stay) and frees its slot.
     GXRESULT DeletePolygon(GxShellPolygonHandle plHd);
     GXRESULT DeletePolygon(int plId);
 
-    // ---- special attributes ----
+    // ---- special attributes: the record's pointer (not owned), null or
+    // GXERR after the accessor's message for a handle it refuses ----
     GxShellSpecialAttribute *GetSpecialAttributeVertex(GxShellVertexHandle vtHd);
     const GxShellSpecialAttribute *GetSpecialAttributeVertex(GxShellVertexHandle vtHd) const;
     const GxShellSpecialAttribute *GetSpecialAttributeVertexMaybeFrozen(GxShellVertexHandle vtHd) const;
@@ -460,21 +478,31 @@ public:
     GXRESULT SetSpecialAttributePolygon(GxShellPolygonHandle plHd, GxShellSpecialAttribute *attr);
 
     // ---- vertex mapping ----
+    // Forgets every mapping.
     void ResetVertexMapping();
+    // The vertex src is mapped to, or null.
     GxShellVertexHandle FindVertexMapping(const GxShellVertex &src) const;
     GxShellVertexHandle FindVertexMapping(GxShellVertexHandle src) const;
     // Maps src to target; a null target removes the mapping.
     GXRESULT AddVertexMapping(GxShellVertexHandle src, GxShellVertexHandle target);
     GXRESULT AddVertexMapping(const GxShellVertex &src, GxShellVertexHandle target);
 
-    // ---- freezing ----
+    // ---- freezing: a frozen item keeps its slot, record and key but is
+    // hidden from counts, walks and the checked accessors ----
+    // Hides an unused alive vertex; refuses one in use.
     GXRESULT FreezeVertex(GxShellVertexHandle vtHd);
+    // Hides an alive polygon and releases its vertices.
     GXRESULT FreezePolygon(GxShellPolygonHandle plHd);
+    // Makes a frozen vertex alive again; the cached box is dropped.
     GXRESULT MeltVertex(GxShellVertexHandle vtHd);
+    // Makes a frozen polygon alive again and takes its vertices back.
     // Refuses a polygon one of whose vertices is no longer alive.
     GXRESULT MeltPolygon(GxShellPolygonHandle plHd);
+    // Deletes a frozen item for good (detach hook first); GXERR, silently,
+    // for any other handle.
     GXRESULT DeleteFrozenVertex(GxShellVertexHandle vtHd);
     GXRESULT DeleteFrozenPolygon(GxShellPolygonHandle plHd);
+    // Deletes every frozen item of the kind; GXOK.
     GXRESULT DisposeFrozenPolygon();
     GXRESULT DisposeFrozenVertex();
 
@@ -489,6 +517,7 @@ public:
         GetBoundingBox(bbx[0], bbx[1], n, vtHd);
     }
     void GetBoundingBox(GxVec3 &min, GxVec3 &max, GxConstArrayMask<GxShellVertexHandle> vtHd) const;
+    // Centre and diagonal length of the whole shell's box.
     GxVec3 GetBoundingBoxCenter() const;
     double GetBoundingBoxDiagonalLength() const;
 
