@@ -436,16 +436,6 @@ GXRESULT GxShell::DetachSpecialAttributeBeforeDeletingPolygon(GxShellPolygon &)
     return GXOK;
 }
 
-GxVec3 GxShell::ReportPosition(const GxVec3 &stored) const
-{
-    if (matrixIsSet != GXTRUE) {
-        return stored;
-    }
-    GxVec3 r;
-    mat.Mul(r, stored, 1.0);
-    return r;
-}
-
 GxVec3 GxShell::ReportNormal(const GxVec3 &stored) const
 {
     if (matrixIsSet != GXTRUE) {
@@ -480,22 +470,14 @@ GxVec3 GxShell::StoreNormal(const GxVec3 &reported) const
 // Checked access
 // ====================================================================
 
-GxShellVertex *GxShell::GetVertex(GxShellVertexHandle vtHd)
+void GxShell::ReportVertexRefused()
 {
-    GxShellVertex *v = vtx[vtHd];
-    if (!v) {
-        GxErrOut("%s", msgGetVertexNonConst);
-    }
-    return v;
+    GxErrOut("%s", msgGetVertexNonConst);
 }
 
-const GxShellVertex *GxShell::GetVertex(GxShellVertexHandle vtHd) const
+void GxShell::ReportConstVertexRefused()
 {
-    const GxShellVertex *v = vtx[vtHd];
-    if (!v) {
-        GxErrOut("%s", msgGetVertexConst);
-    }
-    return v;
+    GxErrOut("%s", msgGetVertexConst);
 }
 
 const GxShellVertex *GxShell::GetVertexMaybeFrozen(GxShellVertexHandle vtHd) const
@@ -507,22 +489,9 @@ const GxShellVertex *GxShell::GetVertexMaybeFrozen(GxShellVertexHandle vtHd) con
     return v;
 }
 
-GxShellPolygon *GxShell::GetPolygon(GxShellPolygonHandle plHd)
+void GxShell::ReportPolygonRefused()
 {
-    GxShellPolygon *p = plg[plHd];
-    if (!p) {
-        GxErrOut("%s", msgGetPolygon);
-    }
-    return p;
-}
-
-const GxShellPolygon *GxShell::GetPolygon(GxShellPolygonHandle plHd) const
-{
-    const GxShellPolygon *p = plg[plHd];
-    if (!p) {
-        GxErrOut("%s", msgGetPolygon);
-    }
-    return p;
+    GxErrOut("%s", msgGetPolygon);
 }
 
 const GxShellPolygon *GxShell::GetPolygonMaybeFrozen(GxShellPolygonHandle plHd) const

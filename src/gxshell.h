@@ -302,11 +302,40 @@ public:
     virtual GXRESULT DetachSpecialAttributeBeforeDeletingPolygon(GxShellPolygon &plg);
 
     // ---- checked record access: null plus a two-line message on failure ----
-    GxShellVertex *GetVertex(GxShellVertexHandle vtHd);
-    const GxShellVertex *GetVertex(GxShellVertexHandle vtHd) const;
+    // (Inline: the many queries that walk a shell go through these.)
+    GxShellVertex *GetVertex(GxShellVertexHandle vtHd)
+    {
+        GxShellVertex *v = vtx[vtHd];
+        if (!v) {
+            ReportVertexRefused();
+        }
+        return v;
+    }
+    const GxShellVertex *GetVertex(GxShellVertexHandle vtHd) const
+    {
+        const GxShellVertex *v = vtx[vtHd];
+        if (!v) {
+            ReportConstVertexRefused();
+        }
+        return v;
+    }
     const GxShellVertex *GetVertexMaybeFrozen(GxShellVertexHandle vtHd) const;
-    GxShellPolygon *GetPolygon(GxShellPolygonHandle plHd);
-    const GxShellPolygon *GetPolygon(GxShellPolygonHandle plHd) const;
+    GxShellPolygon *GetPolygon(GxShellPolygonHandle plHd)
+    {
+        GxShellPolygon *p = plg[plHd];
+        if (!p) {
+            ReportPolygonRefused();
+        }
+        return p;
+    }
+    const GxShellPolygon *GetPolygon(GxShellPolygonHandle plHd) const
+    {
+        const GxShellPolygon *p = plg[plHd];
+        if (!p) {
+            ReportPolygonRefused();
+        }
+        return p;
+    }
     const GxShellPolygon *GetPolygonMaybeFrozen(GxShellPolygonHandle plHd) const;
     GxShellVertex *GetVertex(int vtId);
     const GxShellVertex *GetVertex(int vtId) const;
@@ -537,8 +566,21 @@ public:
 
 protected:
     void CommonInitialization();
+    // The two-line messages of the checked accessors (GetVertex non-const
+    // and const, GetPolygon), kept out of line as the rare path.
+    static void ReportVertexRefused();
+    static void ReportConstVertexRefused();
+    static void ReportPolygonRefused();
     // Position / polygon normal as reported through the matrix.
-    GxVec3 ReportPosition(const GxVec3 &stored) const;
+    GxVec3 ReportPosition(const GxVec3 &stored) const
+    {
+        if (matrixIsSet != GXTRUE) {
+            return stored;
+        }
+        GxVec3 r;
+        mat.Mul(r, stored, 1.0);
+        return r;
+    }
     GxVec3 ReportNormal(const GxVec3 &stored) const;
     // Position / direction of the reported frame as stored.
     GxVec3 StorePosition(const GxVec3 &reported) const;
