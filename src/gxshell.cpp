@@ -436,36 +436,6 @@ GXRESULT GxShell::DetachSpecialAttributeBeforeDeletingPolygon(GxShellPolygon &)
     return GXOK;
 }
 
-GxVec3 GxShell::ReportNormal(const GxVec3 &stored) const
-{
-    if (matrixIsSet != GXTRUE) {
-        return stored;
-    }
-    GxVec3 r;
-    mat.Mul(r, stored, 0.0);
-    return r;
-}
-
-GxVec3 GxShell::StorePosition(const GxVec3 &reported) const
-{
-    if (matrixIsSet != GXTRUE) {
-        return reported;
-    }
-    GxVec3 r;
-    mat.MulInverse(r, reported, 1.0);
-    return r;
-}
-
-GxVec3 GxShell::StoreNormal(const GxVec3 &reported) const
-{
-    if (matrixIsSet != GXTRUE) {
-        return reported;
-    }
-    GxVec3 r;
-    mat.MulInverse(r, reported, 0.0);
-    return r;
-}
-
 // ====================================================================
 // Checked access
 // ====================================================================

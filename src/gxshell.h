@@ -571,20 +571,31 @@ protected:
     static void ReportVertexRefused();
     static void ReportConstVertexRefused();
     static void ReportPolygonRefused();
-    // Position / polygon normal as reported through the matrix.
-    GxVec3 ReportPosition(const GxVec3 &stored) const
+    // A stored vector as reported through the matrix, with weight w: 1 for a
+    // position, 0 for a direction (a polygon normal, not normalised again).
+    GxVec3 Reported(const GxVec3 &stored, double w) const
     {
         if (matrixIsSet != GXTRUE) {
             return stored;
         }
         GxVec3 r;
-        mat.Mul(r, stored, 1.0);
+        mat.Mul(r, stored, w);
         return r;
     }
-    GxVec3 ReportNormal(const GxVec3 &stored) const;
-    // Position / direction of the reported frame as stored.
-    GxVec3 StorePosition(const GxVec3 &reported) const;
-    GxVec3 StoreNormal(const GxVec3 &reported) const;
+    // A vector of the reported frame as stored, with weight w as above.
+    GxVec3 Stored(const GxVec3 &reported, double w) const
+    {
+        if (matrixIsSet != GXTRUE) {
+            return reported;
+        }
+        GxVec3 r;
+        mat.MulInverse(r, reported, w);
+        return r;
+    }
+    GxVec3 ReportPosition(const GxVec3 &stored) const { return Reported(stored, 1.0); }
+    GxVec3 ReportNormal(const GxVec3 &stored) const { return Reported(stored, 0.0); }
+    GxVec3 StorePosition(const GxVec3 &reported) const { return Stored(reported, 1.0); }
+    GxVec3 StoreNormal(const GxVec3 &reported) const { return Stored(reported, 0.0); }
     // GXOK when every handle names an alive vertex (message otherwise).
     GXRESULT CheckVertexHandles(long n, const GxShellVertexHandle vtHd[]);
     void ReleaseReferences(const GxShellPolygon &p);
