@@ -160,6 +160,7 @@ private:
 template <class T>
 GxList<T> *GxList<T>::Append(GxList *node, GxList *other)
 {
+    static const char *const targetNotTop = "GxList <T>::Append()\n  WARNING:Target node is not a top node.\n";
     if (!node && !other)
         return nullptr;
     if (!other) {
@@ -171,7 +172,7 @@ GxList<T> *GxList<T>::Append(GxList *node, GxList *other)
     }
     if (!node) {
         if (other->listPrev) {
-            GxErrOut("GxList <T>::Append()\n  WARNING:Target node is not a top node.\n");
+            GxErrOut("%s", targetNotTop);
             return other->listTop;
         }
         return other;
@@ -181,7 +182,7 @@ GxList<T> *GxList<T>::Append(GxList *node, GxList *other)
         node = node->listTop;
     }
     if (other->listPrev) {
-        GxErrOut("GxList <T>::Append()\n  WARNING:Target node is not a top node.\n");
+        GxErrOut("%s", targetNotTop);
         other = other->listTop;
     }
     Decache(node);
@@ -601,14 +602,13 @@ public:
     // and GXERR) a null item and an item of another container.
     GXRESULT Delete(GxListItem<T> *item)
     {
-        if (!item) {
+        const char *refusal = !item ? "  NULL pointer is given.\n"
+                              : item->container != this
+                                  ? "  Attempted to delete an item not belonging to the container.\n"
+                                  : nullptr;
+        if (refusal) {
             GxErrOut("GxListContainer::Delete\n");
-            GxErrOut("  NULL pointer is given.\n");
-            return GXERR;
-        }
-        if (item->container != this) {
-            GxErrOut("GxListContainer::Delete\n");
-            GxErrOut("  Attempted to delete an item not belonging to the container.\n");
+            GxErrOut("%s", refusal);
             return GXERR;
         }
         if (item == forwardCursor)
