@@ -36,6 +36,20 @@ Words Split2(const std::string &text, const char *blank = " \t", const char *com
     return ToWords(args);
 }
 
+// A text and the words it splits into (blanks " \t", commas ",").
+struct SplitCase {
+    std::string in;
+    Words out;
+};
+
+void ExpectSplits(Words (*split)(const std::string &, const char *, const char *),
+                  const std::vector<SplitCase> &cases)
+{
+    for (const SplitCase &c : cases) {
+        EXPECT_EQ(split(c.in, " \t", ","), c.out) << "text: " << c.in;
+    }
+}
+
 // A temporary file holding the given bytes, positioned at its start.
 FILE *FileWith(const std::string &bytes)
 {
@@ -153,10 +167,7 @@ TEST(GxString, RemoveExtension)
 
 TEST(GxString, ArgvWordTable)
 {
-    const struct {
-        std::string in;
-        Words out;
-    } cases[] = {
+    ExpectSplits(Split, {
         {"3 4", {"3", "4"}},
         {"1.5, 2.5 ,3", {"1.5", "2.5", "3"}},
         {"\t 1\t2 ", {"1", "2"}},
@@ -177,10 +188,9 @@ TEST(GxString, ArgvWordTable)
         {"", {}},
         {"   ", {}},
         {"\xE0\xA0 x", {"\xE0\xA0", "x"}},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(Split(c.in), c.out) << "text: " << c.in;
-    }
+        // 0x7F is printable here, unlike in the two-byte splitter.
+        {"a\x7F" "b", {"a\x7F" "b"}},
+    });
 }
 
 TEST(GxString, ArgumentsWithEmptyCommaSetAndReusedList)
@@ -197,14 +207,14 @@ TEST(GxString, ArgumentsWithEmptyCommaSetAndReusedList)
 
 TEST(GxString, ArgumentsTwoByteTable)
 {
-    const struct {
-        std::string in;
-        Words out;
-    } cases[] = {
+    ExpectSplits(Split2, {
         {"3 4", {"3", "4"}},
         {"a , , b", {"a", "", "b"}},
         {"a,", {"a", ""}},
+        {",a", {"", "a"}},
         {"\"x y\" z", {"x y", "z"}},
+        {"\"\"", {""}},
+        {"\"ab\"cd", {"ab", "cd"}},
         {"\x82 x", {"\x82 x"}},
         {"\x82\" z", {"\x82\"", "z"}},
         {"\"\x82\"x\"", {"\x82\"x"}},
@@ -213,10 +223,7 @@ TEST(GxString, ArgumentsTwoByteTable)
         {"ab\x82", {"ab\x82"}},
         {"", {}},
         {" \t ", {}},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(Split2(c.in), c.out) << "text: " << c.in;
-    }
+    });
 }
 
 TEST(GxString, ArgumentsTwoByteReadsNothingBeyondLength)
