@@ -196,13 +196,18 @@ TEST(GxString, ArgvWordTable)
 TEST(GxString, ArgumentsWithEmptyCommaSetAndReusedList)
 {
     EXPECT_EQ(Split("a,b c", " ", ""), (Words{"a,b", "c"}));
-    GxString s("one two three four");
+    GxString s("a-word-longer-than-sixteen two three four");
     GxArray<GxString, 1, long> args;
     EXPECT_EQ(s.Arguments(args, " ", ""), GXOK);
     EXPECT_EQ(args.GetN(), 4);
-    s.Set("x");
+    const GxString *slots = args.GetArray();
+    const char *firstWord = args[0].c_str();
+    s.Set("another-word-of-some-length x");
     EXPECT_EQ(s.Arguments(args, " ", ""), GXOK);
-    EXPECT_EQ(ToWords(args), (Words{"x"}));
+    EXPECT_EQ(ToWords(args), (Words{"another-word-of-some-length", "x"}));
+    // The list and its strings keep their storage from line to line.
+    EXPECT_EQ(args.GetArray(), slots);
+    EXPECT_EQ(args[0].c_str(), firstWord);
 }
 
 TEST(GxString, ArgumentsTwoByteTable)
@@ -269,9 +274,13 @@ TEST(GxString, FgetsLineTable)
 
 TEST(GxString, FgetsReusesTheString)
 {
-    FILE *fp = FileWith("first line, longer than sixteen\nb\n");
+    FILE *fp = FileWith("first line, longer than sixteen\nsecond line, shorter\nb\n");
     GxString line("old");
-    EXPECT_STREQ(line.Fgets(fp), "first line, longer than sixteen");
+    const char *first = line.Fgets(fp);
+    EXPECT_STREQ(first, "first line, longer than sixteen");
+    // A line no longer than the longest so far is read into the same storage.
+    EXPECT_EQ(line.Fgets(fp), first);
+    EXPECT_STREQ(first, "second line, shorter");
     EXPECT_STREQ(line.Fgets(fp), "b");
     EXPECT_EQ(line.Strlen(), 1);
     EXPECT_EQ(line.Fgets(fp), nullptr);
