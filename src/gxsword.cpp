@@ -765,43 +765,38 @@ const GxSwordNewVertexLog *GxSword::GetNewVertexLog(int i) const
     return LogNode::Seek(static_cast<const LogNode *>(logList), i);
 }
 
-GXRESULT GxSword::GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const
+namespace {
+
+// Writes put(vertex k) into buf[k] for the first min(count, max) vertices of
+// the piece; GXOK when all fitted, GXERR when cut short or there is no piece.
+template <class Out, class Put>
+GXRESULT CopyPieceVertices(const GxSwordPolygon *piece, Out *buf, long max, Put put)
 {
-    const PieceNode *piece = SeekPiece(i);
     if (piece == nullptr) {
         return GXERR;
     }
     const long n = piece->vtx3.GetN();
     for (long k = 0; k < n && k < max; k++) {
-        buf[k] = piece->vtx3[k];
+        buf[k] = put(piece->vtx3[k]);
     }
     return (max >= n) ? GXOK : GXERR;
+}
+
+} // namespace
+
+GXRESULT GxSword::GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const
+{
+    return CopyPieceVertices(SeekPiece(i), buf, max, [](const GxVec3 &p) { return p; });
 }
 
 GXRESULT GxSword::GetVertexListOfPolygon(const GxVec3 **buf, long max, int i) const
 {
-    const PieceNode *piece = SeekPiece(i);
-    if (piece == nullptr) {
-        return GXERR;
-    }
-    const long n = piece->vtx3.GetN();
-    for (long k = 0; k < n && k < max; k++) {
-        buf[k] = &piece->vtx3[k];
-    }
-    return (max >= n) ? GXOK : GXERR;
+    return CopyPieceVertices(SeekPiece(i), buf, max, [](const GxVec3 &p) { return &p; });
 }
 
 GXRESULT GxSword::GetVertexListOfPolygon(GxVec2 *buf, long max, int i) const
 {
-    const PieceNode *piece = SeekPiece(i);
-    if (piece == nullptr) {
-        return GXERR;
-    }
-    const long n = piece->vtx3.GetN();
-    for (long k = 0; k < n && k < max; k++) {
-        buf[k] = GxVec2(piece->vtx3[k].x(), piece->vtx3[k].y());
-    }
-    return (max >= n) ? GXOK : GXERR;
+    return CopyPieceVertices(SeekPiece(i), buf, max, [](const GxVec3 &p) { return GxVec2(p.x(), p.y()); });
 }
 
 void GxSword::Encache() const
