@@ -165,3 +165,11 @@ TEST(GxSimilarVectorFinder, FirstOfEqualValuesWinsAndLengthsCount)
     EXPECT_EQ(f.vec1 == GxVec3(0, 2, 0), GXTRUE);
     EXPECT_DOUBLE_EQ(f.similarity, 6.0);
 }
+
+TEST(GxSimilarVectorFinderDeathTest, EmptySetStopsTheProgram)
+{
+    GxSimilarVectorFinder f;
+    const GxVec3 a[1] = {GxVec3(1, 0, 0)};
+    EXPECT_DEATH(f.FindSimilarVector(1, a, 0, a), "nB >= 1");
+    EXPECT_DEATH(f.FindSimilarVector(0, a, GxVec3(1, 0, 0)), "n >= 1");
+}
