@@ -98,6 +98,20 @@ const char *GxVec3::Txt(const char *fmt) const
 // ---------------------------------------------------------------------------
 // Vector members that call the line and in-between functions
 
+namespace {
+
+// Whether p lies in the sphere (circle) whose diameter is a-b: its distance
+// from the centre strictly below the radius plus GxTolerance.
+template <class V>
+GXBOOL InsideDiameter(const V &p, const V &a, const V &b)
+{
+    const V cen = (a + b) / 2.0;
+    const double r = (b - cen).GetLength();
+    return (p - cen).GetLength() < r + GxTolerance ? GXTRUE : GXFALSE;
+}
+
+} // namespace
+
 GXBOOL GxVec2::IsInBetween(const GxVec2 &a, const GxVec2 &b) const
 {
     return GxCheckInBetween2(*this, a, b);
@@ -110,9 +124,7 @@ GXBOOL GxVec2::IsInsideBoundingBox(const GxVec2 &min, const GxVec2 &max) const
 
 GXBOOL GxVec2::IsInsideDiameter(const GxVec2 &a, const GxVec2 &b) const
 {
-    const GxVec2 cen = (a + b) / 2.0;
-    const double r = (b - cen).GetLength();
-    return (*this - cen).GetLength() < r + GxTolerance ? GXTRUE : GXFALSE;
+    return InsideDiameter(*this, a, b);
 }
 
 double GxVec2::GetDistanceFromLine(const GxVec2 &a, const GxVec2 &b) const
@@ -146,9 +158,7 @@ GXBOOL GxVec3::IsInsideBoundingBox(const GxVec3 &min, const GxVec3 &max) const
 
 GXBOOL GxVec3::IsInsideDiameter(const GxVec3 &a, const GxVec3 &b) const
 {
-    const GxVec3 cen = (a + b) / 2.0;
-    const double r = (b - cen).GetLength();
-    return (*this - cen).GetLength() < r + GxTolerance ? GXTRUE : GXFALSE;
+    return InsideDiameter(*this, a, b);
 }
 
 double GxVec3::GetDistanceFromLine(const GxVec3 &a, const GxVec3 &b) const

@@ -34,6 +34,8 @@ inline bool GxIsCoincidentSq(double squareDistance) { return squareDistance < Gx
 inline bool GxIsDegenerateSq(double squareLength) { return squareLength <= GxToleranceSquare(); }
 // True when a magnitude (a pivot, a length) lies strictly below GxTolerance.
 inline bool GxIsBelowTolerance(double value) { return std::fabs(value) < GxTolerance; }
+// True when a magnitude lies strictly above GxTolerance.
+inline bool GxIsAboveTolerance(double value) { return std::fabs(value) > GxTolerance; }
 
 // Degrees to radians: (deg * GxPi) / 180.
 inline double GxDegToRad(const double &deg) { return (deg * GxPi) / 180.0; }
