@@ -309,21 +309,18 @@ GXRESULT GxAtt3::SetForwardVector(GxVec3 v)
     if (v.IsNormalized() != GXTRUE) {
         v.Normalize();
     }
-    if (v.y() > 1.0) {
-        v.SetY(1.0);
-    } else if (v.y() < -1.0) {
-        v.SetY(-1.0);
-    }
+    // A normalised y may still lie just past +-1; it is limited to the range
+    // so that the pitch comes out as +-pi/2, not NaN.
     if (GxCoordSysModel == GXCS_LEFTHANDED) {
         heading = std::atan2(-v.x(), v.z());
-        pitch = std::asin(v.y());
+        pitch = GxClampedAsin(v.y());
     } else if (GxCoordSysModel == GXCS_RIGHTHANDED) {
         if (CurrentRules()) {
             heading = std::atan2(v.x(), -v.z());
-            pitch = std::asin(-v.y());
+            pitch = GxClampedAsin(-v.y());
         } else {
             heading = std::atan2(-v.x(), -v.z());
-            pitch = std::asin(v.y());
+            pitch = GxClampedAsin(v.y());
         }
     }
     bank = 0.0;

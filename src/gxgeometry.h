@@ -388,6 +388,7 @@ public:
     GxVec3i() {}
     // (x, y, z).
     GxVec3i(int x, int y, int z) : c{x, y, z} {}
+    // Sets the components.
     void Set(int x, int y, int z) { c[0] = x; c[1] = y; c[2] = z; }
     // The components.
     int x() const { return c[0]; }

@@ -11,8 +11,9 @@
 // destructor: objects are never deleted through this base.
 class GxWizard {
 public:
+    // The class's name, which WhatItIs gives.
     static const char *ClassName;
-    // The class's name.
+    // The name of the object's class.
     virtual const char *WhatItIs() { return ClassName; }
 };
 
@@ -20,6 +21,7 @@ public:
 // non-empty Make.
 class GxBoundingBoxMaker2 : public GxWizard {
 public:
+    // The class's name, which WhatItIs gives.
     static const char *ClassName;
 
     // Empty; corners unset.
@@ -84,21 +86,26 @@ public:
             Add(a[i]);
         }
     }
+    // Copies the two corners out.
     void Get(GxVec2 &mn, GxVec2 &mx) const
     {
         mn = min;
         mx = max;
     }
+    // The corners into v[0] (min) and v[1] (max).
     void Get(GxVec2 *v) const { Get(v[0], v[1]); }
     // min for i = 0, max for every other i.
     const GxVec2 &operator[](long i) const { return i == 0 ? min : max; }
+    // max - min.
     GxVec2 GetDimension() const { return max - min; }
+    // The centre (min + max) / 2.
     void GetCenter(GxVec2 &c) const { c = (min + max) / 2.0; }
     GxVec2 Center() const { return (min + max) / 2.0; }
     // Inside the box widened by GxTolerance, ends included.
     GXBOOL IsInside(const GxVec2 &p) const { return GxCheckInsideBoundingBox2(p, min, max); }
     // The same for (p.x, p.y); z is ignored.
     GXBOOL IsInside(const GxVec3 &p) const { return GxCheckInsideBoundingBox2(p.xy(), min, max); }
+    // "GxBoundingBoxMaker2".
     const char *WhatItIs() override { return ClassName; }
 
 private:
@@ -114,6 +121,7 @@ private:
 // non-empty Make.
 class GxBoundingBoxMaker3 : public GxWizard {
 public:
+    // The class's name, which WhatItIs gives.
     static const char *ClassName;
 
     // Empty; corners unset.
@@ -168,15 +176,19 @@ public:
             Add(*node);
         }
     }
+    // Copies the two corners out.
     void Get(GxVec3 &mn, GxVec3 &mx) const
     {
         mn = min;
         mx = max;
     }
+    // The corners into v[0] (min) and v[1] (max).
     void Get(GxVec3 *v) const { Get(v[0], v[1]); }
     // min for i = 0, max for every other i.
     const GxVec3 &operator[](long i) const { return i == 0 ? min : max; }
+    // max - min.
     GxVec3 GetDimension() const { return max - min; }
+    // The centre (min + max) / 2.
     void GetCenter(GxVec3 &c) const { c = (min + max) / 2.0; }
     GxVec3 GetCenter() const { return (min + max) / 2.0; }
     GxVec3 Center() const { return (min + max) / 2.0; }
@@ -189,6 +201,7 @@ public:
     // Inside the widened rectangle on x and y; z plays no part.
     GXBOOL IsInsideXY(const GxVec3 &p) const { return GxCheckInsideBoundingBox2(p.xy(), min.xy(), max.xy()); }
     GXBOOL IsInsideXY(const GxVec2 &p) const { return GxCheckInsideBoundingBox2(p, min.xy(), max.xy()); }
+    // "GxBoundingBoxMaker3".
     const char *WhatItIs() override { return ClassName; }
 
 private:
