@@ -17,6 +17,39 @@ public:
     virtual const char *WhatItIs() { return ClassName; }
 };
 
+// Steps shared by the 2D and 3D box makers.
+namespace gxwizard_detail {
+
+// The box of the n points: Begin at the first, Add the others; n <= 0
+// changes nothing.
+template <class Maker, class V>
+void MakeFromPoints(Maker &m, long n, const V *p)
+{
+    if (n <= 0) {
+        return;
+    }
+    m.Begin(p[0]);
+    for (long i = 1; i < n; ++i) {
+        m.Add(p[i]);
+    }
+}
+
+// The box of the list's points: Begin at the first, then Add for every item
+// from the first on; a null list changes nothing.
+template <class Maker, class V>
+void MakeFromList(Maker &m, const GxList<V> *list)
+{
+    if (!list) {
+        return;
+    }
+    m.Begin(*list);
+    for (const GxList<V> *node = list; node; node = node->Next()) {
+        m.Add(*node);
+    }
+}
+
+} // namespace gxwizard_detail
+
 // Incremental 2D box. The corners are unset until the first Begin, Add or
 // non-empty Make.
 class GxBoundingBoxMaker2 : public GxWizard {
@@ -52,28 +85,10 @@ public:
         max.Set(Greater(max.x(), p.x()), Greater(max.y(), p.y()));
     }
     // The box of the n points; n <= 0 changes nothing.
-    void Make(long n, const GxVec2 *p)
-    {
-        if (n <= 0) {
-            return;
-        }
-        Begin(p[0]);
-        for (long i = 1; i < n; ++i) {
-            Add(p[i]);
-        }
-    }
+    void Make(long n, const GxVec2 *p) { gxwizard_detail::MakeFromPoints(*this, n, p); }
     // The box of the list's points: Begin at the first, then Add for every
     // item from the first on. A null list changes nothing.
-    void Make(const GxList<GxVec2> *list)
-    {
-        if (!list) {
-            return;
-        }
-        Begin(*list);
-        for (const GxList<GxVec2> *node = list; node; node = node->Next()) {
-            Add(*node);
-        }
-    }
+    void Make(const GxList<GxVec2> *list) { gxwizard_detail::MakeFromList(*this, list); }
     // The box of the array's points (the first taken twice, as with a list);
     // an empty array changes nothing.
     void Make(const GxArray<GxVec2, 1, long> &a)
@@ -154,28 +169,10 @@ public:
         }
     }
     // The box of the n points; n <= 0 changes nothing.
-    void Make(long n, const GxVec3 *p)
-    {
-        if (n <= 0) {
-            return;
-        }
-        Begin(p[0]);
-        for (long i = 1; i < n; ++i) {
-            Add(p[i]);
-        }
-    }
+    void Make(long n, const GxVec3 *p) { gxwizard_detail::MakeFromPoints(*this, n, p); }
     // The box of the list's points: Begin at the first, then Add for every
     // item from the first on. A null list changes nothing.
-    void Make(const GxList<GxVec3> *list)
-    {
-        if (!list) {
-            return;
-        }
-        Begin(*list);
-        for (const GxList<GxVec3> *node = list; node; node = node->Next()) {
-            Add(*node);
-        }
-    }
+    void Make(const GxList<GxVec3> *list) { gxwizard_detail::MakeFromList(*this, list); }
     // Copies the two corners out.
     void Get(GxVec3 &mn, GxVec3 &mx) const
     {
