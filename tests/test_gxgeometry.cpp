@@ -171,12 +171,22 @@ TEST(Vec3, InPlaceMembers)
 
 TEST(Vec3, UnitVectorComparesTheLengthItself)
 {
-    ExpectVec(GxUnitVector(GxVec3(0, 0, 5e-6)), 0, 0, 5e-6, 0);
-    ExpectVec(GxUnitVector(GxVec3(0, 0, 2e-5)), 0, 0, 1);
+    struct Case {
+        double length;
+        double want; // the length that comes back
+    } cases[] = {
+        {5e-6, 5e-6},      // below the tolerance: unchanged
+        {kTol * 0.99, kTol * 0.99},
+        {kTol, 1},         // exactly the tolerance: normalised
+        {2e-5, 1},
+    };
+    for (const Case &c : cases) {
+        ExpectVec(GxUnitVector(GxVec3(0, 0, c.length)), 0, 0, c.want, 0);
+        EXPECT_EQ(GxUnitVector(GxVec2(c.length, 0)).x(), c.want) << c.length;
+    }
     const GxVec2 u = GxUnitVector(GxVec2(3, 4));
     EXPECT_NEAR(u.x(), 0.6, 1e-15);
     EXPECT_NEAR(u.y(), 0.8, 1e-15);
-    EXPECT_EQ(GxUnitVector(GxVec2(1e-6, 0)).x(), 1e-6);
 }
 
 TEST(Vec3, SmallHelpers)
