@@ -2,15 +2,13 @@
 // matching of a command against a list of command prefixes.
 #include "gxargs.h"
 
+#include "gxstring.h"
+
 #include <cstring>
 
 namespace {
 
-inline bool IsAsciiPrint(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x7F;
-}
+using GxStringDetail::IsAsciiPrint;
 
 inline bool IsBlankOrTab(char c)
 {

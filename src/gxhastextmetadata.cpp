@@ -2,8 +2,6 @@
 // freezing and melting items while keeping the key-text tree in step.
 #include "gxhastextmetadata.h"
 
-#include <cassert>
-
 GxHasTextMetaData::GxHasTextMetaData()
 {
     items.EnableSearch();
@@ -139,11 +137,11 @@ void GxHasTextMetaData::ReconstructKeyToHandle()
         AddToKeySet(items[h]->key, h);
 }
 
-const GxHasTextMetaData::MetaData &GxHasTextMetaData::Alive(Handle h) const
+const GxHasTextMetaData::MetaData &GxHasTextMetaData::ItemOrEmpty(Handle h) const
 {
+    static const MetaData none;
     const MetaData *item = items[h];
-    assert(item && "metadata handle must name an alive item");
-    return *item;
+    return item ? *item : none;
 }
 
 void GxHasTextMetaData::AddToKeySet(const GxString &key, Handle h)

@@ -33,7 +33,9 @@ public:
     GxHasTextMetaData(const GxHasTextMetaData &src);
     // Takes src's items over (see MoveFrom).
     GxHasTextMetaData(GxHasTextMetaData &&src);
+    // Becomes a copy of src (see CopyFrom); returns this object.
     GxHasTextMetaData &operator=(const GxHasTextMetaData &src);
+    // Takes src's items over (see MoveFrom); returns this object.
     GxHasTextMetaData &operator=(GxHasTextMetaData &&src);
 
     // From now on search keys are drawn from counter (owned elsewhere, it
@@ -67,10 +69,12 @@ public:
     // The handles of the alive items with this key text, or null when there
     // are none.
     const HandleStore *FindMetaData(const GxString &key) const;
-    // Copies of the texts and of the item; h must name an alive item.
-    GxString GetMetaDataKey(Handle h) const { return Alive(h).key; }
-    GxString GetMetaDataValue(Handle h) const { return Alive(h).value; }
-    MetaData GetMetaData(Handle h) const { return Alive(h); }
+    // Copies of the texts and of the item. They are meant for a handle of an
+    // alive item; any other handle is answered with empty texts, like a
+    // refused operation, without stopping the caller.
+    GxString GetMetaDataKey(Handle h) const { return ItemOrEmpty(h).key; }
+    GxString GetMetaDataValue(Handle h) const { return ItemOrEmpty(h).value; }
+    MetaData GetMetaData(Handle h) const { return ItemOrEmpty(h); }
     // The handles of the alive items, for range-based loops.
     auto AllMetaData() const { return items.AllHandle(); }
 
@@ -84,7 +88,8 @@ public:
     void ReconstructKeyToHandle();
 
 private:
-    const MetaData &Alive(Handle h) const;
+    // The alive item of h, or an item with two empty texts.
+    const MetaData &ItemOrEmpty(Handle h) const;
     void AddToKeySet(const GxString &key, Handle h);
     void RemoveFromKeySet(const GxString &key, Handle h);
 

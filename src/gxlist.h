@@ -160,6 +160,7 @@ private:
 template <class T>
 GxList<T> *GxList<T>::Append(GxList *node, GxList *other)
 {
+    static const char *const targetNotTop = "GxList <T>::Append()\n  WARNING:Target node is not a top node.\n";
     if (!node && !other)
         return nullptr;
     if (!other) {
@@ -171,7 +172,7 @@ GxList<T> *GxList<T>::Append(GxList *node, GxList *other)
     }
     if (!node) {
         if (other->listPrev) {
-            GxErrOut("GxList <T>::Append()\n  WARNING:Target node is not a top node.\n");
+            GxErrOut("%s", targetNotTop);
             return other->listTop;
         }
         return other;
@@ -181,7 +182,7 @@ GxList<T> *GxList<T>::Append(GxList *node, GxList *other)
         node = node->listTop;
     }
     if (other->listPrev) {
-        GxErrOut("GxList <T>::Append()\n  WARNING:Target node is not a top node.\n");
+        GxErrOut("%s", targetNotTop);
         other = other->listTop;
     }
     Decache(node);
@@ -365,6 +366,39 @@ template <class T> class GxListPreallocItem;
 template <class T> class GxListAllocator;
 template <class T> class GxListContainer;
 
+namespace GxListChain {
+
+// Links x as the new tail of the chain (head, tail) threaded through the
+// members prev and next of N.
+template <class N>
+void LinkAtTail(N *x, N *&head, N *&tail, N *N::*prev, N *N::*next)
+{
+    x->*prev = tail;
+    x->*next = nullptr;
+    if (tail)
+        tail->*next = x;
+    else
+        head = x;
+    tail = x;
+}
+
+// Takes x out of the chain (head, tail), joining its neighbours; x's own
+// links are left as they were.
+template <class N>
+void Unlink(N *x, N *&head, N *&tail, N *N::*prev, N *N::*next)
+{
+    if (x->*prev)
+        (x->*prev)->*next = x->*next;
+    else
+        head = x->*next;
+    if (x->*next)
+        (x->*next)->*prev = x->*prev;
+    else
+        tail = x->*prev;
+}
+
+} // namespace GxListChain
+
 // One pooled item: links in its container's list (or the allocator's free
 // list while free) and the payload, read and written in place.
 template <class T>
@@ -391,16 +425,17 @@ public:
 template <class T>
 class GxListPreallocItem {
 public:
-    // n items (n >= 1) chained in array order, none in use.
+    // n items chained in array order, none in use (a count below 1 makes
+    // an empty block).
     GxListPreallocItem(std::int32_t n, GxListAllocator<T> *owner)
-        : allocator(owner), nextBlock(nullptr), prevBlock(nullptr), nInUse(0), nItem(n),
-          items(new GxListItem<T>[n])
+        : allocator(owner), nextBlock(nullptr), prevBlock(nullptr), nInUse(0), nItem(n > 0 ? n : 0),
+          items(new GxListItem<T>[nItem])
     {
         if (!items)
             GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxListPreallocItem()");
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < nItem; ++i) {
             items[i].block = this;
-            items[i].next = i + 1 < n ? &items[i + 1] : nullptr;
+            items[i].next = i + 1 < nItem ? &items[i + 1] : nullptr;
             items[i].previous = i > 0 ? &items[i - 1] : nullptr;
         }
         ++GxNPreAllocListItem;
@@ -428,7 +463,8 @@ public:
 template <class T>
 class GxListAllocator {
 public:
-    // Blocks of unit items (unit >= 1), none made yet.
+    // Blocks of unit items, none made yet. With a unit below 1 no block can
+    // serve an item, and Create answers null.
     explicit GxListAllocator(std::int32_t unitSize)
         : unit(unitSize), firstBlock(nullptr), lastBlock(nullptr), freeHead(nullptr), freeTail(nullptr)
     {
@@ -455,7 +491,8 @@ public:
     }
 
     // A free item, from the head of the free list; a new block is made when
-    // none is free. Its own links still hold free-list values.
+    // none is free (null when the unit is below 1). Its own links still hold
+    // free-list values.
     GxListItem<T> *Create()
     {
         if (!freeHead && !AddBlock())
@@ -484,61 +521,38 @@ public:
         return GXOK;
     }
 
-    // Puts a given-back item at the tail of the free list.
-    void AppendFree(GxListItem<T> *item)
-    {
-        item->previous = freeTail;
-        item->next = nullptr;
-        if (freeTail)
-            freeTail->next = item;
-        else
-            freeHead = item;
-        freeTail = item;
-    }
-
 private:
+    // Containers give their items back through AppendFree.
+    friend class GxListContainer<T>;
+    using Item = GxListItem<T>;
+    using Block = GxListPreallocItem<T>;
+
+    // Puts a given-back item at the tail of the free list.
+    void AppendFree(Item *item) { GxListChain::LinkAtTail(item, freeHead, freeTail, &Item::previous, &Item::next); }
+
+    // Adds a block at the end of the chain; its items become the free list.
     GXBOOL AddBlock()
     {
-        GxListPreallocItem<T> *b = new GxListPreallocItem<T>(unit, this);
+        if (unit < 1)
+            return GXFALSE;
+        Block *b = new Block(unit, this);
         if (!b) {
             GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxListAllocator::Create()");
             return GXFALSE;
         }
-        b->prevBlock = lastBlock;
-        if (lastBlock)
-            lastBlock->nextBlock = b;
-        else
-            firstBlock = b;
-        lastBlock = b;
+        GxListChain::LinkAtTail(b, firstBlock, lastBlock, &Block::prevBlock, &Block::nextBlock);
         freeHead = &b->items[0];
         freeTail = &b->items[b->nItem - 1];
         return GXTRUE;
     }
 
-    void UnlinkFree(GxListItem<T> *item)
+    // Unchains a block with no item in use, takes its items off the free
+    // list and frees it.
+    void FreeBlock(Block *b)
     {
-        if (item->previous)
-            item->previous->next = item->next;
-        else
-            freeHead = item->next;
-        if (item->next)
-            item->next->previous = item->previous;
-        else
-            freeTail = item->previous;
-    }
-
-    void FreeBlock(GxListPreallocItem<T> *b)
-    {
-        if (b->prevBlock)
-            b->prevBlock->nextBlock = b->nextBlock;
-        else
-            firstBlock = b->nextBlock;
-        if (b->nextBlock)
-            b->nextBlock->prevBlock = b->prevBlock;
-        else
-            lastBlock = b->prevBlock;
+        GxListChain::Unlink(b, firstBlock, lastBlock, &Block::prevBlock, &Block::nextBlock);
         for (std::int32_t i = 0; i < b->nItem; ++i)
-            UnlinkFree(&b->items[i]);
+            GxListChain::Unlink(&b->items[i], freeHead, freeTail, &Item::previous, &Item::next);
         delete b;
     }
 
@@ -570,19 +584,14 @@ public:
         delete[] positionCache;
     }
 
-    // A new item from the allocator, linked after the last item.
+    // A new item from the allocator, linked after the last item; null when
+    // the allocator has no item to give (a unit below 1).
     GxListItem<T> *Create()
     {
         GxListItem<T> *item = allocator->Create();
         if (!item)
             return nullptr;
-        item->previous = last;
-        item->next = nullptr;
-        if (last)
-            last->next = item;
-        else
-            first = item;
-        last = item;
+        GxListChain::LinkAtTail(item, first, last, &GxListItem<T>::previous, &GxListItem<T>::next);
         item->container = this;
         item->index = 0x7fffffff;
         ++count;
@@ -593,28 +602,20 @@ public:
     // and GXERR) a null item and an item of another container.
     GXRESULT Delete(GxListItem<T> *item)
     {
-        if (!item) {
+        const char *refusal = !item ? "  NULL pointer is given.\n"
+                              : item->container != this
+                                  ? "  Attempted to delete an item not belonging to the container.\n"
+                                  : nullptr;
+        if (refusal) {
             GxErrOut("GxListContainer::Delete\n");
-            GxErrOut("  NULL pointer is given.\n");
-            return GXERR;
-        }
-        if (item->container != this) {
-            GxErrOut("GxListContainer::Delete\n");
-            GxErrOut("  Attempted to delete an item not belonging to the container.\n");
+            GxErrOut("%s", refusal);
             return GXERR;
         }
         if (item == forwardCursor)
             forwardCursor = item->next;
         if (item == backwardCursor)
             backwardCursor = item->previous;
-        if (item->previous)
-            item->previous->next = item->next;
-        else
-            first = item->next;
-        if (item->next)
-            item->next->previous = item->previous;
-        else
-            last = item->previous;
+        GxListChain::Unlink(item, first, last, &GxListItem<T>::previous, &GxListItem<T>::next);
         if (item->index < lowestReleasedIndex)
             lowestReleasedIndex = item->index;
         GiveBack(item);

@@ -76,16 +76,14 @@ public:
     T *GetArray(int n)
     {
         if (block) {
-            puts("GxTemporaryObject::GetArray()");
-            puts("  This instance is already used.");
+            Notice("  This instance is already used.");
             return nullptr;
         }
         if (n < 0)
             return nullptr;
         block = new T[n];
         if (!block) {
-            puts("GxTemporaryObject::GetArray()");
-            puts("  Cannot allocate memory block.");
+            Notice("  Cannot allocate memory block.");
             return nullptr;
         }
         arrayFlag = GXTRUE;
@@ -104,6 +102,14 @@ public:
     }
 
 private:
+    // GetArray's notices go straight to standard output, outside every
+    // output switch.
+    static void Notice(const char *detail)
+    {
+        puts("GxTemporaryObject::GetArray()");
+        puts(detail);
+    }
+
     GXBOOL arrayFlag;
     T *block;
 };

@@ -7,26 +7,19 @@
 
 namespace {
 
-// A double fraction as a byte: times 255, truncated, limited to 0..255.
-unsigned char ByteOf(double x)
+// A fraction as a byte: times 255 in the fraction's own precision (float or
+// double), truncated, limited to 0..255; a NaN gives 0.
+template <class F>
+unsigned char ByteOf(F x)
 {
-    const double p = x * 255.0;
-    if (!(p > 0.0)) {
+    const F p = x * static_cast<F>(255);
+    if (!(p > 0)) {
         return 0;
     }
-    return p >= 255.0 ? 255 : static_cast<unsigned char>(p);
+    return p >= 255 ? 255 : static_cast<unsigned char>(p);
 }
 
-// A float fraction as a byte, multiplied in float precision.
-unsigned char ByteOf(float x)
-{
-    const float p = x * 255.0f;
-    if (!(p > 0.0f)) {
-        return 0;
-    }
-    return p >= 255.0f ? 255 : static_cast<unsigned char>(p);
-}
-
+// An integer as a byte, limited to 0..255.
 unsigned char ByteOf(int x)
 {
     return static_cast<unsigned char>(GxBound(x, 0, 255));
@@ -46,17 +39,25 @@ int FiveBitOf(int c)
 
 } // namespace
 
+static_assert(sizeof(GxColor) == 4, "a colour is its four bytes and nothing else");
+
 void GxColor::SetIntRGB(int ri, int gi, int bi)
 {
     SetIntRGBA(ri, gi, bi, 255);
 }
 
+template <class V>
+void GxColor::SetChannels(V rv, V gv, V bv, V av)
+{
+    r = ByteOf(rv);
+    g = ByteOf(gv);
+    b = ByteOf(bv);
+    a = ByteOf(av);
+}
+
 void GxColor::SetIntRGBA(int ri, int gi, int bi, int ai)
 {
-    r = ByteOf(ri);
-    g = ByteOf(gi);
-    b = ByteOf(bi);
-    a = ByteOf(ai);
+    SetChannels(ri, gi, bi, ai);
 }
 
 void GxColor::SetDoubleRGB(double rd, double gd, double bd)
@@ -66,10 +67,7 @@ void GxColor::SetDoubleRGB(double rd, double gd, double bd)
 
 void GxColor::SetDoubleRGBA(double rd, double gd, double bd, double ad)
 {
-    r = ByteOf(rd);
-    g = ByteOf(gd);
-    b = ByteOf(bd);
-    a = ByteOf(ad);
+    SetChannels(rd, gd, bd, ad);
 }
 
 void GxColor::SetFloatRGB(float rf, float gf, float bf)
@@ -79,10 +77,7 @@ void GxColor::SetFloatRGB(float rf, float gf, float bf)
 
 void GxColor::SetFloatRGBA(float rf, float gf, float bf, float af)
 {
-    r = ByteOf(rf);
-    g = ByteOf(gf);
-    b = ByteOf(bf);
-    a = ByteOf(af);
+    SetChannels(rf, gf, bf, af);
 }
 
 void GxColor::Set15BitRGB(int v)

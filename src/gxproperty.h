@@ -66,6 +66,10 @@ public:
     friend bool operator==(const GxColor &x, const GxColor &y);
 
 private:
+    // Each channel from an int, double or float (the byte conversions).
+    template <class V>
+    void SetChannels(V rv, V gv, V bv, V av);
+
     unsigned char r;
     unsigned char g;
     unsigned char b;

@@ -17,9 +17,11 @@
 template <class T>
 class GxDefaultComparer {
 public:
+    // a < b.
     static bool AIsSmallerThanB(const T &a, const T &b) { return a < b; }
+    // a > b.
     static bool AIsGreaterThanB(const T &a, const T &b) { return a > b; }
-    // Equality for the trees' searches.
+    // a == b, so that a search tree ordered by this comparer can find keys.
     static bool Equal(const T &a, const T &b) { return a == b; }
 };
 
@@ -28,7 +30,9 @@ public:
 template <class S>
 class GxStringComparer {
 public:
+    // The two texts compare equal.
     static bool Equal(const S &a, const S &b) { return S::Strcmp(a.c_str(), b.c_str()) == 0; }
+    // a's text compares greater than b's.
     static bool AIsSmallerThanB(const S &a, const S &b) { return S::Strcmp(a.c_str(), b.c_str()) > 0; }
 };
 

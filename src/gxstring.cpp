@@ -7,26 +7,15 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+using GxStringDetail::IsAsciiPrint;
 
-// ASCII-printable as the "C" locale's isprint: 0x20-0x7E only.
-inline bool IsAsciiPrint(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x7F;
-}
+namespace {
 
 // Lead byte of a two-byte character for trimming and case change.
 inline bool IsLeadByte(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
     return (u >= 0x81 && u <= 0x9F) || u >= 0xE0;
-}
-
-// Any byte 0x80-0xFF starts a two-byte character for GxArguments2.
-inline bool IsHighByte(char c)
-{
-    return static_cast<unsigned char>(c) >= 0x80;
 }
 
 // One line chunk of Fgets: at most 254 characters and the NUL.
@@ -147,12 +136,6 @@ template class GxGenericString<char>;
 GxString::GxString(const char *text)
 {
     Set(text);
-}
-
-GxString &GxString::operator=(const GxString &other)
-{
-    Set(other.str.GetArray());
-    return *this;
 }
 
 GxString &GxString::operator=(GxString &&other)
@@ -331,80 +314,10 @@ char *GxOptimizeDoubleString(char *buf, const double &value)
     return GxOptimizeDoubleString(buf, GxDoubleTextSize, value);
 }
 
-namespace {
-
-// Scans one word of GxArguments2 from i while keep(c) holds for single
-// bytes; a high byte and the byte after it always join the word.
-template <class Keep>
-long ScanTwoByteWord(const char *text, long i, long length, Keep keep)
-{
-    while (i < length) {
-        if (IsHighByte(text[i])) {
-            i += i + 1 < length ? 2 : 1;
-        } else if (keep(text[i])) {
-            ++i;
-        } else {
-            break;
-        }
-    }
-    return i;
-}
-
-} // namespace
-
 void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, long length,
                   const char *blank, const char *comma)
 {
-    long count = 0;
-    auto addWord = [&](long from, long to) {
-        args.Resize(count + 1);
-        args[count].Set(to - from, text + from);
-        ++count;
-    };
-    auto isBlank = [&](long k) { return k < length && GxString::CharIsOneOf(text[k], blank) == GXTRUE; };
-    auto isComma = [&](long k) { return k < length && GxString::CharIsOneOf(text[k], comma) == GXTRUE; };
-    args.Resize(0);
-    long i = 0;
-    while (isBlank(i)) {
-        ++i;
-    }
-    long j = i;
-    while (i < length) {
-        if (text[j] == '"') {
-            i = ++j;
-            i = ScanTwoByteWord(text, i, length, [](char c) { return c != '"' && IsAsciiPrint(c); });
-            addWord(j, i);
-            if (i < length && text[i] == '"') {
-                ++i;
-            }
-        } else {
-            i = ScanTwoByteWord(text, i, length, [&](char c) {
-                return IsAsciiPrint(c) && GxString::CharIsOneOf(c, blank) != GXTRUE &&
-                       GxString::CharIsOneOf(c, comma) != GXTRUE;
-            });
-            if (i > j) {
-                addWord(j, i);
-            } else if (isComma(i)) {
-                addWord(i, i);
-            }
-        }
-        while (i < length && !IsAsciiPrint(text[i])) {
-            ++i;
-        }
-        while (isBlank(i)) {
-            ++i;
-        }
-        if (isComma(i)) {
-            ++i;
-            while (isBlank(i)) {
-                ++i;
-            }
-            if (i == length) {
-                addWord(i, i);
-            }
-        }
-        j = i;
-    }
+    GxStringDetail::SplitWords<true>(args, text, length, blank, comma);
 }
 
 void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, const char *blank,

@@ -93,7 +93,7 @@ public:
     // A copy of the other's text.
     GxString(const GxString &other) = default;
     // Takes a copy of the other's text; self-assignment does nothing.
-    GxString &operator=(const GxString &other);
+    GxString &operator=(const GxString &other) = default;
     // Takes the other's storage over (see MoveFrom).
     GxString &operator=(GxString &&other);
     // Takes the other's storage over; the other is left with no items at
@@ -146,57 +146,87 @@ void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, long leng
 void GxArguments2(GxArray<GxString, 16, long> &args, const char *text,
                   const char *blank, const char *comma);
 
-template <class C>
-template <int N>
-GXRESULT GxGenericString<C>::Arguments(GxArray<GxString, N, long> &args, const C *blank,
-                                       const C *comma) const
+namespace GxStringDetail {
+
+// ASCII-printable as the "C" locale's isprint: 0x20-0x7E only.
+inline bool IsAsciiPrint(char c)
 {
-    const C *s = str.GetArray();
-    const long length = Strlen();
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7F;
+}
+
+// A byte 0x80-0xFF, which the two-byte splitter takes as a lead byte.
+inline bool IsHighByte(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The word splitter behind Arguments and GxArguments2 over s[0..length).
+// With TwoByte a byte 0x80-0xFF carries the byte after it into its word
+// unexamined and only ASCII-printable bytes are printable; without it every
+// byte from 0x20 up is printable. Nothing at or beyond length is examined
+// (for a NUL-terminated text the NUL there would answer every test the
+// same). Words go into the slots already in args, so a reused list keeps
+// the storage of its strings.
+template <bool TwoByte, int N>
+void SplitWords(GxArray<GxString, N, long> &args, const char *s, long length, const char *blank,
+                const char *comma)
+{
     long count = 0;
-    // Words go into the slots already there, so a reused list keeps the
-    // storage of its strings.
     auto addWord = [&](long from, long to) {
         args.Resize(count + 1);
         args[count].Set(to - from, s + from);
         ++count;
     };
+    auto printable = [](char c) { return TwoByte ? IsAsciiPrint(c) : GxString::Isprint(c) == GXTRUE; };
+    auto isBlank = [&](long k) { return k < length && GxString::CharIsOneOf(s[k], blank) == GXTRUE; };
+    auto isComma = [&](long k) { return k < length && GxString::CharIsOneOf(s[k], comma) == GXTRUE; };
+    // The end of the word that starts at i and runs while inWord holds.
+    auto scanWord = [&](long i, auto inWord) {
+        while (i < length) {
+            if (TwoByte && IsHighByte(s[i])) {
+                i += i + 1 < length ? 2 : 1;
+            } else if (inWord(s[i])) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        return i;
+    };
     args.Resize(0);
     long i = 0;
-    while (CharIsOneOf(s[i], blank) == GXTRUE) {
+    while (isBlank(i)) {
         ++i;
     }
     long j = i;
     while (i < length) {
         if (s[j] == '"') {
-            i = ++j;
-            while (i < length && s[i] != '"' && Isprint(s[i]) == GXTRUE) {
-                ++i;
-            }
+            i = scanWord(++j, [&](char c) { return c != '"' && printable(c); });
             addWord(j, i);
-            if (s[i] == '"') {
+            if (i < length && s[i] == '"') {
                 ++i;
             }
         } else {
-            while (i < length && Isprint(s[i]) == GXTRUE && CharIsOneOf(s[i], blank) != GXTRUE &&
-                   CharIsOneOf(s[i], comma) != GXTRUE) {
-                ++i;
-            }
+            i = scanWord(i, [&](char c) {
+                return printable(c) && GxString::CharIsOneOf(c, blank) != GXTRUE &&
+                       GxString::CharIsOneOf(c, comma) != GXTRUE;
+            });
             if (i > j) {
                 addWord(j, i);
-            } else if (CharIsOneOf(s[i], comma) == GXTRUE) {
+            } else if (isComma(i)) {
                 addWord(i, i);
             }
         }
-        while (i < length && Isprint(s[i]) != GXTRUE) {
+        while (i < length && !printable(s[i])) {
             ++i;
         }
-        while (i < length && CharIsOneOf(s[i], blank) == GXTRUE) {
+        while (isBlank(i)) {
             ++i;
         }
-        if (CharIsOneOf(s[i], comma) == GXTRUE) {
+        if (isComma(i)) {
             ++i;
-            while (i < length && CharIsOneOf(s[i], blank) == GXTRUE) {
+            while (isBlank(i)) {
                 ++i;
             }
             if (i == length) {
@@ -205,6 +235,16 @@ GXRESULT GxGenericString<C>::Arguments(GxArray<GxString, N, long> &args, const C
         }
         j = i;
     }
+}
+
+} // namespace GxStringDetail
+
+template <class C>
+template <int N>
+GXRESULT GxGenericString<C>::Arguments(GxArray<GxString, N, long> &args, const C *blank,
+                                       const C *comma) const
+{
+    GxStringDetail::SplitWords<false>(args, str.GetArray(), Strlen(), blank, comma);
     return GXOK;
 }
 

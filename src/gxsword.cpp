@@ -11,7 +11,6 @@
 #include "gxlist_memory.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -122,6 +121,41 @@ double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 
     return smallest;
 }
 
+// Whether vertices i < j of an n-gon can be joined by a diagonal at all:
+// neighbours (and every pair of a triangle) are never separable.
+bool IsDiagonal(long n, long i, long j)
+{
+    return n > 3 && j != i + 1 && !(i == 0 && j == n - 1);
+}
+
+// Whether the diagonal i-j, should it be separable, replaces the pair
+// chosen so far (score best) under the strategy; its score goes to score.
+// Distance ties keep the earlier pair, angle ties take the later one; a
+// diagonal too short to have a direction is never chosen by distance.
+bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long i, long j, double best,
+                   double &score)
+{
+    switch (strategy) {
+    case GXCONVEXNIZE_DEFAULT:
+    case GXCONVEXNIZE_DISTANCE: {
+        GxVec2 d = q[j] - q[i];
+        if (d.Normalize() != GXOK) {
+            return false;
+        }
+        score = NearestOtherVertex(n, q, i, j, d, best);
+        return score > best;
+    }
+    case GXCONVEXNIZE_ANGLE:
+    case GXCONVEXNIZE_ABSANGLE:
+        score = AngleScore(n, q, i, j, (strategy == GXCONVEXNIZE_ABSANGLE) ? GXTRUE : GXFALSE);
+        return score >= best;
+    case GXCONVEXNIZE_FIRSTFOUND:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A vertex that a slash inserts after vertex `after` of a piece.
 struct SlashInsertion {
     long after;
@@ -130,14 +164,19 @@ struct SlashInsertion {
     int id;
 };
 
+// The insertions of one slash into one piece; a plane crosses a piece a few
+// times, so they are kept in the object.
+typedef GxArray<SlashInsertion, 8, long> SlashInsertionList;
+
 // Rebuilds the piece's lists with the insertions (ascending in `after`).
 // Ids in step get the new ids in place; an id list out of step is replaced
 // by the new ids alone. A handle list in step gets the null handle for each
 // new vertex, which has no mesh vertex yet, so that it stays in step.
-void InsertSlashPoints(GxSwordPolygon &pc, const std::vector<SlashInsertion> &ins)
+void InsertSlashPoints(GxSwordPolygon &pc, const SlashInsertionList &ins)
 {
     const long n = pc.vtx3.GetN();
-    const long m = n + (long)ins.size();
+    const long nIns = ins.GetN();
+    const long m = n + nIns;
     const bool idInStep = pc.IdInStep() == GXTRUE;
     const bool hasId = pc.vtxId.GetN() > 0;
     const bool hdInStep = pc.vtHd.GetN() > 0 && pc.HandleInStep() == GXTRUE;
@@ -147,9 +186,9 @@ void InsertSlashPoints(GxSwordPolygon &pc, const std::vector<SlashInsertion> &in
     GxArray<GxSwordVertexHandle, 1, long> newHd;
     new3.Set(m, nullptr);
     new2.Set(m, nullptr);
-    newId.Set(idInStep ? m : (hasId ? (long)ins.size() : 0), nullptr);
+    newId.Set(idInStep ? m : (hasId ? nIns : 0), nullptr);
     newHd.Set(hdInStep ? m : 0, nullptr);
-    size_t j = 0;
+    long j = 0;
     long k = 0;
     for (long i = 0; i < n; i++, k++) {
         new3[k] = pc.vtx3[i];
@@ -160,14 +199,14 @@ void InsertSlashPoints(GxSwordPolygon &pc, const std::vector<SlashInsertion> &in
         if (hdInStep) {
             newHd[k] = pc.vtHd[i];
         }
-        for (; j < ins.size() && ins[j].after == i; j++) {
+        for (; j < nIns && ins[j].after == i; j++) {
             k++;
             new3[k] = ins[j].p3;
             new2[k] = ins[j].p2;
             if (idInStep) {
                 newId[k] = ins[j].id;
             } else if (hasId) {
-                newId[(long)j] = ins[j].id;
+                newId[j] = ins[j].id;
             }
             if (hdInStep) {
                 newHd[k] = GxSwordVertexHandle();
@@ -296,7 +335,7 @@ GXRESULT GxSword::SetInitialPolygon(long n, const GxVec2 *v, const int *id)
 // Inserts into piece pc a vertex wherever an edge crosses pln strictly
 // between its ends, and lists in slashIdx (ascending) the indices, in the
 // new vertex list, of the vertices on the plane and of the inserted ones.
-void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<long, 1, long> &slashIdx)
+void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashIndexList &slashIdx)
 {
     const long n = pc.vtx3.GetN();
     const long nId = pc.vtxId.GetN();
@@ -305,7 +344,7 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<
 
     // The walk only notes the crossings; the lists are rebuilt afterwards,
     // and only when something was inserted.
-    std::vector<SlashInsertion> inserted;
+    SlashInsertionList inserted;
     slashIdx.Set(0, nullptr);
     for (long i = 0; i < n; i++) {
         const GxVec3 &a = pc.vtx3[i];
@@ -313,7 +352,7 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<
         if (hasId == GXTRUE && idInStep != GXTRUE) {
             GxErrOut("%s", msgSlashPointWarning2);
         }
-        const long k = i + (long)inserted.size();
+        const long k = i + inserted.GetN();
         GxVec3 c;
         if (pln.CheckOnPlane(a) == GXTRUE || (pln.GetIntersection(c, a, b - a) == GXOK && c == a)) {
             slashIdx.Append(k);
@@ -326,10 +365,10 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<
                 const int idB = (ib < nId) ? pc.vtxId[ib] : 0;
                 id = LogNewVertex(idA, idB, c);
             }
-            inserted.push_back(SlashInsertion{i, c, Project(c), id});
+            inserted.Append(SlashInsertion{i, c, Project(c), id});
         }
     }
-    if (inserted.empty()) {
+    if (inserted.GetN() == 0) {
         return;
     }
     InsertSlashPoints(pc, inserted);
@@ -343,21 +382,20 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<
 GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit,
                                         const GxVec3 *limit)
 {
-    GxArray<long, 1, long> slashIdx;
+    // A limit polygon that does not really reach the piece leaves it whole,
+    // but its plane still puts the crossing vertices into the piece.
+    bool split = true;
     if (limit != nullptr) {
         GxCollisionOfPolygon col;
         col.SetPolygon1(pc.vtx3.GetN(), pc.vtx3.GetArray());
         col.SetPolygon2(nLimit, limit);
         const GXPENETRATION pen = col.CheckPenetration();
-        const bool cuts = pen == GXCROSSING || (pen == GXTOUCHING && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
-        if (!cuts) {
-            FindAddSlashPoint(pc, pln, slashIdx);
-            return nullptr;
-        }
+        split = pen == GXCROSSING || (pen == GXTOUCHING && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
     }
+    SlashIndexList slashIdx;
     FindAddSlashPoint(pc, pln, slashIdx);
     const long nIdx = slashIdx.GetN();
-    if (nIdx < 2) {
+    if (!split || nIdx < 2) {
         return nullptr;
     }
     if (nIdx == 2) {
@@ -368,7 +406,8 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
         }
         return nullptr;
     }
-    return SeparateByMulti(pc, slashIdx, GXFALSE);
+    // pc is replaced by the result, so it may give its lists away.
+    return SeparateByMulti(pc, slashIdx);
 }
 
 // One slash pass over the pieces, last to first; parts made during the pass
@@ -411,9 +450,9 @@ GxSword::PieceNode *GxSword::SeparateByTwo(const GxSwordPolygon &pc, long a, lon
 
 // Splits pc at the first accepted diagonal between two slash indices and
 // each half again by its share of the indices; yields at least one piece.
-// With mayTake, pc is a scratch piece whose lists may be taken over.
-GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const GxArray<long, 1, long> &slashIdx,
-                                             GXBOOL mayTake)
+// pc is about to be discarded: when it is not split, its lists are taken
+// over by the one piece made.
+GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx)
 {
     const long nIdx = slashIdx.GetN();
     const long n2 = pc.vtx2.GetN();
@@ -432,8 +471,8 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const GxArray<l
             GxSwordPolygon h1;
             GxSwordPolygon h2;
             SplitPiece(pc, a, b, h1, h2);
-            GxArray<long, 1, long> idx1;
-            GxArray<long, 1, long> idx2;
+            SlashIndexList idx1;
+            SlashIndexList idx2;
             for (long k = 0; k < nIdx; k++) {
                 const long x = slashIdx[k];
                 if (x <= a) {
@@ -444,25 +483,18 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const GxArray<l
                     idx1.Append(a + 1 + (x - b));
                 }
             }
-            PieceNode *r1 = SeparateByMulti(h1, idx1, GXTRUE);
-            PieceNode *r2 = SeparateByMulti(h2, idx2, GXTRUE);
+            PieceNode *r1 = SeparateByMulti(h1, idx1);
+            PieceNode *r2 = SeparateByMulti(h2, idx2);
             return PieceNode::Append(r1, r2);
         }
     }
-    PieceNode *copy = new PieceNode;
-    copy->attr = pc.attr;
-    if (mayTake == GXTRUE) {
-        copy->vtx3.MoveFrom(pc.vtx3);
-        copy->vtx2.MoveFrom(pc.vtx2);
-        copy->vtxId.MoveFrom(pc.vtxId);
-        copy->vtHd.MoveFrom(pc.vtHd);
-    } else {
-        copy->vtx3 = pc.vtx3;
-        copy->vtx2 = pc.vtx2;
-        copy->vtxId = pc.vtxId;
-        copy->vtHd = pc.vtHd;
-    }
-    return copy;
+    PieceNode *whole = new PieceNode;
+    whole->attr = pc.attr;
+    whole->vtx3.MoveFrom(pc.vtx3);
+    whole->vtx2.MoveFrom(pc.vtx2);
+    whole->vtxId.MoveFrom(pc.vtxId);
+    whole->vtHd.MoveFrom(pc.vtHd);
+    return whole;
 }
 
 GXRESULT GxSword::Slash(const GxPlane &pln)
@@ -530,46 +562,31 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
     const GxVec2 *q = pc.vtx2.GetArray();
     for (long i = 0; i < n; i++) {
         for (long j = i + 1; j < n; j++) {
-            if (GxCheckSeparatability2(n, q, (int)i, (int)j) != GXTRUE) {
-                if (pc.vtx3[i] == pc.vtx3[j]) {
+            // The separability test costs far more than the score, so it is
+            // made only when its answer can change the outcome.
+            const bool diagonal = IsDiagonal(n, i, j);
+            const bool coincide = (pc.vtx3[i] == pc.vtx3[j]) == GXTRUE;
+            double score = 0.0;
+            const bool wins = diagonal && WouldBeChosen(strategy, n, q, i, j, best, score);
+            if (!wins && !coincide) {
+                continue;
+            }
+            const bool separable = diagonal && GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
+            if (!separable) {
+                if (coincide) {
                     a = (int)i;
                     b = (int)j;
                     return GXOK;
                 }
                 continue;
             }
-            switch (strategy) {
-            case GXCONVEXNIZE_DEFAULT:
-            case GXCONVEXNIZE_DISTANCE: {
-                GxVec2 d = q[j] - q[i];
-                if (d.Normalize() != GXOK) {
-                    break;
-                }
-                const double smallest = NearestOtherVertex(n, q, i, j, d, best);
-                if (smallest > best) {
-                    a = (int)i;
-                    b = (int)j;
-                    best = smallest;
-                }
-                break;
-            }
-            case GXCONVEXNIZE_ANGLE:
-            case GXCONVEXNIZE_ABSANGLE: {
-                const GXBOOL absolute = (strategy == GXCONVEXNIZE_ABSANGLE) ? GXTRUE : GXFALSE;
-                const double score = AngleScore(n, q, i, j, absolute);
-                if (score >= best) {
-                    a = (int)i;
-                    b = (int)j;
-                    best = score;
-                }
-                break;
-            }
-            case GXCONVEXNIZE_FIRSTFOUND:
+            if (wins) {
                 a = (int)i;
                 b = (int)j;
-                return GXOK;
-            default:
-                break;
+                best = score;
+                if (strategy == GXCONVEXNIZE_FIRSTFOUND) {
+                    return GXOK;
+                }
             }
         }
     }
@@ -748,43 +765,38 @@ const GxSwordNewVertexLog *GxSword::GetNewVertexLog(int i) const
     return LogNode::Seek(static_cast<const LogNode *>(logList), i);
 }
 
-GXRESULT GxSword::GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const
+namespace {
+
+// Writes put(vertex k) into buf[k] for the first min(count, max) vertices of
+// the piece; GXOK when all fitted, GXERR when cut short or there is no piece.
+template <class Out, class Put>
+GXRESULT CopyPieceVertices(const GxSwordPolygon *piece, Out *buf, long max, Put put)
 {
-    const PieceNode *piece = SeekPiece(i);
     if (piece == nullptr) {
         return GXERR;
     }
     const long n = piece->vtx3.GetN();
     for (long k = 0; k < n && k < max; k++) {
-        buf[k] = piece->vtx3[k];
+        buf[k] = put(piece->vtx3[k]);
     }
     return (max >= n) ? GXOK : GXERR;
+}
+
+} // namespace
+
+GXRESULT GxSword::GetVertexListOfPolygon(GxVec3 *buf, long max, int i) const
+{
+    return CopyPieceVertices(SeekPiece(i), buf, max, [](const GxVec3 &p) { return p; });
 }
 
 GXRESULT GxSword::GetVertexListOfPolygon(const GxVec3 **buf, long max, int i) const
 {
-    const PieceNode *piece = SeekPiece(i);
-    if (piece == nullptr) {
-        return GXERR;
-    }
-    const long n = piece->vtx3.GetN();
-    for (long k = 0; k < n && k < max; k++) {
-        buf[k] = &piece->vtx3[k];
-    }
-    return (max >= n) ? GXOK : GXERR;
+    return CopyPieceVertices(SeekPiece(i), buf, max, [](const GxVec3 &p) { return &p; });
 }
 
 GXRESULT GxSword::GetVertexListOfPolygon(GxVec2 *buf, long max, int i) const
 {
-    const PieceNode *piece = SeekPiece(i);
-    if (piece == nullptr) {
-        return GXERR;
-    }
-    const long n = piece->vtx3.GetN();
-    for (long k = 0; k < n && k < max; k++) {
-        buf[k] = GxVec2(piece->vtx3[k].x(), piece->vtx3[k].y());
-    }
-    return (max >= n) ? GXOK : GXERR;
+    return CopyPieceVertices(SeekPiece(i), buf, max, [](const GxVec3 &p) { return GxVec2(p.x(), p.y()); });
 }
 
 void GxSword::Encache() const

@@ -12,6 +12,8 @@
 #include "gxmatrix.h"
 #include "gxwizard.h"
 
+#include <algorithm>
+
 class GxPlane;
 class GxShellVertex;
 
@@ -75,16 +77,29 @@ public:
 };
 
 // Appends src[0..a] and src[b..last] to out1 and src[a..b] to out2 (both
-// halves share items a and b); requires 0 <= a < b < count of src. GXOK.
+// halves share items a and b); requires 0 <= a < b < count of src and
+// outputs other than src. GXOK (GXERR, outputs unchanged, only when they
+// cannot grow).
 template <class T>
 GXRESULT GxSwordSeparate(GxArray<T, 1, long> &out1, GxArray<T, 1, long> &out2,
                          const GxArray<T, 1, long> &src, long a, long b)
 {
     const T *s = src.GetArray();
     const long n = src.GetN();
-    out1.Add(a + 1, s);
-    out1.Add(n - b, s + b);
-    out2.Add(b - a + 1, s + a);
+    const long old1 = out1.GetN();
+    const long old2 = out2.GetN();
+    // Each output grows once: splitting is the inner step of triangulation.
+    if (out1.Resize(old1 + (a + 1) + (n - b)) != GXOK) {
+        return GXERR;
+    }
+    if (out2.Resize(old2 + (b - a + 1)) != GXOK) {
+        out1.Resize(old1);
+        return GXERR;
+    }
+    T *d1 = out1.GetEditableArray() + old1;
+    std::copy(s, s + a + 1, d1);
+    std::copy(s + b, s + n, d1 + a + 1);
+    std::copy(s + a, s + b + 1, out2.GetEditableArray() + old2);
     return GXOK;
 }
 
@@ -173,6 +188,9 @@ public:
 protected:
     typedef GxList<GxSwordPolygon> PieceNode;
     typedef GxList<GxSwordNewVertexLog> LogNode;
+    // Indices of a piece's vertices on a slashing plane; a few per piece, so
+    // they are kept in the object.
+    typedef GxArray<long, 8, long> SlashIndexList;
 
     int nextNewId;
     GxMatrix4x4 projMat;
@@ -185,11 +203,11 @@ protected:
     void ReplacePiece(PieceNode *piece, PieceNode *parts);
     int LogNewVertex(int idA, int idB, const GxVec3 &c);
 
-    void FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, GxArray<long, 1, long> &slashIdx);
+    void FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashIndexList &slashIdx);
     void SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit);
     PieceNode *SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit);
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
-    PieceNode *SeparateByMulti(GxSwordPolygon &pc, const GxArray<long, 1, long> &slashIdx, GXBOOL mayTake);
+    PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
     void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
     PieceNode *ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
     GXRESULT FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy,

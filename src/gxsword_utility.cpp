@@ -4,6 +4,7 @@
 
 #include "gxsort.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -13,6 +14,15 @@ const int stockColors[12][3] = {
     {0, 0, 255},   {255, 0, 0},   {255, 0, 255}, {0, 255, 0},   {0, 255, 255}, {255, 255, 0},
     {0, 0, 128},   {128, 0, 0},   {128, 0, 128}, {0, 128, 0},   {0, 128, 128}, {128, 128, 0},
 };
+
+// An unused entry of the given colour.
+GxUniqueColorAssignmentUtil::ColorInfo UnusedColor(int r, int g, int b)
+{
+    GxUniqueColorAssignmentUtil::ColorInfo info;
+    info.color.SetIntRGB(r, g, b);
+    info.used = GXFALSE;
+    return info;
+}
 
 } // namespace
 
@@ -27,28 +37,17 @@ GxUniqueColorAssignmentUtil::GxUniqueColorAssignmentUtil()
 
 void GxUniqueColorAssignmentUtil::AddColor(int r, int g, int b)
 {
-    ColorInfo info;
-    info.color.SetIntRGB(r, g, b);
-    info.used = GXFALSE;
-    colors.Append(info);
-}
-
-void GxUniqueColorAssignmentUtil::InsertAtFront(int r, int g, int b)
-{
-    ColorInfo info;
-    info.color.SetIntRGB(r, g, b);
-    info.used = GXFALSE;
-    colors.Insert(0, info);
+    colors.Append(UnusedColor(r, g, b));
 }
 
 void GxUniqueColorAssignmentUtil::UseBlack()
 {
-    InsertAtFront(0, 0, 0);
+    colors.Insert(0, UnusedColor(0, 0, 0));
 }
 
 void GxUniqueColorAssignmentUtil::UseWhite()
 {
-    InsertAtFront(255, 255, 255);
+    colors.Insert(0, UnusedColor(255, 255, 255));
 }
 
 void GxUniqueColorAssignmentUtil::ClearUsed()
@@ -134,6 +133,8 @@ double GxSimilarVectorFinder::Measure(const GxVec3 &p, const GxVec3 &q) const
 
 GXRESULT GxSimilarVectorFinder::FindSimilarVector(long nA, const GxVec3 *a, long nB, const GxVec3 *b)
 {
+    // The result names a vector of each set, so neither may be empty.
+    assert(nA >= 1 && nB >= 1);
     double best = -1.0;
     long bestA = 0;
     long bestB = 0;
@@ -157,6 +158,8 @@ GXRESULT GxSimilarVectorFinder::FindSimilarVector(long nA, const GxVec3 *a, long
 
 GXRESULT GxSimilarVectorFinder::FindSimilarVector(long n, const GxVec3 *a, const GxVec3 &ref)
 {
+    // The result names a vector of the set, so it may not be empty.
+    assert(n >= 1);
     double best = -1.0;
     long bestA = 0;
     for (long i = 0; i < n; i++) {

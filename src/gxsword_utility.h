@@ -48,7 +48,6 @@ private:
     GxArray<ColorInfo, 8, long> colors;
 
     void AddColor(int r, int g, int b);
-    void InsertAtFront(int r, int g, int b);
 };
 
 // Finds, by the largest (absolute) dot product, the most nearly parallel
@@ -67,10 +66,11 @@ public:
     GxSimilarVectorFinder();
 
     // Best pair over a[0..nA-1] x b[0..nB-1], the first of equal values
-    // winning; both counts at least 1. GXOK.
+    // winning; both counts must be at least 1 (an empty set stops the
+    // program by an assertion). GXOK.
     GXRESULT FindSimilarVector(long nA, const GxVec3 *a, long nB, const GxVec3 *b);
-    // Best a[i] against ref, the first of equal values winning; n at least
-    // 1. GXOK.
+    // Best a[i] against ref, the first of equal values winning; n must be
+    // at least 1 (asserted). GXOK.
     GXRESULT FindSimilarVector(long n, const GxVec3 *a, const GxVec3 &ref);
 
 private:

@@ -27,9 +27,12 @@ public:
         NodeHandle() : index(-1) {}
         // The handle of node index i.
         explicit NodeHandle(std::int32_t i) : index(i) {}
+        // Makes this the null handle.
         void Nullify() { index = -1; }
+        // Whether this is (is not) the null handle.
         bool IsNull() const { return index < 0; }
         bool IsNotNull() const { return index >= 0; }
+        // Handles are equal when they name the same node index.
         bool operator==(const NodeHandle &h) const { return index == h.index; }
         bool operator!=(const NodeHandle &h) const { return index != h.index; }
 
@@ -41,23 +44,12 @@ public:
     public:
         // Key and value default-constructed, no links, heights 0.
         Node() : leftHeight(0), rightHeight(0) {}
+        // Copying and assignment transfer key and value first, then the
+        // links and heights (the members' order).
         Node(const Node &) = default;
         Node(Node &&) = default;
-        // Assignment transfers key and value, then links and heights.
-        Node &operator=(const Node &src)
-        {
-            key = src.key;
-            value = src.value;
-            CopyShape(src);
-            return *this;
-        }
-        Node &operator=(Node &&src)
-        {
-            key = std::move(src.key);
-            value = std::move(src.value);
-            CopyShape(src);
-            return *this;
-        }
+        Node &operator=(const Node &) = default;
+        Node &operator=(Node &&) = default;
 
         // No links, heights 0; key and value are left as they are.
         void Initialize()
@@ -79,16 +71,6 @@ public:
         NodeHandle up;
         std::int32_t leftHeight;
         std::int32_t rightHeight;
-
-    private:
-        void CopyShape(const Node &src)
-        {
-            left = src.left;
-            right = src.right;
-            up = src.up;
-            leftHeight = src.leftHeight;
-            rightHeight = src.rightHeight;
-        }
     };
 
     // An empty tree.
@@ -106,7 +88,9 @@ public:
     // The number of nodes.
     std::int64_t GetN() const { return nNode; }
     std::int64_t size() const { return nNode; }
+    // The root, null for an empty tree.
     NodeHandle RootNode() const { return root; }
+    // The null handle.
     static NodeHandle Null() { return NodeHandle(); }
 
     // Navigation; a null handle gives a null handle.

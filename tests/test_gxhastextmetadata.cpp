@@ -1,7 +1,9 @@
 // test_gxhastextmetadata.cpp -- tests of the text metadata store: key-text
 // lookups, the alive/frozen/deleted states and their refusals, search keys
-// (own and shared counters), copies and moves.
+// (own and shared counters, also with a mesh), copies and moves.
 #include "gxhastextmetadata.h"
+
+#include "gxshell.h"
 
 #include <gtest/gtest.h>
 
@@ -255,12 +257,37 @@ TEST(GxHasTextMetaData, ReconstructRebuildsTheSameLookups)
     EXPECT_EQ(m.FindMetaData(GxString("y")), nullptr);
 }
 
-TEST(GxHasTextMetaDataDeathTest, ReadingANonAliveItemStops)
+TEST(GxHasTextMetaData, ReadingANonAliveItemGivesEmptyTexts)
 {
     Meta m;
-    Handle h = m.AddMetaData("k", "v");
-    m.DeleteMetaData(h);
-    EXPECT_DEATH(m.GetMetaDataKey(h), "alive");
+    Handle deleted = m.AddMetaData("k", "v");
+    Handle frozen = m.AddMetaData("k", "w");
+    m.DeleteMetaData(deleted);
+    m.FreezeMetaData(frozen);
+    for (Handle h : {deleted, frozen, Handle()}) {
+        SCOPED_TRACE(h.GetRawIndex());
+        EXPECT_STREQ(m.GetMetaDataKey(h).c_str(), "");
+        EXPECT_STREQ(m.GetMetaDataValue(h).c_str(), "");
+        Meta::MetaData item = m.GetMetaData(h);
+        EXPECT_STREQ(item.key.c_str(), "");
+        EXPECT_STREQ(item.value.c_str(), "");
+    }
+}
+
+TEST(GxHasTextMetaData, SearchKeysNeverCoincideWithThoseOfTheMesh)
+{
+    GxShell shell;
+    std::set<unsigned int> keys;
+    GxShellVertexHandle v[3];
+    for (int i = 0; i < 3; ++i) {
+        v[i] = shell.AddVertexH(GxVec3(i, i * i, 0));
+        keys.insert(shell.GetSearchKey(v[i]));
+        Handle h = shell.AddMetaData("k", "v");
+        keys.insert(static_cast<const Meta &>(shell).GetSearchKey(h));
+    }
+    keys.insert(shell.GetSearchKey(shell.AddPolygonH(3, v)));
+    EXPECT_EQ(keys.size(), 7u);
+    EXPECT_EQ(keys.count(GXNULLHASHKEY), 0u);
 }
 
 } // namespace

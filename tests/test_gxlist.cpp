@@ -6,6 +6,7 @@
 #include "gxlist_memory.h"
 
 #include "gxgeometry.h"
+#include "gxshell.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,15 @@ std::vector<Item *> Walk(const Container &c)
     return v;
 }
 
+// n new items of c, in creation order.
+std::vector<Item *> CreateItems(Container &c, int n)
+{
+    std::vector<Item *> items;
+    for (int i = 0; i < n; ++i)
+        items.push_back(c.Create());
+    return items;
+}
+
 TEST(GxListContainer, BlocksAreMadeOnDemandAndFreedItemsWaitAtTheTail)
 {
     int blocks = GxNPreAllocListItem;
@@ -342,9 +352,7 @@ TEST(GxListContainer, GivenBackItemsAreReusedFirstInFirstOut)
 {
     Allocator alloc(4);
     Container c(alloc);
-    std::vector<Item *> items;
-    for (int i = 0; i < 4; ++i)
-        items.push_back(c.Create());
+    std::vector<Item *> items = CreateItems(c, 4);
     for (int i : {2, 0, 3})
         EXPECT_EQ(c.Delete(items[i]), GXOK);
     EXPECT_EQ(Walk(c), (std::vector<Item *>{items[1]}));
@@ -395,9 +403,7 @@ TEST(GxListContainer, CleanUpGivesEveryItemBack)
     int blocks = GxNPreAllocListItem;
     Allocator alloc(4);
     Container c(alloc);
-    std::vector<Item *> items;
-    for (int i = 0; i < 6; ++i)
-        items.push_back(c.Create());
+    std::vector<Item *> items = CreateItems(c, 6);
     EXPECT_EQ(c.CleanUp(), GXOK);
     EXPECT_EQ(c.GetN(), 0);
     EXPECT_TRUE(Walk(c).empty());
@@ -405,9 +411,7 @@ TEST(GxListContainer, CleanUpGivesEveryItemBack)
         EXPECT_EQ(p->container, nullptr);
     // Given back first to last behind the two never-used items.
     Container d(alloc);
-    std::vector<Item *> reused;
-    for (int i = 0; i < 8; ++i)
-        reused.push_back(d.Create());
+    std::vector<Item *> reused = CreateItems(d, 8);
     EXPECT_EQ(GxNPreAllocListItem, blocks + 2);
     EXPECT_EQ(std::vector<Item *>(reused.begin() + 2, reused.end()), items);
     d.CleanUp();
@@ -420,9 +424,7 @@ TEST(GxListContainer, CollectGarbageFreesOnlyBlocksWithoutItemsInUse)
     int blocks = GxNPreAllocListItem;
     Allocator alloc(2);
     Container c(alloc);
-    std::vector<Item *> items;
-    for (int i = 0; i < 6; ++i)
-        items.push_back(c.Create());  // three blocks
+    std::vector<Item *> items = CreateItems(c, 6);  // three blocks
     c.Delete(items[0]);
     c.Delete(items[1]);  // first block unused
     c.Delete(items[4]);  // third block half used
@@ -441,9 +443,7 @@ TEST(GxListContainer, BlocksOutliveTheirAllocatorWhileInUse)
     int blocks = GxNPreAllocListItem;
     auto *alloc = new Allocator(2);
     Container c(*alloc);
-    std::vector<Item *> items;
-    for (int i = 0; i < 5; ++i)
-        items.push_back(c.Create());  // three blocks, the last half used
+    std::vector<Item *> items = CreateItems(c, 5);  // three blocks, the last half used
     Container empty(*alloc);
     empty.Create();
     empty.CleanUp();  // its item's block is the third one, still in use by c
@@ -464,21 +464,31 @@ TEST(GxListContainer, AllocatorDestructorFreesUnusedBlocks)
     {
         Allocator alloc(3);
         Container c(alloc);
-        for (int i = 0; i < 7; ++i)
-            c.Create();
+        CreateItems(c, 7);
         c.CleanUp();
         EXPECT_EQ(GxNPreAllocListItem, blocks + 3);
     }
     EXPECT_EQ(GxNPreAllocListItem, blocks);
 }
 
+TEST(GxListContainer, AllocatorWithoutRoomForAnItemGivesNone)
+{
+    int blocks = GxNPreAllocListItem;
+    for (int unit : {0, -3}) {
+        SCOPED_TRACE(unit);
+        Allocator alloc(unit);
+        Container c(alloc);
+        EXPECT_EQ(c.Create(), nullptr);
+        EXPECT_EQ(c.GetN(), 0);
+        EXPECT_EQ(GxNPreAllocListItem, blocks);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // One-shot memory
 
-// An item whose default constructor marks it as null, like a handle.
-struct NullByDefault {
-    int raw = 0x7fffffff;
-};
+// The vertex handle, whose default construction makes it null.
+using VertexHandle = GxShellVertexHandle;
 
 template <class T, int N>
 bool IsInside(const GxOneMemoryBlock<T, N> &holder, const T *p)
@@ -509,10 +519,10 @@ TEST(GxOneMemoryBlock, InlineUpToNThenHeap)
 TEST(GxOneMemoryBlock, SecondRequestIsRefused)
 {
     for (long first : {3L, 100L}) {
-        GxOneMemoryBlock<NullByDefault, 8> holder;
-        NullByDefault *p = holder.GetMemoryBlock(first);
+        GxOneMemoryBlock<VertexHandle, 8> holder;
+        VertexHandle *p = holder.GetMemoryBlock(first);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p[first - 1].raw, 0x7fffffff);
+        EXPECT_EQ(p[first - 1], nullptr);
         for (long second : {0L, 200L}) {
             testing::internal::CaptureStdout();
             EXPECT_EQ(holder.GetMemoryBlock(second), nullptr);
@@ -520,7 +530,7 @@ TEST(GxOneMemoryBlock, SecondRequestIsRefused)
                       "GxOneMemoryBlock::GetMemoryBlock\n"
                       "  Attempted doubely get memory block from one GxOneMemoryBlock\n");
         }
-        p[first - 1].raw = 1;  // the first block stays usable
+        p[first - 1] = VertexHandle();  // the first block stays usable
     }
 }
 
@@ -537,11 +547,11 @@ TEST(GxOneMemoryBlock, RefusalObeysTheErrorSwitch)
 
 TEST(GxTemporaryObject, HandsOutOneArrayAtATime)
 {
-    GxTemporaryObject<NullByDefault> holder;
-    NullByDefault *p = holder.GetArray(3);
+    GxTemporaryObject<VertexHandle> holder;
+    VertexHandle *p = holder.GetArray(3);
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(p[i].raw, 0x7fffffff);
+        EXPECT_EQ(p[i], nullptr);
     GxTurnOffErrorOutput();  // the notice ignores every switch
     testing::internal::CaptureStdout();
     EXPECT_EQ(holder.GetArray(2), nullptr);

@@ -1,6 +1,7 @@
 // Tests of the sorting templates with companion arrays, the comparers, the
 // membership test and duplicate removal.
 #include "gxsort.h"
+#include "gxarray_edit.h"
 #include "gxstring.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,21 @@ std::vector<K> RandomKeys(std::mt19937 &gen, size_t n, K lo, K hi)
         k = dist(gen);
     }
     return keys;
+}
+
+struct Item {
+    int value;
+};
+using ItemHandle = GxEditArrayObjectHandle<Item, 8>;
+
+// n handles of fresh items, in slot order.
+std::vector<ItemHandle> MakeHandles(GxEditArray<Item, 8> &store, int n)
+{
+    std::vector<ItemHandle> handles;
+    for (int i = 0; i < n; ++i) {
+        handles.push_back(store.Create());
+    }
+    return handles;
 }
 
 struct Descending {
@@ -108,6 +124,53 @@ TEST(GxQuickSort, UnsignedKeysUpToTheTypeLimit)
     Keyed<unsigned int> w(wide);
     GxQuickSort(w.n(), w.keys.data(), w.pos.data());
     ExpectSortedWithCompanions(w, wide);
+}
+
+TEST(GxQuickSort, CellCountsCarryIndexTriplesAndKeysCarryHandles)
+{
+    std::vector<int> counts = {4, 0, 9, 4, 1};
+    std::vector<GxFixedLengthArray<int, 3>> cells(counts.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = {{static_cast<int>(i), counts[i], -static_cast<int>(i)}};
+    }
+    GxQuickSort(static_cast<long>(counts.size()), counts.data(), cells.data());
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 4, 4, 9}));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i][1], counts[i]);
+        EXPECT_EQ(cells[i][2], -cells[i][0]);
+    }
+
+    GxEditArray<Item, 8> store;
+    const std::vector<ItemHandle> made = MakeHandles(store, 5);
+    std::vector<unsigned int> keys = {0x3FFFFFFFu, 7u, 0x20000000u, 1u, 7u};
+    std::vector<ItemHandle> handles = made;
+    GxQuickSort(static_cast<long>(keys.size()), keys.data(), handles.data());
+    EXPECT_EQ(keys, (std::vector<unsigned int>{1u, 7u, 7u, 0x20000000u, 0x3FFFFFFFu}));
+    EXPECT_TRUE(handles[0] == made[3]);
+    EXPECT_TRUE(handles[3] == made[2]);
+    EXPECT_TRUE(handles[4] == made[0]);
+}
+
+TEST(GxQuickSortAny, PolygonHandlesWithNullHandles)
+{
+    GxEditArray<Item, 8> store;
+    const std::vector<ItemHandle> h = MakeHandles(store, 3);
+    const ItemHandle null;
+    // The pivot (position 3) is the smallest item and the first one that
+    // differs from it is the null handle, which is never made the pivot:
+    // the smallest item is swapped to the front instead, twice.
+    std::vector<ItemHandle> items = {null, h[0], h[2], h[0], null, h[1]};
+    std::vector<int> tags = {0, 1, 2, 3, 4, 5};
+    CaptureStdout();
+    EXPECT_EQ(GxQuickSortAny(static_cast<long>(items.size()), items.data(), tags.data(), GXTRUE), GXOK);
+    EXPECT_EQ(GetCapturedStdout(), "Next: 1,5\nNext: 1,4\nNext: 2,2\nNext: 1,1\nAll Equal\n");
+    const std::vector<ItemHandle> sorted = {h[0], h[0], h[1], h[2], null, null};
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_TRUE(items[i] == sorted[i]) << i;
+    }
+    std::sort(tags.begin(), tags.begin() + 2);
+    std::sort(tags.begin() + 4, tags.end());
+    EXPECT_EQ(tags, (std::vector<int>{1, 3, 5, 2, 0, 4}));
 }
 
 TEST(GxQuickSortAny, SortsWithCompanionsSilently)
@@ -229,6 +292,21 @@ TEST(GxIsIncluded, FirstMatchIndex)
     EXPECT_EQ(index, 2);
     EXPECT_EQ(GxIsIncluded(index, 6L, items, 9), GXFALSE);
     EXPECT_EQ(index, 2);
+}
+
+TEST(GxRemoveDuplicateInUnorderedArray, PolygonHandles)
+{
+    GxEditArray<Item, 8> store;
+    const std::vector<ItemHandle> h = MakeHandles(store, 3);
+    GxArray<ItemHandle, 1, long> array;
+    for (int i : {2, 0, 2, 1, 0, 2}) {
+        array.Append(h[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(GxRemoveDuplicateInUnorderedArray(array), 3);
+    ASSERT_EQ(array.GetN(), 3);
+    for (const ItemHandle &x : h) {
+        EXPECT_EQ(GxIsIncluded(array.GetN(), array.GetArray(), x), GXTRUE);
+    }
 }
 
 TEST(GxRemoveDuplicateInUnorderedArray, CountAndOrder)

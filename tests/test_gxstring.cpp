@@ -36,6 +36,20 @@ Words Split2(const std::string &text, const char *blank = " \t", const char *com
     return ToWords(args);
 }
 
+// A text and the words it splits into (blanks " \t", commas ",").
+struct SplitCase {
+    std::string in;
+    Words out;
+};
+
+void ExpectSplits(Words (*split)(const std::string &, const char *, const char *),
+                  const std::vector<SplitCase> &cases)
+{
+    for (const SplitCase &c : cases) {
+        EXPECT_EQ(split(c.in, " \t", ","), c.out) << "text: " << c.in;
+    }
+}
+
 // A temporary file holding the given bytes, positioned at its start.
 FILE *FileWith(const std::string &bytes)
 {
@@ -153,10 +167,7 @@ TEST(GxString, RemoveExtension)
 
 TEST(GxString, ArgvWordTable)
 {
-    const struct {
-        std::string in;
-        Words out;
-    } cases[] = {
+    ExpectSplits(Split, {
         {"3 4", {"3", "4"}},
         {"1.5, 2.5 ,3", {"1.5", "2.5", "3"}},
         {"\t 1\t2 ", {"1", "2"}},
@@ -177,34 +188,38 @@ TEST(GxString, ArgvWordTable)
         {"", {}},
         {"   ", {}},
         {"\xE0\xA0 x", {"\xE0\xA0", "x"}},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(Split(c.in), c.out) << "text: " << c.in;
-    }
+        // 0x7F is printable here, unlike in the two-byte splitter.
+        {"a\x7F" "b", {"a\x7F" "b"}},
+    });
 }
 
 TEST(GxString, ArgumentsWithEmptyCommaSetAndReusedList)
 {
     EXPECT_EQ(Split("a,b c", " ", ""), (Words{"a,b", "c"}));
-    GxString s("one two three four");
+    GxString s("a-word-longer-than-sixteen two three four");
     GxArray<GxString, 1, long> args;
     EXPECT_EQ(s.Arguments(args, " ", ""), GXOK);
     EXPECT_EQ(args.GetN(), 4);
-    s.Set("x");
+    const GxString *slots = args.GetArray();
+    const char *firstWord = args[0].c_str();
+    s.Set("another-word-of-some-length x");
     EXPECT_EQ(s.Arguments(args, " ", ""), GXOK);
-    EXPECT_EQ(ToWords(args), (Words{"x"}));
+    EXPECT_EQ(ToWords(args), (Words{"another-word-of-some-length", "x"}));
+    // The list and its strings keep their storage from line to line.
+    EXPECT_EQ(args.GetArray(), slots);
+    EXPECT_EQ(args[0].c_str(), firstWord);
 }
 
 TEST(GxString, ArgumentsTwoByteTable)
 {
-    const struct {
-        std::string in;
-        Words out;
-    } cases[] = {
+    ExpectSplits(Split2, {
         {"3 4", {"3", "4"}},
         {"a , , b", {"a", "", "b"}},
         {"a,", {"a", ""}},
+        {",a", {"", "a"}},
         {"\"x y\" z", {"x y", "z"}},
+        {"\"\"", {""}},
+        {"\"ab\"cd", {"ab", "cd"}},
         {"\x82 x", {"\x82 x"}},
         {"\x82\" z", {"\x82\"", "z"}},
         {"\"\x82\"x\"", {"\x82\"x"}},
@@ -213,10 +228,7 @@ TEST(GxString, ArgumentsTwoByteTable)
         {"ab\x82", {"ab\x82"}},
         {"", {}},
         {" \t ", {}},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(Split2(c.in), c.out) << "text: " << c.in;
-    }
+    });
 }
 
 TEST(GxString, ArgumentsTwoByteReadsNothingBeyondLength)
@@ -262,9 +274,13 @@ TEST(GxString, FgetsLineTable)
 
 TEST(GxString, FgetsReusesTheString)
 {
-    FILE *fp = FileWith("first line, longer than sixteen\nb\n");
+    FILE *fp = FileWith("first line, longer than sixteen\nsecond line, shorter\nb\n");
     GxString line("old");
-    EXPECT_STREQ(line.Fgets(fp), "first line, longer than sixteen");
+    const char *first = line.Fgets(fp);
+    EXPECT_STREQ(first, "first line, longer than sixteen");
+    // A line no longer than the longest so far is read into the same storage.
+    EXPECT_EQ(line.Fgets(fp), first);
+    EXPECT_STREQ(first, "second line, shorter");
     EXPECT_STREQ(line.Fgets(fp), "b");
     EXPECT_EQ(line.Strlen(), 1);
     EXPECT_EQ(line.Fgets(fp), nullptr);

@@ -72,6 +72,13 @@ GxPlane PlaneOf(const GxVec3 &origin, const GxVec3 &normal)
 
 const std::vector<int> kIds4 = {10, 11, 12, 13};
 
+// Reaches the pieces themselves: to name one to skip, or to put an id list
+// out of step with the vertices as no public operation does.
+class SwordProbe : public GxSword {
+public:
+    GxSwordPolygon &Piece(long i) { return *const_cast<PieceNode *>(SeekPiece(i)); }
+};
+
 } // namespace
 
 TEST(GxSword, EmptyAfterConstructionAndNamesItself)
@@ -147,6 +154,32 @@ TEST(GxSword, StrategiesChooseTheirDiagonalOnTheKite)
         sword.Triangulate(c.strategy);
         ASSERT_EQ(sword.GetNumPolygon(), 2) << c.strategy;
         EXPECT_EQ(Ids(sword, 0), c.first) << c.strategy;
+    }
+}
+
+TEST(GxSword, DiagonalTiesGoToTheEarlierPairByDistanceAndTheLaterByAngle)
+{
+    // A clockwise square whose flat frame is exact, so both diagonals score
+    // exactly alike under every strategy.
+    const Poly sq = {GxVec3(0, 0, 0), GxVec3(0, 3, 0), GxVec3(3, 3, 0), GxVec3(3, 0, 0)};
+    const std::vector<int> ids = {0, 1, 2, 3};
+    struct Case {
+        GXCONVEXNIZESTRATEGY strategy;
+        std::vector<int> first;
+        std::vector<int> second;
+    };
+    const Case cases[] = {
+        {GXCONVEXNIZE_DEFAULT, {0, 2, 3}, {0, 1, 2}},    {GXCONVEXNIZE_DISTANCE, {0, 2, 3}, {0, 1, 2}},
+        {GXCONVEXNIZE_FIRSTFOUND, {0, 2, 3}, {0, 1, 2}}, {GXCONVEXNIZE_ANGLE, {0, 1, 3}, {1, 2, 3}},
+        {GXCONVEXNIZE_ABSANGLE, {0, 1, 3}, {1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), ids.data()), GXOK);
+        sword.Triangulate(c.strategy);
+        ASSERT_EQ(sword.GetNumPolygon(), 2) << c.strategy;
+        EXPECT_EQ(Ids(sword, 0), c.first) << c.strategy;
+        EXPECT_EQ(Ids(sword, 1), c.second) << c.strategy;
     }
 }
 
@@ -309,40 +342,12 @@ TEST(GxSword, SlashByDegeneratePolygonFailsAndChangesNothing)
     EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 4);
 }
 
-TEST(GxSword, SharedEdgeCutOnceIsLoggedOnce)
+TEST(GxSword, CrossCutPiecesComeInTreatmentOrderAndShareTheCentreRecord)
 {
-    GxSword sword;
-    const Poly sq = Square2();
-    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
-    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
-    sword.Slash(PlaneOf(GxVec3(0, 1, 0), GxVec3(0, 1, 0)));
-    sword.Encache();
-    EXPECT_EQ(sword.GetNumPolygon(), 4);
-    // (2,1) and the centre (1,1) from the right piece, treated first; the
-    // left piece reuses the centre's id and adds (0,1).
-    ASSERT_EQ(sword.GetNumNewVertex(), 5);
-    int centreRecords = 0;
-    for (int k = 0; k < 5; k++) {
-        if ((sword.GetNewVertexLog(k)->position == GxVec3(1, 1, 0)) == GXTRUE) {
-            centreRecords++;
-            EXPECT_EQ(sword.GetNewVertexLog(k)->newId, -4);
-        }
-    }
-    EXPECT_EQ(centreRecords, 1);
-    int piecesWithCentre = 0;
-    for (long i = 0; i < 4; i++) {
-        for (int id : Ids(sword, i)) {
-            piecesWithCentre += (id == -4) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(piecesWithCentre, 4);
-    EXPECT_NEAR(TotalArea(sword), 4.0, 1e-12);
-}
-
-TEST(GxSword, PiecesMadeDuringASlashAreNotSlashedAgain)
-{
-    // The slash treats the pieces last to first and appends the parts: the
-    // left piece (first) is cut after the right one, so its parts come last.
+    // The second slash treats the pieces last to first and appends the
+    // parts: the left piece (first) is cut after the right one, so its parts
+    // come last, and they are not cut again. The right piece logs (2,1) and
+    // the centre (1,1); the left one reuses the centre's id and adds (0,1).
     GxSword sword;
     const Poly sq = Square2();
     ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
@@ -354,6 +359,16 @@ TEST(GxSword, PiecesMadeDuringASlashAreNotSlashedAgain)
     EXPECT_EQ(Ids(sword, 1), (std::vector<int>{-3, 12, -2, -4}));
     EXPECT_EQ(Ids(sword, 2), (std::vector<int>{10, -1, -4, -5}));
     EXPECT_EQ(Ids(sword, 3), (std::vector<int>{-4, -2, 13, -5}));
+    ASSERT_EQ(sword.GetNumNewVertex(), 5);
+    int centreRecords = 0;
+    for (int k = 0; k < 5; k++) {
+        if ((sword.GetNewVertexLog(k)->position == GxVec3(1, 1, 0)) == GXTRUE) {
+            centreRecords++;
+            EXPECT_EQ(sword.GetNewVertexLog(k)->newId, -4);
+        }
+    }
+    EXPECT_EQ(centreRecords, 1);
+    EXPECT_NEAR(TotalArea(sword), 4.0, 1e-12);
 }
 
 TEST(GxSword, CreatedVerticesGetNullHandlesSoHandlesStayInStep)
@@ -393,22 +408,37 @@ TEST(GxSword, UpdateVertexIdRenamesInPiecesAndLog)
     EXPECT_EQ(sword.GetNewVertexLog(0)->edgeId1, 70);
 }
 
-TEST(GxSword, NeighbourInsertionPutsAVertexIntoEveryPieceWithTheEdge)
+TEST(GxSword, NeighbourInsertionPutsAVertexIntoEveryPieceWithTheEdgeButTheSkippedOne)
 {
-    GxSword sword;
-    const Poly sq = Square2();
-    ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
-    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
     // Both rectangles have the cut edge (1,0)-(1,2), in opposite directions;
     // in the right one it is the closing edge.
-    EXPECT_EQ(sword.FindAddSlashPointToNeighborPolygons(GxVec3(1, 0, 0), GxVec3(1, 2, 0), GxVec3(1, 1, 0),
-                                                        GxVec2(0, 0), 99, nullptr),
-              GXOK);
-    sword.Encache();
-    EXPECT_EQ(Ids(sword, 0), (std::vector<int>{10, -1, 99, -2, 13}));
-    EXPECT_EQ(Ids(sword, 1), (std::vector<int>{-1, 11, 12, -2, 99}));
-    ExpectSamePoint(Points(sword, 0)[2], GxVec3(1, 1, 0));
-    EXPECT_EQ(sword.GetNumNewVertex(), 2);  // the caller logs nothing here
+    const std::vector<int> left = {10, -1, -2, 13};
+    const std::vector<int> right = {-1, 11, 12, -2};
+    const std::vector<int> leftWith = {10, -1, 99, -2, 13};
+    const std::vector<int> rightWith = {-1, 11, 12, -2, 99};
+    struct Case {
+        long skip;  // -1: none
+        std::vector<int> first;
+        std::vector<int> second;
+    };
+    const Case cases[] = {{-1, leftWith, rightWith}, {0, left, rightWith}, {1, leftWith, right}};
+    for (const Case &c : cases) {
+        SwordProbe sword;
+        const Poly sq = Square2();
+        ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
+        sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
+        const GxSwordPolygon *skip = (c.skip < 0) ? nullptr : &sword.Piece(c.skip);
+        EXPECT_EQ(sword.FindAddSlashPointToNeighborPolygons(GxVec3(1, 0, 0), GxVec3(1, 2, 0), GxVec3(1, 1, 0),
+                                                            GxVec2(0, 0), 99, skip),
+                  GXOK);
+        sword.Encache();
+        EXPECT_EQ(Ids(sword, 0), c.first) << "skip " << c.skip;
+        EXPECT_EQ(Ids(sword, 1), c.second) << "skip " << c.skip;
+        if (c.skip != 0) {
+            ExpectSamePoint(Points(sword, 0)[2], GxVec3(1, 1, 0));
+        }
+        EXPECT_EQ(sword.GetNumNewVertex(), 2);  // the caller logs nothing here
+    }
 }
 
 TEST(GxSword, TwoDimensionalLineSlash)
@@ -499,23 +529,12 @@ TEST(GxSwordSeparate, SplitsAtTwoIndicesSharingThem)
 
 // ---------------------------------------------------------------- messages
 
-namespace {
-
-// Reaches the pieces directly, to put an id list out of step with the
-// vertices as no public operation does.
-class SwordProbe : public GxSword {
-public:
-    GxSwordPolygon &FirstPiece() { return *plgList; }
-};
-
-} // namespace
-
 TEST(GxSword, IdListOutOfStepIsReportedWhileSlashing)
 {
     SwordProbe sword;
     const Poly sq = Square2();
     ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
-    sword.FirstPiece().vtxId.DeleteLast();
+    sword.Piece(0).vtxId.DeleteLast();
     testing::internal::CaptureStdout();
     sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
     const std::string out = testing::internal::GetCapturedStdout();
@@ -602,26 +621,41 @@ void ExpectOnlyKnownVertices(const GxSword &sword, const Poly &poly)
 
 } // namespace
 
-TEST(GxSwordProperty, TriangulationKeepsAreaAndMakesOnlyTrianglesOfKnownVertices)
+// Splits 60 random polygons of 4 to 13 vertices under every strategy and
+// hands each result to check.
+template <class Check>
+void SplitRandomPolygons(unsigned seed, GXBOOL triangles, Check check)
 {
-    std::mt19937 rng(20261214);
+    std::mt19937 rng(seed);
     for (int round = 0; round < 60; round++) {
-        const int n = 4 + round % 9;
+        const int n = 4 + round % 10;
         const Poly poly = RandomStarPolygon(rng, n);
         const double area = GxGetPolygonArea((long)poly.size(), poly.data());
         for (int s = 0; s <= 4; s++) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " strategy " << s);
             GxSword sword;
             ASSERT_EQ(sword.SetInitialPolygon(n, poly.data()), GXOK);
-            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
-            sword.Encache();
-            EXPECT_EQ(sword.GetNumPolygon(), n - 2) << "round " << round << " strategy " << s;
-            for (long i = 0; i < sword.GetNumPolygon(); i++) {
-                EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3);
+            if (triangles == GXTRUE) {
+                sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
+            } else {
+                sword.Convexnize(static_cast<GXCONVEXNIZESTRATEGY>(s));
             }
+            sword.Encache();
             EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
             ExpectOnlyKnownVertices(sword, poly);
+            check(sword, n);
         }
     }
+}
+
+TEST(GxSwordProperty, TriangulationKeepsAreaAndMakesOnlyTrianglesOfKnownVertices)
+{
+    SplitRandomPolygons(20261214, GXTRUE, [](const GxSword &sword, int n) {
+        EXPECT_EQ(sword.GetNumPolygon(), n - 2);
+        for (long i = 0; i < sword.GetNumPolygon(); i++) {
+            EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3);
+        }
+    });
 }
 
 TEST(GxSwordProperty, SlashThenTriangulateUsesOnlyOriginalOrLoggedVertices)
@@ -668,22 +702,10 @@ TEST(GxSwordProperty, SlashThenTriangulateUsesOnlyOriginalOrLoggedVertices)
 
 TEST(GxSwordProperty, ConvexnizeMakesOnlyConvexPiecesOfTheSameArea)
 {
-    std::mt19937 rng(99);
-    for (int round = 0; round < 60; round++) {
-        const int n = 4 + round % 10;
-        const Poly poly = RandomStarPolygon(rng, n);
-        const double area = GxGetPolygonArea((long)poly.size(), poly.data());
-        for (int s = 0; s <= 4; s++) {
-            GxSword sword;
-            ASSERT_EQ(sword.SetInitialPolygon(n, poly.data()), GXOK);
-            sword.Convexnize(static_cast<GXCONVEXNIZESTRATEGY>(s));
-            sword.Encache();
-            for (long i = 0; i < sword.GetNumPolygon(); i++) {
-                const Poly p = Points(sword, i);
-                EXPECT_EQ(GxCheckConvexByAngle3((long)p.size(), p.data()), GXTRUE)
-                    << "round " << round << " strategy " << s;
-            }
-            EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
+    SplitRandomPolygons(99, GXFALSE, [](const GxSword &sword, int) {
+        for (long i = 0; i < sword.GetNumPolygon(); i++) {
+            const Poly p = Points(sword, i);
+            EXPECT_EQ(GxCheckConvexByAngle3((long)p.size(), p.data()), GXTRUE);
         }
-    }
+    });
 }

@@ -126,16 +126,29 @@ TEST(GxSimilarVectorFinder, OppositeVectorsAreParallelWhenSignIsIgnored)
     EXPECT_DOUBLE_EQ(f.similarity, 1.0);
 }
 
-TEST(GxSimilarVectorFinder, WithSignAllNegativeProductsStillYieldTheLargest)
+TEST(GxSimilarVectorFinder, WithSignTheLargestProductWinsFromAStartOfMinusOne)
 {
-    GxSimilarVectorFinder f;
-    f.ignoreSign = GXFALSE;
+    struct Case {
+        std::vector<GxVec3> b;
+        int index2;
+        double similarity;
+    };
+    const Case cases[] = {
+        // All negative: the least negative still wins.
+        {{GxVec3(-1, 0, 0), GxVec3(-0.5, -0.5, 0), GxVec3(-0.8, 0.6, 0)}, 1, -0.5},
+        // All below the starting value -1: the start (indices 0) stands.
+        {{GxVec3(-3, 0, 0), GxVec3(-2, 1, 0)}, 0, -1.0},
+    };
     const GxVec3 a[1] = {GxVec3(1, 0, 0)};
-    const GxVec3 b[3] = {GxVec3(-1, 0, 0), GxVec3(-0.5, -0.5, 0), GxVec3(-0.8, 0.6, 0)};
-    EXPECT_EQ(f.FindSimilarVector(1, a, 3, b), GXOK);
-    EXPECT_EQ(f.index1, 0);
-    EXPECT_EQ(f.index2, 1);
-    EXPECT_DOUBLE_EQ(f.similarity, -0.5);
+    for (const Case &c : cases) {
+        GxSimilarVectorFinder f;
+        f.ignoreSign = GXFALSE;
+        EXPECT_EQ(f.FindSimilarVector(1, a, (long)c.b.size(), c.b.data()), GXOK);
+        EXPECT_EQ(f.index1, 0);
+        EXPECT_EQ(f.index2, c.index2);
+        EXPECT_EQ(f.vec2 == c.b[c.index2], GXTRUE);
+        EXPECT_DOUBLE_EQ(f.similarity, c.similarity);
+    }
 }
 
 TEST(GxSimilarVectorFinder, FirstOfEqualValuesWinsAndLengthsCount)
@@ -151,4 +164,12 @@ TEST(GxSimilarVectorFinder, FirstOfEqualValuesWinsAndLengthsCount)
     EXPECT_EQ(f.index1, 2);  // not normalised: the longer vector wins
     EXPECT_EQ(f.vec1 == GxVec3(0, 2, 0), GXTRUE);
     EXPECT_DOUBLE_EQ(f.similarity, 6.0);
+}
+
+TEST(GxSimilarVectorFinderDeathTest, EmptySetStopsTheProgram)
+{
+    GxSimilarVectorFinder f;
+    const GxVec3 a[1] = {GxVec3(1, 0, 0)};
+    EXPECT_DEATH(f.FindSimilarVector(1, a, 0, a), "nB >= 1");
+    EXPECT_DEATH(f.FindSimilarVector(0, a, GxVec3(1, 0, 0)), "n >= 1");
 }

@@ -299,8 +299,11 @@ TEST(GxAVLTree, RandomOperationsMatchMultiset)
     std::multiset<int> ref;
     std::vector<std::pair<Handle, int>> live;
     for (int step = 0; step < 4000; ++step) {
+        // Grow the tree first, then shrink it, so that deletions also meet
+        // deep trees.
+        const unsigned insertShare = step < 2000 ? 7 : 3;
         unsigned op = rng() % 10;
-        if (op < 5 || live.empty()) {
+        if (op < insertShare || live.empty()) {
             int k = static_cast<int>(rng() % 300);
             live.push_back({t.Insert(k, step), k});
             ref.insert(k);
@@ -318,11 +321,18 @@ TEST(GxAVLTree, RandomOperationsMatchMultiset)
             t.Delete(f);
             ref.erase(ref.begin());
             auto it = std::find_if(live.begin(), live.end(), [f](auto &e) { return e.first == f; });
-            ASSERT_NE(it, live.end());
+            if (it == live.end()) {
+                ADD_FAILURE() << "First() named no live node at step " << step;
+                break;
+            }
             *it = live.back();
             live.pop_back();
         }
-        ASSERT_EQ(CheckTree(t, true), std::vector<int>(ref.begin(), ref.end())) << "step " << step;
+        // Stop at the first difference but still end the capture below.
+        if (CheckTree(t, true) != std::vector<int>(ref.begin(), ref.end())) {
+            ADD_FAILURE() << "keys differ after step " << step;
+            break;
+        }
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tree balance already broken."),
               std::string::npos);
