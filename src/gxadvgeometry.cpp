@@ -67,10 +67,20 @@ V NearestOnPiece(const V *seg, const V &q)
     return seg[1];
 }
 
-// The node and segment search for n >= 1 points.
+inline void MakeZero(GxVec2 &v) { v.Set(0.0, 0.0); }
+inline void MakeZero(GxVec3 &v) { v.Set(0.0, 0.0, 0.0); }
+
+// The node and segment search; no points give the zero vector, no node and
+// GXERR.
 template <class V>
 GXRESULT NearestOnPolyline(V &out, int &idx, GXBOOL &isNode, long n, const V *p, const V &q)
 {
+    if (n < 1) {
+        MakeZero(out);
+        isNode = GXFALSE;
+        idx = -1;
+        return GXERR;
+    }
     long bestNode = 0;
     double bestNodeSq = (p[0] - q).GetSquareLength();
     for (long i = 1; i < n; ++i) {
@@ -221,24 +231,12 @@ GXBOOL GxCheckPointIsOnLineSegment3(const GxVec3 &q, const GxVec3 &p1, const GxV
 GXRESULT GxGetNearestPointOnLineSegments3(GxVec3 &out, int &idx, GXBOOL &isNode, long n, const GxVec3 *p,
                                           const GxVec3 &q)
 {
-    if (n < 1) {
-        out.Set(0.0, 0.0, 0.0);
-        isNode = GXFALSE;
-        idx = -1;
-        return GXERR;
-    }
     return NearestOnPolyline(out, idx, isNode, n, p, q);
 }
 
 GXRESULT GxGetNearestPointOnLineSegments2(GxVec2 &out, int &idx, GXBOOL &isNode, long n, const GxVec2 *p,
                                           const GxVec2 &q)
 {
-    if (n < 1) {
-        out.Set(0.0, 0.0);
-        isNode = GXFALSE;
-        idx = -1;
-        return GXERR;
-    }
     return NearestOnPolyline(out, idx, isNode, n, p, q);
 }
 
@@ -268,7 +266,7 @@ GXRESULT GxGetTangentialVectorAtNodeOfLineSegments3(GxVec3 &t, long i, long n, c
 
 GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, const GxVec3 *p)
 {
-    if (i < 0 || i >= n - 1) {
+    if (i < 0 || static_cast<long>(i) >= static_cast<long>(n) - 1) {
         t.Set(0.0, 0.0, 0.0);
         return GXERR;
     }

@@ -82,6 +82,7 @@ public:
     GxLineTemplate() {}
     // The line through o along d.
     GxLineTemplate(const V &o, const V &d) : origin(o), end(o + d), vector(d) {}
+    // Copies of the origin and of the direction as stored.
     V Origin() const { return origin; }
     V Vector() const { return vector; }
 

@@ -1,6 +1,6 @@
 // gxgeometry.cpp -- the global tolerance, the ring of vector texts, the side
-// texts, the box tests and the vector members that lean on the line and
-// in-between functions.
+// texts, the vector members that lean on the line and in-between functions,
+// and the attitude.
 #include "gxgeometry.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
@@ -98,21 +98,28 @@ const char *GxVec3::Txt(const char *fmt) const
 // ---------------------------------------------------------------------------
 // Vector members that call the line and in-between functions
 
+namespace {
+
+// Whether p lies in the sphere (circle) whose diameter is a-b: its distance
+// from the centre strictly below the radius plus GxTolerance.
+template <class V>
+GXBOOL InsideDiameter(const V &p, const V &a, const V &b)
+{
+    const V cen = (a + b) / 2.0;
+    const double r = (b - cen).GetLength();
+    return (p - cen).GetLength() < r + GxTolerance ? GXTRUE : GXFALSE;
+}
+
+} // namespace
+
 GXBOOL GxVec2::IsInBetween(const GxVec2 &a, const GxVec2 &b) const
 {
     return GxCheckInBetween2(*this, a, b);
 }
 
-GXBOOL GxVec2::IsInsideBoundingBox(const GxVec2 &min, const GxVec2 &max) const
-{
-    return GxCheckInsideBoundingBox2(*this, min, max);
-}
-
 GXBOOL GxVec2::IsInsideDiameter(const GxVec2 &a, const GxVec2 &b) const
 {
-    const GxVec2 cen = (a + b) / 2.0;
-    const double r = (b - cen).GetLength();
-    return (*this - cen).GetLength() < r + GxTolerance ? GXTRUE : GXFALSE;
+    return InsideDiameter(*this, a, b);
 }
 
 double GxVec2::GetDistanceFromLine(const GxVec2 &a, const GxVec2 &b) const
@@ -139,16 +146,9 @@ GXBOOL GxVec3::IsInBetween(const GxVec3 &a, const GxVec3 &b) const
     return GxCheckInBetween3(*this, a, b);
 }
 
-GXBOOL GxVec3::IsInsideBoundingBox(const GxVec3 &min, const GxVec3 &max) const
-{
-    return GxCheckInsideBoundingBox3(*this, min, max);
-}
-
 GXBOOL GxVec3::IsInsideDiameter(const GxVec3 &a, const GxVec3 &b) const
 {
-    const GxVec3 cen = (a + b) / 2.0;
-    const double r = (b - cen).GetLength();
-    return (*this - cen).GetLength() < r + GxTolerance ? GXTRUE : GXFALSE;
+    return InsideDiameter(*this, a, b);
 }
 
 double GxVec3::GetDistanceFromLine(const GxVec3 &a, const GxVec3 &b) const
@@ -185,66 +185,6 @@ GxVec3 GxUnitVector(const GxVec3 &v)
 double GxGetPointLineDistance3(const GxVec3 *ln, const GxVec3 &p)
 {
     return GxGetPointLineDistance3(ln[0], ln[1], p);
-}
-
-// ---------------------------------------------------------------------------
-// Box tests
-
-namespace {
-
-// True when the closed ranges [lo1, hi1] and [lo2, hi2] are no further apart
-// than GxTolerance.
-inline bool RangesMeet(double lo1, double hi1, double lo2, double hi2)
-{
-    return !(lo2 - GxTolerance > hi1 || lo1 - GxTolerance > hi2);
-}
-
-// True when v lies in [lo - tol, hi + tol].
-inline bool InWidenedRange(double v, double lo, double hi)
-{
-    return lo - GxTolerance <= v && v <= hi + GxTolerance;
-}
-
-} // namespace
-
-GXBOOL GxCheckBoundingBoxCollision2(const GxVec2 &min1, const GxVec2 &max1, const GxVec2 &min2, const GxVec2 &max2)
-{
-    for (int i = 0; i < 2; ++i) {
-        if (!RangesMeet(min1[i], max1[i], min2[i], max2[i])) {
-            return GXFALSE;
-        }
-    }
-    return GXTRUE;
-}
-
-GXBOOL GxCheckBoundingBoxCollision3(const GxVec3 &min1, const GxVec3 &max1, const GxVec3 &min2, const GxVec3 &max2)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (!RangesMeet(min1[i], max1[i], min2[i], max2[i])) {
-            return GXFALSE;
-        }
-    }
-    return GXTRUE;
-}
-
-GXBOOL GxCheckInsideBoundingBox2(const GxVec2 &p, const GxVec2 &min, const GxVec2 &max)
-{
-    for (int i = 0; i < 2; ++i) {
-        if (!InWidenedRange(p[i], min[i], max[i])) {
-            return GXFALSE;
-        }
-    }
-    return GXTRUE;
-}
-
-GXBOOL GxCheckInsideBoundingBox3(const GxVec3 &p, const GxVec3 &min, const GxVec3 &max)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (!InWidenedRange(p[i], min[i], max[i])) {
-            return GXFALSE;
-        }
-    }
-    return GXTRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -299,21 +239,18 @@ GXRESULT GxAtt3::SetForwardVector(GxVec3 v)
     if (v.IsNormalized() != GXTRUE) {
         v.Normalize();
     }
-    if (v.y() > 1.0) {
-        v.SetY(1.0);
-    } else if (v.y() < -1.0) {
-        v.SetY(-1.0);
-    }
+    // A normalised y may still lie just past +-1; it is limited to the range
+    // so that the pitch comes out as +-pi/2, not NaN.
     if (GxCoordSysModel == GXCS_LEFTHANDED) {
         heading = std::atan2(-v.x(), v.z());
-        pitch = std::asin(v.y());
+        pitch = GxClampedAsin(v.y());
     } else if (GxCoordSysModel == GXCS_RIGHTHANDED) {
         if (CurrentRules()) {
             heading = std::atan2(v.x(), -v.z());
-            pitch = std::asin(-v.y());
+            pitch = GxClampedAsin(-v.y());
         } else {
             heading = std::atan2(-v.x(), -v.z());
-            pitch = std::asin(v.y());
+            pitch = GxClampedAsin(v.y());
         }
     }
     bank = 0.0;

@@ -34,6 +34,8 @@ inline bool GxIsCoincidentSq(double squareDistance) { return squareDistance < Gx
 inline bool GxIsDegenerateSq(double squareLength) { return squareLength <= GxToleranceSquare(); }
 // True when a magnitude (a pivot, a length) lies strictly below GxTolerance.
 inline bool GxIsBelowTolerance(double value) { return std::fabs(value) < GxTolerance; }
+// True when a magnitude lies strictly above GxTolerance.
+inline bool GxIsAboveTolerance(double value) { return std::fabs(value) > GxTolerance; }
 
 // Degrees to radians: (deg * GxPi) / 180.
 inline double GxDegToRad(const double &deg) { return (deg * GxPi) / 180.0; }
@@ -386,6 +388,7 @@ public:
     GxVec3i() {}
     // (x, y, z).
     GxVec3i(int x, int y, int z) : c{x, y, z} {}
+    // Sets the components.
     void Set(int x, int y, int z) { c[0] = x; c[1] = y; c[2] = z; }
     // The components.
     int x() const { return c[0]; }
@@ -507,12 +510,78 @@ private:
 // ---------------------------------------------------------------------------
 // Box tests: boxes by their minimum and maximum corners
 
-// GXFALSE when on some axis min2 - tol > max1 or min1 - tol > max2.
-GXBOOL GxCheckBoundingBoxCollision2(const GxVec2 &min1, const GxVec2 &max1, const GxVec2 &min2, const GxVec2 &max2);
-GXBOOL GxCheckBoundingBoxCollision3(const GxVec3 &min1, const GxVec3 &max1, const GxVec3 &min2, const GxVec3 &max2);
+namespace gxgeometry_detail {
+
+// True when the closed ranges [lo1, hi1] and [lo2, hi2] are no further apart
+// than GxTolerance.
+inline bool RangesMeet(double lo1, double hi1, double lo2, double hi2)
+{
+    return !(lo2 - GxTolerance > hi1 || lo1 - GxTolerance > hi2);
+}
+
+// True when v lies in [lo - tol, hi + tol].
+inline bool InWidenedRange(double v, double lo, double hi)
+{
+    return lo - GxTolerance <= v && v <= hi + GxTolerance;
+}
+
+// The box rules on the first `axes` components of any vector type.
+template <int axes, class V>
+GXBOOL BoxesCollide(const V &min1, const V &max1, const V &min2, const V &max2)
+{
+    const double *a = min1, *b = max1, *c = min2, *d = max2;
+    for (int i = 0; i < axes; ++i) {
+        if (!RangesMeet(a[i], b[i], c[i], d[i])) {
+            return GXFALSE;
+        }
+    }
+    return GXTRUE;
+}
+
+template <int axes, class V>
+GXBOOL InsideBox(const V &p, const V &min, const V &max)
+{
+    const double *q = p, *lo = min, *hi = max;
+    for (int i = 0; i < axes; ++i) {
+        if (!InWidenedRange(q[i], lo[i], hi[i])) {
+            return GXFALSE;
+        }
+    }
+    return GXTRUE;
+}
+
+} // namespace gxgeometry_detail
+
+// GXFALSE when on some axis min2 - tol > max1 or min1 - tol > max2: boxes
+// that overlap, or whose gap is at most the tolerance on every axis, collide.
+inline GXBOOL GxCheckBoundingBoxCollision2(const GxVec2 &min1, const GxVec2 &max1, const GxVec2 &min2,
+                                           const GxVec2 &max2)
+{
+    return gxgeometry_detail::BoxesCollide<2>(min1, max1, min2, max2);
+}
+inline GXBOOL GxCheckBoundingBoxCollision3(const GxVec3 &min1, const GxVec3 &max1, const GxVec3 &min2,
+                                           const GxVec3 &max2)
+{
+    return gxgeometry_detail::BoxesCollide<3>(min1, max1, min2, max2);
+}
 // GXTRUE when min - tol <= p <= max + tol on every axis.
-GXBOOL GxCheckInsideBoundingBox2(const GxVec2 &p, const GxVec2 &min, const GxVec2 &max);
-GXBOOL GxCheckInsideBoundingBox3(const GxVec3 &p, const GxVec3 &min, const GxVec3 &max);
+inline GXBOOL GxCheckInsideBoundingBox2(const GxVec2 &p, const GxVec2 &min, const GxVec2 &max)
+{
+    return gxgeometry_detail::InsideBox<2>(p, min, max);
+}
+inline GXBOOL GxCheckInsideBoundingBox3(const GxVec3 &p, const GxVec3 &min, const GxVec3 &max)
+{
+    return gxgeometry_detail::InsideBox<3>(p, min, max);
+}
+
+inline GXBOOL GxVec2::IsInsideBoundingBox(const GxVec2 &min, const GxVec2 &max) const
+{
+    return GxCheckInsideBoundingBox2(*this, min, max);
+}
+inline GXBOOL GxVec3::IsInsideBoundingBox(const GxVec3 &min, const GxVec3 &max) const
+{
+    return GxCheckInsideBoundingBox3(*this, min, max);
+}
 
 // ---------------------------------------------------------------------------
 // Lines and segments against each other

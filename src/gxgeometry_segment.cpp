@@ -42,6 +42,58 @@ bool NearLine2(const GxVec2 &q, const GxVec2 &p1, const GxVec2 &p2, double limit
     return GxGetNearestPointOnLine2(foot, p1, p2, q) == GXOK && (foot - q).GetSquareLength() < limit;
 }
 
+// Whether two unit vectors are parallel: in the plane the scalar cross
+// product strictly below GxTolerance in magnitude, in space the cross
+// product's squared length strictly below GxTolerance squared.
+inline bool UnitsParallel(const GxVec2 &u, const GxVec2 &w) { return GxIsBelowTolerance(u ^ w); }
+inline bool UnitsParallel(const GxVec3 &u, const GxVec3 &w) { return GxIsCoincidentSq((u ^ w).GetSquareLength()); }
+
+// The overlap rule shared by the 2D and 3D forms: both directions must
+// normalise; equal points overlap whatever the directions; otherwise the
+// directions and the unit vector from a to b must all be parallel.
+template <class V>
+GXBOOL LineOverlap(const V &a, const V &da, const V &b, const V &db)
+{
+    V u = da, w = db;
+    if (u.Normalize() != GXOK || w.Normalize() != GXOK) {
+        return GXFALSE;
+    }
+    if (a == b) {
+        return GXTRUE;
+    }
+    V r = b - a;
+    if (r.Normalize() != GXOK) {
+        return GXFALSE;
+    }
+    return (UnitsParallel(u, w) && UnitsParallel(r, w)) ? GXTRUE : GXFALSE;
+}
+
+inline bool Between(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b) { return GxCheckInBetween2(p, a, b) == GXTRUE; }
+inline bool Between(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b) { return GxCheckInBetween3(p, a, b) == GXTRUE; }
+
+// The answer for segments on parallel lines: overlapping when the lines are
+// one, else apart.
+template <class V>
+GXPENETRATION OverlappingOrApart(const V &p1, const V &p2, const V &q1, const V &q2)
+{
+    return LineOverlap(p1, p2 - p1, q1, q2 - q1) == GXTRUE ? GXOVERLAPPING : GXAPART;
+}
+
+// The answer from a, the point of line p nearest to line q, and b, the point
+// of line q nearest to line p (one crossing point in the plane): touching
+// when one lies within its segment at an end of the other segment, crossing
+// when both lie within their segments, else apart.
+template <class V>
+GXPENETRATION MeetingAt(const V &a, const V &b, const V &p1, const V &p2, const V &q1, const V &q2)
+{
+    const bool onP = Between(a, p1, p2);
+    const bool onQ = Between(b, q1, q2);
+    if ((onP && (q1 == a || q2 == a)) || (onQ && (p1 == b || p2 == b))) {
+        return GXTOUCHING;
+    }
+    return (onP && onQ) ? GXCROSSING : GXAPART;
+}
+
 } // namespace
 
 GXRESULT GxGetLineIntersection2(GxVec2 &out, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &q1, const GxVec2 &q2)
@@ -66,35 +118,12 @@ GXRESULT GxGetLineIntersection2(GxVec2 &out, const GxVec2 &p1, const GxVec2 &p2,
 
 GXBOOL GxCheckLineOverlap2(const GxVec2 &a, const GxVec2 &da, const GxVec2 &b, const GxVec2 &db)
 {
-    GxVec2 u = da, w = db;
-    if (u.Normalize() != GXOK || w.Normalize() != GXOK) {
-        return GXFALSE;
-    }
-    if (a == b) {
-        return GXTRUE;
-    }
-    GxVec2 r = b - a;
-    if (r.Normalize() != GXOK) {
-        return GXFALSE;
-    }
-    return (GxIsBelowTolerance(u ^ w) && GxIsBelowTolerance(r ^ w)) ? GXTRUE : GXFALSE;
+    return LineOverlap(a, da, b, db);
 }
 
 GXBOOL GxCheckLineOverlap3(const GxVec3 &a, const GxVec3 &da, const GxVec3 &b, const GxVec3 &db)
 {
-    GxVec3 u = da, w = db;
-    if (u.Normalize() != GXOK || w.Normalize() != GXOK) {
-        return GXFALSE;
-    }
-    if (a == b) {
-        return GXTRUE;
-    }
-    GxVec3 r = b - a;
-    if (r.Normalize() != GXOK) {
-        return GXFALSE;
-    }
-    const bool parallel = GxIsCoincidentSq((u ^ w).GetSquareLength());
-    return (parallel && GxIsCoincidentSq((r ^ w).GetSquareLength())) ? GXTRUE : GXFALSE;
+    return LineOverlap(a, da, b, db);
 }
 
 GXPENETRATION GxGetLinePenetration2(const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &q1, const GxVec2 &q2)
@@ -107,14 +136,9 @@ GXPENETRATION GxGetLinePenetration2(const GxVec2 &p1, const GxVec2 &p2, const Gx
     }
     GxVec2 x;
     if (GxGetLineIntersection2(x, p1, p2, q1, q2) != GXOK) {
-        return GxCheckLineOverlap2(p1, p2 - p1, q1, q2 - q1) == GXTRUE ? GXOVERLAPPING : GXAPART;
+        return OverlappingOrApart(p1, p2, q1, q2);
     }
-    const bool onP = GxCheckInBetween2(x, p1, p2) == GXTRUE;
-    const bool onQ = GxCheckInBetween2(x, q1, q2) == GXTRUE;
-    if ((onP && (q1 == x || q2 == x)) || (onQ && (p1 == x || p2 == x))) {
-        return GXTOUCHING;
-    }
-    return (onP && onQ) ? GXCROSSING : GXAPART;
+    return MeetingAt(x, x, p1, p2, q1, q2);
 }
 
 GXPENETRATION GxGetLinePenetration3(const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &q1, const GxVec3 &q2)
@@ -127,14 +151,9 @@ GXPENETRATION GxGetLinePenetration3(const GxVec3 &p1, const GxVec3 &p2, const Gx
     }
     GxVec3 a, b;
     if (GxGetNearestPointOfTwoLine(a, b, p1, p2, q1, q2) != GXOK) {
-        return GxCheckLineOverlap3(p1, p2 - p1, q1, q2 - q1) == GXTRUE ? GXOVERLAPPING : GXAPART;
+        return OverlappingOrApart(p1, p2, q1, q2);
     }
-    const bool onP = GxCheckInBetween3(a, p1, p2) == GXTRUE;
-    const bool onQ = GxCheckInBetween3(b, q1, q2) == GXTRUE;
-    if ((onP && (q1 == a || q2 == a)) || (onQ && (p1 == b || p2 == b))) {
-        return GXTOUCHING;
-    }
-    return (onP && onQ) ? GXCROSSING : GXAPART;
+    return MeetingAt(a, b, p1, p2, q1, q2);
 }
 
 GXBOOL GxIsLineSegIntersectionReliable2(const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &q1, const GxVec2 &q2)

@@ -178,6 +178,19 @@ protected:
     // Unchecked element access for members that tested the range already.
     double &At(int r, int c) { return e[(r - 1) * NC + (c - 1)]; }
     const double &At(int r, int c) const { return e[(r - 1) * NC + (c - 1)]; }
+    // Post-multiplies by a turn in the plane of columns a and b: in every row
+    // (m_a, m_b) becomes (c m_a + s m_b, c m_b - s m_a), both from the old
+    // elements. With c = cos t and s = sin t the new factor turns axis a
+    // toward axis b by t; every plane rotation of the square matrices is one
+    // such turn.
+    void TurnColumns(int a, int b, double c, double s)
+    {
+        for (int r = 1; r <= NR; ++r) {
+            const double ma = At(r, a), mb = At(r, b);
+            At(r, a) = c * ma + s * mb;
+            At(r, b) = c * mb - s * ma;
+        }
+    }
 
 private:
     static bool RowInRange(int r) { return r >= 1 && r <= NR; }
@@ -253,10 +266,11 @@ public:
     GXRESULT MulInverse(GxVec3 &out, const GxVec3 &in) const;
 
     // Post-multiply by a rotation in a coordinate plane: XY turns +X toward
-    // +Y, XZ turns +X toward +Z, ZY turns +Z toward +Y.
-    void RotateXY(const double &a);
-    void RotateXZ(const double &a);
-    void RotateZY(const double &a);
+    // +Y, XZ turns +X toward +Z, ZY turns +Z toward +Y (that is +Y toward +Z
+    // by the negated angle).
+    void RotateXY(const double &a) { TurnColumns(1, 2, std::cos(a), std::sin(a)); }
+    void RotateXZ(const double &a) { TurnColumns(1, 3, std::cos(a), std::sin(a)); }
+    void RotateZY(const double &a) { TurnColumns(2, 3, std::cos(a), -std::sin(a)); }
     // Post-multiply by the right-handed rotation of angle a about the axis
     // (x, y, z); a zero axis prints a message and changes nothing.
     void Rotate(const double &x, const double &y, const double &z, const double &a);
@@ -320,7 +334,7 @@ public:
         double y = At(2, 1) * in.x() + At(2, 2) * in.y() + At(2, 3) * in.z() + At(2, 4) * w;
         double z = At(3, 1) * in.x() + At(3, 2) * in.y() + At(3, 3) * in.z() + At(3, 4) * w;
         const double ww = At(4, 1) * in.x() + At(4, 2) * in.y() + At(4, 3) * in.z() + At(4, 4) * w;
-        if (std::fabs(ww) > GxTolerance) {
+        if (GxIsAboveTolerance(ww)) {
             x /= ww;
             y /= ww;
             z /= ww;
@@ -334,10 +348,11 @@ public:
     GXRESULT MulInverse(GxVec3 &out, const GxVec3 &in, const double &w) const;
 
     // Post-multiply by a rotation in a coordinate plane: XY turns +X toward
-    // +Y, XZ turns +X toward +Z, ZY turns +Z toward +Y.
-    void RotateXY(const double &a);
-    void RotateXZ(const double &a);
-    void RotateZY(const double &a);
+    // +Y, XZ turns +X toward +Z, ZY turns +Z toward +Y (that is +Y toward +Z
+    // by the negated angle).
+    void RotateXY(const double &a) { TurnColumns(1, 2, std::cos(a), std::sin(a)); }
+    void RotateXZ(const double &a) { TurnColumns(1, 3, std::cos(a), std::sin(a)); }
+    void RotateZY(const double &a) { TurnColumns(2, 3, std::cos(a), -std::sin(a)); }
     // Post-multiply by the translation (x, y, z).
     void Translate(const double &x, const double &y, const double &z);
     void Translate(const GxVec3 &t) { Translate(t.x(), t.y(), t.z()); }
@@ -395,6 +410,16 @@ void RotateAboutAxis(M &m, double x, double y, double z, const double &a, const 
     m.RotateXZ(-heading);
 }
 
+// Post-multiplies m by the rotation's angle about its axis.
+template <class M>
+void RotateByRotation(M &m, const GxRotation &rot)
+{
+    GxVec3 axis;
+    double a;
+    rot.Get(axis, a);
+    m.Rotate(axis.x(), axis.y(), axis.z(), a);
+}
+
 // Post-multiplies m by the attitude's rotation.
 template <class M>
 void RotateByAttitude(M &m, const GxAtt3 &att)
@@ -407,6 +432,18 @@ void RotateByAttitude(M &m, const GxAtt3 &att)
         m.RotateZY(-att.p());
     }
     m.RotateXY(att.b());
+}
+
+// Loads m with the inverse of the rotation of the attitude whose forward
+// direction is nom (bank 0): the matrix that turns nom onto the forward axis.
+template <class M>
+void LoadTurnOntoForward(M &m, const GxVec3 &nom)
+{
+    GxAtt3 att(0.0, 0.0, 0.0);
+    att.SetForwardVector(nom);
+    m.LoadIdentity();
+    m *= att;
+    m.Transpose();
 }
 
 } // namespace gxmatrix_detail

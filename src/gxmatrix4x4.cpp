@@ -1,5 +1,6 @@
-// gxmatrix4x4.cpp -- the 4x4 transformation's rotations, translation,
-// inverse product and plane mapping, and the shared 4x4 identity.
+// gxmatrix4x4.cpp -- the 4x4 transformation's axis and attitude rotations,
+// translation, inverse product and plane mapping, and the shared 4x4
+// identity.
 #include "gxmatrix.h"
 #include "gxequation.h"
 
@@ -20,36 +21,6 @@ GXRESULT GxMatrix4x4::MulInverse(GxVec3 &out, const GxVec3 &in, const double &w)
     return res;
 }
 
-void GxMatrix4x4::RotateXY(const double &a)
-{
-    const double c = std::cos(a), s = std::sin(a);
-    for (int i = 1; i <= 4; ++i) {
-        const double m1 = At(i, 1), m2 = At(i, 2);
-        At(i, 1) = c * m1 + s * m2;
-        At(i, 2) = c * m2 - s * m1;
-    }
-}
-
-void GxMatrix4x4::RotateXZ(const double &a)
-{
-    const double c = std::cos(a), s = std::sin(a);
-    for (int i = 1; i <= 4; ++i) {
-        const double m1 = At(i, 1), m3 = At(i, 3);
-        At(i, 1) = c * m1 + s * m3;
-        At(i, 3) = c * m3 - s * m1;
-    }
-}
-
-void GxMatrix4x4::RotateZY(const double &a)
-{
-    const double c = std::cos(a), s = std::sin(a);
-    for (int i = 1; i <= 4; ++i) {
-        const double m2 = At(i, 2), m3 = At(i, 3);
-        At(i, 2) = c * m2 - s * m3;
-        At(i, 3) = c * m3 + s * m2;
-    }
-}
-
 void GxMatrix4x4::Translate(const double &x, const double &y, const double &z)
 {
     for (int i = 1; i <= 4; ++i) {
@@ -64,10 +35,7 @@ void GxMatrix4x4::Rotate(const double &x, const double &y, const double &z, cons
 
 void GxMatrix4x4::Rotate(const GxRotation &rot)
 {
-    GxVec3 axis;
-    double a;
-    rot.Get(axis, a);
-    Rotate(axis.x(), axis.y(), axis.z(), a);
+    gxmatrix_detail::RotateByRotation(*this, rot);
 }
 
 void GxMatrix4x4::Rotate(const GxAtt3 &att)
@@ -77,11 +45,7 @@ void GxMatrix4x4::Rotate(const GxAtt3 &att)
 
 GXRESULT GxMatrix4x4::MakeToXY(const GxVec3 &org, const GxVec3 &nom)
 {
-    GxAtt3 att(0.0, 0.0, 0.0);
-    att.SetForwardVector(nom);
-    LoadIdentity();
-    *this *= att;
-    Transpose();
+    gxmatrix_detail::LoadTurnOntoForward(*this, nom);
     Translate(-org);
     return GXOK;
 }

@@ -1,6 +1,6 @@
 // gxpredefined.h -- the predefined read-only values of the geometry kernel:
-// origins, unit axes, the zero attitude, the coordinate planes. Each is built on its first use and
-// kept until the process ends.
+// origins, unit axes, the zero attitude, the coordinate planes. Each is built
+// on its first use and kept until the process ends.
 #ifndef GXPREDEFINED_H
 #define GXPREDEFINED_H
 

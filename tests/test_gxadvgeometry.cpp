@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
@@ -225,6 +227,10 @@ TEST(NearestPoints, PolylineTangents)
     ExpectVec(t, 0, 0, 0, 0);
     const GxVec3 same[2] = {GxVec3(1, 1, 1), GxVec3(1, 1, 1)};
     EXPECT_EQ(GxGetTangentialVectorOnEdgeOfLineSegments3(t, 0, 2, same), GXERR);
+    // A count at the bottom of the int range is refused without overflow.
+    t.Set(5, 5, 5);
+    EXPECT_EQ(GxGetTangentialVectorOnEdgeOfLineSegments3(t, 0, INT_MIN, p), GXERR);
+    ExpectVec(t, 0, 0, 0, 0);
 }
 
 // ---------------------------------------------------------------------------

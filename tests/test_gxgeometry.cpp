@@ -122,14 +122,71 @@ TEST(Vec3, ArithmeticAndProducts)
     EXPECT_EQ(static_cast<const GxVec3 &>(d)[si], 0.5);
 }
 
+TEST(Vec3, InPlaceMembers)
+{
+    struct Case {
+        const char *name;
+        void (*edit)(GxVec3 &);
+        GxVec3 want;
+    } cases[] = {
+        {"+=", [](GxVec3 &v) { v += GxVec3(1, -1, 0.5); }, GxVec3(3, 3, 8.5)},
+        {"-=", [](GxVec3 &v) { v -= GxVec3(1, -1, 0.5); }, GxVec3(1, 5, 7.5)},
+        {"/=", [](GxVec3 &v) { v /= 4.0; }, GxVec3(0.5, 1, 2)},
+        {"AddX AddY AddZ", [](GxVec3 &v) { v.AddX(1); v.AddY(2); v.AddZ(3); }, GxVec3(3, 6, 11)},
+        {"SubX SubY SubZ", [](GxVec3 &v) { v.SubX(1); v.SubY(2); v.SubZ(3); }, GxVec3(1, 2, 5)},
+        {"SetX SetY SetZ", [](GxVec3 &v) { v.SetX(-1); v.SetY(-2); v.SetZ(-3); }, GxVec3(-1, -2, -3)},
+        {"Set from texts", [](GxVec3 &v) { v.Set("7", "x", "  -0.5e1"); }, GxVec3(7, 0, -5)},
+    };
+    for (const Case &c : cases) {
+        GxVec3 v(2, 4, 8);
+        c.edit(v);
+        EXPECT_EQ(v.x(), c.want.x()) << c.name;
+        EXPECT_EQ(v.y(), c.want.y()) << c.name;
+        EXPECT_EQ(v.z(), c.want.z()) << c.name;
+    }
+    GxVec3 d(1, 2, 3);
+    GxVec3 &same = (d += GxVec3(0, 0, 0));
+    EXPECT_EQ(&same, &d);
+
+    GxVec2 a("1.5", "abc");
+    EXPECT_EQ(a.x(), 1.5);
+    EXPECT_EQ(a.y(), 0);
+    a.Set(" 3", "-4");
+    EXPECT_EQ(a.y(), -4);
+    a += GxVec2(1, 1);
+    a /= 2.0;
+    EXPECT_EQ(a.x(), 2);
+    EXPECT_EQ(a.y(), -1.5);
+    const double xy[2] = {6, 7};
+    a.GetXY(xy);
+    a.SetY(8);
+    EXPECT_EQ(a.x(), 6);
+    EXPECT_EQ(a.y(), 8);
+    const GxVec2 b = 2.0 * a - a / 2.0 + (-a) * 0.5;
+    EXPECT_EQ(b.x(), 6);
+    EXPECT_EQ(b.y(), 8);
+    EXPECT_EQ(GxVec2(1, 2) * GxVec2(3, 4), 11);
+    EXPECT_EQ(GxVec2(3, 4).GetLength(), 5);
+}
+
 TEST(Vec3, UnitVectorComparesTheLengthItself)
 {
-    ExpectVec(GxUnitVector(GxVec3(0, 0, 5e-6)), 0, 0, 5e-6, 0);
-    ExpectVec(GxUnitVector(GxVec3(0, 0, 2e-5)), 0, 0, 1);
+    struct Case {
+        double length;
+        double want; // the length that comes back
+    } cases[] = {
+        {5e-6, 5e-6},      // below the tolerance: unchanged
+        {kTol * 0.99, kTol * 0.99},
+        {kTol, 1},         // exactly the tolerance: normalised
+        {2e-5, 1},
+    };
+    for (const Case &c : cases) {
+        ExpectVec(GxUnitVector(GxVec3(0, 0, c.length)), 0, 0, c.want, 0);
+        EXPECT_EQ(GxUnitVector(GxVec2(c.length, 0)).x(), c.want) << c.length;
+    }
     const GxVec2 u = GxUnitVector(GxVec2(3, 4));
     EXPECT_NEAR(u.x(), 0.6, 1e-15);
     EXPECT_NEAR(u.y(), 0.8, 1e-15);
-    EXPECT_EQ(GxUnitVector(GxVec2(1e-6, 0)).x(), 1e-6);
 }
 
 TEST(Vec3, SmallHelpers)
