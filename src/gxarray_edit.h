@@ -150,8 +150,17 @@ public:
             nSlot = n;
         return r;
     }
-    // One slot more.
-    GXRESULT Increment() { return Resize(nSlot + 1); }
+    // One slot more. Storage only grows here: segments kept by Clear are
+    // taken into use again, never freed, so their items keep their
+    // addresses and live until ClearDeep or the destructor.
+    GXRESULT Increment()
+    {
+        if (nSlot < segments.GetN() * SegmentSize) {
+            ++nSlot;
+            return GXOK;
+        }
+        return Resize(nSlot + 1);
+    }
     // No slots in use; segments and their items stay for reuse.
     void Clear() { nSlot = 0; }
     // Destroys and frees every segment; no slots.
@@ -260,8 +269,9 @@ class GxEditArray {
 public:
     using Handle = GxEditArrayObjectHandle<T, Shift>;
 
-    // Search keys keep 30 bits; a key is reduced to them when its item is
-    // created, and the slot and the search table both hold the reduced key.
+    // Search keys keep 30 bits; every key given (to create an item or to
+    // find one) is reduced to them, so the slot, the search table and
+    // FindObject all agree on the reduced key.
     static constexpr unsigned int SearchKeyMask = 0x3fffffffu;
 
     // One slot: state (bits 0-1) and search key (bits 2-31), the position
@@ -479,12 +489,13 @@ public:
         const ArrayObject *s = SlotIn(h, ALIVE, FROZEN);
         return s ? s->GetSearchKey() : GXNULLHASHKEY;
     }
-    // The alive item with the key, through the search table; null when
-    // search is off, the key is unknown or its item is frozen.
+    // The alive item with the key (its low 30 bits, as items are keyed),
+    // through the search table; null when search is off, the key is unknown
+    // or its item is frozen.
     Handle FindObject(unsigned int key) const
     {
         int raw = 0;
-        if (searchEnabled != GXTRUE || searchTable.FindElement(raw, key) != GXOK)
+        if (searchEnabled != GXTRUE || searchTable.FindElement(raw, key & SearchKeyMask) != GXOK)
             return Null();
         Handle h = MakeHandleFromRawIndex(raw);
         return SlotIn(h, ALIVE) ? h : Null();
@@ -613,7 +624,12 @@ private:
     mutable int nCached;
     mutable GxArray<Handle, 1, long> positionCache;
 
-    bool InRange(const Handle &h) const { return !h.IsNull() && slots.IsInRange(h.rawIndex) == GXTRUE; }
+    // One unsigned comparison rejects negative indices, indices past the
+    // slot count and the null handle (whose index no slot count reaches).
+    bool InRange(const Handle &h) const
+    {
+        return static_cast<unsigned long>(static_cast<long>(h.rawIndex)) < static_cast<unsigned long>(slots.GetN());
+    }
 
     ArrayObject &Slot(Handle h) { return slots[h.rawIndex]; }
     const ArrayObject &Slot(Handle h) const { return slots[h.rawIndex]; }

@@ -39,11 +39,7 @@ void GxKeyStoreTable<Words>::CopyTableFrom(const GxKeyStoreTable &src)
     if (&src == this)
         return;
     CleanUpDeep();
-    autoResizing = src.autoResizing;
-    autoResizingMin = src.autoResizingMin;
-    autoResizingMax = src.autoResizingMax;
-    nTable = src.nTable;
-    nKey = src.nKey;
+    TakeCountsFrom(src);
     if (nTable <= 0)
         return;
     keyArray = new Bucket *[nTable]();
@@ -61,15 +57,21 @@ void GxKeyStoreTable<Words>::MoveTableFrom(GxKeyStoreTable &src)
     if (&src == this)
         return;
     CleanUpDeep();
+    TakeCountsFrom(src);
+    keyArray = src.keyArray;
+    src.nTable = 0;
+    src.nKey = 0;
+    src.keyArray = nullptr;
+}
+
+template <int Words>
+void GxKeyStoreTable<Words>::TakeCountsFrom(const GxKeyStoreTable &src)
+{
     autoResizing = src.autoResizing;
     autoResizingMin = src.autoResizingMin;
     autoResizingMax = src.autoResizingMax;
     nTable = src.nTable;
     nKey = src.nKey;
-    keyArray = src.keyArray;
-    src.nTable = 0;
-    src.nKey = 0;
-    src.keyArray = nullptr;
 }
 
 template <int Words>
@@ -78,7 +80,7 @@ long GxKeyStoreTable<Words>::BucketOf(const unsigned int *words) const
     unsigned int sum = 0;
     for (int w = 0; w < Words; ++w)
         sum += words[w];
-    return static_cast<long>(sum % static_cast<unsigned long>(nTable));
+    return GxBucketOfKey(sum, nTable);
 }
 
 template <int Words>
@@ -103,7 +105,8 @@ void GxKeyStoreTable<Words>::AppendTo(long b, const unsigned int *words)
 {
     if (!keyArray[b])
         keyArray[b] = new Bucket;
-    keyArray[b]->Add(Words, words);
+    for (int w = 0; w < Words; ++w)
+        keyArray[b]->Append(words[w]);
 }
 
 template <int Words>
@@ -184,12 +187,9 @@ void GxKeyStoreTable<Words>::CheckResizeGrow()
 {
     if (autoResizing != GXTRUE)
         return;
-    if (autoResizingMax == 0) {
-        if (nTable * 4 < nKey)
-            Resize(nKey);
-    } else if (nTable < autoResizingMax && nTable * 4 < nKey) {
-        Resize(2 * nTable < autoResizingMax ? 2 * nTable : autoResizingMax);
-    }
+    const long n = GxGrownBucketCount(autoResizingMax == 0, nTable, nKey, autoResizingMax);
+    if (n >= 0)
+        Resize(n);
 }
 
 template <int Words>
@@ -197,12 +197,9 @@ void GxKeyStoreTable<Words>::CheckResizeShrink()
 {
     if (autoResizing != GXTRUE)
         return;
-    if (autoResizingMin == 0) {
-        if (nKey < nTable / 4)
-            Resize(nKey > 1 ? nKey : 1);
-    } else if (autoResizingMin < nTable && nKey < nTable) {
-        Resize(nTable / 2 > autoResizingMin ? nTable / 2 : autoResizingMin);
-    }
+    const long n = GxShrunkBucketCount(autoResizingMin == 0, nTable, nKey, autoResizingMin);
+    if (n >= 0)
+        Resize(n);
 }
 
 template <int Words>

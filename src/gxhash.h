@@ -12,6 +12,42 @@
 // The "no key" value; also the raw index of a null edit-array handle.
 constexpr unsigned int GXNULLHASHKEY = 0x7fffffff;
 
+// Bucket of a 32-bit key (or sum of key words) among n >= 1 buckets: the
+// key modulo n. Every key is below a count that does not fit 32 bits, so the
+// division can always be done in 32 bits, which is markedly cheaper.
+inline long GxBucketOfKey(unsigned int key, long n)
+{
+    return n <= 0xffffffffL ? static_cast<long>(key % static_cast<unsigned int>(n)) : static_cast<long>(key);
+}
+
+// The load-factor rules the keyed containers resize by. Growth after an
+// insertion: without bounds, one bucket per item once the items pass four
+// per bucket; with an upper bound, doubling up to that bound. The new bucket
+// count, or -1 when the table keeps its size.
+inline long GxGrownBucketCount(bool unbounded, long nBucket, long nItem, long max)
+{
+    if (nBucket * 4 >= nItem)
+        return -1;
+    if (unbounded)
+        return nItem;
+    if (nBucket >= max)
+        return -1;
+    return nBucket * 2 < max ? nBucket * 2 : max;
+}
+// Shrinking after a removal: without bounds, one bucket per item (at least
+// one) once the items fall below a quarter of the buckets; with a lower
+// bound, halving down to that bound once fewer items than buckets remain.
+// The new bucket count (0 only from one bucket without a lower bound), or -1
+// when the table keeps its size.
+inline long GxShrunkBucketCount(bool unbounded, long nBucket, long nItem, long min)
+{
+    if (unbounded)
+        return nItem < nBucket / 4 ? (nItem > 1 ? nItem : 1) : -1;
+    if (min >= nBucket || nItem >= nBucket)
+        return -1;
+    return nBucket / 2 > min ? nBucket / 2 : min;
+}
+
 // A list of rows, each row its own heap block whose capacity is the
 // smallest power of two that holds the row's length. No capacity is stored:
 // it is always derived from a length, so blocks change exactly when a length
@@ -433,7 +469,8 @@ public:
         if (hashSize <= 0)
             PrepareTable(1);
         long b = BucketOf(key);
-        Insert(b, InsertPosition(b, key), key, std::move(value));
+        HashElement *match = nullptr;
+        Insert(b, InsertPosition(b, key, match), key, std::move(value));
         return GXOK;
     }
     // Replaces the value of an element with the key, or inserts as Add.
@@ -442,21 +479,12 @@ public:
         if (hashSize <= 0)
             PrepareTable(1);
         long b = BucketOf(key);
-        long n = elemTable.GetN2(b);
-        HashElement *row = elemTable[b];
-        if (n > 0 && !(key < row[0].key) && !(row[n - 1].key < key)) {
-            long lo, hi;
-            BinarySearch(row, n, key, lo, hi);
-            if (row[lo].key == key) {
-                row[lo].value = std::move(value);
-                return GXOK;
-            }
-            if (row[hi].key == key) {
-                row[hi].value = std::move(value);
-                return GXOK;
-            }
-        }
-        Insert(b, InsertPosition(b, key), key, std::move(value));
+        HashElement *match = nullptr;
+        long at = InsertPosition(b, key, match);
+        if (match)
+            match->value = std::move(value);
+        else
+            Insert(b, at, key, std::move(value));
         return GXOK;
     }
     // Removes one element of the key, then the shrink rule; GXERR with a
@@ -487,12 +515,9 @@ public:
     {
         if (autoResizing != GXTRUE)
             return GXOK;
-        if (autoResizingMin == 0 && autoResizingMax == 0) {
-            if (hashSize * 4 < nElem)
-                Resize(nElem);
-        } else if (hashSize < autoResizingMax && hashSize * 4 < nElem) {
-            Resize(hashSize * 2 < autoResizingMax ? hashSize * 2 : autoResizingMax);
-        }
+        const long n = GxGrownBucketCount(Unbounded(), hashSize, nElem, autoResizingMax);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
     // Shrink rule: unbounded, one bucket per element once the load falls
@@ -501,12 +526,9 @@ public:
     {
         if (autoResizing != GXTRUE)
             return GXOK;
-        if (autoResizingMin == 0 && autoResizingMax == 0) {
-            if (nElem < hashSize / 4)
-                Resize(nElem > 1 ? nElem : 1);
-        } else if (autoResizingMin < hashSize && nElem < hashSize) {
-            Resize(hashSize / 2 > autoResizingMin ? hashSize / 2 : autoResizingMin);
-        }
+        const long n = GxShrunkBucketCount(Unbounded(), hashSize, nElem, autoResizingMin);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
 
@@ -581,7 +603,10 @@ public:
     }
 
 private:
-    long BucketOf(unsigned int key) const { return static_cast<long>(key % static_cast<unsigned long>(hashSize)); }
+    long BucketOf(unsigned int key) const { return GxBucketOfKey(key, hashSize); }
+    // Either bound set makes both rules the bounded ones: a table with a
+    // lower bound alone never grows.
+    bool Unbounded() const { return autoResizingMin == 0 && autoResizingMax == 0; }
 
     // Narrows [lo, hi] around key in a sorted row of n > 0 elements.
     static void BinarySearch(const HashElement *row, long n, unsigned int key, long &lo, long &hi)
@@ -613,19 +638,25 @@ private:
         return -1;
     }
 
-    // Where a new element with the key goes in bucket b.
-    long InsertPosition(long b, unsigned int key) const
+    // Where a new element with the key goes in bucket b; `match` is set to
+    // an element with the key when the bucket holds one (the one Lookup
+    // finds), so that Update needs one search only.
+    long InsertPosition(long b, unsigned int key, HashElement *&match)
     {
         long n = elemTable.rowLen[b];
         if (n == 0)
             return 0;
-        const HashElement *row = elemTable[b];
+        HashElement *row = elemTable[b];
         if (key < row[0].key)
             return 0;
         if (row[n - 1].key < key)
             return n;
         long lo, hi;
         BinarySearch(row, n, key, lo, hi);
+        if (row[lo].key == key)
+            match = &row[lo];
+        else if (row[hi].key == key)
+            match = &row[hi];
         return hi;
     }
 

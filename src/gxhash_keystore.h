@@ -81,6 +81,8 @@ protected:
     GxKeyStoreTable(const GxKeyStoreTable &) = delete;
     GxKeyStoreTable &operator=(const GxKeyStoreTable &) = delete;
 
+    // Takes the resizing settings and both counts of src (not its table).
+    void TakeCountsFrom(const GxKeyStoreTable &src);
     void CopyTableFrom(const GxKeyStoreTable &src);
     void MoveTableFrom(GxKeyStoreTable &src);
 

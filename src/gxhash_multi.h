@@ -129,9 +129,10 @@ public:
         unsigned int ordered[KeyLength];
         if (!PrepareKey("AddElement", nKeyGiven, key, ordered))
             return GXERR;
-        HashElement *entry = FindEntry(KeyLength, ordered);
+        const long b = BucketOf(ordered);
+        HashElement *entry = EntryIn(b, ordered);
         if (!entry)
-            entry = CreateEntry(KeyLength, ordered);
+            entry = AppendEntry(b, ordered);
         if (!entry) {
             GxErrOut("GxFixedLengthToMultiHashTable::AddElement()\n");
             GxErrOut("  Out of memory warning.\n");
@@ -229,18 +230,11 @@ public:
     // GXERR.
     GXRESULT FindEntryIndex(long &bucket, long &index, int, const unsigned int key[]) const
     {
-        long b = BucketOf(key);
-        const Bucket &entries = buckets[b];
-        for (SizeType i = 0; i < entries.GetN(); ++i) {
-            if (this->SameKey(entries[i].key, key) == GXTRUE) {
-                bucket = b;
-                index = static_cast<long>(i);
-                return GXOK;
-            }
-        }
-        bucket = -1;
-        index = -1;
-        return GXERR;
+        const long b = BucketOf(key);
+        const long i = IndexIn(b, key);
+        bucket = i < 0 ? -1 : b;
+        index = i;
+        return i < 0 ? GXERR : GXOK;
     }
     // The entry with the (ordered) key, or null.
     HashElement *FindEntry(int nKeyGiven, const unsigned int key[])
@@ -257,16 +251,7 @@ public:
     }
     // Appends a new entry with the (ordered) key and no values to the end
     // of its bucket and returns it.
-    HashElement *CreateEntry(int, const unsigned int key[])
-    {
-        Bucket &entries = buckets[BucketOf(key)];
-        entries.Increment();
-        HashElement &entry = entries[entries.GetN() - 1];
-        for (int w = 0; w < KeyLength; ++w)
-            entry.key[w] = key[w];
-        entry.values.Clear();
-        return &entry;
-    }
+    HashElement *CreateEntry(int, const unsigned int key[]) { return AppendEntry(BucketOf(key), key); }
 
     // Growth rule: unbounded, one bucket per value once the load passes
     // four; bounded, doubling up to the upper bound. GXOK.
@@ -274,12 +259,9 @@ public:
     {
         if (autoResizing != GXTRUE)
             return GXOK;
-        if (autoResizingMax == 0) {
-            if (hashSize * 4 < nElem)
-                Resize(nElem);
-        } else if (hashSize < autoResizingMax && hashSize * 4 < nElem) {
-            Resize(hashSize * 2 < autoResizingMax ? hashSize * 2 : autoResizingMax);
-        }
+        const long n = GxGrownBucketCount(autoResizingMax == 0, hashSize, nElem, autoResizingMax);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
     // Shrink rule: unbounded, one bucket per value once the load falls
@@ -288,19 +270,40 @@ public:
     {
         if (autoResizing != GXTRUE)
             return GXOK;
-        if (autoResizingMin == 0) {
-            if (nElem < hashSize / 4)
-                Resize(nElem > 1 ? nElem : 1);
-        } else if (autoResizingMin < hashSize && nElem < hashSize) {
-            Resize(hashSize / 2 > autoResizingMin ? hashSize / 2 : autoResizingMin);
-        }
+        const long n = GxShrunkBucketCount(autoResizingMin == 0, hashSize, nElem, autoResizingMin);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
 
 private:
-    long BucketOf(const unsigned int key[]) const
+    long BucketOf(const unsigned int key[]) const { return GxBucketOfKey(this->KeySum(key), hashSize); }
+
+    // Position of the entry with the (ordered) key in bucket b, or -1.
+    long IndexIn(long b, const unsigned int key[]) const
     {
-        return static_cast<long>(this->KeySum(key) % static_cast<unsigned long>(hashSize));
+        const Bucket &entries = buckets[b];
+        for (SizeType i = 0; i < entries.GetN(); ++i) {
+            if (this->SameKey(entries[i].key, key) == GXTRUE)
+                return static_cast<long>(i);
+        }
+        return -1;
+    }
+    HashElement *EntryIn(long b, const unsigned int key[])
+    {
+        const long i = IndexIn(b, key);
+        return i < 0 ? nullptr : &buckets[b][i];
+    }
+    // Appends an entry with the (ordered) key and no values to bucket b.
+    HashElement *AppendEntry(long b, const unsigned int key[])
+    {
+        Bucket &entries = buckets[b];
+        entries.Increment();
+        HashElement &entry = entries[entries.GetN() - 1];
+        for (int w = 0; w < KeyLength; ++w)
+            entry.key[w] = key[w];
+        entry.values.Clear();
+        return &entry;
     }
 
     // Checks the key length (message on mismatch) and orders the key.
