@@ -21,10 +21,12 @@ class GxEditArrayObjectHandle {
 public:
     // The null handle.
     GxEditArrayObjectHandle() : rawIndex(NullIndex) {}
+    // A copy of the other handle.
     GxEditArrayObjectHandle(const GxEditArrayObjectHandle &) = default;
     // The null handle from a null pointer; any other pointer is refused with
     // a message and gives the null handle too.
     GxEditArrayObjectHandle(void *p) : rawIndex(NullIndex) { CopyFrom(p); }
+    // Copies the other handle.
     GxEditArrayObjectHandle &operator=(const GxEditArrayObjectHandle &) = default;
     // Null for a null pointer; any other pointer is refused with a message
     // and the handle keeps its value.
@@ -54,6 +56,7 @@ public:
     // With a null pointer: true when the handle is not null. Any other
     // pointer is refused with a message and answers false.
     bool IsNotEqual(void *p) const { return ComparablePointer("IsNotEqual", p) && !IsNull(); }
+    // IsEqual and IsNotEqual with a pointer.
     bool operator==(void *p) const { return IsEqual(p); }
     bool operator!=(void *p) const { return IsNotEqual(p); }
 
@@ -202,6 +205,7 @@ public:
 
     // An iterator over c with both handles null.
     explicit GxBidirectionalForwardHandleIterator(const Container *c) : container(c), direction(1) {}
+    // Copies all four members.
     GxBidirectionalForwardHandleIterator(const GxBidirectionalForwardHandleIterator &) = default;
 
     // Moves to the first item (the one after it already found); a copy.
@@ -229,6 +233,7 @@ public:
         else
             container->MoveToNext(next);
     }
+    // Forward(); the iterator itself.
     GxBidirectionalForwardHandleIterator &operator++()
     {
         Forward();
@@ -249,8 +254,11 @@ class GxBidirectionalHandleEnumerator {
 public:
     using Iterator = GxBidirectionalForwardHandleIterator<Container, HandleType>;
 
+    // The range of c's alive handles.
     explicit GxBidirectionalHandleEnumerator(const Container *c) : container(c) {}
+    // On the first alive handle, the next one already found.
     Iterator begin() const { return Iterator(container).begin(); }
+    // Past the last handle (current handle null).
     Iterator end() const { return Iterator(container).end(); }
 
 private:
@@ -453,6 +461,7 @@ public:
 
     // Number of alive items.
     long GetN() const { return slots.GetN() - freedSlots.GetN() - nFrozen; }
+    // Same as GetN.
     long size() const { return GetN(); }
 
     // The item of an alive slot, else null.
@@ -563,8 +572,9 @@ public:
     // Numbers the alive items 0, 1, ... in slot order and caches them.
     void Encache() const
     {
-        // Sized once: the walk visits exactly GetN() alive items.
-        positionCache.Resize(GetN());
+        // Sized once, without carrying old entries over: the walk visits
+        // exactly GetN() alive items and writes every entry.
+        positionCache.Alloc(GetN(), GXFALSE);
         nCached = 0;
         for (Handle h = First(); h != Null(); MoveToNext(h)) {
             slots[h.rawIndex].position = nCached;

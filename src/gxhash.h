@@ -340,6 +340,7 @@ struct GxHashElementEnumHandle {
 template <class T>
 class GxHashTable {
 public:
+    // One stored element; the key is always written before it is stored.
     struct HashElement {
         unsigned int key;
         T value;

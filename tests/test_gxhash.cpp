@@ -277,6 +277,17 @@ void RunSteps(IntTable &t, const std::vector<Step> &steps)
 
 } // namespace
 
+TEST(GxHashTable, BucketIsKeyModuloCount)
+{
+    struct Case { unsigned key; long n; long bucket; };
+    const Case cases[] = {
+        {7, 1, 0}, {17, 5, 2}, {0xffffffffu, 16, 15}, {0xffffffffu, 0xffffffffL, 0},
+        {0xfffffffeu, 0xffffffffL, 0xfffffffeL}, {0xffffffffu, 0x100000000L, 0xffffffffL}, {9, 1L << 40, 9},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GxBucketOfKey(c.key, c.n), c.bucket) << c.key << " mod " << c.n;
+}
+
 TEST(GxHashTable, UnboundedResizeSequence)
 {
     IntTable t(16);
