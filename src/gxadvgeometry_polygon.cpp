@@ -664,24 +664,47 @@ GXRESULT InsidePointByPerpendicular(GxVec2 &out, long n, const GxVec2 *p)
 
 } // namespace
 
-GXRESULT GxGetArbitraryInsidePointOfPolygon2(GxVec2 &out, long n, const GxVec2 *p, GXBOOL strict)
+namespace {
+
+inline GXBOOL ConvexForInsidePoint(long n, const GxVec2 *p, GXBOOL strict) { return GxCheckConvex2(n, p, strict); }
+inline GXBOOL ConvexForInsidePoint(long n, const GxVec3 *p, GXBOOL strict) { return GxCheckConvex3(n, p, strict); }
+inline GXBOOL Separable(long n, const GxVec2 *p, long j, long k)
 {
-    if (n <= 0) {
-        return GXERR;
-    }
-    if (GxCheckConvex2(n, p, strict) == GXTRUE) {
+    return GxCheckSeparatability2(n, p, static_cast<int>(j), static_cast<int>(k));
+}
+inline GXBOOL Separable(long n, const GxVec3 *p, long j, long k)
+{
+    return GxCheckSeparatability3(n, p, static_cast<int>(j), static_cast<int>(k));
+}
+
+// The steps both dimensions share: the vertex average of a convex polygon,
+// else the midpoint of the first separable diagonal in index order.
+template <class V>
+GXRESULT InsidePointByConvexityOrDiagonal(V &out, long n, const V *p, GXBOOL strict)
+{
+    if (ConvexForInsidePoint(n, p, strict) == GXTRUE) {
         out = GxGetCenter(n, p);
         return GXOK;
     }
     for (long j = 0; j < n; ++j) {
         for (long k = j + 1; k < n; ++k) {
-            if (GxCheckSeparatability2(n, p, static_cast<int>(j), static_cast<int>(k)) == GXTRUE) {
+            if (Separable(n, p, j, k) == GXTRUE) {
                 out = (p[j] + p[k]) / 2.0;
                 return GXOK;
             }
         }
     }
-    if (InsidePointByPerpendicular(out, n, p) == GXOK) {
+    return GXERR;
+}
+
+} // namespace
+
+GXRESULT GxGetArbitraryInsidePointOfPolygon2(GxVec2 &out, long n, const GxVec2 *p, GXBOOL strict)
+{
+    if (n <= 0) {
+        return GXERR;
+    }
+    if (InsidePointByConvexityOrDiagonal(out, n, p, strict) == GXOK || InsidePointByPerpendicular(out, n, p) == GXOK) {
         return GXOK;
     }
     GxGetCenterOfPolygon2(out, n, p);
@@ -693,17 +716,8 @@ GXRESULT GxGetArbitraryInsidePointOfPolygon3(GxVec3 &out, long n, const GxVec3 *
     if (n <= 0) {
         return GXERR;
     }
-    if (GxCheckConvex3(n, p, strict) == GXTRUE) {
-        out = GxGetCenter(n, p);
+    if (InsidePointByConvexityOrDiagonal(out, n, p, strict) == GXOK) {
         return GXOK;
-    }
-    for (long j = 0; j < n; ++j) {
-        for (long k = j + 1; k < n; ++k) {
-            if (GxCheckSeparatability3(n, p, static_cast<int>(j), static_cast<int>(k)) == GXTRUE) {
-                out = (p[j] + p[k]) / 2.0;
-                return GXOK;
-            }
-        }
     }
     GxGetCenterOfPolygon3(out, n, p);
     return GXERR;
@@ -754,8 +768,13 @@ double GxCalculateQuadWarpage(const GxVec3 *v)
     return r;
 }
 
-template <class V>
-long GxFindLongestEdgeIndexOfPolygonTemplate(long n, const V *p)
+namespace {
+
+// Index of the edge whose squared length wins against every earlier best
+// (better(a, b): a strictly beats b); edge 0 starts, so ties keep the lowest
+// index.
+template <class V, class Better>
+long FindEdgeIndex(long n, const V *p, Better better)
 {
     if (n < 2) {
         return 0;
@@ -764,7 +783,7 @@ long GxFindLongestEdgeIndexOfPolygonTemplate(long n, const V *p)
     double bestLength = (p[1] - p[0]).GetSquareLength();
     for (long i = 0; i < n; ++i) {
         const double length = (p[NextIndex(i, n)] - p[i]).GetSquareLength();
-        if (length > bestLength) {
+        if (better(length, bestLength)) {
             bestLength = length;
             best = i;
         }
@@ -772,22 +791,18 @@ long GxFindLongestEdgeIndexOfPolygonTemplate(long n, const V *p)
     return best;
 }
 
+} // namespace
+
+template <class V>
+long GxFindLongestEdgeIndexOfPolygonTemplate(long n, const V *p)
+{
+    return FindEdgeIndex(n, p, [](double a, double b) { return a > b; });
+}
+
 template <class V>
 long GxFindShortestEdgeIndexOfPolygonTemplate(long n, const V *p)
 {
-    if (n < 2) {
-        return 0;
-    }
-    long best = 0;
-    double bestLength = (p[1] - p[0]).GetSquareLength();
-    for (long i = 0; i < n; ++i) {
-        const double length = (p[NextIndex(i, n)] - p[i]).GetSquareLength();
-        if (length < bestLength) {
-            bestLength = length;
-            best = i;
-        }
-    }
-    return best;
+    return FindEdgeIndex(n, p, [](double a, double b) { return a < b; });
 }
 
 template long GxFindLongestEdgeIndexOfPolygonTemplate<GxVec2>(long, const GxVec2 *);

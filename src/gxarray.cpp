@@ -1,6 +1,6 @@
 // gxarray.cpp -- the messages and failure reports of the dynamic array,
 // kept here so that each text lives in one place and the template's hot
-// paths stay small.
+// paths stay small. Each message line is one call of GxErrOut.
 #include "gxarray.h"
 
 #include <cstdio>
@@ -25,18 +25,22 @@ void GxArrayReport::ShrinkOutOfMemory()
 
 void GxArrayReport::SetLowMemory()
 {
-    GxErrOut("GxArray::Set()\n  Low Memory Warning!!\n");
+    GxErrOut("GxArray::Set()\n");
+    GxErrOut("  Low Memory Warning!!\n");
 }
 
-// The program stops right after these two, so the text is flushed first.
+// The program stops right after the checked-access messages, so their text
+// is flushed first.
 void GxArrayReport::SubscriptExceeded()
 {
-    GxErrOut("GxArray::v()\n  Array Subscript Exceeded\n");
+    GxErrOut("GxArray::v()\n");
+    GxErrOut("  Array Subscript Exceeded\n");
     fflush(stdout);
 }
 
 void GxArrayReport::Empty(const char *member)
 {
-    GxErrOut("GxArray::%s()\n  The array is empty.\n", member);
+    GxErrOut("GxArray::%s()\n", member);
+    GxErrOut("  The array is empty.\n");
     fflush(stdout);
 }

@@ -491,33 +491,18 @@ public:
     GXRESULT Set(const T &item) { return Set(1, &item); }
 
     // Appends a copy of item, which may be an item of this array.
-    GXRESULT AppendItem(const T &item)
-    {
-        if (nv < nAllocated) {
-            items[nv] = item;
-            ++nv;
-            return GXOK;
-        }
-        return AppendGrowing(item);
-    }
-    GXRESULT Append(const T &item) { return AppendItem(item); }
-    GXRESULT Add(const T &item) { return AppendItem(item); }
-    GXRESULT push_back(const T &item) { return AppendItem(item); }
+    GXRESULT AppendItem(const T &item) { return AppendOne(item); }
+    // Same as AppendItem.
+    GXRESULT Append(const T &item) { return AppendOne(item); }
+    GXRESULT Add(const T &item) { return AppendOne(item); }
+    GXRESULT push_back(const T &item) { return AppendOne(item); }
 
     // Appends item by move assignment; item may be an item of this array.
-    GXRESULT Append(T &&item)
-    {
-        if (nv < nAllocated) {
-            items[nv] = std::move(item);
-            ++nv;
-            return GXOK;
-        }
-        return AppendGrowing(std::move(item));
-    }
-    GXRESULT Add(T &&item) { return Append(std::move(item)); }
+    GXRESULT Append(T &&item) { return AppendOne(std::move(item)); }
+    GXRESULT Add(T &&item) { return AppendOne(std::move(item)); }
 
     // Appends a copy of item (a temporary is copied, not moved).
-    GXRESULT push_back(T &&item) { return AppendItem(item); }
+    GXRESULT push_back(T &&item) { return AppendOne(item); }
 
     // Appends copies of the n items at src, in order (nothing for n <= 0).
     // src may point into this array: only the start is tested, so a run
@@ -527,6 +512,11 @@ public:
         if (n <= 0)
             return GXOK;
         const SizeType old = nv;
+        if (n > std::numeric_limits<SizeType>::max() - old) {
+            // The count itself cannot be represented, let alone a capacity.
+            GxArrayReport::IntegerOverflow();
+            return GXERR;
+        }
         const bool own = IsOwnItem(src);
         const SizeType k = own ? src - items : 0;
         T *released;
@@ -710,19 +700,21 @@ private:
     }
 
     // Whether p is one of the items in use.
-    bool IsOwnItem(const T *p) const
-    {
-        std::less<const T *> below;
-        return !below(p, items) && below(p, items + nv);
-    }
+    bool IsOwnItem(const T *p) const { return IsAmongFirst(p, nv); }
 
     // Whether p lies in this array's storage (its heap block or, while the
     // items are there, its own buffer).
     bool IsInStorage(const T *p) const
     {
-        const SizeType capacity = nAllocated > 0 ? nAllocated : (items ? static_cast<SizeType>(MinimumLength) : 0);
+        return IsAmongFirst(p, nAllocated > 0 ? nAllocated : (items ? static_cast<SizeType>(MinimumLength) : 0));
+    }
+
+    // Whether p is one of the first count slots from items (a total order on
+    // pointers, so that unrelated addresses compare safely).
+    bool IsAmongFirst(const T *p, SizeType count) const
+    {
         std::less<const T *> below;
-        return !below(p, items) && below(p, items + capacity);
+        return !below(p, items) && below(p, items + count);
     }
 
     // The capacity of the next heap block for n items, doubling from the
@@ -792,10 +784,17 @@ private:
             delete[] block;
     }
 
-    // Appends a copy of item when the storage may have to grow first; an
-    // item of this array is read from its new place.
-    GXRESULT AppendGrowing(const T &item)
+    // Appends item, copied from a constant reference or moved from an rvalue
+    // one. An item of this array is found again by its index after the
+    // growth, since growth may move it into a new block.
+    template <typename U>
+    GXRESULT AppendOne(U &&item)
     {
+        if (HasRoomForOneMore()) {
+            items[nv] = std::forward<U>(item);
+            ++nv;
+            return GXOK;
+        }
         const SizeType old = nv;
         const bool own = IsOwnItem(&item);
         const SizeType k = own ? &item - items : 0;
@@ -803,29 +802,20 @@ private:
         if (Reserve(old + 1, GXTRUE, released) != GXOK)
             return GXERR;
         if (own)
-            items[old] = items[k];
+            items[old] = std::forward<U>(items[k]);
         else
-            items[old] = item;
+            items[old] = std::forward<U>(item);
         FreeBlock(released);
         return GXOK;
     }
 
-    // Appends item by move assignment when the storage may have to grow
-    // first; an item of this array is moved from its new place.
-    GXRESULT AppendGrowing(T &&item)
+    // Whether one more item fits the storage as it stands (heap block or the
+    // object's buffer), so that appending needs no growth.
+    bool HasRoomForOneMore() const
     {
-        const SizeType old = nv;
-        const bool own = IsOwnItem(&item);
-        const SizeType k = own ? &item - items : 0;
-        T *released;
-        if (Reserve(old + 1, GXTRUE, released) != GXOK)
-            return GXERR;
-        if (own)
-            items[old] = std::move(items[k]);
-        else
-            items[old] = std::move(item);
-        FreeBlock(released);
-        return GXOK;
+        if (nAllocated > 0)
+            return nv < nAllocated;
+        return items != nullptr && nv < MinimumLength;
     }
 
     // Moves the items back into the object's buffer and frees the block

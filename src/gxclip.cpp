@@ -137,6 +137,16 @@ GXRESULT GxClipInfiniteLine2_FindSecondIntersection(GxVec2 &out, const GxVec2 &f
     return found ? GXOK : GXERR;
 }
 
+// The two crossings f and s of a line with direction v, entry first when
+// travelling along v.
+template <class V>
+void OrderAlong(V &c1, V &c2, const V &f, const V &s, const V &v)
+{
+    const bool forward = (s - f) * v >= 0.0;
+    c1 = forward ? f : s;
+    c2 = forward ? s : f;
+}
+
 // ---------------------------------------------------------------------------
 // 3D lines
 
@@ -300,13 +310,7 @@ GXRESULT GxClipInfiniteLine2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &o, const GxVe
         GxClipInfiniteLine2_FindSecondIntersection(s, f, u, lo, hi) != GXOK) {
         return GXERR;
     }
-    if ((s - f) * v >= 0.0) {
-        c1 = f;
-        c2 = s;
-    } else {
-        c1 = s;
-        c2 = f;
-    }
+    OrderAlong(c1, c2, f, s, v);
     return GXOK;
 }
 
@@ -323,13 +327,7 @@ GXRESULT GxClipInfiniteLine3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVe
         GxClipInfiniteLine3_FindSecondIntersection(s, f, v, box) != GXOK) {
         return GXERR;
     }
-    if ((s - f) * v >= 0.0) {
-        c1 = f;
-        c2 = s;
-    } else {
-        c1 = s;
-        c2 = f;
-    }
+    OrderAlong(c1, c2, f, s, v);
     return GXOK;
 }
 

@@ -5,9 +5,10 @@
 
 class GxExceptionHandler {
 public:
+    // The kind of failure reported; the library reports only OUTOFMEMORY.
     enum EXCEPTIONTYPE { OUTOFMEMORY = 1 };
 
-    static GxExceptionHandler *defaultHandler;
+    static GxExceptionHandler *defaultHandler; // registered handler, not owned
 
     // Makes this object the registered handler; the caller keeps it alive.
     void Register() { defaultHandler = this; }

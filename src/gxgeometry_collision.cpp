@@ -67,11 +67,8 @@ void GxCollisionOfPolygon::SetSlot(Slot &s, long n, const GxVec3 *v, const GxVec
     GxBoundingBoxMaker3 box;
     box.Make(n, v);
     box.Get(s.boxMin, s.boxMax);
-    GxVec3 unit = nom;
-    if (unit.IsNormalized() != GXTRUE) {
-        unit.Normalize();
-    }
-    s.plane.Set(v[0], unit);
+    // The plane normalises the normal unless it is of unit length already.
+    s.plane.Set(v[0], nom);
     s.projected.CleanUp();
 }
 
@@ -113,34 +110,35 @@ GXRESULT GxCollisionOfPolygon::Project(Slot &s)
     return GXOK;
 }
 
-GXRESULT GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()
+GXRESULT GxCollisionOfPolygon::PrecomputeProjection(Slot &s, const char *unsetMessage, const char *noNormalMessage)
 {
-    Slot &s = slot[0];
     if (s.n <= 0 || s.v == nullptr) {
-        GxErrOut("GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
-                 "  This function must be called after SetPolygon1()\n");
+        GxErrOut("%s", unsetMessage);
         return GXERR;
     }
     if (s.plane.GetNormal() == GxOrigin()) {
-        GxErrOut("GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n  Normal of polygon1 is not set.\n");
+        GxErrOut("%s", noNormalMessage);
         return GXERR;
     }
     return Project(s);
 }
 
+GXRESULT GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()
+{
+    return PrecomputeProjection(slot[0],
+                                "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
+                                "  This function must be called after SetPolygon1()\n",
+                                "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
+                                "  Normal of polygon1 is not set.\n");
+}
+
 GXRESULT GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()
 {
-    Slot &s = slot[1];
-    if (s.n <= 0 || s.v == nullptr) {
-        GxErrOut("GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
-                 "  This function must be called after SetPolygon2()\n");
-        return GXERR;
-    }
-    if (s.plane.GetNormal() == GxOrigin()) {
-        GxErrOut("GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n  Normal of polygon2 is not set.\n");
-        return GXERR;
-    }
-    return Project(s);
+    return PrecomputeProjection(slot[1],
+                                "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
+                                "  This function must be called after SetPolygon2()\n",
+                                "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
+                                "  Normal of polygon2 is not set.\n");
 }
 
 // ---------------------------------------------------------------------------

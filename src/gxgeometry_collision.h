@@ -14,11 +14,13 @@
 
 class GxCollisionOfPolygon : public GxWizard {
 public:
+    // "GxCollisionOfPolygon", the answer of WhatItIs.
     static const char *ClassName;
 
     // Both polygons unset.
     GxCollisionOfPolygon();
 
+    // The class's name text.
     const char *WhatItIs() override { return ClassName; }
 
     // Takes polygon 1 (the caller keeps v alive and unchanged) with its
@@ -31,6 +33,8 @@ public:
     void SetPolygon2(long n, const GxVec3 *v, const GxVec3 &nom);
     void SetPolygon2(long n, const GxVec3 *v);
 
+    // The stored count and vertex pointer of each polygon (0 and null until
+    // it is set).
     long GetNumVertexOfPolygon1() const { return slot[0].n; }
     const GxVec3 *GetVertexListOfPolygon1() const { return slot[0].v; }
     long GetNumVertexOfPolygon2() const { return slot[1].n; }
@@ -80,6 +84,9 @@ private:
     static void SetSlot(Slot &s, long n, const GxVec3 *v, const GxVec3 &nom);
     static GxVec3 NormalOf(long n, const GxVec3 *v);
     static GXRESULT Project(Slot &s);
+    // Projects a set slot with a normal; otherwise prints the matching
+    // message and refuses.
+    static GXRESULT PrecomputeProjection(Slot &s, const char *unsetMessage, const char *noNormalMessage);
     static GXSIDE InsideOf(const Slot &s, const GxVec3 &p);
     // Polygon a's edges against polygon b's plane and interior; contact
     // point in p.

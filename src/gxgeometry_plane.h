@@ -17,10 +17,12 @@ public:
     // Stores both; the normal is normalised unless it already is of unit
     // length (a degenerate normal is stored unchanged).
     void Set(const GxVec3 &origin, const GxVec3 &normal);
+    // Stores the origin as given.
     void SetOrigin(const GxVec3 &o) { origin = o; }
     // Stores the normal as Set does.
     void SetNormal(const GxVec3 &n);
 
+    // The origin and the normal, by reference or copied into out.
     const GxVec3 &GetOrigin() const { return origin; }
     const GxVec3 &GetNormal() const { return normal; }
     void GetOrigin(GxVec3 &out) const { out = origin; }

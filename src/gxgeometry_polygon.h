@@ -79,7 +79,8 @@ GXRESULT GxGetLargestTriangleFromPolygon3(GxVec3 *tri, GxConstArrayMask<GxVec3> 
 // order; GXERR when there is none (nom then holds the last cross product
 // tried, or is unchanged).
 GXRESULT GxGetAverageNormalVector(GxVec3 &nom, long n, const GxVec3 *v);
-// The same by value; the zero vector when nothing was found at all.
+// The same by value, whatever the outcome: on failure the last cross
+// product tried, or the zero vector when no corner had two usable edges.
 GxVec3 GxGetAverageNormalVector(long n, const GxVec3 *v);
 
 // Unsigned angle (radians) at corner i; 0 for an index outside the polygon.

@@ -25,22 +25,26 @@ int FormatMessage(char (&buf)[GxMessageBufferSize], const char *format, va_list 
     return n < GxMessageBufferSize ? n : GxMessageBufferSize - 1;
 }
 
-void Deliver(GxPrintf *sink, char *text)
+// Formats the text and hands it to the sink's Output, or writes it to the
+// standard output when there is no sink; returns the length kept.
+int FormatAndDeliver(GxPrintf *sink, const char *format, va_list args)
 {
+    char buf[GxMessageBufferSize];
+    int n = FormatMessage(buf, format, args);
     if (sink)
-        sink->Output(text);
+        sink->Output(buf);
     else
-        fputs(text, stdout);
+        fputs(buf, stdout);
+    return n;
 }
 
+// The error and diagnostic channels: standard output, gated only by their
+// own switch.
 int PrintGated(GXBOOL gate, const char *format, va_list args)
 {
     if (gate != GXTRUE)
         return 0;
-    char buf[GxMessageBufferSize];
-    int n = FormatMessage(buf, format, args);
-    fputs(buf, stdout);
-    return n;
+    return FormatAndDeliver(nullptr, format, args);
 }
 
 std::uint64_t CalendarClock()
@@ -60,22 +64,18 @@ GxPrintf::GxPrintf(const char *format, ...) : enabled(GXTRUE)
         return;
     if (masterSwitch != GXTRUE)
         return;
-    char buf[GxMessageBufferSize];
     va_list args;
     va_start(args, format);
-    FormatMessage(buf, format, args);
+    FormatAndDeliver(def, format, args);
     va_end(args);
-    Deliver(def, buf);
 }
 
 GxPrintf::GxPrintf(int, const char *format, ...) : enabled(GXTRUE)
 {
-    char buf[GxMessageBufferSize];
     va_list args;
     va_start(args, format);
-    FormatMessage(buf, format, args);
+    FormatAndDeliver(def, format, args);
     va_end(args);
-    Deliver(def, buf);
 }
 
 void GxPrintf::Output(char *text)
@@ -89,10 +89,7 @@ int GxPrintf::VPrintf(GxPrintf *sink, const char *format, va_list args)
         return 0;
     if (masterSwitch != GXTRUE)
         return 0;
-    char buf[GxMessageBufferSize];
-    int n = FormatMessage(buf, format, args);
-    Deliver(sink, buf);
-    return n;
+    return FormatAndDeliver(sink, format, args);
 }
 
 int GxPrintf::Printf(const char *format, ...)

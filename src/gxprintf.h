@@ -21,9 +21,9 @@ constexpr int GxMessageBufferSize = 4096;
 // whose Output a derived class may redirect.
 class GxPrintf {
 public:
-    GXBOOL enabled;
-    static GXBOOL masterSwitch;
-    static GxPrintf *def;
+    GXBOOL enabled;               // this sink's own switch
+    static GXBOOL masterSwitch;   // switches every print statement and Printf
+    static GxPrintf *def;         // default sink, not owned; null: standard output
 
     // A sink, switched on.
     GxPrintf();
@@ -43,8 +43,12 @@ public:
     // enabled base sink writing to standard output (def is not consulted).
     static int Printf(GxPrintf *sink, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
+    // Makes this object the default sink; the caller keeps it alive while
+    // it is installed.
     void SetDefault() { def = this; }
+    // Clears the default sink, whichever object it is called on.
     void ResetDefault() { def = nullptr; }
+    // The default sink, null when none is installed.
     static GxPrintf *GetDefault() { return def; }
 
 private:
@@ -57,8 +61,10 @@ int GxErrOut(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // (off by default).
 int GxDiagOut(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// Switch error messages (GxErrOut) on or off; on at start.
 void GxTurnOnErrorOutput();
 void GxTurnOffErrorOutput();
+// Switch diagnostic messages (GxDiagOut) on or off; off at start.
 void GxTurnOnDiagnosticOutput();
 void GxTurnOffDiagnosticOutput();
 
@@ -66,15 +72,15 @@ void GxTurnOffDiagnosticOutput();
 // interval, measured against a clock in whole seconds, and "Done!" at the end.
 class GxLoopCounter {
 public:
-    std::uint64_t lastTime;
-    std::uint64_t updateInterval;
-    long total;
-    long count;
-    GxPrintf *output;
+    std::uint64_t lastTime;       // clock, in seconds, of the last line or of Begin
+    std::uint64_t updateInterval; // least time between two lines, in milliseconds
+    long total;                   // steps of the count; 0 for an open count
+    long count;                   // current step
+    GxPrintf *output;             // sink of the lines, not owned; null: standard output
 
-    static std::uint32_t defUpdateInterval;
-    static char defNewLine;
-    static GXBOOL globallyHideLoopCounter;
+    static std::uint32_t defUpdateInterval;    // interval given to new counters
+    static char defNewLine;                    // ends each periodic line
+    static GXBOOL globallyHideLoopCounter;     // GXTRUE hides every periodic line
 
     // The clock in whole seconds; tests may replace it (null restores the
     // calendar clock).
@@ -82,16 +88,25 @@ public:
     static void SetClock(Clock clock);
     static std::uint64_t Now();
 
+    // A counter that prints through the default sink of this moment, with
+    // the default interval; the clock is not read.
     GxLoopCounter();
 
+    // Starts a count of n steps (0: open count) from now; prints nothing.
     void Begin(long n);
     void BeginCounter(long n) { Begin(n); }
+    // Sets the count to n and prints a progress line when the interval has
+    // passed since the last one (never when the clock went back).
     void Show(long n);
     void ShowCounter(long n) { Show(n); }
+    // Show with the next step.
     void Increment() { Show(count + 1); }
+    // Prints "total/total" (unless the count is open), then "Done!".
     void End();
     void EndCounter() { End(); }
+    // Sends the lines to sink (null: standard output).
     void SetOutput(GxPrintf *sink) { output = sink; }
+    // The current step.
     long GetCount() const { return count; }
 };
 

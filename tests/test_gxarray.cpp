@@ -212,6 +212,23 @@ TEST_F(ArrayTest, OverflowIsRefusedWithTwoLines)
     EXPECT_EQ(GetCapturedStdout(), "");
 }
 
+TEST_F(ArrayTest, AddRefusesACountPastTheSizeType)
+{
+    // The new count itself would not fit the size type: refused like any
+    // other overflow, with the array unchanged.
+    const int src[] = {1};
+    Probe<int, 1> a;
+    a.Append(7);
+    // Opaque to the optimiser, which would otherwise warn about the copy
+    // that this count can never reach.
+    volatile long huge = std::numeric_limits<long>::max();
+    CaptureStdout();
+    EXPECT_EQ(a.Add(huge, src), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxArray::Alloc()\n  Integer Overflow!!!\n");
+    EXPECT_EQ(a.Contents(), Ints({7}));
+    EXPECT_EQ(a.State(), Storage::InObject);
+}
+
 TEST(ArrayStorage, CopyAssignmentCopiesItemsNotCapacity)
 {
     Probe<int, 1> a, b;
@@ -606,6 +623,14 @@ TEST(ArrayDeathTest, EmptyArrayAccessStops)
     EXPECT_DEATH((StdoutToStderr(), a.Last()), "^GxArray::GetEnd\\(\\)\n  The array is empty.\n.*0<nv");
     EXPECT_DEATH((StdoutToStderr(), a.GetEndItem()), "^GxArray::GetEndItem\\(\\)\n  The array is empty.\n.*0<nv");
     EXPECT_DEATH((StdoutToStderr(), a.GetTopItem()), "^GxArray::GetTopItem\\(\\)\n  The array is empty.\n.*0<nv");
+}
+
+TEST(ArrayDeathTest, CyclicAccessWithoutItemsStops)
+{
+    const int items[] = {1};
+    GxConstArrayMask<int> empty(0, items);
+    EXPECT_DEATH(GxGetCyclic(0, items, 1), "0 < n");
+    EXPECT_DEATH(empty.GetCyclic(-1), "0 < n");
 }
 
 TEST(ArrayDeathTest, WithErrorOutputOffOnlyTheAssertionIsWritten)

@@ -16,6 +16,10 @@ const GxVec2 kSquare2[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const GxVec3 kSquare3[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 // L shape: the notch is the upper right quarter of the 2 x 2 square.
 const GxVec2 kL2[6] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+// A V-shaped notch cut down from the top to (0, 0.5): from (0, 1), in the
+// notch, the first ray (towards the middle of the long bottom edge) runs
+// through the notch's tip, where counting both edges would flip the parity.
+const GxVec2 kNotch2[5] = {{-2, 0}, {2, 0}, {2, 3}, {0, 0.5}, {-2, 3}};
 
 const char *SideName(GXSIDE s) { return GxSideToStr(s); }
 
@@ -128,6 +132,9 @@ TEST(InsidePolygon2, ClassifiesAgainstSquareAndLShape)
         {kL2, 6, {1.5, 1.5}, OUTSIDE}, // in the notch, inside the box
         {kL2, 6, {1.5, 1.0}, BOUNDARY},
         {kL2, 6, {1.0, 1.0}, BOUNDARY}, // the reflex vertex
+        {kNotch2, 5, {0.0, 1.0}, OUTSIDE}, // the ray through the tip is abandoned
+        {kNotch2, 5, {0.0, 0.25}, INSIDE},  // below the tip, same first ray
+        {kNotch2, 5, {1.0, 1.0}, INSIDE},
     };
     for (const Case &c : cases) {
         EXPECT_STREQ(SideName(GxCheckInsidePolygon2(c.p, c.n, c.v)), SideName(c.side))

@@ -81,6 +81,33 @@ TEST_F(Messages, PrintStatementHonoursSwitchesAndDefaultSink)
     EXPECT_EQ(GxPrintf::GetDefault(), nullptr);
 }
 
+TEST_F(Messages, PrintfThroughASinkFollowsItsSwitchAndTheMaster)
+{
+    const struct {
+        GXBOOL enabled, master;
+        int length;
+        const char *received;
+    } cases[] = {
+        {GXTRUE, GXTRUE, 4, "n=42"},
+        {GXFALSE, GXTRUE, 0, ""},
+        {GXTRUE, GXFALSE, 0, ""},
+    };
+    for (const auto &c : cases) {
+        RecordingSink sink;
+        sink.enabled = c.enabled;
+        GxPrintf::masterSwitch = c.master;
+        CaptureStdout();
+        EXPECT_EQ(sink.Printf("n=%d", 42), c.length);
+        EXPECT_EQ(GetCapturedStdout(), "");
+        EXPECT_EQ(sink.text, c.received);
+    }
+    GxPrintf::masterSwitch = GXTRUE;
+    GxPrintf base;
+    CaptureStdout();
+    EXPECT_EQ(base.Printf("%s!", "base"), 5);
+    EXPECT_EQ(GetCapturedStdout(), "base!");
+}
+
 TEST_F(Messages, LongMessageIsCut)
 {
     std::string big(5000, 'x');
@@ -139,6 +166,29 @@ TEST_F(Messages, LoopCounterOpenCountHiddenAndUnstarted)
     CaptureStdout();
     wide.Show(0x100000005L);
     EXPECT_EQ(GetCapturedStdout(), "5\n");
+}
+
+TEST_F(Messages, LoopCounterKeepsItsSinkAndIntervalFromConstruction)
+{
+    GxLoopCounter::SetClock(FakeClock);
+    RecordingSink sink;
+    sink.SetDefault();
+    fakeNow = 10;
+    GxLoopCounter counter; // takes the sink installed now
+    sink.ResetDefault();
+    counter.updateInterval = 1000; // a whole second is not enough
+    counter.Begin(3);
+    const char saved = GxLoopCounter::defNewLine;
+    GxLoopCounter::defNewLine = ';';
+    CaptureStdout();
+    fakeNow = 11;
+    counter.Increment();
+    fakeNow = 12;
+    counter.Increment();
+    counter.End();
+    GxLoopCounter::defNewLine = saved;
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(sink.text, "2/3;3/3\nDone!\n");
 }
 
 TEST_F(Messages, ExceptionReachesRegisteredHandlerOnly)
