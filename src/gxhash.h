@@ -562,7 +562,7 @@ public:
     // GXTRUE when h names an element.
     GXBOOL IsHandleValid(const GxHashElementEnumHandle &h) const
     {
-        return (0 <= h.bucket && h.bucket < hashSize && h.bucket < elemTable.nRow &&
+        return (0 <= h.bucket && h.bucket < hashSize &&
                 0 <= h.index && h.index < elemTable.rowLen[h.bucket])
                    ? GXTRUE
                    : GXFALSE;
@@ -681,7 +681,7 @@ private:
     // Sets h to the first element in a bucket from `from` on.
     GXRESULT FirstFrom(GxHashElementEnumHandle &h, long from) const
     {
-        for (long b = from; b < hashSize && b < elemTable.nRow; ++b) {
+        for (long b = from; b < hashSize; ++b) {
             if (elemTable.rowLen[b] > 0) {
                 h.bucket = b;
                 h.index = 0;

@@ -59,8 +59,8 @@ public:
 // the bucket count; a bucket's entries are searched linearly. The load
 // counted for resizing is the number of values, not of entries. Removal
 // never shifts: the last entry (value) fills the gap. Bucket counts below 1
-// are taken as 1.
-template <class T, int KeyLength, int MinimumLength, class SizeType>
+// are taken as 1. Counts are long unless SizeType says otherwise.
+template <class T, int KeyLength, int MinimumLength, class SizeType = long>
 class GxFixedLengthToMultiHashTable : public GxFixedLengthHashBase<KeyLength> {
 public:
     using ValueArray = GxArray<T, MinimumLength, SizeType>;

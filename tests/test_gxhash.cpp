@@ -1056,7 +1056,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
     std::mt19937 rng(4242);
     const long bounds[][2] = {{0, 0}, {16, 256}, {4, 0}};
     for (const auto &bound : bounds) {
-        GxFixedLengthToMultiHashTable<int, 2, 1, long> t(16);
+        GxFixedLengthToMultiHashTable<int, 2, 1> t(16);  // size type long by default
         if (bound[0] || bound[1])
             t.EnableAutoResizing(bound[0], bound[1]);
         std::map<std::pair<unsigned, unsigned>, std::multiset<int>> model;
