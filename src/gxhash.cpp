@@ -4,7 +4,7 @@
 
 template <int Words>
 GxKeyStoreTable<Words>::GxKeyStoreTable(long n)
-    : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0), nTable(0), nKey(0), keyArray(nullptr)
+    : nTable(0), nKey(0), keyArray(nullptr)
 {
     if (n >= 1) {
         keyArray = new Bucket *[n]();
@@ -67,9 +67,7 @@ void GxKeyStoreTable<Words>::MoveTableFrom(GxKeyStoreTable &src)
 template <int Words>
 void GxKeyStoreTable<Words>::TakeCountsFrom(const GxKeyStoreTable &src)
 {
-    autoResizing = src.autoResizing;
-    autoResizingMin = src.autoResizingMin;
-    autoResizingMax = src.autoResizingMax;
+    GxAutoResizing::operator=(src);
     nTable = src.nTable;
     nKey = src.nKey;
 }
@@ -185,9 +183,7 @@ void GxKeyStoreTable<Words>::Resize(long n)
 template <int Words>
 void GxKeyStoreTable<Words>::CheckResizeGrow()
 {
-    if (autoResizing != GXTRUE)
-        return;
-    const long n = GxGrownBucketCount(autoResizingMax == 0, nTable, nKey, autoResizingMax);
+    const long n = GrownBucketCount(autoResizingMax == 0, nTable, nKey);
     if (n >= 0)
         Resize(n);
 }
@@ -195,9 +191,7 @@ void GxKeyStoreTable<Words>::CheckResizeGrow()
 template <int Words>
 void GxKeyStoreTable<Words>::CheckResizeShrink()
 {
-    if (autoResizing != GXTRUE)
-        return;
-    const long n = GxShrunkBucketCount(autoResizingMin == 0, nTable, nKey, autoResizingMin);
+    const long n = ShrunkBucketCount(autoResizingMin == 0, nTable, nKey);
     if (n >= 0)
         Resize(n);
 }

@@ -20,33 +20,60 @@ inline long GxBucketOfKey(unsigned int key, long n)
     return n <= 0xffffffffL ? static_cast<long>(key % static_cast<unsigned int>(n)) : static_cast<long>(key);
 }
 
-// The load-factor rules the keyed containers resize by. Growth after an
-// insertion: without bounds, one bucket per item once the items pass four
-// per bucket; with an upper bound, doubling up to that bound. The new bucket
-// count, or -1 when the table keeps its size.
-inline long GxGrownBucketCount(bool unbounded, long nBucket, long nItem, long max)
-{
-    if (nBucket * 4 >= nItem)
-        return -1;
-    if (unbounded)
-        return nItem;
-    if (nBucket >= max)
-        return -1;
-    return nBucket * 2 < max ? nBucket * 2 : max;
-}
-// Shrinking after a removal: without bounds, one bucket per item (at least
-// one) once the items fall below a quarter of the buckets; with a lower
-// bound, halving down to that bound once fewer items than buckets remain.
-// The new bucket count (0 only from one bucket without a lower bound), or -1
-// when the table keeps its size.
-inline long GxShrunkBucketCount(bool unbounded, long nBucket, long nItem, long min)
-{
-    if (unbounded)
-        return nItem < nBucket / 4 ? (nItem > 1 ? nItem : 1) : -1;
-    if (min >= nBucket || nItem >= nBucket)
-        return -1;
-    return nBucket / 2 > min ? nBucket / 2 : min;
-}
+// The automatic-resizing switch and bucket-count bounds of a keyed
+// container, and the load-factor rules it resizes by. Only the value GXTRUE
+// turns resizing on; a bound of 0 is no bound.
+class GxAutoResizing {
+public:
+    GXBOOL autoResizing;
+    long autoResizingMin;
+    long autoResizingMax;
+
+    // Resizing on, without bounds.
+    GxAutoResizing() : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0) {}
+
+    // Resizing on, with bucket-count bounds (0 = none).
+    void EnableAutoResizing(long min, long max)
+    {
+        autoResizing = GXTRUE;
+        autoResizingMin = min;
+        autoResizingMax = max;
+    }
+    // Resizing on, without bounds.
+    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
+
+protected:
+    // Growth after an insertion: when `unbounded`, one bucket per item once
+    // the items pass four per bucket; otherwise doubling up to the upper
+    // bound. The new bucket count, or -1 when the table keeps its size
+    // (always with resizing off).
+    long GrownBucketCount(bool unbounded, long nBucket, long nItem) const
+    {
+        if (autoResizing != GXTRUE || nBucket * 4 >= nItem)
+            return -1;
+        if (unbounded)
+            return nItem;
+        if (nBucket >= autoResizingMax)
+            return -1;
+        return nBucket * 2 < autoResizingMax ? nBucket * 2 : autoResizingMax;
+    }
+    // Shrinking after a removal: when `unbounded`, one bucket per item (at
+    // least one) once the items fall below a quarter of the buckets;
+    // otherwise halving down to the lower bound once fewer items than
+    // buckets remain. The new bucket count (0 only from one bucket without a
+    // lower bound), or -1 when the table keeps its size (always with
+    // resizing off).
+    long ShrunkBucketCount(bool unbounded, long nBucket, long nItem) const
+    {
+        if (autoResizing != GXTRUE)
+            return -1;
+        if (unbounded)
+            return nItem < nBucket / 4 ? (nItem > 1 ? nItem : 1) : -1;
+        if (autoResizingMin >= nBucket || nItem >= nBucket)
+            return -1;
+        return nBucket / 2 > autoResizingMin ? nBucket / 2 : autoResizingMin;
+    }
+};
 
 // A list of rows, each row its own heap block whose capacity is the
 // smallest power of two that holds the row's length. No capacity is stored:
@@ -338,7 +365,7 @@ struct GxHashElementEnumHandle {
 // A table without buckets (after MoveFrom) holds nothing and gets one bucket
 // at its first insertion.
 template <class T>
-class GxHashTable {
+class GxHashTable : public GxAutoResizing {
 public:
     // One stored element; the key is always written before it is stored.
     struct HashElement {
@@ -346,9 +373,6 @@ public:
         T value;
     };
 
-    GXBOOL autoResizing;
-    long autoResizingMin;
-    long autoResizingMax;
     long hashSize;
     long nElem;
     Gx2DArray<HashElement, int> elemTable;
@@ -356,8 +380,7 @@ public:
 
     // An empty table of hashSize buckets, resizing on without bounds.
     explicit GxHashTable(long hashSize)
-        : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0), hashSize(0), nElem(0),
-          tableLabel("")
+        : hashSize(0), nElem(0), tableLabel("")
     {
         PrepareTable(hashSize);
     }
@@ -385,16 +408,6 @@ public:
     }
     // Empties the table down to one bucket.
     void CleanUp() { PrepareTable(1); }
-
-    // Resizing on, with bucket-count bounds (0 = none).
-    void EnableAutoResizing(long min, long max)
-    {
-        autoResizing = GXTRUE;
-        autoResizingMin = min;
-        autoResizingMax = max;
-    }
-    // Resizing on, without bounds.
-    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
 
     // Rebuilds the table with n buckets (at least one), re-adding every
     // element in bucket order with resizing suspended.
@@ -514,9 +527,7 @@ public:
     // four; bounded, doubling up to the upper bound.
     GXRESULT CheckAutoResizingGrow()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        const long n = GxGrownBucketCount(Unbounded(), hashSize, nElem, autoResizingMax);
+        const long n = GrownBucketCount(Unbounded(), hashSize, nElem);
         if (n >= 0)
             Resize(n);
         return GXOK;
@@ -525,9 +536,7 @@ public:
     // below a quarter; bounded, halving down to the lower bound.
     GXRESULT CheckAutoResizingShrink()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        const long n = GxShrunkBucketCount(Unbounded(), hashSize, nElem, autoResizingMin);
+        const long n = ShrunkBucketCount(Unbounded(), hashSize, nElem);
         if (n >= 0)
             Resize(n);
         return GXOK;

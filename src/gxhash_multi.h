@@ -61,7 +61,7 @@ public:
 // never shifts: the last entry (value) fills the gap. Bucket counts below 1
 // are taken as 1. Counts are long unless SizeType says otherwise.
 template <class T, int KeyLength, int MinimumLength, class SizeType = long>
-class GxFixedLengthToMultiHashTable : public GxFixedLengthHashBase<KeyLength> {
+class GxFixedLengthToMultiHashTable : public GxFixedLengthHashBase<KeyLength>, public GxAutoResizing {
 public:
     using ValueArray = GxArray<T, MinimumLength, SizeType>;
 
@@ -71,9 +71,6 @@ public:
     };
     using Bucket = GxArray<HashElement, 0, SizeType>;
 
-    GXBOOL autoResizing;
-    long autoResizingMin;
-    long autoResizingMax;
     long hashSize;
     long nElem;
     GxArray<Bucket, 0, SizeType> buckets;
@@ -82,22 +79,12 @@ public:
     // An empty, order-insensitive table of hashSize buckets, resizing on
     // without bounds.
     explicit GxFixedLengthToMultiHashTable(long hashSize)
-        : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0), hashSize(0), nElem(0), tableLabel("")
+        : hashSize(0), nElem(0), tableLabel("")
     {
         PrepareTable(hashSize);
     }
     GxFixedLengthToMultiHashTable(const GxFixedLengthToMultiHashTable &) = delete;
     GxFixedLengthToMultiHashTable &operator=(const GxFixedLengthToMultiHashTable &) = delete;
-
-    // Resizing on, with bucket-count bounds (0 = none).
-    void EnableAutoResizing(long min, long max)
-    {
-        autoResizing = GXTRUE;
-        autoResizingMin = min;
-        autoResizingMax = max;
-    }
-    // Resizing on, without bounds.
-    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
 
     // Destroys every entry and makes n empty buckets; GXOK.
     GXRESULT PrepareTable(long n)
@@ -257,9 +244,7 @@ public:
     // four; bounded, doubling up to the upper bound. GXOK.
     GXRESULT CheckAutoResizingGrow()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        const long n = GxGrownBucketCount(autoResizingMax == 0, hashSize, nElem, autoResizingMax);
+        const long n = GrownBucketCount(autoResizingMax == 0, hashSize, nElem);
         if (n >= 0)
             Resize(n);
         return GXOK;
@@ -268,9 +253,7 @@ public:
     // below a quarter; bounded, halving down to the lower bound. GXOK.
     GXRESULT CheckAutoResizingShrink()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        const long n = GxShrunkBucketCount(autoResizingMin == 0, hashSize, nElem, autoResizingMin);
+        const long n = ShrunkBucketCount(autoResizingMin == 0, hashSize, nElem);
         if (n >= 0)
             Resize(n);
         return GXOK;
