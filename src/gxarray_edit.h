@@ -21,10 +21,12 @@ class GxEditArrayObjectHandle {
 public:
     // The null handle.
     GxEditArrayObjectHandle() : rawIndex(NullIndex) {}
+    // A copy of the other handle.
     GxEditArrayObjectHandle(const GxEditArrayObjectHandle &) = default;
     // The null handle from a null pointer; any other pointer is refused with
     // a message and gives the null handle too.
     GxEditArrayObjectHandle(void *p) : rawIndex(NullIndex) { CopyFrom(p); }
+    // Copies the other handle.
     GxEditArrayObjectHandle &operator=(const GxEditArrayObjectHandle &) = default;
     // Null for a null pointer; any other pointer is refused with a message
     // and the handle keeps its value.
@@ -54,6 +56,7 @@ public:
     // With a null pointer: true when the handle is not null. Any other
     // pointer is refused with a message and answers false.
     bool IsNotEqual(void *p) const { return ComparablePointer("IsNotEqual", p) && !IsNull(); }
+    // IsEqual and IsNotEqual with a pointer.
     bool operator==(void *p) const { return IsEqual(p); }
     bool operator!=(void *p) const { return IsNotEqual(p); }
 
@@ -150,8 +153,17 @@ public:
             nSlot = n;
         return r;
     }
-    // One slot more.
-    GXRESULT Increment() { return Resize(nSlot + 1); }
+    // One slot more. Storage only grows here: segments kept by Clear are
+    // taken into use again, never freed, so their items keep their
+    // addresses and live until ClearDeep or the destructor.
+    GXRESULT Increment()
+    {
+        if (nSlot < segments.GetN() * SegmentSize) {
+            ++nSlot;
+            return GXOK;
+        }
+        return Resize(nSlot + 1);
+    }
     // No slots in use; segments and their items stay for reuse.
     void Clear() { nSlot = 0; }
     // Destroys and frees every segment; no slots.
@@ -193,6 +205,7 @@ public:
 
     // An iterator over c with both handles null.
     explicit GxBidirectionalForwardHandleIterator(const Container *c) : container(c), direction(1) {}
+    // Copies all four members.
     GxBidirectionalForwardHandleIterator(const GxBidirectionalForwardHandleIterator &) = default;
 
     // Moves to the first item (the one after it already found); a copy.
@@ -220,6 +233,7 @@ public:
         else
             container->MoveToNext(next);
     }
+    // Forward(); the iterator itself.
     GxBidirectionalForwardHandleIterator &operator++()
     {
         Forward();
@@ -240,8 +254,11 @@ class GxBidirectionalHandleEnumerator {
 public:
     using Iterator = GxBidirectionalForwardHandleIterator<Container, HandleType>;
 
+    // The range of c's alive handles.
     explicit GxBidirectionalHandleEnumerator(const Container *c) : container(c) {}
+    // On the first alive handle, the next one already found.
     Iterator begin() const { return Iterator(container).begin(); }
+    // Past the last handle (current handle null).
     Iterator end() const { return Iterator(container).end(); }
 
 private:
@@ -260,8 +277,9 @@ class GxEditArray {
 public:
     using Handle = GxEditArrayObjectHandle<T, Shift>;
 
-    // Search keys keep 30 bits; a key is reduced to them when its item is
-    // created, and the slot and the search table both hold the reduced key.
+    // Search keys keep 30 bits; every key given (to create an item or to
+    // find one) is reduced to them, so the slot, the search table and
+    // FindObject all agree on the reduced key.
     static constexpr unsigned int SearchKeyMask = 0x3fffffffu;
 
     // One slot: state (bits 0-1) and search key (bits 2-31), the position
@@ -443,6 +461,7 @@ public:
 
     // Number of alive items.
     long GetN() const { return slots.GetN() - freedSlots.GetN() - nFrozen; }
+    // Same as GetN.
     long size() const { return GetN(); }
 
     // The item of an alive slot, else null.
@@ -479,12 +498,13 @@ public:
         const ArrayObject *s = SlotIn(h, ALIVE, FROZEN);
         return s ? s->GetSearchKey() : GXNULLHASHKEY;
     }
-    // The alive item with the key, through the search table; null when
-    // search is off, the key is unknown or its item is frozen.
+    // The alive item with the key (its low 30 bits, as items are keyed),
+    // through the search table; null when search is off, the key is unknown
+    // or its item is frozen.
     Handle FindObject(unsigned int key) const
     {
         int raw = 0;
-        if (searchEnabled != GXTRUE || searchTable.FindElement(raw, key) != GXOK)
+        if (searchEnabled != GXTRUE || searchTable.FindElement(raw, key & SearchKeyMask) != GXOK)
             return Null();
         Handle h = MakeHandleFromRawIndex(raw);
         return SlotIn(h, ALIVE) ? h : Null();
@@ -552,8 +572,9 @@ public:
     // Numbers the alive items 0, 1, ... in slot order and caches them.
     void Encache() const
     {
-        // Sized once: the walk visits exactly GetN() alive items.
-        positionCache.Resize(GetN());
+        // Sized once, without carrying old entries over: the walk visits
+        // exactly GetN() alive items and writes every entry.
+        positionCache.Alloc(GetN(), GXFALSE);
         nCached = 0;
         for (Handle h = First(); h != Null(); MoveToNext(h)) {
             slots[h.rawIndex].position = nCached;
@@ -613,7 +634,12 @@ private:
     mutable int nCached;
     mutable GxArray<Handle, 1, long> positionCache;
 
-    bool InRange(const Handle &h) const { return !h.IsNull() && slots.IsInRange(h.rawIndex) == GXTRUE; }
+    // One unsigned comparison rejects negative indices, indices past the
+    // slot count and the null handle (whose index no slot count reaches).
+    bool InRange(const Handle &h) const
+    {
+        return static_cast<unsigned long>(static_cast<long>(h.rawIndex)) < static_cast<unsigned long>(slots.GetN());
+    }
 
     ArrayObject &Slot(Handle h) { return slots[h.rawIndex]; }
     const ArrayObject &Slot(Handle h) const { return slots[h.rawIndex]; }

@@ -4,7 +4,7 @@
 
 template <int Words>
 GxKeyStoreTable<Words>::GxKeyStoreTable(long n)
-    : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0), nTable(0), nKey(0), keyArray(nullptr)
+    : nTable(0), nKey(0), keyArray(nullptr)
 {
     if (n >= 1) {
         keyArray = new Bucket *[n]();
@@ -39,11 +39,7 @@ void GxKeyStoreTable<Words>::CopyTableFrom(const GxKeyStoreTable &src)
     if (&src == this)
         return;
     CleanUpDeep();
-    autoResizing = src.autoResizing;
-    autoResizingMin = src.autoResizingMin;
-    autoResizingMax = src.autoResizingMax;
-    nTable = src.nTable;
-    nKey = src.nKey;
+    TakeCountsFrom(src);
     if (nTable <= 0)
         return;
     keyArray = new Bucket *[nTable]();
@@ -61,15 +57,19 @@ void GxKeyStoreTable<Words>::MoveTableFrom(GxKeyStoreTable &src)
     if (&src == this)
         return;
     CleanUpDeep();
-    autoResizing = src.autoResizing;
-    autoResizingMin = src.autoResizingMin;
-    autoResizingMax = src.autoResizingMax;
-    nTable = src.nTable;
-    nKey = src.nKey;
+    TakeCountsFrom(src);
     keyArray = src.keyArray;
     src.nTable = 0;
     src.nKey = 0;
     src.keyArray = nullptr;
+}
+
+template <int Words>
+void GxKeyStoreTable<Words>::TakeCountsFrom(const GxKeyStoreTable &src)
+{
+    GxAutoResizing::operator=(src);
+    nTable = src.nTable;
+    nKey = src.nKey;
 }
 
 template <int Words>
@@ -78,7 +78,7 @@ long GxKeyStoreTable<Words>::BucketOf(const unsigned int *words) const
     unsigned int sum = 0;
     for (int w = 0; w < Words; ++w)
         sum += words[w];
-    return static_cast<long>(sum % static_cast<unsigned long>(nTable));
+    return GxBucketOfKey(sum, nTable);
 }
 
 template <int Words>
@@ -103,7 +103,8 @@ void GxKeyStoreTable<Words>::AppendTo(long b, const unsigned int *words)
 {
     if (!keyArray[b])
         keyArray[b] = new Bucket;
-    keyArray[b]->Add(Words, words);
+    for (int w = 0; w < Words; ++w)
+        keyArray[b]->Append(words[w]);
 }
 
 template <int Words>
@@ -182,27 +183,17 @@ void GxKeyStoreTable<Words>::Resize(long n)
 template <int Words>
 void GxKeyStoreTable<Words>::CheckResizeGrow()
 {
-    if (autoResizing != GXTRUE)
-        return;
-    if (autoResizingMax == 0) {
-        if (nTable * 4 < nKey)
-            Resize(nKey);
-    } else if (nTable < autoResizingMax && nTable * 4 < nKey) {
-        Resize(2 * nTable < autoResizingMax ? 2 * nTable : autoResizingMax);
-    }
+    const long n = GrownBucketCount(autoResizingMax == 0, nTable, nKey);
+    if (n >= 0)
+        Resize(n);
 }
 
 template <int Words>
 void GxKeyStoreTable<Words>::CheckResizeShrink()
 {
-    if (autoResizing != GXTRUE)
-        return;
-    if (autoResizingMin == 0) {
-        if (nKey < nTable / 4)
-            Resize(nKey > 1 ? nKey : 1);
-    } else if (autoResizingMin < nTable && nKey < nTable) {
-        Resize(nTable / 2 > autoResizingMin ? nTable / 2 : autoResizingMin);
-    }
+    const long n = ShrunkBucketCount(autoResizingMin == 0, nTable, nKey);
+    if (n >= 0)
+        Resize(n);
 }
 
 template <int Words>

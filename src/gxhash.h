@@ -12,6 +12,69 @@
 // The "no key" value; also the raw index of a null edit-array handle.
 constexpr unsigned int GXNULLHASHKEY = 0x7fffffff;
 
+// Bucket of a 32-bit key (or sum of key words) among n >= 1 buckets: the
+// key modulo n. Every key is below a count that does not fit 32 bits, so the
+// division can always be done in 32 bits, which is markedly cheaper.
+inline long GxBucketOfKey(unsigned int key, long n)
+{
+    return n <= 0xffffffffL ? static_cast<long>(key % static_cast<unsigned int>(n)) : static_cast<long>(key);
+}
+
+// The automatic-resizing switch and bucket-count bounds of a keyed
+// container, and the load-factor rules it resizes by. Only the value GXTRUE
+// turns resizing on; a bound of 0 is no bound.
+class GxAutoResizing {
+public:
+    GXBOOL autoResizing;
+    long autoResizingMin;
+    long autoResizingMax;
+
+    // Resizing on, without bounds.
+    GxAutoResizing() : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0) {}
+
+    // Resizing on, with bucket-count bounds (0 = none).
+    void EnableAutoResizing(long min, long max)
+    {
+        autoResizing = GXTRUE;
+        autoResizingMin = min;
+        autoResizingMax = max;
+    }
+    // Resizing on, without bounds.
+    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
+
+protected:
+    // Growth after an insertion: when `unbounded`, one bucket per item once
+    // the items pass four per bucket; otherwise doubling up to the upper
+    // bound. The new bucket count, or -1 when the table keeps its size
+    // (always with resizing off).
+    long GrownBucketCount(bool unbounded, long nBucket, long nItem) const
+    {
+        if (autoResizing != GXTRUE || nBucket * 4 >= nItem)
+            return -1;
+        if (unbounded)
+            return nItem;
+        if (nBucket >= autoResizingMax)
+            return -1;
+        return nBucket * 2 < autoResizingMax ? nBucket * 2 : autoResizingMax;
+    }
+    // Shrinking after a removal: when `unbounded`, one bucket per item (at
+    // least one) once the items fall below a quarter of the buckets;
+    // otherwise halving down to the lower bound once fewer items than
+    // buckets remain. The new bucket count (0 only from one bucket without a
+    // lower bound), or -1 when the table keeps its size (always with
+    // resizing off).
+    long ShrunkBucketCount(bool unbounded, long nBucket, long nItem) const
+    {
+        if (autoResizing != GXTRUE)
+            return -1;
+        if (unbounded)
+            return nItem < nBucket / 4 ? (nItem > 1 ? nItem : 1) : -1;
+        if (autoResizingMin >= nBucket || nItem >= nBucket)
+            return -1;
+        return nBucket / 2 > autoResizingMin ? nBucket / 2 : autoResizingMin;
+    }
+};
+
 // A list of rows, each row its own heap block whose capacity is the
 // smallest power of two that holds the row's length. No capacity is stored:
 // it is always derived from a length, so blocks change exactly when a length
@@ -302,16 +365,14 @@ struct GxHashElementEnumHandle {
 // A table without buckets (after MoveFrom) holds nothing and gets one bucket
 // at its first insertion.
 template <class T>
-class GxHashTable {
+class GxHashTable : public GxAutoResizing {
 public:
+    // One stored element; the key is always written before it is stored.
     struct HashElement {
         unsigned int key;
         T value;
     };
 
-    GXBOOL autoResizing;
-    long autoResizingMin;
-    long autoResizingMax;
     long hashSize;
     long nElem;
     Gx2DArray<HashElement, int> elemTable;
@@ -319,8 +380,7 @@ public:
 
     // An empty table of hashSize buckets, resizing on without bounds.
     explicit GxHashTable(long hashSize)
-        : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0), hashSize(0), nElem(0),
-          tableLabel("")
+        : hashSize(0), nElem(0), tableLabel("")
     {
         PrepareTable(hashSize);
     }
@@ -348,16 +408,6 @@ public:
     }
     // Empties the table down to one bucket.
     void CleanUp() { PrepareTable(1); }
-
-    // Resizing on, with bucket-count bounds (0 = none).
-    void EnableAutoResizing(long min, long max)
-    {
-        autoResizing = GXTRUE;
-        autoResizingMin = min;
-        autoResizingMax = max;
-    }
-    // Resizing on, without bounds.
-    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
 
     // Rebuilds the table with n buckets (at least one), re-adding every
     // element in bucket order with resizing suspended.
@@ -433,7 +483,8 @@ public:
         if (hashSize <= 0)
             PrepareTable(1);
         long b = BucketOf(key);
-        Insert(b, InsertPosition(b, key), key, std::move(value));
+        HashElement *match = nullptr;
+        Insert(b, InsertPosition(b, key, match), key, std::move(value));
         return GXOK;
     }
     // Replaces the value of an element with the key, or inserts as Add.
@@ -442,21 +493,12 @@ public:
         if (hashSize <= 0)
             PrepareTable(1);
         long b = BucketOf(key);
-        long n = elemTable.GetN2(b);
-        HashElement *row = elemTable[b];
-        if (n > 0 && !(key < row[0].key) && !(row[n - 1].key < key)) {
-            long lo, hi;
-            BinarySearch(row, n, key, lo, hi);
-            if (row[lo].key == key) {
-                row[lo].value = std::move(value);
-                return GXOK;
-            }
-            if (row[hi].key == key) {
-                row[hi].value = std::move(value);
-                return GXOK;
-            }
-        }
-        Insert(b, InsertPosition(b, key), key, std::move(value));
+        HashElement *match = nullptr;
+        long at = InsertPosition(b, key, match);
+        if (match)
+            match->value = std::move(value);
+        else
+            Insert(b, at, key, std::move(value));
         return GXOK;
     }
     // Removes one element of the key, then the shrink rule; GXERR with a
@@ -485,28 +527,18 @@ public:
     // four; bounded, doubling up to the upper bound.
     GXRESULT CheckAutoResizingGrow()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        if (autoResizingMin == 0 && autoResizingMax == 0) {
-            if (hashSize * 4 < nElem)
-                Resize(nElem);
-        } else if (hashSize < autoResizingMax && hashSize * 4 < nElem) {
-            Resize(hashSize * 2 < autoResizingMax ? hashSize * 2 : autoResizingMax);
-        }
+        const long n = GrownBucketCount(Unbounded(), hashSize, nElem);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
     // Shrink rule: unbounded, one bucket per element once the load falls
     // below a quarter; bounded, halving down to the lower bound.
     GXRESULT CheckAutoResizingShrink()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        if (autoResizingMin == 0 && autoResizingMax == 0) {
-            if (nElem < hashSize / 4)
-                Resize(nElem > 1 ? nElem : 1);
-        } else if (autoResizingMin < hashSize && nElem < hashSize) {
-            Resize(hashSize / 2 > autoResizingMin ? hashSize / 2 : autoResizingMin);
-        }
+        const long n = ShrunkBucketCount(Unbounded(), hashSize, nElem);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
 
@@ -539,7 +571,7 @@ public:
     // GXTRUE when h names an element.
     GXBOOL IsHandleValid(const GxHashElementEnumHandle &h) const
     {
-        return (0 <= h.bucket && h.bucket < hashSize && h.bucket < elemTable.nRow &&
+        return (0 <= h.bucket && h.bucket < hashSize &&
                 0 <= h.index && h.index < elemTable.rowLen[h.bucket])
                    ? GXTRUE
                    : GXFALSE;
@@ -581,7 +613,10 @@ public:
     }
 
 private:
-    long BucketOf(unsigned int key) const { return static_cast<long>(key % static_cast<unsigned long>(hashSize)); }
+    long BucketOf(unsigned int key) const { return GxBucketOfKey(key, hashSize); }
+    // Either bound set makes both rules the bounded ones: a table with a
+    // lower bound alone never grows.
+    bool Unbounded() const { return autoResizingMin == 0 && autoResizingMax == 0; }
 
     // Narrows [lo, hi] around key in a sorted row of n > 0 elements.
     static void BinarySearch(const HashElement *row, long n, unsigned int key, long &lo, long &hi)
@@ -613,19 +648,25 @@ private:
         return -1;
     }
 
-    // Where a new element with the key goes in bucket b.
-    long InsertPosition(long b, unsigned int key) const
+    // Where a new element with the key goes in bucket b; `match` is set to
+    // an element with the key when the bucket holds one (the one Lookup
+    // finds), so that Update needs one search only.
+    long InsertPosition(long b, unsigned int key, HashElement *&match)
     {
         long n = elemTable.rowLen[b];
         if (n == 0)
             return 0;
-        const HashElement *row = elemTable[b];
+        HashElement *row = elemTable[b];
         if (key < row[0].key)
             return 0;
         if (row[n - 1].key < key)
             return n;
         long lo, hi;
         BinarySearch(row, n, key, lo, hi);
+        if (row[lo].key == key)
+            match = &row[lo];
+        else if (row[hi].key == key)
+            match = &row[hi];
         return hi;
     }
 
@@ -649,7 +690,7 @@ private:
     // Sets h to the first element in a bucket from `from` on.
     GXRESULT FirstFrom(GxHashElementEnumHandle &h, long from) const
     {
-        for (long b = from; b < hashSize && b < elemTable.nRow; ++b) {
+        for (long b = from; b < hashSize; ++b) {
             if (elemTable.rowLen[b] > 0) {
                 h.bucket = b;
                 h.index = 0;

@@ -13,7 +13,7 @@
 // resizes itself after every insertion and removal by a load-factor rule
 // with independent lower and upper bounds.
 template <int Words>
-class GxKeyStoreTable {
+class GxKeyStoreTable : protected GxAutoResizing {
 public:
     using Bucket = GxArray<unsigned int, 1, long>;
 
@@ -30,15 +30,8 @@ public:
     // Removes every key and drops the bucket table too.
     void CleanUpDeep();
 
-    // Resizing on, with bucket-count bounds (0 = none).
-    void EnableAutoResizing(long min, long max)
-    {
-        autoResizing = GXTRUE;
-        autoResizingMin = min;
-        autoResizingMax = max;
-    }
-    // Resizing on, without bounds.
-    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
+    // Resizing on, with bucket-count bounds (0 = none), or without bounds.
+    using GxAutoResizing::EnableAutoResizing;
     // Resizing off.
     void DisableAutoResizing() { autoResizing = GXFALSE; }
     // Rebuilds the store with n buckets (a count below 1 is taken as 1),
@@ -68,9 +61,6 @@ public:
     long GetNumTable() const { return nTable; }
 
 protected:
-    GXBOOL autoResizing;
-    long autoResizingMin;
-    long autoResizingMax;
     long nTable;
     long nKey;
     Bucket **keyArray;
@@ -81,6 +71,8 @@ protected:
     GxKeyStoreTable(const GxKeyStoreTable &) = delete;
     GxKeyStoreTable &operator=(const GxKeyStoreTable &) = delete;
 
+    // Takes the resizing settings and both counts of src (not its table).
+    void TakeCountsFrom(const GxKeyStoreTable &src);
     void CopyTableFrom(const GxKeyStoreTable &src);
     void MoveTableFrom(GxKeyStoreTable &src);
 

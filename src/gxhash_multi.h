@@ -59,9 +59,9 @@ public:
 // the bucket count; a bucket's entries are searched linearly. The load
 // counted for resizing is the number of values, not of entries. Removal
 // never shifts: the last entry (value) fills the gap. Bucket counts below 1
-// are taken as 1.
-template <class T, int KeyLength, int MinimumLength, class SizeType>
-class GxFixedLengthToMultiHashTable : public GxFixedLengthHashBase<KeyLength> {
+// are taken as 1. Counts are long unless SizeType says otherwise.
+template <class T, int KeyLength, int MinimumLength, class SizeType = long>
+class GxFixedLengthToMultiHashTable : public GxFixedLengthHashBase<KeyLength>, public GxAutoResizing {
 public:
     using ValueArray = GxArray<T, MinimumLength, SizeType>;
 
@@ -71,9 +71,6 @@ public:
     };
     using Bucket = GxArray<HashElement, 0, SizeType>;
 
-    GXBOOL autoResizing;
-    long autoResizingMin;
-    long autoResizingMax;
     long hashSize;
     long nElem;
     GxArray<Bucket, 0, SizeType> buckets;
@@ -82,22 +79,12 @@ public:
     // An empty, order-insensitive table of hashSize buckets, resizing on
     // without bounds.
     explicit GxFixedLengthToMultiHashTable(long hashSize)
-        : autoResizing(GXTRUE), autoResizingMin(0), autoResizingMax(0), hashSize(0), nElem(0), tableLabel("")
+        : hashSize(0), nElem(0), tableLabel("")
     {
         PrepareTable(hashSize);
     }
     GxFixedLengthToMultiHashTable(const GxFixedLengthToMultiHashTable &) = delete;
     GxFixedLengthToMultiHashTable &operator=(const GxFixedLengthToMultiHashTable &) = delete;
-
-    // Resizing on, with bucket-count bounds (0 = none).
-    void EnableAutoResizing(long min, long max)
-    {
-        autoResizing = GXTRUE;
-        autoResizingMin = min;
-        autoResizingMax = max;
-    }
-    // Resizing on, without bounds.
-    void EnableAutoResizing() { EnableAutoResizing(0, 0); }
 
     // Destroys every entry and makes n empty buckets; GXOK.
     GXRESULT PrepareTable(long n)
@@ -129,9 +116,10 @@ public:
         unsigned int ordered[KeyLength];
         if (!PrepareKey("AddElement", nKeyGiven, key, ordered))
             return GXERR;
-        HashElement *entry = FindEntry(KeyLength, ordered);
+        const long b = BucketOf(ordered);
+        HashElement *entry = EntryIn(b, ordered);
         if (!entry)
-            entry = CreateEntry(KeyLength, ordered);
+            entry = AppendEntry(b, ordered);
         if (!entry) {
             GxErrOut("GxFixedLengthToMultiHashTable::AddElement()\n");
             GxErrOut("  Out of memory warning.\n");
@@ -229,18 +217,11 @@ public:
     // GXERR.
     GXRESULT FindEntryIndex(long &bucket, long &index, int, const unsigned int key[]) const
     {
-        long b = BucketOf(key);
-        const Bucket &entries = buckets[b];
-        for (SizeType i = 0; i < entries.GetN(); ++i) {
-            if (this->SameKey(entries[i].key, key) == GXTRUE) {
-                bucket = b;
-                index = static_cast<long>(i);
-                return GXOK;
-            }
-        }
-        bucket = -1;
-        index = -1;
-        return GXERR;
+        const long b = BucketOf(key);
+        const long i = IndexIn(b, key);
+        bucket = i < 0 ? -1 : b;
+        index = i;
+        return i < 0 ? GXERR : GXOK;
     }
     // The entry with the (ordered) key, or null.
     HashElement *FindEntry(int nKeyGiven, const unsigned int key[])
@@ -257,50 +238,55 @@ public:
     }
     // Appends a new entry with the (ordered) key and no values to the end
     // of its bucket and returns it.
-    HashElement *CreateEntry(int, const unsigned int key[])
-    {
-        Bucket &entries = buckets[BucketOf(key)];
-        entries.Increment();
-        HashElement &entry = entries[entries.GetN() - 1];
-        for (int w = 0; w < KeyLength; ++w)
-            entry.key[w] = key[w];
-        entry.values.Clear();
-        return &entry;
-    }
+    HashElement *CreateEntry(int, const unsigned int key[]) { return AppendEntry(BucketOf(key), key); }
 
     // Growth rule: unbounded, one bucket per value once the load passes
     // four; bounded, doubling up to the upper bound. GXOK.
     GXRESULT CheckAutoResizingGrow()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        if (autoResizingMax == 0) {
-            if (hashSize * 4 < nElem)
-                Resize(nElem);
-        } else if (hashSize < autoResizingMax && hashSize * 4 < nElem) {
-            Resize(hashSize * 2 < autoResizingMax ? hashSize * 2 : autoResizingMax);
-        }
+        const long n = GrownBucketCount(autoResizingMax == 0, hashSize, nElem);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
     // Shrink rule: unbounded, one bucket per value once the load falls
     // below a quarter; bounded, halving down to the lower bound. GXOK.
     GXRESULT CheckAutoResizingShrink()
     {
-        if (autoResizing != GXTRUE)
-            return GXOK;
-        if (autoResizingMin == 0) {
-            if (nElem < hashSize / 4)
-                Resize(nElem > 1 ? nElem : 1);
-        } else if (autoResizingMin < hashSize && nElem < hashSize) {
-            Resize(hashSize / 2 > autoResizingMin ? hashSize / 2 : autoResizingMin);
-        }
+        const long n = ShrunkBucketCount(autoResizingMin == 0, hashSize, nElem);
+        if (n >= 0)
+            Resize(n);
         return GXOK;
     }
 
 private:
-    long BucketOf(const unsigned int key[]) const
+    long BucketOf(const unsigned int key[]) const { return GxBucketOfKey(this->KeySum(key), hashSize); }
+
+    // Position of the entry with the (ordered) key in bucket b, or -1.
+    long IndexIn(long b, const unsigned int key[]) const
     {
-        return static_cast<long>(this->KeySum(key) % static_cast<unsigned long>(hashSize));
+        const Bucket &entries = buckets[b];
+        for (SizeType i = 0; i < entries.GetN(); ++i) {
+            if (this->SameKey(entries[i].key, key) == GXTRUE)
+                return static_cast<long>(i);
+        }
+        return -1;
+    }
+    HashElement *EntryIn(long b, const unsigned int key[])
+    {
+        const long i = IndexIn(b, key);
+        return i < 0 ? nullptr : &buckets[b][i];
+    }
+    // Appends an entry with the (ordered) key and no values to bucket b.
+    HashElement *AppendEntry(long b, const unsigned int key[])
+    {
+        Bucket &entries = buckets[b];
+        entries.Increment();
+        HashElement &entry = entries[entries.GetN() - 1];
+        for (int w = 0; w < KeyLength; ++w)
+            entry.key[w] = key[w];
+        entry.values.Clear();
+        return &entry;
     }
 
     // Checks the key length (message on mismatch) and orders the key.

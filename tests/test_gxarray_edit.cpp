@@ -163,16 +163,23 @@ TEST(GxEditArray, ItemsKeepTheirAddresses)
             EXPECT_EQ(a[hs[i]], addr[i]) << i;
         EXPECT_EQ(Item::live - before, 9 * 256);
         Item *second = a[h257];
+        Item *last = a[more.back()];
         a.CleanUp();
         EXPECT_EQ(a.GetN(), 0);
         EXPECT_EQ(a[hs[0]], nullptr);
         EXPECT_EQ(Item::live - before, 9 * 256);
-        // New items land in the kept segments; the first creation needs one
-        // segment and keeps one spare, freeing the rest.
-        std::vector<Handle> again = Fill(a, 1757);
-        EXPECT_EQ(a[again[0]], addr[0]);
-        EXPECT_EQ(a[again[256]], second);
-        EXPECT_EQ(Item::live - before, 7 * 256);
+        // Creating after CleanUp takes the kept segments into use again and
+        // frees none of them: every slot lands where it was before.
+        a.Create();
+        EXPECT_EQ(Item::live - before, 9 * 256);
+        std::vector<Handle> again = Fill(a, 2256);
+        EXPECT_EQ(a[again[0]], addr[1]);
+        EXPECT_EQ(a[again[255]], second);
+        EXPECT_EQ(a[again.back()], last);
+        Fill(a, 9 * 256 - 2257);
+        EXPECT_EQ(Item::live - before, 9 * 256);
+        a.Create();
+        EXPECT_EQ(Item::live - before, 10 * 256);
     }
     EXPECT_EQ(Item::live, before);
 }
@@ -366,9 +373,12 @@ TEST(GxEditArray, KeysAreThirtyBits)
     Handle top = a.CreateWithKey(0xffffffffu);
     EXPECT_EQ(a.GetSearchKey(h), 7u);
     EXPECT_EQ(a.GetSearchKey(top), 0x3fffffffu);
-    EXPECT_EQ(a.FindObject(7), h);
+    // Every key given is taken modulo 2^30, the finding key too.
+    for (unsigned key : {7u, (1u << 30) + 7u, (3u << 30) + 7u})
+        EXPECT_EQ(a.FindObject(key), h) << key;
     EXPECT_EQ(a.FindObject(0x3fffffffu), top);
-    EXPECT_EQ(a.FindObject((1u << 30) + 7u), Array::Null());
+    EXPECT_EQ(a.FindObject(0xffffffffu), top);
+    EXPECT_EQ(a.FindObject(8), Array::Null());
     // Slot and table agree, so deleting finds the table entry silently.
     CaptureStdout();
     EXPECT_EQ(a.Delete(h), GXOK);

@@ -277,6 +277,17 @@ void RunSteps(IntTable &t, const std::vector<Step> &steps)
 
 } // namespace
 
+TEST(GxHashTable, BucketIsKeyModuloCount)
+{
+    struct Case { unsigned key; long n; long bucket; };
+    const Case cases[] = {
+        {7, 1, 0}, {17, 5, 2}, {0xffffffffu, 16, 15}, {0xffffffffu, 0xffffffffL, 0},
+        {0xfffffffeu, 0xffffffffL, 0xfffffffeL}, {0xffffffffu, 0x100000000L, 0xffffffffL}, {9, 1L << 40, 9},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GxBucketOfKey(c.key, c.n), c.bucket) << c.key << " mod " << c.n;
+}
+
 TEST(GxHashTable, UnboundedResizeSequence)
 {
     IntTable t(16);
@@ -1045,7 +1056,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
     std::mt19937 rng(4242);
     const long bounds[][2] = {{0, 0}, {16, 256}, {4, 0}};
     for (const auto &bound : bounds) {
-        GxFixedLengthToMultiHashTable<int, 2, 1, long> t(16);
+        GxFixedLengthToMultiHashTable<int, 2, 1> t(16);  // size type long by default
         if (bound[0] || bound[1])
             t.EnableAutoResizing(bound[0], bound[1]);
         std::map<std::pair<unsigned, unsigned>, std::multiset<int>> model;
