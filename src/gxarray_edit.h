@@ -382,7 +382,7 @@ public:
             searchTable.DeleteElement(s->GetSearchKey(), h.rawIndex);
         s->SetState(DELETED);
         freedSlots.Append(h.rawIndex);
-        CutCache(s->position);
+        Uncache(*s);
         return GXOK;
     }
     // Alive to frozen (hidden, key kept in the search table, position cache
@@ -394,7 +394,7 @@ public:
             return GXERR;
         s->SetState(FROZEN);
         ++nFrozen;
-        CutCache(s->position);
+        Uncache(*s);
         return GXOK;
     }
     // Frozen to alive (position cache dropped); GXERR when not frozen.
@@ -673,6 +673,14 @@ private:
             positionCache.Resize(p);
             nCached = p;
         }
+    }
+    // An item leaving the alive set cuts the cache at its position and
+    // forgets that position, so a later cache cannot lend it the position
+    // of another item.
+    void Uncache(ArrayObject &s) const
+    {
+        CutCache(s.position);
+        s.position = Handle::NullIndex;
     }
 };
 

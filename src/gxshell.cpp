@@ -513,12 +513,12 @@ void GxShell::Decache() const
 // it, so only an alive item is looked up in the cache.
 long GxShell::GetVertexIdFromHandle(GxShellVertexHandle vtHd) const
 {
-    return vtx[vtHd] ? vtx.GetIndexFromHandle(vtHd) : -1;
+    return vtx.GetIndexFromHandle(vtHd);
 }
 
 long GxShell::GetPolygonIdFromHandle(GxShellPolygonHandle plHd) const
 {
-    return plg[plHd] ? plg.GetIndexFromHandle(plHd) : -1;
+    return plg.GetIndexFromHandle(plHd);
 }
 
 GxShellVertexHandle GxShell::GetVertexHandleFromId(long vtId) const

@@ -339,6 +339,22 @@ TEST(GxEditArray, PositionCache)
     EXPECT_EQ(a.GetIndexFromHandle(hs[1]), -1);
 }
 
+// A deleted or frozen item has no position in any later cache either, even
+// where its old position is covered again by the other items.
+TEST(GxEditArray, GoneItemsHaveNoPositionInALaterCache)
+{
+    Array a;
+    std::vector<Handle> hs = Fill(a, 5);
+    a.Encache();
+    ASSERT_EQ(a.Delete(hs[1]), GXOK);
+    ASSERT_EQ(a.Freeze(hs[2]), GXOK);
+    a.Encache();  // alive: 0, 3, 4 at positions 0..2
+    EXPECT_EQ(a.GetIndexFromHandle(hs[1]), -1);
+    EXPECT_EQ(a.GetIndexFromHandle(hs[2]), -1);
+    EXPECT_EQ(a.GetIndexFromHandle(hs[3]), 1);
+    EXPECT_EQ(a.GetIndexFromHandle(hs[4]), 2);
+}
+
 TEST(GxEditArray, SearchTable)
 {
     Array a;
