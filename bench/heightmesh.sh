@@ -11,8 +11,8 @@ if [ ! -x "$prog" ]; then
     exit 1
 fi
 if [ ! -x /usr/bin/time ]; then
-    echo "/usr/bin/time is needed for the peak memory figure" >&2
-    exit 1
+    # GNU time gives the peak memory figure.
+    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y time
 fi
 
 work=$(mktemp -d)
