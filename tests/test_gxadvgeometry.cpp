@@ -2,21 +2,11 @@
 // polyline tangents, least-squares fitting and the point-between tests.
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-
-namespace {
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Point between

@@ -4,6 +4,7 @@
 #include "gxadvgeometry_polygon.h"
 
 #include "gxgeometry_polygon.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
-
-void ExpectVec(const GxVec2 &v, double x, double y, double eps = 1e-12)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-}
 
 const GxVec2 kSquare2[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const GxVec3 kSquare3[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};

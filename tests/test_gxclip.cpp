@@ -1,6 +1,7 @@
 // Tests of clipping: 2D and 3D segments and infinite lines by rectangles and
 // boxes, polygons by boxes and planes, and the near-z clip.
 #include "gxclip.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,6 @@
 #include <vector>
 
 namespace {
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-9)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
-
-void ExpectVec(const GxVec2 &v, double x, double y, double eps = 1e-9)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-}
 
 const GxVec3 kLo(0, 0, 0);
 const GxVec3 kHi(10, 10, 10);

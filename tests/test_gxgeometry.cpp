@@ -1,6 +1,7 @@
 // Tests of the vectors, the tolerance rules, the text ring, the box tests,
 // attitudes and rotations.
 #include "gxgeometry.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 namespace {
 
 constexpr double kTol = 1e-5;
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // polygon-against-block test, segment test, collision and penetration of
 // polygon pairs.
 #include "gxgeometry_collision.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@ namespace {
 
 const GxVec3 kBoxLo(0, 0, 0);
 const GxVec3 kBoxHi(1, 1, 1);
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-9)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
 
 struct BlockCase {
     const char *name;

@@ -1,6 +1,7 @@
 // Tests of GxPlane: normal storage, sides and distances, line and segment
 // crossings, projections, and planes from triangles and best fits.
 #include "gxgeometry_plane.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 #include <string>
 
 namespace {
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
 
 const char kNearestPointMessage[] = "GxPlane::GetNearestPoint()\n  Normal is not set (or zero vector is given)!\n";
 

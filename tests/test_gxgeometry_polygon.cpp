@@ -4,6 +4,7 @@
 #include "gxgeometry_polygon.h"
 
 #include "gxmatrix.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ const GxVec2 kL2[6] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
 const GxVec2 kNotch2[5] = {{-2, 0}, {2, 0}, {2, 3}, {0, 0.5}, {-2, 3}};
 
 const char *SideName(GXSIDE s) { return GxSideToStr(s); }
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
 
 std::vector<GxVec3> Lift(const GxVec2 *v, long n)
 {

@@ -1,6 +1,7 @@
 // Tests of the fixed-size matrices: element access, row operations,
 // inverses, rotations, translation and the products with vectors.
 #include "gxmatrix.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 namespace {
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
 
 template <int N>
 void ExpectMatrix(const GxMatrixTemplate<N, N> &m, const double (&want)[N * N], double eps = 1e-12)

@@ -2,6 +2,7 @@
 // matrix round trip, the cached bounding box, freezing, copying, walking,
 // the vertex mapping and the hooks.
 #include "gxshell.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ typedef GxShellPolygonHandle PH;
 
 const char *const msgBadVertex =
     "GxShell::GetVertex()\n  Trying to access to a frozen vertex or by a handle for another shell!!\n";
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-9)
-{
-    EXPECT_NEAR(v.x(), x, eps);
-    EXPECT_NEAR(v.y(), y, eps);
-    EXPECT_NEAR(v.z(), z, eps);
-}
 
 // Unit square z=0 split into two triangles; returns the four corners.
 std::vector<VH> AddSquare(GxShell &s)

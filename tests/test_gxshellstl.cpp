@@ -1,6 +1,7 @@
 // Tests of STL writing: the ASCII text byte for byte, facet normals, the
 // binary layout byte for byte, and failures of the output file.
 #include "gxshell.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,6 @@ std::string TempPath(const char *name)
 {
     const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     return testing::TempDir() + "gxshellstl_" + info->name() + "_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string SaveAscii(const GxShell &s, const char *title = nullptr)

@@ -1,18 +1,8 @@
 // Tests of the wizard base and the bounding-box makers.
 #include "gxwizard.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void ExpectVec(const GxVec3 &v, double x, double y, double z)
-{
-    EXPECT_EQ(v.x(), x);
-    EXPECT_EQ(v.y(), y);
-    EXPECT_EQ(v.z(), z);
-}
-
-} // namespace
 
 TEST(Wizard, ClassNamesThroughTheBase)
 {
@@ -30,51 +20,51 @@ TEST(BoxMaker3, BeginAddMakeAndQueries)
 {
     GxBoundingBoxMaker3 b;
     b.Begin();
-    ExpectVec(b[0], 0, 0, 0); // the origin until a point is taken
+    ExpectVec(b[0], 0, 0, 0, 0.0); // the origin until a point is taken
     b.Add(GxVec3(2, 3, 4));
-    ExpectVec(b[0], 2, 3, 4); // Begin() then Add(p): p..p, not including the origin
-    ExpectVec(b[1], 2, 3, 4);
+    ExpectVec(b[0], 2, 3, 4, 0.0); // Begin() then Add(p): p..p, not including the origin
+    ExpectVec(b[1], 2, 3, 4, 0.0);
     b.Add(GxVec3(-1, 5, 4));
     b.Add(GxVec3(0, 0, 6));
     GxVec3 mn, mx;
     b.Get(mn, mx);
-    ExpectVec(mn, -1, 0, 4);
-    ExpectVec(mx, 2, 5, 6);
-    ExpectVec(b.GetDimension(), 3, 5, 2);
-    ExpectVec(b.Center(), 0.5, 2.5, 5);
-    ExpectVec(b.GetCenter(), 0.5, 2.5, 5);
+    ExpectVec(mn, -1, 0, 4, 0.0);
+    ExpectVec(mx, 2, 5, 6, 0.0);
+    ExpectVec(b.GetDimension(), 3, 5, 2, 0.0);
+    ExpectVec(b.Center(), 0.5, 2.5, 5, 0.0);
+    ExpectVec(b.GetCenter(), 0.5, 2.5, 5, 0.0);
     GxVec3 c;
     b.GetCenter(c);
-    ExpectVec(c, 0.5, 2.5, 5);
+    ExpectVec(c, 0.5, 2.5, 5, 0.0);
     EXPECT_DOUBLE_EQ(b.GetDiagonalLength(), std::sqrt(9.0 + 25 + 4));
     for (long i : {1L, 2L, -1L}) {
         EXPECT_EQ(&b[i], &b[1]);
     }
     GxVec3 corners[2];
     b.Get(corners);
-    ExpectVec(corners[1], 2, 5, 6);
+    ExpectVec(corners[1], 2, 5, 6, 0.0);
 
     // Make with no points leaves box and state alone.
     b.Make(0, nullptr);
-    ExpectVec(b[0], -1, 0, 4);
+    ExpectVec(b[0], -1, 0, 4, 0.0);
     b.Add(GxVec3(-3, 0, 5)); // still holding points: widens
-    ExpectVec(b[0], -3, 0, 4);
+    ExpectVec(b[0], -3, 0, 4, 0.0);
 
     const GxVec3 pts[3] = {GxVec3(1, 1, 1), GxVec3(3, 0, 2), GxVec3(2, 2, 0)};
     b.Make(3, pts);
-    ExpectVec(b[0], 1, 0, 0);
-    ExpectVec(b[1], 3, 2, 2);
+    ExpectVec(b[0], 1, 0, 0, 0.0);
+    ExpectVec(b[1], 3, 2, 2, 0.0);
     b.Add(1, pts + 2); // keeps what it holds
-    ExpectVec(b[1], 3, 2, 2);
+    ExpectVec(b[1], 3, 2, 2, 0.0);
     b.Begin(GxVec3(9, 9, 9));
     b.Add(3, pts);
-    ExpectVec(b[1], 9, 9, 9);
-    ExpectVec(b[0], 1, 0, 0);
+    ExpectVec(b[1], 9, 9, 9, 0.0);
+    ExpectVec(b[0], 1, 0, 0, 0.0);
 
     GxBoundingBoxMaker3 one;
     one.Make(1, pts);
     EXPECT_EQ(one.GetDiagonalLength(), 0);
-    ExpectVec(one.GetDimension(), 0, 0, 0);
+    ExpectVec(one.GetDimension(), 0, 0, 0, 0.0);
 }
 
 TEST(BoxMaker3, InsideTestsAreWidened)
@@ -136,10 +126,10 @@ TEST(BoxMaker, MakeFromListsAndArrays)
     top = GxList<GxVec3>::Append(top, &n3[2]);
     GxBoundingBoxMaker3 b3;
     b3.Make(static_cast<const GxList<GxVec3> *>(top));
-    ExpectVec(b3[0], 1, 0, 0);
-    ExpectVec(b3[1], 3, 2, 2);
+    ExpectVec(b3[0], 1, 0, 0, 0.0);
+    ExpectVec(b3[1], 3, 2, 2, 0.0);
     b3.Make(static_cast<const GxList<GxVec3> *>(nullptr)); // changes nothing
-    ExpectVec(b3[1], 3, 2, 2);
+    ExpectVec(b3[1], 3, 2, 2, 0.0);
 
     GxList<GxVec2> n2[2];
     n2[0].Set(1, 5);

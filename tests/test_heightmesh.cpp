@@ -1,5 +1,7 @@
 // Command-line tests of heightmesh: grid inputs with the STL they must give,
 // the error cases with their exit codes and messages, and the sample grid.
+#include "gxtest_util.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,12 +20,6 @@ namespace {
 const std::string program = GX_BIN_DIR "/heightmesh";
 const char *const header = "solid STL created by GXTOOLS\n";
 const char *const closing = "endsolid\n";
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const std::string &path, const std::string &text)
 {

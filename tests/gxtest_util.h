@@ -1,0 +1,35 @@
+// gxtest_util.h -- small checks shared by the test files: vector components
+// within a bound, and reading a whole file.
+#ifndef GXTEST_UTIL_H
+#define GXTEST_UTIL_H
+
+#include "gxgeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// Each component of v lies within eps of the expected one (eps 0: exact).
+inline void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+    EXPECT_NEAR(v.z(), z, eps);
+}
+
+inline void ExpectVec(const GxVec2 &v, double x, double y, double eps = 1e-12)
+{
+    EXPECT_NEAR(v.x(), x, eps);
+    EXPECT_NEAR(v.y(), y, eps);
+}
+
+// The bytes of the file at path; empty when it cannot be read.
+inline std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+#endif
