@@ -121,7 +121,7 @@ public:
                 }
             }
             const double p = At(i, i);
-            if (!(std::fabs(p) >= GxTolerance)) {
+            if (GxIsUnusablePivot(p)) {
                 return GXERR;
             }
             DivRow(i, p);
