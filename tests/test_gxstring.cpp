@@ -7,7 +7,11 @@
 #include <cfloat>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -145,6 +149,33 @@ TEST(GxString, CharacterClasses)
     EXPECT_EQ(GxString::CharIsOneOf(',', " ,"), GXTRUE);
     EXPECT_EQ(GxString::CharIsOneOf('x', " ,"), GXFALSE);
     EXPECT_EQ(GxString::CharIsOneOf('\0', " ,"), GXFALSE);
+}
+
+// A string moved from is empty and usable, as the moved-from containers
+// are: appending to it gives just the appended text, with no message.
+TEST(GxString, MovedFromStringIsEmptyAndUsable)
+{
+    for (const char *text : {"short", "a text longer than the in-object buffer"}) {
+        GxString a(text);
+        GxString b;
+        if (text[0] == 's') {
+            b.MoveFrom(a);
+        } else {
+            b = std::move(a);
+        }
+        EXPECT_STREQ(b.c_str(), text);
+        EXPECT_STREQ(a.c_str(), "");
+        EXPECT_EQ(a.Strlen(), 0);
+        CaptureStdout();
+        EXPECT_EQ(a.Append("more"), GXOK);
+        EXPECT_EQ(GetCapturedStdout(), "");
+        EXPECT_STREQ(a.c_str(), "more");
+        EXPECT_EQ(a.Strlen(), 4);
+    }
+    GxString self("kept when moved onto itself");
+    GxString &same = self;
+    self.MoveFrom(same);
+    EXPECT_STREQ(self.c_str(), "kept when moved onto itself");
 }
 
 TEST(GxString, RemoveExtension)
