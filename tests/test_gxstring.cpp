@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -363,13 +364,16 @@ TEST(GxString, StringHeadAndTail)
     } cases[] = {
         {"abc \t\r\n", "abc"}, {"a b  ", "a b"}, {"x\x82 ", "x\x82 "}, {"x\x82", "x\x82"},
         {"\x01\x02", ""},      {"", ""},         {"y\x7F", "y"},       {"z\xA0", "z"},
+        {"\x82", "\x82"},       {"\xE0\x01 ", "\xE0\x01"},
     };
     for (const auto &c : cases) {
-        char buf[16] = {};
-        std::strcpy(buf, c.in);
-        const size_t old = std::strlen(buf);
-        GxStringTail(buf);
-        EXPECT_STREQ(buf, c.out) << c.in;
+        // A heap buffer of exactly the text's size, so that a read past its
+        // NUL is caught (a zero-filled larger buffer would hide one).
+        const size_t old = std::strlen(c.in);
+        std::unique_ptr<char[]> buf(new char[old + 1]);
+        std::memcpy(buf.get(), c.in, old + 1);
+        GxStringTail(buf.get());
+        EXPECT_STREQ(buf.get(), c.out) << c.in;
         for (size_t k = std::strlen(c.out); k < old; ++k) {
             EXPECT_EQ(buf[k], '\0');
         }
