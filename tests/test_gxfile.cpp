@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,28 +18,6 @@
 #include <vector>
 
 namespace {
-
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in a directory, "." and ".." left out, sorted.
-std::vector<std::string> Entries(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t ModeOf(const std::string &path)
 {
@@ -84,7 +61,7 @@ TEST_F(FileTest, OpenRefusesDirectoriesAndMissingFiles)
     EXPECT_FALSE(f.IsOpen());
     EXPECT_EQ(f.Open((dir + "/missing").c_str(), "r"), GXERR);
     EXPECT_EQ(f.Open(nullptr, "r"), GXERR);
-    WriteFile(dir + "/a", "line\n");
+    WriteWholeFile(dir + "/a", "line\n");
     GxFile g((dir + "/a").c_str(), "r");
     ASSERT_TRUE(g.IsOpen());
     char buf[16];
@@ -115,7 +92,7 @@ TEST_F(FileTest, CloseReportsFailedWrites)
 TEST_F(FileTest, OutputAppearsOnlyWhenCommitted)
 {
     const std::string path = dir + "/out.txt";
-    WriteFile(path, "old text\n");
+    WriteWholeFile(path, "old text\n");
     {
         GxOutputFile out(path.c_str());
         ASSERT_TRUE(out.IsOpen());
@@ -124,25 +101,25 @@ TEST_F(FileTest, OutputAppearsOnlyWhenCommitted)
         // Until the commit the old file is there, untouched, and the new
         // text lies in one temporary file next to it.
         EXPECT_EQ(ReadFile(path), "old text\n");
-        EXPECT_EQ(Entries(dir).size(), 2u);
+        EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
         out.Abandon();
         EXPECT_FALSE(out.IsOpen());
         EXPECT_EQ(out.Commit(), GXERR);
     }
     EXPECT_EQ(ReadFile(path), "old text\n");
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"out.txt"});
     {
         // The destructor abandons an output that was never committed.
         GxOutputFile out(path.c_str());
         std::fputs("lost", out.Get());
     }
     EXPECT_EQ(ReadFile(path), "old text\n");
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(WriteWhole(path, "new text\n"), GXOK);
     EXPECT_EQ(ReadFile(path), "new text\n");
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(WriteWhole(dir + "/fresh", "x"), GXOK);
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"fresh", "out.txt"}));
+    EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"fresh", "out.txt"}));
 }
 
 TEST_F(FileTest, OutputCannotStartWhereNoFileCanBe)
@@ -155,7 +132,7 @@ TEST_F(FileTest, OutputCannotStartWhereNoFileCanBe)
     }
     GxOutputFile none(nullptr);
     EXPECT_FALSE(none.IsOpen());
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{});
+    EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{});
 }
 
 // The finished file has the mode fopen would give it: 0666 less the umask
@@ -168,7 +145,7 @@ TEST_F(FileTest, PermissionsAreThoseOfFopen)
     umask(0);
     EXPECT_EQ(WriteWhole(dir + "/open", "x"), GXOK);
     EXPECT_EQ(ModeOf(dir + "/open"), 0666u);
-    WriteFile(dir + "/kept", "old");
+    WriteWholeFile(dir + "/kept", "old");
     ASSERT_EQ(chmod((dir + "/kept").c_str(), 0604), 0);
     EXPECT_EQ(WriteWhole(dir + "/kept", "new"), GXOK);
     EXPECT_EQ(ModeOf(dir + "/kept"), 0604u);
@@ -181,15 +158,15 @@ TEST_F(FileTest, PermissionsAreThoseOfFopen)
 TEST_F(FileTest, LinksAreFollowedAndDevicesWrittenDirectly)
 {
     ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
-    WriteFile(dir + "/real/target", "old");
+    WriteWholeFile(dir + "/real/target", "old");
     ASSERT_EQ(symlink("real/target", (dir + "/link").c_str()), 0);
     EXPECT_EQ(WriteWhole(dir + "/link", "through the link"), GXOK);
     struct stat st;
     ASSERT_EQ(lstat((dir + "/link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(dir + "/real/target"), "through the link");
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"link", "real"}));
-    EXPECT_EQ(Entries(dir + "/real"), std::vector<std::string>{"target"});
+    EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"link", "real"}));
+    EXPECT_EQ(DirectoryEntries(dir + "/real"), std::vector<std::string>{"target"});
 
     EXPECT_EQ(WriteWhole("/dev/null", "discarded"), GXOK);
     ASSERT_EQ(stat("/dev/null", &st), 0);

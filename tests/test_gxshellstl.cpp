@@ -7,7 +7,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -266,22 +265,6 @@ TEST(ShellStlFailure, UnwritableOutputIsAnError)
 
 namespace {
 
-// The names in a directory, "." and ".." left out.
-std::vector<std::string> DirectoryEntries(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 // While alive, files of this process cannot grow beyond `bytes`: a write
 // past it fails (EFBIG) as on a full disk instead of stopping the process.
 class FileSizeLimit {
@@ -319,7 +302,7 @@ TEST(ShellStlFailure, FailedWriteKeepsTheOldFile)
     const std::string path = dir + "/out.stl";
     const std::string good = "solid good\nendsolid\n";
     for (int binary = 0; binary < 2; ++binary) {
-        std::ofstream(path, std::ios::binary) << good;
+        WriteWholeFile(path, good);
         {
             FileSizeLimit limit(4096);
             const GXRESULT r = binary ? s.SaveBinStl(path.c_str(), nullptr) : s.SaveStl(path.c_str(), nullptr);

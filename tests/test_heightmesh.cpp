@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,11 +23,6 @@ const std::string program = GX_BIN_DIR "/heightmesh";
 const char *const header = "solid STL created by GXTOOLS\n";
 const char *const closing = "endsolid\n";
 
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 bool Exists(const std::string &path)
 {
     struct stat st;
@@ -40,23 +34,6 @@ template <size_t N>
 std::string Bytes(const char (&text)[N])
 {
     return std::string(text, N - 1);
-}
-
-// The names in a directory, "." and ".." left out, sorted.
-std::vector<std::string> Entries(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string Facet(const char *normal, const char *a, const char *b, const char *c)
@@ -142,7 +119,7 @@ TEST_F(Heightmesh, GridsGiveTheirMeshes)
              closing},
     };
     for (const Case &c : cases) {
-        WriteFile(dir + "/" + c.input, c.grid);
+        WriteWholeFile(dir + "/" + c.input, c.grid);
         EXPECT_EQ(Run(std::string("'") + c.input + "'"), 0) << c.name;
         EXPECT_EQ(err, "") << c.name;
         EXPECT_EQ(ReadFile(dir + "/" + c.output), c.stl) << c.name;
@@ -171,7 +148,7 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
     };
     for (const Case &c : cases) {
         if (c.grid) {
-            WriteFile(dir + "/e.grd", c.grid);
+            WriteWholeFile(dir + "/e.grd", c.grid);
         }
         EXPECT_EQ(Run(c.args), 1) << c.name;
         EXPECT_EQ(err, c.message) << c.name;
@@ -182,7 +159,7 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
 
 TEST_F(Heightmesh, UnwritableOutputIsReported)
 {
-    WriteFile(dir + "/w.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
+    WriteWholeFile(dir + "/w.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
     const std::string out = dir + "/w_grd.stl";
     // A directory where the output file should go cannot be created,
     // whoever runs the test; a link to /dev/full opens but refuses every
@@ -254,16 +231,16 @@ TEST_F(Heightmesh, UnsoundInputIsRefused)
         {"NUL byte in a point line", Bytes("2 2\n0 0 0\n1 0\0 0\n7 7 7\n0 1 0\n1 1 0\n"), badPoint},
     };
     for (const auto &c : cases) {
-        WriteFile(dir + "/e.grd", c.grid);
+        WriteWholeFile(dir + "/e.grd", c.grid);
         EXPECT_EQ(Run("e.grd"), 1) << c.name;
         EXPECT_EQ(err, c.message) << c.name;
-        EXPECT_EQ(Entries(dir), std::vector<std::string>{"e.grd"}) << c.name;
+        EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"e.grd"}) << c.name;
     }
     std::remove((dir + "/e.grd").c_str());
     ASSERT_EQ(mkdir((dir + "/d.grd").c_str(), 0755), 0);
     EXPECT_EQ(Run("d.grd"), 1);
     EXPECT_EQ(err, "Cannot open d.grd\n");
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"d.grd"});
+    EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"d.grd"});
 }
 
 // Lines are read whole, whatever their length, CR placement and NUL bytes,
@@ -283,7 +260,7 @@ TEST_F(Heightmesh, LinesAreReadWhole)
         {"NUL byte after the point", Bytes("2 2\n0 0 0\0 8 8\n1 0 0\n0 1 0\n1 1 0\n")},
     };
     for (const auto &c : cases) {
-        WriteFile(dir + "/w.grd", c.grid);
+        WriteWholeFile(dir + "/w.grd", c.grid);
         EXPECT_EQ(Run("w.grd"), 0) << c.name;
         EXPECT_EQ(err, "") << c.name;
         EXPECT_EQ(ReadFile(dir + "/w_grd.stl"), header + unitSquare + closing) << c.name;
@@ -295,7 +272,7 @@ TEST_F(Heightmesh, LinesAreReadWhole)
 // still give unit normals: nothing infinite or NaN is written.
 TEST_F(Heightmesh, ExtremeCoordinatesGiveFiniteNormals)
 {
-    WriteFile(dir + "/x.grd", "2 2\n-1e308 -1e308 0\n1e308 -1e308 0\n-1e308 1e308 0\n1e308 1e308 0\n");
+    WriteWholeFile(dir + "/x.grd", "2 2\n-1e308 -1e308 0\n1e308 -1e308 0\n-1e308 1e308 0\n1e308 1e308 0\n");
     EXPECT_EQ(Run("x.grd"), 0);
     EXPECT_EQ(err, "");
     const std::string stl = ReadFile(dir + "/x_grd.stl");
@@ -315,7 +292,7 @@ TEST_F(Heightmesh, ExtremeCoordinatesGiveFiniteNormals)
 TEST_F(Heightmesh, ZeroCountEndsAtOnce)
 {
     for (const char *grid : {"0 2147483647\n", "2147483647 0\n"}) {
-        WriteFile(dir + "/z.grd", grid);
+        WriteWholeFile(dir + "/z.grd", grid);
         EXPECT_EQ(Run("z.grd", "ulimit -t 1 &&"), 0) << grid;
         EXPECT_EQ(err, "") << grid;
         EXPECT_EQ(ReadFile(dir + "/z_grd.stl"), std::string(header) + closing) << grid;
@@ -332,14 +309,14 @@ TEST_F(Heightmesh, FailedWriteKeepsTheOldOutput)
             grid += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string((i * j) % 7) + "\n";
         }
     }
-    WriteFile(dir + "/big.grd", grid);
-    WriteFile(dir + "/big_grd.stl", "the old mesh\n");
+    WriteWholeFile(dir + "/big.grd", grid);
+    WriteWholeFile(dir + "/big_grd.stl", "the old mesh\n");
     EXPECT_EQ(Run("big.grd", "trap '' XFSZ && ulimit -f 8 &&"), 1);
     EXPECT_EQ(err, "Cannot write big_grd.stl\n");
     EXPECT_EQ(ReadFile(dir + "/big_grd.stl"), "the old mesh\n");
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"big.grd", "big_grd.stl"}));
+    EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"big.grd", "big_grd.stl"}));
     EXPECT_EQ(Run("big.grd"), 0);
     EXPECT_EQ(err, "");
     EXPECT_GT(ReadFile(dir + "/big_grd.stl").size(), 8u * 1024u);
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"big.grd", "big_grd.stl"}));
+    EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"big.grd", "big_grd.stl"}));
 }
