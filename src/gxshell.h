@@ -560,15 +560,17 @@ public:
 
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons that could not be
-    // triangulated. A path is written complete or not at all (through a
-    // temporary file renamed into place): GXERR, with a file already there
-    // left as it was, when the file cannot be created or a write, the close
-    // or the rename fails. The forms with an open file write to it and
-    // answer GXERR when the stream reports an error.
+    // triangulated. GXERR when the file cannot be opened or a write or the
+    // close fails.
     GXRESULT SaveStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveStl(const char *fName, const char *title) const;
     GXRESULT SaveStl(FILE *fp, const char *title) const;
     GXRESULT SaveStl(int &nIgnored, FILE *fp, const char *title) const;
+    // The forms with a path, ASCII and binary, write it complete or not at
+    // all (through a temporary file renamed into place): GXERR, with a file
+    // already there left as it was, when the file cannot be created or a
+    // write, the close or the rename fails. The forms with an open file
+    // write to it and answer GXERR when the stream reports an error.
     // Binary STL in the same four forms.
     GXRESULT SaveBinStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveBinStl(const char *fName, const char *title) const;
