@@ -285,12 +285,7 @@ GXRESULT GxComputeNormalOfTriangle(GxVec3 &nom, const GxVec3 &p1, const GxVec3 &
     const GxVec3 e12 = p2 - p1, e23 = p3 - p2, e31 = p1 - p3;
     const GxVec3 *attempt[3][2] = {{&e12, &e23}, {&e23, &e31}, {&e31, &e12}};
     for (auto &edges : attempt) {
-        GxVec3 u = *edges[0], w = *edges[1];
-        if (u.Normalize() != GXOK || w.Normalize() != GXOK) {
-            continue;
-        }
-        nom = u ^ w;
-        if (nom.Normalize() == GXOK) {
+        if (gxgeometry_detail::NormalOfUnitEdges(nom, *edges[0], *edges[1]) == GXOK) {
             return GXOK;
         }
     }

@@ -390,11 +390,25 @@ const GxMatrix &operator*(const GxMatrix &a, const GxMatrix &b)
 // ---------------------------------------------------------------------------
 // Decompositions
 
+namespace {
+
+// True for a square A; otherwise prints the function's line and the detail
+// line.
+bool IsSquareOrReport(const GxMatrix &A, const char *function, const char *detail)
+{
+    if (A.nr() == A.nc()) {
+        return true;
+    }
+    GxErrOut("%s", function);
+    GxErrOut("%s", detail);
+    return false;
+}
+
+} // namespace
+
 GXRESULT GxLUDecomposition(GxMatrix &L, GxMatrix &U, const GxMatrix &A)
 {
-    if (A.nr() != A.nc()) {
-        GxErrOut("GxLUDecomposition()\n");
-        GxErrOut("  The original matrix is not a square matrix.\n");
+    if (!IsSquareOrReport(A, "GxLUDecomposition()\n", "  The original matrix is not a square matrix.\n")) {
         return GXERR;
     }
     const int n = A.nr();
@@ -498,9 +512,8 @@ constexpr int kJacobiMaxSweep = 100;
 GXRESULT GxFindEigenValueEigenVectorByJacobiMethod(GxMatrix &E, GxMatrix &V, const GxMatrix &A,
                                                    const double &threshold)
 {
-    if (A.nr() != A.nc()) {
-        GxErrOut("GxFindEigenValueEigenVectorByJacobiMethod()\n");
-        GxErrOut("  The matrix must be square, symmetric.\n");
+    if (!IsSquareOrReport(A, "GxFindEigenValueEigenVectorByJacobiMethod()\n",
+                          "  The matrix must be square, symmetric.\n")) {
         return GXERR;
     }
     const int n = A.nr();

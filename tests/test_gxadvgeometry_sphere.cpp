@@ -29,6 +29,16 @@ GxVec2 RandomVec2(std::mt19937 &rng, double lo, double hi)
     return GxVec2(x, y);
 }
 
+// Four random points around off; false when they span less than minVolume6
+// (six times the volume).
+bool RandomTet(std::mt19937 &rng, GxVec3 (&t)[4], const GxVec3 &off, double minVolume6)
+{
+    for (GxVec3 &q : t) {
+        q = off + RandomVec(rng, -10, 10);
+    }
+    return std::fabs((t[1] - t[0]) * ((t[2] - t[0]) ^ (t[3] - t[0]))) >= minVolume6;
+}
+
 GxVec3 Unit(GxVec3 v)
 {
     return v / v.GetLength();
@@ -176,13 +186,8 @@ TEST(CircumSphere, BothFormsAndRadiusForms)
 
     std::mt19937 rng(31);
     for (int i = 0; i < 300; ++i) {
-        const GxVec3 off = RandomVec(rng, -1e4, 1e4);
         GxVec3 t[4];
-        for (GxVec3 &q : t) {
-            q = off + RandomVec(rng, -10, 10);
-        }
-        const double vol6 = std::fabs((t[1] - t[0]) * ((t[2] - t[0]) ^ (t[3] - t[0])));
-        if (vol6 < 50.0) {
+        if (!RandomTet(rng, t, RandomVec(rng, -1e4, 1e4), 50.0)) {
             continue;
         }
         const GxVec3 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
@@ -235,10 +240,7 @@ TEST(InscribedSphere, UnitCornerAndRandomTetrahedra)
     std::mt19937 rng(32);
     for (int i = 0; i < 300; ++i) {
         GxVec3 t[4];
-        for (GxVec3 &q : t) {
-            q = RandomVec(rng, -10, 10);
-        }
-        if (std::fabs((t[1] - t[0]) * ((t[2] - t[0]) ^ (t[3] - t[0]))) < 10.0) {
+        if (!RandomTet(rng, t, GxVec3::Origin(), 10.0)) {
             continue;
         }
         ASSERT_EQ(GxGetInscribedSphere(c, r, t), GXOK);
@@ -353,10 +355,7 @@ TEST(TetNormals, OutwardUnitNormals)
     std::mt19937 rng(42);
     for (int i = 0; i < 200; ++i) {
         GxVec3 t[4];
-        for (GxVec3 &q : t) {
-            q = RandomVec(rng, -10, 10);
-        }
-        if (std::fabs((t[1] - t[0]) * ((t[2] - t[0]) ^ (t[3] - t[0]))) < 10.0) {
+        if (!RandomTet(rng, t, GxVec3::Origin(), 10.0)) {
             continue;
         }
         const GxVec3 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
