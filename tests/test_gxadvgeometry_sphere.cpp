@@ -61,6 +61,48 @@ double Cross2(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c)
     return (b - a) ^ (c - a);
 }
 
+GxVec3 RandomOf(std::mt19937 &rng, double lo, double hi, const GxVec3 *)
+{
+    return RandomVec(rng, lo, hi);
+}
+
+GxVec2 RandomOf(std::mt19937 &rng, double lo, double hi, const GxVec2 *)
+{
+    return RandomVec2(rng, lo, hi);
+}
+
+// Random lines against a round shape (sphere or circle) of radius r about c:
+// intersect(c, r, p1, p2, xa, xb) must answer GXOK exactly when the line
+// passes closer to c than r, with both points on the shape and on the line,
+// xa the one further along p1 -> p2. Near-tangent lines are skipped.
+template <class V, class F>
+void CheckRandomLineCrossings(std::mt19937 &rng, F intersect)
+{
+    const V *tag = nullptr;
+    int crossed = 0;
+    for (int i = 0; i < 300; ++i) {
+        const V c = RandomOf(rng, -100, 100, tag);
+        const double r = 1 + (i % 10);
+        const V p1 = c + RandomOf(rng, -20, 20, tag), p2 = c + RandomOf(rng, -20, 20, tag);
+        const double dist = LineDistance(c, p1, p2);
+        if (std::fabs(dist - r) < 1e-3 || (p2 - p1).GetLength() < 1e-3) {
+            continue;
+        }
+        V xa, xb;
+        const GXRESULT res = intersect(c, r, p1, p2, xa, xb);
+        ASSERT_EQ(res, dist < r ? GXOK : GXERR) << i;
+        if (res == GXOK) {
+            for (const V &x : {xa, xb}) {
+                EXPECT_NEAR((x - c).GetLength(), r, 1e-9 * 100);
+                EXPECT_NEAR(LineDistance(x, p1, p2), 0.0, 1e-9 * 100);
+            }
+            EXPECT_GT((xa - xb) * (p2 - p1), 0.0);
+            ++crossed;
+        }
+    }
+    EXPECT_GT(crossed, 30);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -523,27 +565,10 @@ TEST(SphereLine, CrossingTangentAndMiss)
     ExpectVec(x1, 9, 9, 9, 0);
 
     std::mt19937 rng(61);
-    int crossed = 0;
-    for (int i = 0; i < 300; ++i) {
-        const GxVec3 c = RandomVec(rng, -100, 100);
-        const double r = 1 + (i % 10);
-        const GxVec3 p1 = c + RandomVec(rng, -20, 20), p2 = c + RandomVec(rng, -20, 20);
-        const double dist = LineDistance(c, p1, p2);
-        if (std::fabs(dist - r) < 1e-3 || (p2 - p1).GetLength() < 1e-3) {
-            continue;
-        }
-        const GXRESULT res = GxComputeSphereLineIntersection(x1, x2, c, r, p1, p2);
-        ASSERT_EQ(res, dist < r ? GXOK : GXERR) << i;
-        if (res == GXOK) {
-            for (const GxVec3 &x : {x1, x2}) {
-                EXPECT_NEAR((x - c).GetLength(), r, 1e-9 * 100);
-                EXPECT_NEAR(LineDistance(x, p1, p2), 0.0, 1e-9 * 100);
-            }
-            EXPECT_GT((x1 - x2) * (p2 - p1), 0.0);
-            ++crossed;
-        }
-    }
-    EXPECT_GT(crossed, 30);
+    CheckRandomLineCrossings<GxVec3>(rng, [](const GxVec3 &c, double r, const GxVec3 &p1, const GxVec3 &p2,
+                                             GxVec3 &xa, GxVec3 &xb) {
+        return GxComputeSphereLineIntersection(xa, xb, c, r, p1, p2);
+    });
 }
 
 TEST(CircleLine, CrossingTangentAndMiss)
@@ -562,30 +587,16 @@ TEST(CircleLine, CrossingTangentAndMiss)
     ExpectVec(x[0], 9, 9, 0);
 
     std::mt19937 rng(62);
-    int crossed = 0;
-    for (int i = 0; i < 300; ++i) {
-        const GxVec2 c = RandomVec2(rng, -100, 100);
-        const double r = 1 + (i % 10);
-        const GxVec2 p1 = c + RandomVec2(rng, -20, 20), p2 = c + RandomVec2(rng, -20, 20);
-        if ((p2 - p1).GetLength() < 1e-3) {
-            continue;
-        }
-        const double dist = LineDistance(c, p1, p2);
+    CheckRandomLineCrossings<GxVec2>(rng, [](const GxVec2 &c, double r, const GxVec2 &p1, const GxVec2 &p2,
+                                             GxVec2 &xa, GxVec2 &xb) {
+        GxVec2 x[2];
         const GXRESULT res = GxComputeCircleLineIntersection(x, c, r, p1, p2);
-        if (std::fabs(dist - r) < 1e-6) {
-            continue;
-        }
-        ASSERT_EQ(res, dist < r ? GXOK : GXERR) << i;
         if (res == GXOK) {
-            for (const GxVec2 &q : x) {
-                EXPECT_NEAR((q - c).GetLength(), r, 1e-9 * 100);
-                EXPECT_NEAR(LineDistance(q, p1, p2), 0.0, 1e-9 * 100);
-            }
-            EXPECT_GE((x[0] - x[1]) * (p2 - p1), 0.0);
-            ++crossed;
+            xa = x[0];
+            xb = x[1];
         }
-    }
-    EXPECT_GT(crossed, 30);
+        return res;
+    });
 }
 
 TEST(CircleTangent, TouchPointsFromOutside)
