@@ -120,6 +120,13 @@ TEST(CircumCircle, ExamplesAndRandomTriangles)
     ExpectVec(c, 2, -3.75);
     EXPECT_NEAR(r, 4.25, 1e-12);
 
+    // Nearly flat: a huge circle while the solve's pivots stay above the
+    // tolerance; flatter still, refused.
+    ASSERT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(2, 0), GxVec2(1, 1e-3)), GXOK);
+    ExpectVec(c, 1, (1e-6 - 1) / 2e-3, 1e-6);
+    EXPECT_NEAR(r, (1e-6 + 1) / 2e-3, 1e-6);
+    EXPECT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(2, 0), GxVec2(1, 1e-7)), GXERR);
+
     // Collinear and coincident points: refused, outputs untouched.
     c.Set(9, 9);
     r = -1;
@@ -152,6 +159,12 @@ TEST(InscribedCircle, ExamplesAndRandomTriangles)
     ASSERT_EQ(GxGetInscribedCircle(c, r, GxVec2(0, 3), GxVec2(4, 0), GxVec2(0, 0)), GXOK);
     ExpectVec(c, 1, 1);
     EXPECT_NEAR(r, 1, 1e-15);
+    // Nearly flat: a tiny circle halfway along.
+    const GxVec2 thin[3] = {{0, 0}, {4, 0}, {2, 1e-3}};
+    ASSERT_EQ(GxGetInscribedCircle(c, r, thin[0], thin[1], thin[2]), GXOK);
+    const double thinR = 4e-3 / (4 + 2 * std::sqrt(4 + 1e-6));
+    EXPECT_NEAR(r, thinR, 1e-15);
+    ExpectVec(c, 2, thinR, 1e-12);
     c.Set(9, 9);
     r = -1;
     EXPECT_EQ(GxGetInscribedCircle(c, r, GxVec2(0, 0), GxVec2(1, 0), GxVec2(2, 0)), GXERR);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -898,10 +899,11 @@ TEST(GeneralMatrix, CholeskyDecomposition)
         EXPECT_EQ(GetCapturedStdout(), f.message);
     }
 
-    // Random positive definite B B^T + I, some badly scaled: G G^T = A.
+    // Random positive definite B B^T + I, some badly scaled (K A K with a
+    // diagonal K spreading over 1e3): G G^T = A.
     std::mt19937 rng(76);
     for (int n = 1; n <= 6; ++n) {
-        for (double scale : {1.0, 1e6}) {
+        for (double spread : {1.0, 1e3}) {
             const GxMatrix b = RandomMatrix(rng, n, n);
             GxMatrix bt = b;
             bt.Transpose();
@@ -909,8 +911,12 @@ TEST(GeneralMatrix, CholeskyDecomposition)
             for (int i = 1; i <= n; ++i) {
                 a.Set(i, i, a.v(i, i) + 1.0);
             }
-            for (int i = 1; i <= n; ++i) {
-                a.MulRow(i, scale);
+            for (int r = 1; r <= n; ++r) {
+                for (int c = 1; c <= n; ++c) {
+                    const double kr = std::pow(spread, (r - 1.0) / std::max(1, n - 1));
+                    const double kc = std::pow(spread, (c - 1.0) / std::max(1, n - 1));
+                    a.Set(r, c, a.v(r, c) * kr * kc);
+                }
             }
             ASSERT_EQ(GxCholeskyDecomposition(G, a), GXOK);
             GxMatrix gt = G;
@@ -924,7 +930,7 @@ TEST(GeneralMatrix, CholeskyDecomposition)
                     }
                 }
             }
-            ExpectGeneral(Make(n, n, Product(G, gt)), n, n, want, 1e-9 * scale);
+            ExpectGeneral(Make(n, n, Product(G, gt)), n, n, want, 1e-12 * (n + 1) * spread * spread);
         }
     }
 }
@@ -985,6 +991,15 @@ TEST(GeneralMatrix, JacobiEigenSystems)
     CaptureStdout();
     EXPECT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 2, {1, 0, 0, 2}), -1.0), GXERR);
     EXPECT_EQ(GetCapturedStdout(), "GxFindEigenValueEigenVectorByJacobiMethod()\n  No convergence after 100 sweeps.\n");
+    // Singular: one eigenvalue 0.
+    const GxMatrix singular = Make(3, 3, {1, 1, 0, 1, 1, 0, 0, 0, 2});
+    ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, singular, 1e-12), GXOK);
+    std::vector<double> values = {E.v(1, 1), E.v(2, 2), E.v(3, 3)};
+    std::sort(values.begin(), values.end());
+    EXPECT_NEAR(values[0], 0.0, 1e-12);
+    EXPECT_NEAR(values[1], 2.0, 1e-12);
+    EXPECT_NEAR(values[2], 2.0, 1e-12);
+    ExpectEigenSystem(singular, E, V, 1e-12, 1e-12);
     // Already diagonal, and equal eigenvalues.
     ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 2, {5, 0, 0, 5}), 0.0), GXOK);
     ExpectGeneral(E, 2, 2, {5, 0, 0, 5}, 0.0);
