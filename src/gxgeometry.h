@@ -36,6 +36,9 @@ inline bool GxIsDegenerateSq(double squareLength) { return squareLength <= GxTol
 inline bool GxIsBelowTolerance(double value) { return std::fabs(value) < GxTolerance; }
 // True when a magnitude lies strictly above GxTolerance.
 inline bool GxIsAboveTolerance(double value) { return std::fabs(value) > GxTolerance; }
+// True when an elimination must not divide by the pivot: its magnitude lies
+// below GxTolerance or it is not a number.
+inline bool GxIsUnusablePivot(double pivot) { return !(std::fabs(pivot) >= GxTolerance); }
 
 // Degrees to radians: (deg * GxPi) / 180.
 inline double GxDegToRad(const double &deg) { return (deg * GxPi) / 180.0; }

@@ -36,7 +36,7 @@ GXRESULT ReduceGaussJordan(M &a, M &b, int n)
             }
         }
         const double p = a.v(i, i);
-        if (!(std::fabs(p) >= GxTolerance)) {
+        if (GxIsUnusablePivot(p)) {
             return GXERR;
         }
         a.DivRow(i, p);

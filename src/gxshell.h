@@ -551,9 +551,10 @@ public:
     double GetBoundingBoxDiagonalLength() const;
 
     // ---- STL writing ----
-    // ASCII STL; nIgnored receives the polygons that could not be
-    // triangulated. GXERR when the file cannot be opened or a write or the
-    // close fails.
+    // ASCII STL; nIgnored receives the polygons, and the pieces of
+    // triangulated polygons, that could not be made triangles and are
+    // missing from the file. GXERR when the file cannot be opened or a
+    // write or the close fails.
     GXRESULT SaveStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveStl(const char *fName, const char *title) const;
     GXRESULT SaveStl(FILE *fp, const char *title) const;

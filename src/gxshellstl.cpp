@@ -272,10 +272,14 @@ GXRESULT GxShell::SaveStl(int &nIgnored, FILE *fp, const char *title) const
             continue;
         }
         sword.Encache();
+        // A piece the sword could not split into triangles (a self-crossing
+        // polygon) is missing from the file, so it is counted.
         for (long i = 0; i < sword.GetNumPolygon(); ++i) {
             const GxArray<GxVec3, 1> *piece = sword.GetPolygon(i);
             if (piece && piece->GetN() == 3) {
                 WriteAsciiFacet(fp, nom, (*piece)[0], (*piece)[1], (*piece)[2]);
+            } else {
+                ++nIgnored;
             }
         }
     }
@@ -341,6 +345,8 @@ GXRESULT GxShell::SaveBinStl(int &nIgnored, FILE *fp, const char *title) const
                     piece.vtHd[k] = p->vertexList[(*idList)[k]];
                 }
                 pieces.push_back(piece);
+            } else {
+                ++nIgnored; // not a triangle: missing from the file
             }
         }
     }

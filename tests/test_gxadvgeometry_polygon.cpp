@@ -5,6 +5,7 @@
 #include "gxadvgeometry_polygon.h"
 
 #include "gxgeometry_polygon.h"
+#include "gxmatrix.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,116 @@ TEST(PolygonPenetration, Pairs)
         EXPECT_EQ(GxGetPolygonPenetration(static_cast<long>(c.other.size()), c.other.data(), 4, floor.data()), c.expect)
             << c.name << " (swapped)";
     }
+}
+
+TEST(PolygonPenetration, CoplanarOverlapsWithoutAVertexInsideTheOtherTouch)
+{
+    const double h = std::sqrt(3.0) / 2.0;
+    struct Case {
+        const char *name;
+        std::vector<GxVec3> a, b;
+    } cases[] = {
+        {"star of David", {{0, 1, 0}, {-h, -0.5, 0}, {h, -0.5, 0}}, {{0, -1, 0}, {h, 0.5, 0}, {-h, 0.5, 0}}},
+        {"crossing rectangles", {{-2, -1, 0}, {2, -1, 0}, {2, 1, 0}, {-2, 1, 0}},
+         {{-1, -2, 0}, {1, -2, 0}, {1, 2, 0}, {-1, 2, 0}}},
+        // Here the vertices of the small square lie inside the large one,
+        // but no edges meet.
+        {"one inside the other", {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}},
+         {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}},
+    };
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(GxVec3(1e3, -2e3, 5e2));
+    m.RotateXZ(0.7);
+    m.RotateZY(-0.4);
+    for (const Case &c : cases) {
+        for (bool tilted : {false, true}) {
+            std::vector<GxVec3> a = c.a, b = c.b;
+            if (tilted) {
+                for (GxVec3 &v : a) {
+                    v = m * v;
+                }
+                for (GxVec3 &v : b) {
+                    v = m * v;
+                }
+            }
+            const long na = static_cast<long>(a.size()), nb = static_cast<long>(b.size());
+            EXPECT_EQ(GxGetPolygonPenetration(na, a.data(), nb, b.data()), GXTOUCHING) << c.name << " " << tilted;
+            EXPECT_EQ(GxGetPolygonPenetration(nb, b.data(), na, a.data()), GXTOUCHING) << c.name << " " << tilted;
+        }
+    }
+}
+
+namespace {
+
+// Separation of two convex 2D polygons along the edge normals of both
+// (separating axes): positive, the width of the widest gap, when they are
+// apart; negative, minus the smallest overlap depth, when they overlap.
+double ConvexSeparation(const std::vector<GxVec2> &a, const std::vector<GxVec2> &b)
+{
+    double widest = -1e300;
+    for (const std::vector<GxVec2> *poly : {&a, &b}) {
+        for (size_t i = 0; i < poly->size(); ++i) {
+            const GxVec2 e = (*poly)[(i + 1) % poly->size()] - (*poly)[i];
+            const GxVec2 axis = GxVec2(-e.y(), e.x()) / e.GetLength();
+            double minA = 1e300, maxA = -1e300, minB = 1e300, maxB = -1e300;
+            for (const GxVec2 &p : a) {
+                minA = std::min(minA, p * axis);
+                maxA = std::max(maxA, p * axis);
+            }
+            for (const GxVec2 &p : b) {
+                minB = std::min(minB, p * axis);
+                maxB = std::max(maxB, p * axis);
+            }
+            widest = std::max(widest, std::max(minB - maxA, minA - maxB));
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+// Random pairs of triangles in one plane, tilted and moved into space (also
+// far from the origin): clearly overlapping pairs touch, clearly separate
+// ones are apart, as the separating-axis test on the flat triangles says.
+TEST(PolygonPenetration, RandomCoplanarTrianglePairsAgreeWithSeparatingAxes)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> coord(-2.0, 2.0);
+    std::uniform_real_distribution<double> turn(-GxPi, GxPi);
+    std::uniform_real_distribution<double> shift(-1e3, 1e3);
+    int overlapping = 0, apart = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<GxVec2> a, b;
+        for (int k = 0; k < 3; ++k) {
+            a.push_back(GxVec2(coord(rng), coord(rng)));
+            b.push_back(GxVec2(coord(rng), coord(rng)));
+        }
+        if (std::fabs((a[1] - a[0]) ^ (a[2] - a[0])) < 0.1 || std::fabs((b[1] - b[0]) ^ (b[2] - b[0])) < 0.1) {
+            continue;
+        }
+        const double sep = ConvexSeparation(a, b);
+        if (std::fabs(sep) < 1e-3) {
+            continue;
+        }
+        GxMatrix4x4 m(GXTRUE);
+        if (round % 2 == 1) {
+            m.Translate(GxVec3(shift(rng), shift(rng), shift(rng)));
+        }
+        m.RotateXY(turn(rng));
+        m.RotateXZ(turn(rng));
+        m.RotateZY(turn(rng));
+        GxVec3 a3[3], b3[3];
+        for (int k = 0; k < 3; ++k) {
+            a3[k] = m * GxVec3(a[k].x(), a[k].y(), 0);
+            b3[k] = m * GxVec3(b[k].x(), b[k].y(), 0);
+        }
+        const GXPENETRATION expect = sep < 0 ? GXTOUCHING : GXAPART;
+        (sep < 0 ? overlapping : apart)++;
+        ASSERT_EQ(GxGetPolygonPenetration(3, a3, 3, b3), expect) << "round " << round << " separation " << sep;
+        ASSERT_EQ(GxGetPolygonPenetration(3, b3, 3, a3), expect) << "round " << round << " separation " << sep;
+    }
+    EXPECT_GT(overlapping, 300);
+    EXPECT_GT(apart, 300);
 }
 
 TEST(PolygonPenetration, DegeneratePolygonsAndEmptyInput)

@@ -173,6 +173,94 @@ TEST(ShellStlAscii, UntriangulablePolygonIsCountedAndReported)
     std::remove(path.c_str());
 }
 
+namespace {
+
+// Area of a triangle, from its corners.
+double TriangleArea(const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    return ((b - a) ^ (c - a)).GetLength() / 2.0;
+}
+
+// The triangles of an ASCII STL text, from its "vertex" lines in threes.
+std::vector<GxVec3> AsciiCorners(const std::string &text)
+{
+    std::vector<GxVec3> out;
+    for (size_t at = text.find("vertex "); at != std::string::npos; at = text.find("vertex ", at + 1)) {
+        double x, y, z;
+        EXPECT_EQ(std::sscanf(text.c_str() + at, "vertex %lf %lf %lf", &x, &y, &z), 3);
+        out.push_back(GxVec3(x, y, z));
+    }
+    return out;
+}
+
+// The triangles of a binary STL file's bytes, their facet count checked.
+std::vector<GxVec3> BinaryCorners(const std::string &bytes)
+{
+    std::vector<GxVec3> out;
+    unsigned int count = 0;
+    for (int k = 0; k < 4; ++k) {
+        count |= static_cast<unsigned int>(static_cast<unsigned char>(bytes[80 + k])) << (8 * k);
+    }
+    EXPECT_EQ(bytes.size(), 84u + 50u * count);
+    for (unsigned int f = 0; f < count; ++f) {
+        for (int v = 1; v <= 3; ++v) {
+            float c[3];
+            std::memcpy(c, bytes.data() + 84 + 50 * f + 12 * v, 12);
+            out.push_back(GxVec3(c[0], c[1], c[2]));
+        }
+    }
+    return out;
+}
+
+double TotalArea(const std::vector<GxVec3> &corners)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        sum += TriangleArea(corners[i], corners[i + 1], corners[i + 2]);
+    }
+    return sum;
+}
+
+// A plus-shaped 12-gon of area 5, whose every diagonal runs through a third
+// vertex, and a self-crossing quadrilateral (a bow tie) that no diagonal
+// can split.
+GxShell PlusAndBowTie()
+{
+    GxShell s;
+    AddPolygon(s, {GxVec3(1, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(3, 1, 0), GxVec3(3, 2, 0),
+                   GxVec3(2, 2, 0), GxVec3(2, 3, 0), GxVec3(1, 3, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0),
+                   GxVec3(0, 1, 0), GxVec3(1, 1, 0)});
+    AddPolygon(s, {GxVec3(5, 0, 0), GxVec3(6, 1, 0), GxVec3(6, 0, 0), GxVec3(5, 1, 0)});
+    return s;
+}
+
+} // namespace
+
+// Every piece of a triangulated polygon is written or counted: the plus
+// comes out whole as 10 facets of total area 5, the bow tie is counted as
+// ignored (ASCII: with the message) and written not at all.
+TEST(ShellStl, PiecesThatAreNotTrianglesAreCountedNotDropped)
+{
+    const GxShell s = PlusAndBowTie();
+    const std::string path = TempPath("pieces.stl");
+    int nIgnored = -1;
+    CaptureStdout();
+    EXPECT_EQ(s.SaveStl(nIgnored, path.c_str(), nullptr), GXOK);
+    EXPECT_EQ(GetCapturedStdout(), "1 polygons were not written in STL because they are not triangular.\n");
+    EXPECT_EQ(nIgnored, 1);
+    const std::vector<GxVec3> ascii = AsciiCorners(ReadFile(path));
+    EXPECT_EQ(ascii.size(), 30u);
+    EXPECT_NEAR(TotalArea(ascii), 5.0, 1e-9);
+
+    nIgnored = -1;
+    EXPECT_EQ(s.SaveBinStl(nIgnored, path.c_str(), nullptr), GXOK);
+    EXPECT_EQ(nIgnored, 1);
+    const std::vector<GxVec3> binary = BinaryCorners(ReadFile(path));
+    EXPECT_EQ(binary.size(), 30u);
+    EXPECT_NEAR(TotalArea(binary), 5.0, 1e-6);
+    std::remove(path.c_str());
+}
+
 TEST(ShellStlBinary, BytesOfTrianglesAndPieces)
 {
     GxShell s;
