@@ -449,7 +449,11 @@ bool IsFinite(const GxVec3 &v)
 // corners that had several candidates at the end (Finish).
 class StlFacetSink {
 public:
-    explicit StlFacetSink(GxShell &s) : shl(s), merger(GxTolerance), nBadCorner(0), nBadNormal(0) {}
+    // About expectedPoints vertices are expected (a sizing hint).
+    StlFacetSink(GxShell &s, long expectedPoints)
+        : shl(s), merger(GxTolerance, expectedPoints), nBadCorner(0), nBadNormal(0)
+    {
+    }
 
     // Adds the facet of n corners with the given normal; a facet with a
     // corner coordinate that is not finite is counted and skipped.
@@ -488,6 +492,14 @@ public:
         } else {
             ++nBadNormal;
             shl.SetNormalOfPolygon(h, GxVec3(0.0, 0.0, 0.0));
+        }
+    }
+
+    // Hints that the corners will be merged soon (see the merger's Prefetch).
+    void Prefetch(long n, const GxVec3 *corner, int stage) const
+    {
+        for (long i = 0; i < n; ++i) {
+            merger.Prefetch(corner[i], stage);
         }
     }
 
@@ -624,7 +636,9 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
     GxLoopCounter counter;
     counter.BeginCounter(size);
 
-    StlFacetSink sink(shl);
+    // A closed mesh has about half as many vertices as facets, and an
+    // ASCII facet takes some 250 bytes.
+    StlFacetSink sink(shl, size / 500);
     bool inLoop = false;
     bool cornersOk = true;
     GxVec3 normal(0.0, 0.0, 0.0);
@@ -663,6 +677,14 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
     return GXOK;
 }
 
+// The normal and the three corners of a binary facet, widened to double.
+void DecodeFacet(const unsigned char *f, GxVec3 v[4])
+{
+    for (int k = 0; k < 4; ++k) {
+        v[k].Set(GxGetFloat(f + 12 * k), GxGetFloat(f + 12 * k + 4), GxGetFloat(f + 12 * k + 8));
+    }
+}
+
 GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
 {
     GxPrintf("%s", msgLooksBinary);
@@ -684,7 +706,10 @@ GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
     GxLoopCounter counter;
     counter.BeginCounter(static_cast<long>(count));
 
-    StlFacetSink sink(shl);
+    fseek(fp, 0, SEEK_END);
+    const long size = ftell(fp);
+    fseek(fp, binaryHeaderBytes, SEEK_SET);
+    StlFacetSink sink(shl, (size - binaryHeaderBytes) / facetBytes / 2);
     std::vector<unsigned char> block(readBlockBytes / facetBytes * facetBytes);
     long nFacet = 0;
     size_t have = 0; // bytes in block, less than a facet after each pass
@@ -692,14 +717,20 @@ GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
     while ((got = fread(block.data() + have, 1, block.size() - have, fp)) > 0) {
         have += got;
         size_t at = 0;
+        GxVec3 v[4];
         for (; at + facetBytes <= have; at += facetBytes) {
             counter.ShowCounter(nFacet);
             ++nFacet;
-            const unsigned char *f = block.data() + at;
-            GxVec3 v[4];
-            for (int k = 0; k < 4; ++k) {
-                v[k].Set(GxGetFloat(f + 12 * k), GxGetFloat(f + 12 * k + 4), GxGetFloat(f + 12 * k + 8));
+            // The merger's memory is read at random: ask for the cells of
+            // facets a little ahead so that their fetches overlap.
+            for (int stage = 0; stage < 2; ++stage) {
+                const size_t ahead = at + facetBytes * static_cast<size_t>(stage == 0 ? 16 : 8);
+                if (ahead + facetBytes <= have) {
+                    DecodeFacet(block.data() + ahead, v);
+                    sink.Prefetch(3, v + 1, stage);
+                }
             }
+            DecodeFacet(block.data() + at, v);
             sink.AddFacet(3, v + 1, v[0], true);
         }
         std::memmove(block.data(), block.data() + at, have - at);
