@@ -49,19 +49,19 @@ std::size_t PowerOfTwoAtLeast(double n)
 
 GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), gridOk(false), inv(0.0), nUsed(0)
 {
-    const double edge = 16.0 * std::fabs(tol);
+    const double edge = 8.0 * std::fabs(tol);
     if (std::isfinite(edge) && edge > 0.0) {
         inv = 1.0 / edge;
         gridOk = std::isfinite(inv) && inv > 0.0;
     }
     if (gridOk) {
-        // About two cells per point at half load.
+        // About four cells per point, at half load.
         const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
-        slots.resize(PowerOfTwoAtLeast(4.0 * expected));
+        slots.resize(PowerOfTwoAtLeast(8.0 * expected));
         for (Slot &s : slots) {
             s.head = -1;
         }
-        entries.reserve(static_cast<std::size_t>(2.0 * expected));
+        entries.reserve(static_cast<std::size_t>(3.5 * expected));
     }
 }
 
