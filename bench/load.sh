@@ -17,10 +17,8 @@ if [ ! -x "$prog" ]; then
     echo "stlload not found at $prog; build first (cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target stlload)" >&2
     exit 1
 fi
-if [ ! -x /usr/bin/time ]; then
-    # GNU time gives the peak memory figure.
-    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y time
-fi
+. "$here/bench/lib.sh"
+require_gnu_time
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,13 +29,9 @@ for n in 100000 300000 1000000; do
         for order in rows shuffled; do
             stl=$work/mesh.stl
             "$prog" gen "$kind" "$order" "$n" "$stl" > /dev/null
-            /usr/bin/time -v -o "$work/time" "$prog" load "$stl" 2> /dev/null
-            secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time" |
-                awk -F: '{ s = 0; for (k = 1; k <= NF; k++) s = s * 60 + $k; printf "%.2f", s }')
-            rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time")
+            measure "$prog" load "$stl"
             mb=$(du -k "$stl" | awk '{ printf "%.1f", $1 / 1024 }')
-            printf '%-9s %-7s %-9s %9s %9s %12s\n' "$n" "$kind" "$order" "$mb" "$secs" \
-                "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+            printf '%-9s %-7s %-9s %9s %9s %12s\n' "$n" "$kind" "$order" "$mb" "$secs" "$rss_mb"
             rm -f "$stl"
         done
     done
