@@ -49,19 +49,20 @@ std::size_t PowerOfTwoAtLeast(double n)
 
 GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), gridOk(false), inv(0.0), nUsed(0)
 {
-    const double edge = 8.0 * std::fabs(tol);
+    const double edge = 16.0 * std::fabs(tol);
     if (std::isfinite(edge) && edge > 0.0) {
         inv = 1.0 / edge;
         gridOk = std::isfinite(inv) && inv > 0.0;
     }
     if (gridOk) {
-        // About four cells per point, at half load.
+        // About two cells per point, at most three quarters of the slots
+        // in use.
         const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
-        slots.resize(PowerOfTwoAtLeast(8.0 * expected));
+        slots.resize(PowerOfTwoAtLeast(2.7 * expected));
         for (Slot &s : slots) {
             s.head = -1;
         }
-        entries.reserve(static_cast<std::size_t>(3.5 * expected));
+        entries.reserve(static_cast<std::size_t>(2.0 * expected));
     }
 }
 
@@ -182,7 +183,7 @@ int GxStlCornerMerger::AddPoint(const GxVec3 &p)
     for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
         for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
             for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
-                if ((nUsed + 1) * 2 > slots.size()) {
+                if ((nUsed + 1) * 4 > slots.size() * 3) {
                     Grow();
                 }
                 const std::uint64_t h = CellHash(k[0], k[1], k[2]);

@@ -52,7 +52,7 @@ private:
     };
 
     double t;
-    // Grid of cell edge 8t. Each point is listed in every cell that a
+    // Grid of cell edge 16t. Each point is listed in every cell that a
     // corner whose box holds it can lie in, so a query reads one cell.
     // gridOk is false when the edge or its inverse is not a usable finite
     // number; then, like points whose reach overflows, all points are
