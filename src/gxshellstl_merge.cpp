@@ -238,6 +238,7 @@ public:
         mn.resize(n);
         mx.resize(n);
         minId.resize(n);
+        gone.assign(n, 0);
         root = Build(0, n, 0, -1);
     }
 
@@ -273,9 +274,9 @@ public:
         return best == none ? -1 : best;
     }
 
+    // Takes the point out of later answers.
     void Remove(int id)
     {
-        gone.resize(key.size(), 0);
         gone[id] = 1;
         for (int m = at[id]; m >= 0; m = up[m]) {
             int v = present(perm[m]) ? perm[m] : none;
@@ -296,7 +297,7 @@ private:
     std::vector<char> gone;
     int root;
 
-    bool present(int id) const { return gone.empty() || !gone[id]; }
+    bool present(int id) const { return !gone[id]; }
 
     static bool Inside(const GxVec3 &k, const double lo[3], const double hi[3], const bool hiSet[3])
     {
