@@ -550,6 +550,30 @@ public:
     GxVec3 GetBoundingBoxCenter() const;
     double GetBoundingBoxDiagonalLength() const;
 
+    // ---- triangulation and automatic normals ----
+    // Replaces a polygon of more than three vertices by triangles through
+    // its own vertices, each with the polygon's colour, stored normal and
+    // free tags; newPlHd receives their handles. Neighbouring repeats of a
+    // vertex (and a last vertex equal to the first) count once; a polygon
+    // left with two vertices or fewer has no triangles and is only deleted
+    // (with deleteSource). GXERR, the shell unchanged and newPlHd empty, for
+    // a triangle or smaller, and, with a two-line message, when the polygon
+    // cannot be read or cannot be split into triangles. The source polygon
+    // is deleted only with deleteSource and only on success.
+    GXRESULT Triangulate(GxArray<GxShellPolygonHandle, 1> &newPlHd, GxShellPolygonHandle plHd, GXBOOL deleteSource);
+    // Stores the unit normal of the polygon's vertices (its largest
+    // triangle's). A non-zero stored normal is kept (GXERR) unless
+    // overwrite; when overwritten, the new normal is turned to agree with
+    // the old one unless ignoreCurrentNormal. GXERR, silently, also for a
+    // null handle, fewer than three vertices or no normal.
+    GXRESULT AutoComputeNormal(GxShellPolygonHandle plHd, GXBOOL overwrite, GXBOOL ignoreCurrentNormal);
+    // AutoComputeNormal for every polygon; GXOK only when each call was.
+    GXRESULT AutoComputeNormalAll(GXBOOL overwrite, GXBOOL ignoreCurrentNormal);
+    // Gives every vertex the unit sum of the normals of the polygons at it,
+    // each weighted by the polygon's corner angle there when weightByAngle;
+    // a vertex whose sum cannot be normalised keeps the sum. GXOK.
+    GXRESULT AutoComputeVertexNormalAll(GXBOOL weightByAngle);
+
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons that could not be
     // triangulated. GXERR when the file cannot be opened or a write or the
