@@ -20,6 +20,7 @@ class GxShell;
 class GxShellVertex;
 class GxShellPolygon;
 class GxShellReadSrfVariable;
+class GxShellPolygonStore;
 
 // Opaque per-item payload that a class derived from GxShell may hang on its
 // vertices and polygons; the records only keep the pointer.
@@ -574,6 +575,32 @@ public:
     // a vertex whose sum cannot be normalised keeps the sum. GXOK.
     GXRESULT AutoComputeVertexNormalAll(GXBOOL weightByAngle);
 
+    // ---- ray parity ----
+    // Counts the polygons that the ray from org along dir crosses ahead of
+    // org (the shell's matrix applied), among those the include store holds
+    // (all when null) and the exclude store does not. INSIDE for an odd
+    // count, OUTSIDE for an even one; BOUNDARY at once when org lies in a
+    // polygon; UNKNOWNSIDE at once when the ray meets an edge or vertex
+    // ahead, and, with count 0, when org or dir is not finite or dir has no
+    // length. dir need not be of unit length. With watch, every crossing is
+    // traced on the standard output. count holds the crossings found so far
+    // on an early answer.
+    GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, const GxShellPolygonStore *include,
+                                const GxShellPolygonStore *exclude, GXBOOL watch) const;
+    // The same over all polygons but plHdSkip (a null or dead handle skips
+    // nothing).
+    GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, GxShellPolygonHandle plHdSkip,
+                                GXBOOL watch) const;
+    // The same skipping the polygon of id plIdSkip (none when negative or
+    // out of range).
+    GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, int plIdSkip, GXBOOL watch) const;
+    // INSIDE, OUTSIDE or BOUNDARY of pos against the closed shell, from the
+    // first of up to 256 fixed ray directions (straight down first) whose
+    // count is not UNKNOWNSIDE; UNKNOWNSIDE with a two-line message when
+    // none decides.
+    GXSIDE CheckInsideSolid(const GxVec3 &pos, const GxShellPolygonStore *include, const GxShellPolygonStore *exclude,
+                            GXBOOL watch) const;
+
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons that could not be
     // triangulated. GXERR when the file cannot be opened or a write or the
@@ -630,6 +657,10 @@ protected:
     GxShellPolygonHandle FindNextItem(GxShellPolygonHandle plHd) const { return plg.FindNext(plHd); }
     GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
+    // The ray count behind the public forms, over the polygons for which
+    // skip(handle) is false.
+    template <class Skip>
+    GXSIDE CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dir, const Skip &skip, GXBOOL watch) const;
 };
 
 // Reported positions of the polygon's vertices into pos (resized to n).
