@@ -20,7 +20,9 @@ class GxShell;
 class GxShellVertex;
 class GxShellPolygon;
 class GxShellReadSrfVariable;
+class GxShellVertexStore;
 class GxShellPolygonStore;
+class GxShellEdgeStore;
 
 // Opaque per-item payload that a class derived from GxShell may hang on its
 // vertices and polygons; the records only keep the pointer.

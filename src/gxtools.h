@@ -38,5 +38,6 @@
 
 // Polygon mesh.
 #include "gxshell.h"
+#include "gxshell_store.h"
 
 #endif
