@@ -3,6 +3,8 @@
 // of polygons and vertices computed from the vertex positions.
 #include "gxshell.h"
 
+#include <cmath>
+
 #include "gxgeometry_polygon.h"
 #include "gxpredefined.h"
 #include "gxsword.h"
@@ -147,8 +149,10 @@ GXRESULT GxShell::AutoComputeNormal(GxShellPolygonHandle plHd, GXBOOL overwrite,
     if (hasNormal == GXTRUE && overwrite != GXTRUE) {
         return GXERR;
     }
+    // A corner that is not a number can still yield a "normal" of NaNs,
+    // which is no normal and must not replace the stored one.
     GxVec3 nom;
-    if (GxGetAverageNormalVector(nom, pos.GetN(), pos.GetArray()) != GXOK) {
+    if (GxGetAverageNormalVector(nom, pos.GetN(), pos.GetArray()) != GXOK || !std::isfinite(nom * nom)) {
         return GXERR;
     }
     if (nom.IsNormalized() != GXTRUE) {

@@ -338,12 +338,17 @@ TEST(ShellAutoNormal, RefusesWhatHasNoNormal)
     const std::vector<VH> v = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 0, 0)});
     const PH line = s.AddPolygonH(3, v.data());
     const PH edge = s.AddPolygonH(2, v.data());
+    const VH bad[3] = {v[0], v[1], s.AddVertexH(GxVec3(0, std::nan(""), 0))};
+    const PH notANumber = s.AddPolygonH(3, bad);
+    s.SetNormalOfPolygon(notANumber, GxVec3(0, 0, 2));
     CaptureStdout();
     EXPECT_EQ(s.AutoComputeNormal(PH(), GXTRUE, GXTRUE), GXERR);
     EXPECT_EQ(s.AutoComputeNormal(edge, GXTRUE, GXTRUE), GXERR);
     EXPECT_EQ(s.AutoComputeNormal(line, GXTRUE, GXTRUE), GXERR);
+    EXPECT_EQ(s.AutoComputeNormal(notANumber, GXTRUE, GXTRUE), GXERR);
     EXPECT_EQ(GetCapturedStdout(), "");
     ExpectVec(s.GetNormal(line), 0, 0, 0, 0.0);
+    ExpectVec(s.GetNormal(notANumber), 0, 0, 2, 0.0);
 }
 
 // The normal is computed from the reported positions and stored so that it
