@@ -39,5 +39,6 @@
 // Polygon mesh.
 #include "gxshell.h"
 #include "gxshell_store.h"
+#include "gxshell_tree.h"
 
 #endif
