@@ -38,6 +38,7 @@
 
 // Polygon mesh.
 #include "gxshell.h"
+#include "gxshell_store.h"
 
 // Solid queries over a mesh.
 #include "gxshelllattice.h"
