@@ -603,6 +603,24 @@ public:
     GXSIDE CheckInsideSolid(const GxVec3 &pos, const GxShellPolygonStore *include, const GxShellPolygonStore *exclude,
                             GXBOOL watch) const;
 
+    // ---- merging coincident vertices through the vertex tree ----
+    // Maps every vertex to the representative of its group: the vertex with
+    // the smallest handle among those in the half-open box of half-width tol
+    // around the first group member queried. The mapping stays. GXOK.
+    GXRESULT MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(const double &tol);
+    // Builds that mapping, rewires every polygon to the representatives and
+    // deletes the vertices mapped away; nDeleted counts them. GXOK.
+    GXRESULT DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const double &tol);
+
+    // ---- STL reading ----
+    // Empties the shell, then MergeStl.
+    GXRESULT LoadStl(const char *fName);
+    // Adds the facets of an ASCII or binary STL file, one vertex for the
+    // corners that meet within GxTolerance (vertices that the shell held
+    // before are not merged with). GXERR, with the shell unchanged, when the
+    // file cannot be opened or is no STL file.
+    GXRESULT MergeStl(const char *fName);
+
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons that could not be
     // triangulated. GXERR when the file cannot be opened or a write or the

@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -18,30 +16,6 @@ const int fillDirection[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {
 bool Fills(GXSIDE side) { return side == INSIDE || side == OUTSIDE || side == BOUNDARY; }
 
 bool Decided(GXSIDE side) { return side == INSIDE || side == OUTSIDE; }
-
-// The shell's own inside test, while the shell may not offer one yet: a
-// shell without it leaves the cell undecided.
-template <class S, class = void>
-struct HasInsideTest : std::false_type {};
-template <class S>
-struct HasInsideTest<S, std::void_t<decltype(std::declval<const S &>().CheckInsideSolid(
-                            std::declval<const GxVec3 &>(), static_cast<const GxShellPolygonStore *>(nullptr),
-                            static_cast<const GxShellPolygonStore *>(nullptr), GXFALSE))>> : std::true_type {};
-
-template <class S>
-GXSIDE ShellInsideTest(const S &shell, const GxVec3 &pos, const GxShellPolygonStore *limitToThese,
-                       const GxShellPolygonStore *exclude)
-{
-    if constexpr (HasInsideTest<S>::value) {
-        return shell.CheckInsideSolid(pos, limitToThese, exclude, GXFALSE);
-    } else {
-        (void)shell;
-        (void)pos;
-        (void)limitToThese;
-        (void)exclude;
-        return UNKNOWNSIDE;
-    }
-}
 
 } // namespace
 
@@ -80,7 +54,7 @@ GXRESULT GxShellLattice::FillUndeterminedBlockRange(const GxShell &shell, int x0
                     }
                 }
                 if (side == UNKNOWNSIDE) {
-                    side = ShellInsideTest(shell, centre, limitToThese, exclude);
+                    side = shell.CheckInsideSolid(centre, limitToThese, exclude, GXFALSE);
                 }
                 FillUndeterminedBlock(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z), side);
             }

@@ -39,6 +39,7 @@
 // Polygon mesh.
 #include "gxshell.h"
 #include "gxshell_store.h"
+#include "gxshell_tree.h"
 
 // Solid queries over a mesh.
 #include "gxshelllattice.h"

@@ -757,3 +757,74 @@ TEST(GxShellLattice, ParityRaysAndPrint)
     ltc.Print();
     EXPECT_EQ(GetCapturedStdout(), "Z=0\nIIBUO\n");
 }
+
+TEST(GxShellLattice, EmptyCellsAgreeWithTheShellsInsideTest)
+{
+    // A hollow box: a shell between two nested boxes, and a separate small
+    // box beside it; regions inside, in the hole, outside, in the small box.
+    GxShell shl;
+    AddBox(shl, GxVec3(0, 0, 0), GxVec3(10, 10, 10));
+    AddBox(shl, GxVec3(3.1, 3.2, 2.9), GxVec3(7.3, 6.8, 7.1));
+    AddBox(shl, GxVec3(11.5, 1, 1), GxVec3(14.5, 4.2, 3.7));
+    GxShellLattice ltc(256);
+    CaptureStdout();
+    ASSERT_EQ(ltc.SetDomain(shl, 3000), GXOK);
+    GetCapturedStdout();
+    long inside = 0, outside = 0;
+    for (int z = 0; z < ltc.GetNumBlockZ(); ++z) {
+        for (int y = 0; y < ltc.GetNumBlockY(); ++y) {
+            for (int x = 0; x < ltc.GetNumBlockX(); ++x) {
+                const GxShellLatticeElem *cell = ltc.GetBlock(x, y, z);
+                if (cell->plgList.GetN() > 0) {
+                    EXPECT_EQ(cell->side, BOUNDARY);
+                    continue;
+                }
+                GxVec3 lo, hi;
+                ltc.GetBlockRange(lo, hi, x, y, z);
+                const GXSIDE expected = shl.CheckInsideSolid((lo + hi) / 2.0, nullptr, nullptr, GXFALSE);
+                EXPECT_EQ(cell->side, expected) << x << " " << y << " " << z;
+                inside += cell->side == INSIDE ? 1 : 0;
+                outside += cell->side == OUTSIDE ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_GT(outside, 50);
+    EXPECT_EQ(ltc.GetNumCellMarkedAsInsideOrOutside(), inside + outside);
+}
+
+TEST(GxShellLattice, CubeIsRebuiltWhenNothingCanBeClassified)
+{
+    GxShell shl;
+    AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+    GxShellLattice ltc(256);
+    CaptureStdout();
+    ASSERT_EQ(ltc.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
+    const std::string out = GetCapturedStdout();
+    EXPECT_NE(out.find("Re-creating with increased lattice size.\n"), std::string::npos);
+    ASSERT_EQ(ltc.GetNumBlockX(), 4);
+    ASSERT_EQ(ltc.GetNumBlockZ(), 4);
+    ExpectVec(ltc.GetMin(), -0.54, -0.54, -0.54);
+    long boundary = 0;
+    for (int z = 0; z < 4; ++z) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const bool middle = x >= 1 && x <= 2 && y >= 1 && y <= 2 && z >= 1 && z <= 2;
+                EXPECT_EQ(ltc.GetBlock(x, y, z)->side, middle ? BOUNDARY : OUTSIDE);
+                boundary += middle ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(boundary, 8);
+    EXPECT_EQ(ltc.GetNumCellMarkedAsInsideOrOutside(), 56);
+
+    // Without classification the rebuild always happens and leaves every
+    // empty cell undecided.
+    GxShellLattice off(256);
+    off.DisableInsideOutsideInfo();
+    CaptureStdout();
+    ASSERT_EQ(off.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
+    EXPECT_NE(GetCapturedStdout().find("Re-creating with increased lattice size.\n"), std::string::npos);
+    EXPECT_EQ(off.GetBlock(0, 0, 0)->side, UNKNOWNSIDE);
+    EXPECT_EQ(off.GetNumCellMarkedAsInsideOrOutside(), 0);
+}
