@@ -261,6 +261,9 @@ GXRESULT GxShellLattice::SetDomainWithIncreasedLatticeSize(const GxShell &shell)
 
 void GxShellLattice::InitializeCellSides()
 {
+    if (!blocks) {
+        return;
+    }
     for (long z = 0; z <= nBlkZ; ++z) {
         for (long y = 0; y <= nBlkY; ++y) {
             for (long x = 0; x <= nBlkX; ++x) {

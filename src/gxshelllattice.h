@@ -298,6 +298,10 @@ protected:
     mutable unsigned int plgVisitRound;
     mutable unsigned int nullVisitRound;
 
+    // A block list that a const query may reuse from call to call, so that
+    // a long walk through the grid allocates only the first time.
+    mutable GxArray<unsigned int, 64> scratchBlockList;
+
 public:
     // An empty lattice whose polygon-to-cell table starts with hashSize
     // buckets.

@@ -469,6 +469,11 @@ TEST(GxLattice3d, PolygonAndPlaneBlocksAgainstBruteForce)
     for (const Blk &b : layer) {
         EXPECT_LE(std::get<2>(b), 1);
     }
+    // A plane whose normal is too short to give heights: whole columns.
+    ASSERT_EQ(g.MakeIntersectingBlockListPlane(flat, 0, 0, 0, 1, 1, 3, GxPlane(GxVec3(0, 0, 1), GxVec3(0, 0, 1e-6))),
+              GXOK);
+    EXPECT_EQ(FlatToSet(flat, unique).size(), 16u);
+    EXPECT_TRUE(unique);
     // A degenerate polygon (a sliver on one line) goes the edge path.
     const GxVec3 line[3] = {GxVec3(0.5, 0.5, 0.5), GxVec3(2.5, 0.5, 0.5), GxVec3(1.5, 0.5, 0.5)};
     flat.Resize(0);
@@ -724,6 +729,32 @@ TEST(GxShellLattice, FloodFillIsIterative)
     EXPECT_EQ(ltc.GetNumCellMarkedAsInsideOrOutside(), 10000);
     EXPECT_EQ(ltc.GetBlock(100, 0, 0)->side, BOUNDARY);
     EXPECT_EQ(ltc.GetBlock(99, 99, 0)->side, INSIDE);
+}
+
+TEST(GxShellLattice, EmptyLatticeAndRangesBeyondTheGrid)
+{
+    GxShell shl;
+    AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+    GxShellLattice ltc(256);
+    // No grid: every vertex is refused, nothing is touched.
+    CaptureStdout();
+    EXPECT_EQ(ltc.RegisterShell(shl), GXERR);
+    EXPECT_NE(GetCapturedStdout().find("  Cannot add vertex\n"), std::string::npos);
+    GxShell empty;
+    CaptureStdout();
+    EXPECT_EQ(ltc.RegisterShell(empty), GXOK);
+    GetCapturedStdout();
+    EXPECT_EQ(ltc.GetNumCellMarkedAsInsideOrOutside(), 0);
+
+    CaptureStdout();
+    ASSERT_EQ(ltc.SetDomain(shl, 2, 2, 2), GXOK);
+    GetCapturedStdout();
+    EXPECT_EQ(ltc.FillUndeterminedBlockRange(shl, -50, -50, -50, 50, 50, 50, nullptr, nullptr), GXOK);
+    GxArray<GxShellPolygonHandle, 16> list;
+    EXPECT_EQ(ltc.MakeListOfPolygonsThatGoThroughTheBlockRegion(list, 50, 50, 50, -50, -50, -50), GXOK);
+    EXPECT_EQ(list.GetN(), 12);
+    EXPECT_EQ(ltc.MakeListOfPolygonsThatGoThroughTheBlockRegion(list, 5, 5, 5, 9, 9, 9), GXOK);
+    EXPECT_EQ(list.GetN(), 0);
 }
 
 TEST(GxShellLattice, ParityRaysAndPrint)
