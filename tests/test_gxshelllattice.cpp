@@ -626,28 +626,18 @@ TEST(GxShellLattice, FlatAndTinyMeshesStayWithinTheBudget)
         EXPECT_GE(ltc.GetNumBlockX(), 20);
         ExpectCompleteRegistration(ltc, shl);
     }
-    // A nearly flat one, thinner than a block.
-    {
-        GxShell shl;
-        AddTerrain(shl, 20, 1000.0, 0.01);
+    // A nearly flat one, thinner than a block, and a mesh of micrometres:
+    // one block on the thin axis, more than one on the others.
+    GxShell thin, tiny;
+    AddTerrain(thin, 20, 1000.0, 0.01);
+    AddBox(tiny, GxVec3(0, 0, 0), GxVec3(2e-6, 2e-6, 2e-6));
+    const std::pair<const GxShell *, Blk> sized[] = {{&thin, Blk(28, 28, 1)}, {&tiny, Blk(2, 2, 2)}};
+    for (const auto &c : sized) {
         GxShellLattice ltc(256);
         CaptureStdout();
-        ASSERT_EQ(ltc.PrepareLattice(shl, shl.GetNumPolygon() + 1), GXOK);
+        ASSERT_EQ(ltc.PrepareLattice(*c.first, c.first->GetNumPolygon() + 1), GXOK);
         GetCapturedStdout();
-        EXPECT_EQ(ltc.GetNumBlockZ(), 1);
-        EXPECT_EQ(ltc.GetNumBlockX(), 28);
-        EXPECT_EQ(ltc.GetNumBlockY(), 28);
-    }
-    // A mesh of micrometres: more than one block per axis.
-    {
-        GxShell shl;
-        AddBox(shl, GxVec3(0, 0, 0), GxVec3(2e-6, 2e-6, 2e-6));
-        GxShellLattice ltc(256);
-        CaptureStdout();
-        ASSERT_EQ(ltc.PrepareLattice(shl, shl.GetNumPolygon() + 1), GXOK);
-        GetCapturedStdout();
-        EXPECT_EQ(ltc.GetNumBlockX(), 2);
-        EXPECT_EQ(ltc.GetNumBlockZ(), 2);
+        EXPECT_EQ(Blk(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ()), c.second);
     }
     // A box thinner than twice the tolerance around flat polygons: every
     // polygon is still registered (they used to be left out, with GXOK).
