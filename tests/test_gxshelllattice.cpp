@@ -382,6 +382,15 @@ TEST(GxLattice3d, SegmentWalkOrderAndMisses)
     // Missing the box: empty and GXOK.
     ASSERT_EQ(g.MakeIntersectingBlockList(list, GxVec3(0, 5, 0), GxVec3(4, 5, 1)), GXOK);
     EXPECT_EQ(list.GetN(), 0);
+    // |dx| = |dy| > |dz|: walked along y, from the end with the smaller y.
+    Grid sq;
+    ASSERT_EQ(sq.Create(3, 3, 1, GxVec3(0, 0, 0), GxVec3(3, 3, 1)), GXOK);
+    ASSERT_EQ(sq.MakeIntersectingBlockList(list, GxVec3(0.5, 2.5, 0.5), GxVec3(2.5, 0.5, 0.6)), GXOK);
+    const unsigned int alongY[21] = {1, 0, 0, 1, 1, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0, 0, 2, 0, 1, 2, 0};
+    ASSERT_EQ(list.GetN(), 21);
+    for (int i = 0; i < 21; ++i) {
+        EXPECT_EQ(list[i], alongY[i]) << i;
+    }
     // No length: the block of the point.
     GxArray<GxVec3i, 1> idx;
     ASSERT_EQ(g.MakeIntersectingBlockList(idx, GxVec3(1.5, 0.5, 0.5), GxVec3(1.5, 0.5, 0.5)), GXOK);
@@ -595,19 +604,26 @@ TEST(GxShellLattice, RegistersEveryPolygonInEveryBlockItMeets)
     EXPECT_EQ(off.GetPlgToCellTable().nElem, 0);
 }
 
-TEST(GxShellLattice, CubeWithHeightprobeCellCount)
+TEST(GxShellLattice, CubesGetCountsAndMargin)
 {
-    GxShell shl;
-    AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
-    GxShellLattice ltc(256);
-    CaptureStdout();
-    ASSERT_EQ(ltc.PrepareLattice(shl, 13), GXOK);
-    GetCapturedStdout();
-    EXPECT_EQ(ltc.GetNumBlockX(), 2);
-    EXPECT_EQ(ltc.GetNumBlockY(), 2);
-    EXPECT_EQ(ltc.GetNumBlockZ(), 2);
-    ExpectVec(ltc.GetMin(), -0.02, -0.02, -0.02);
-    ExpectVec(ltc.GetBlockDimension(), 0.52, 0.52, 0.52);
+    struct Case {
+        double edge;
+        long nCell;
+        int n;
+        double low, block;
+    };
+    const Case cases[] = {{1, 13, 2, -0.02, 0.52}, {10, 1000, 10, -0.2, 1.04}};
+    for (const Case &c : cases) {
+        GxShell shl;
+        AddBox(shl, GxVec3(0, 0, 0), GxVec3(c.edge, c.edge, c.edge));
+        GxShellLattice ltc(256);
+        CaptureStdout();
+        ASSERT_EQ(ltc.PrepareLattice(shl, c.nCell), GXOK);
+        GetCapturedStdout();
+        EXPECT_EQ(Blk(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ()), Blk(c.n, c.n, c.n));
+        ExpectVec(ltc.GetMin(), c.low, c.low, c.low);
+        ExpectVec(ltc.GetBlockDimension(), c.block, c.block, c.block);
+    }
 }
 
 TEST(GxShellLattice, FlatAndTinyMeshesStayWithinTheBudget)
