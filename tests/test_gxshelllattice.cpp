@@ -467,6 +467,51 @@ TEST(GxLattice3d, PolygonAndPlaneBlocksAgainstBruteForce)
         EXPECT_EQ(copy.GetN(), list.GetN());
     }
 
+    // Random planes: every block the plane cuts is listed, and only blocks
+    // near it (the first layer also when the plane passes less than a block
+    // below the grid: heights are truncated toward zero).
+    std::uniform_real_distribution<double> un(-1.0, 1.0);
+    for (int t = 0; t < 200; ++t) {
+        GxVec3 nrm(un(rng), un(rng), un(rng));
+        if (t % 4 == 0) {
+            nrm = GxVec3(0.0, un(rng) * 1e-3, 1.0);  // nearly level
+        }
+        const GxPlane pln(GxVec3(u(rng), u(rng), u(rng)), nrm);
+        GxArray<unsigned int, 64> flat;
+        ASSERT_EQ(g.MakeIntersectingBlockListPlane(flat, 0, 0, 0, 3, 3, 3, pln), GXOK);
+        bool unique;
+        const std::set<Blk> got = FlatToSet(flat, unique);
+        EXPECT_TRUE(unique);
+        for (int x = 0; x < 4; ++x) {
+            for (int y = 0; y < 4; ++y) {
+                for (int z = 0; z < 4; ++z) {
+                    // Signed distances of the corners of the shrunk and the
+                    // grown box.
+                    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+                    for (int k = 0; k < 2; ++k) {
+                        GxVec3 bl, bh;
+                        BlockBox(g, x, y, z, k == 0 ? 1e-9 : -1e-4, bl, bh);
+                        if (k == 1) {
+                            bl = bl - GxVec3(1.0, 1.0, 1.0);
+                        }
+                        for (int c = 0; c < 8; ++c) {
+                            const GxVec3 q(c & 1 ? bh.x() : bl.x(), c & 2 ? bh.y() : bl.y(), c & 4 ? bh.z() : bl.z());
+                            const double d = (q - pln.GetOrigin()) * pln.GetNormal();
+                            lo[k] = std::min(lo[k], d);
+                            hi[k] = std::max(hi[k], d);
+                        }
+                    }
+                    if (lo[0] < 0.0 && hi[0] > 0.0) {
+                        EXPECT_TRUE(got.count(Blk(x, y, z))) << t;
+                    }
+                    if (got.count(Blk(x, y, z))) {
+                        EXPECT_TRUE(lo[1] <= 0.0 && hi[1] >= 0.0) << t;
+                    }
+                }
+            }
+        }
+    }
+
     // The plane z = 1 lists both layers beside it in every column.
     GxArray<unsigned int, 64> flat;
     ASSERT_EQ(g.MakeIntersectingBlockListPlane(flat, 3, 3, 0, 0, 0, 3, GxPlane(GxVec3(0, 0, 1), GxVec3(0, 0, 1))),
