@@ -45,9 +45,11 @@ bool StartRings(const GxShellLattice &lat, const GxVec3 &pos, long b[3], long &f
             return false;
         }
         b[k] = static_cast<long>(q);
-        const long e = b[k] < 0 ? -b[k] : b[k] - n[k] + 1;
+        // Blocks outside the grid on this axis (none when the index lies
+        // within it), and the ring that reaches the grid's far side on it.
+        const long e = b[k] < 0 ? -b[k] : GxGreater(b[k] - n[k] + 1, 0L);
         first = GxGreater(first, e);
-        last = GxGreater(last, n[k] + e);
+        last = GxGreater(last, GxGreater(b[k], n[k] - b[k]));
     }
     return true;
 }
