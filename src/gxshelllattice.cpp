@@ -21,7 +21,8 @@ GxShellLattice::GxShellLattice(int hashSize_)
     : isSubLattice(GXFALSE), recordRay(GXFALSE), rayFrom(0.0, 0.0, 0.0), rayTo(0.0, 0.0, 0.0), reservedInt(0),
       shl(nullptr), enablePlgToCellTable(GXTRUE), enableInsideOutsideInfo(GXTRUE), hashSize(hashSize_),
       shellInXYPlane(GXFALSE), shellInXZPlane(GXFALSE), shellInYZPlane(GXFALSE), subLattice(nullptr),
-      plgToCellTable(hashSize_), plgToCellTableBuilt(GXFALSE), plgVisitRound(1), nullVisitRound(0)
+      plgToCellTable(hashSize_), plgToCellTableBuilt(GXFALSE), plgVisitRound(1), nullVisitRound(0),
+      emptyRingsValid(GXFALSE)
 {
     for (int &r : subLatticeRange) {
         r = -1;
@@ -49,6 +50,7 @@ void GxShellLattice::ResetTableAndSubLattice()
         plgToCellTable.PrepareTable();
     }
     plgToCellTableBuilt = GXFALSE;
+    emptyRingsValid = GXFALSE;
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -60,6 +62,7 @@ void GxShellLattice::CleanUp()
 {
     plgToCellTable.PrepareTable();
     plgToCellTableBuilt = GXFALSE;
+    emptyRingsValid = GXFALSE;
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;
@@ -448,6 +451,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->side = BOUNDARY;
     cell->plgList.Append(plHd);
     cell->Unlock();
+    emptyRingsValid = GXFALSE;
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();
         const unsigned int key = shl->GetSearchKey(plHd);

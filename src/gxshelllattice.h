@@ -331,6 +331,14 @@ protected:
     mutable GxArray<GxShellPolygonHandle, 16> scratchPolygonList;
     // Edge pieces already met by the current query.
     mutable gxshelllattice_detail::PairVisitSet edgeVisit;
+    // Per cell (extra layer included), the number of rings of blocks around
+    // it that hold no polygon (the Chebyshev distance in blocks to the
+    // nearest cell with polygons), so the nearest-polygon search starts at
+    // the first ring that can hold one. Derived from the cells on first use;
+    // every registration of a polygon makes it stale (removals leave it an
+    // underestimate, which is safe).
+    mutable std::vector<int> emptyRings;
+    mutable GXBOOL emptyRingsValid;
 
 public:
     // An empty lattice whose polygon-to-cell table starts with hashSize
@@ -669,6 +677,8 @@ protected:
     GXBOOL VisitPolygonOutsideMarks(GxShellPolygonHandle plHd) const;
     // Marks sized to cover every polygon slot of the shell.
     void SizePolygonVisitMarks() const;
+    // The number of empty rings around block (x, y, z) of the grid.
+    long EmptyRingsAround(long x, long y, long z) const;
     // Deletes the sub-lattice and forgets its range.
     void DropSubLattice();
     // The answer of the inside test for a point outside the grid.

@@ -4,6 +4,7 @@
 // the edge pieces registered in a box or at a block distance.
 #include "gxshelllattice.h"
 
+#include <climits>
 #include <cmath>
 
 #include "gxadvgeometry.h"
@@ -78,14 +79,41 @@ long ShrinkLastRing(const GxShellLattice &lat, double bestSq, long last)
 // a, b from -r to r, six faces per (a, b). Running coordinates whose every
 // face lies beyond the grid are skipped without changing the order of the
 // blocks that remain.
+// Index range [lo, hi] of the blocks along axis k whose slab lies within
+// reach of p (a block or two more, never fewer).
+void SlabRange(const GxShellLattice &lat, int k, double p, double reach, long &lo, long &hi)
+{
+    const double d = lat.GetBlockDimension()[k];
+    const double a = std::floor((p - reach - lat.min[k]) / d) - 1.0;
+    const double b = std::floor((p + reach - lat.min[k]) / d) + 1.0;
+    lo = a > -farthestBlock ? static_cast<long>(a) : -static_cast<long>(farthestBlock);
+    hi = b < farthestBlock ? static_cast<long>(b) : static_cast<long>(farthestBlock);
+}
+
+// The blocks of ring r around c in the order of the nearest-polygon search:
+// a, b from -r to r, six faces per (a, b). Blocks beyond the grid, and
+// blocks whose box lies farther than the square root of limitSq from pos,
+// are left out; the order of the others does not change.
 template <class Visit>
-void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], Visit visit)
+void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], const GxVec3 &pos, double limitSq,
+                      Visit visit)
 {
     if (r == 0) {
         visit(c[0], c[1], c[2]);
         return;
     }
     const long n[3] = {lat.nBlkX, lat.nBlkY, lat.nBlkZ};
+    // Per axis, the blocks within reach of pos (all when nothing is taken).
+    long near[3][2];
+    const bool bounded = limitSq < farDistance;
+    for (int k = 0; k < 3; ++k) {
+        if (bounded) {
+            SlabRange(lat, k, pos[k], std::sqrt(limitSq), near[k][0], near[k][1]);
+        } else {
+            near[k][0] = 0;
+            near[k][1] = n[k];
+        }
+    }
     // face: fixed axis, its sign, the axes of a and b.
     static const int fixedAxis[6] = {0, 0, 1, 1, 2, 2};
     static const int sign[6] = {-1, 1, 1, -1, 1, -1};
@@ -95,12 +123,14 @@ void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], Visit 
     long aLo[6], aHi[6], bLo[6], bHi[6];
     long aMin = r + 1, aMax = -r - 1;
     for (int f = 0; f < 6; ++f) {
-        const long fixed = c[fixedAxis[f]] + sign[f] * r;
-        aLo[f] = GxGreater(-r, -c[aAxis[f]]);
-        aHi[f] = GxSmaller(r, n[aAxis[f]] - c[aAxis[f]]);
-        bLo[f] = GxGreater(-r, -c[bAxis[f]]);
-        bHi[f] = GxSmaller(r, n[bAxis[f]] - c[bAxis[f]]);
-        valid[f] = fixed >= 0 && fixed <= n[fixedAxis[f]] && aLo[f] <= aHi[f] && bLo[f] <= bHi[f];
+        const int fa = fixedAxis[f], ka = aAxis[f], kb = bAxis[f];
+        const long fixed = c[fa] + sign[f] * r;
+        aLo[f] = GxGreatestOf(-r, -c[ka], near[ka][0] - c[ka]);
+        aHi[f] = GxSmaller(GxSmaller(r, n[ka] - c[ka]), near[ka][1] - c[ka]);
+        bLo[f] = GxGreatestOf(-r, -c[kb], near[kb][0] - c[kb]);
+        bHi[f] = GxSmaller(GxSmaller(r, n[kb] - c[kb]), near[kb][1] - c[kb]);
+        valid[f] = fixed >= 0 && fixed <= n[fa] && fixed >= near[fa][0] && fixed <= near[fa][1] &&
+                   aLo[f] <= aHi[f] && bLo[f] <= bHi[f];
         if (valid[f]) {
             aMin = GxSmaller(aMin, aLo[f]);
             aMax = GxGreater(aMax, aHi[f]);
@@ -127,6 +157,40 @@ void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], Visit 
             }
         }
     }
+}
+
+// Squared distance from p to the box of block (x, y, z). A polygon's
+// nearest point to p lies in a block the polygon is registered in, so a
+// block farther than the best candidate can hold nothing that would be
+// taken there; its polygons are met again in the nearer blocks they cross.
+double BlockSquareDistance(const GxShellLattice &lat, long x, long y, long z, const GxVec3 &p)
+{
+    GxVec3 lo, hi;
+    lat.GetBlockRange(lo, hi, x, y, z);
+    double s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = p[k] < lo[k] ? lo[k] - p[k] : (p[k] > hi[k] ? p[k] - hi[k] : 0.0);
+        s += d * d;
+    }
+    return s;
+}
+
+// Squared distance from p to the box of the points, widened by GxTolerance.
+double PointsSquareDistance(const GxArray<GxVec3, 16> &v, const GxVec3 &p)
+{
+    double s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        double lo = v[0][k], hi = v[0][k];
+        for (long i = 1; i < v.GetN(); ++i) {
+            lo = GxSmaller(lo, v[i][k]);
+            hi = GxGreater(hi, v[i][k]);
+        }
+        lo -= GxTolerance;
+        hi += GxTolerance;
+        const double d = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
+        s += d * d;
+    }
+    return s;
 }
 
 // The nearest candidate so far.
@@ -210,6 +274,52 @@ void gxshelllattice_detail::PairVisitSet::Grow()
 }
 
 // ---------------------------------------------------------------------------
+// Empty rings
+
+long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
+{
+    const long nx = nBlkX + 1, ny = nBlkY + 1, nz = nBlkZ + 1;
+    if (emptyRingsValid != GXTRUE) {
+        // Chebyshev distance to the nearest cell with polygons: a search in
+        // breadth over the 26 neighbours from every such cell at once.
+        const std::size_t total = static_cast<std::size_t>(nx * ny * nz);
+        emptyRings.assign(total, INT_MAX);
+        std::vector<long> queue;
+        for (long k = 0; k < nx * ny * nz; ++k) {
+            if (blocks[k].plgList.GetN() > 0) {
+                emptyRings[static_cast<std::size_t>(k)] = 0;
+                queue.push_back(k);
+            }
+        }
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const long k = queue[head];
+            const long qx = k % nx, qy = (k / nx) % ny, qz = k / (nx * ny);
+            const int next = emptyRings[static_cast<std::size_t>(k)] + 1;
+            for (long dz = -1; dz <= 1; ++dz) {
+                for (long dy = -1; dy <= 1; ++dy) {
+                    for (long dx = -1; dx <= 1; ++dx) {
+                        const long ax = qx + dx, ay = qy + dy, az = qz + dz;
+                        if (ax < 0 || ay < 0 || az < 0 || ax >= nx || ay >= ny || az >= nz) {
+                            continue;
+                        }
+                        const std::size_t at = static_cast<std::size_t>(ax + nx * (ay + ny * az));
+                        if (emptyRings[at] > next) {
+                            emptyRings[at] = next;
+                            queue.push_back(static_cast<long>(at));
+                        }
+                    }
+                }
+            }
+        }
+        emptyRingsValid = GXTRUE;
+    }
+    if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) {
+        return 0;
+    }
+    return emptyRings[static_cast<std::size_t>(x + nx * (y + ny * z))];
+}
+
+// ---------------------------------------------------------------------------
 // Nearest polygon
 
 GxShellPolygonHandle GxShellLattice::FindNearestPolygon(double &dist, GxVec3 &nearPos, const GxVec3 &pos,
@@ -240,7 +350,7 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
     BeginPolygonVisit();
     auto examine = [&](long x, long y, long z) {
         const GxShellLatticeElem *cell = GetBlock(x, y, z);
-        if (!cell) {
+        if (!cell || cell->plgList.GetN() == 0 || (best.taken && BlockSquareDistance(*this, x, y, z, pos) > best.sq)) {
             return;
         }
         for (long i = 0; i < cell->plgList.GetN(); ++i) {
@@ -260,21 +370,24 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
             if (shl->GetVertexListOfPolygon(n, vtx, plHd) != GXOK || shl->GetNormalOfPolygon(nom, plHd) != GXOK) {
                 continue;
             }
-            bool improved = false;
             v.Resize(0);
-            GxVec3 mean(0.0, 0.0, 0.0);
             bool readable = true;
             for (int k = 0; k < n && readable; ++k) {
                 GxVec3 p;
                 readable = shl->GetVertexPosition(p, vtx[k]) == GXOK;
-                if (readable) {
-                    v.Append(p);
-                    mean += p;
-                    improved = best.Offer(p, pos) || improved;
-                }
+                v.Append(p);
             }
-            if (!readable) {
+            // Every candidate of a polygon lies in its box (within the
+            // tolerance of the inside and between tests): a box farther than
+            // the best so far gives nothing that would be taken.
+            if (!readable || (best.taken && PointsSquareDistance(v, pos) > best.sq)) {
                 continue;
+            }
+            bool improved = false;
+            GxVec3 mean(0.0, 0.0, 0.0);
+            for (int k = 0; k < n; ++k) {
+                mean += v[k];
+                improved = best.Offer(v[k], pos) || improved;
             }
             mean = mean / static_cast<double>(n);
             // The stored normal need not be of unit length (STL files carry
@@ -320,8 +433,12 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
             }
         }
     };
+    // Rings nearer than the closest cell holding polygons are empty.
+    if (first == 0) {
+        first = EmptyRingsAround(c[0], c[1], c[2]);
+    }
     for (long r = first; r <= last; ++r) {
-        ForEachRingBlock(*this, r, c, examine);
+        ForEachRingBlock(*this, r, c, pos, best.taken ? best.sq : farDistance, examine);
     }
     if (best.taken) {
         nearPos = best.at;

@@ -819,7 +819,7 @@ TEST(LatticeNearest, StoredNormalsOfAnyLength)
     // A tilted square whose stored normal is five times too long, as an STL
     // file may give it; the foot of the perpendicular is found all the same.
     GxShell s;
-    const GxVec3 n(0.6, 0.8, 0.0), e1(-0.8, 0.6, 0.0), e2(0, 0, 1);
+    const GxVec3 n(0.48, 0.64, 0.6), e1(-0.8, 0.6, 0.0), e2 = n ^ e1;
     GxShellVertexHandle v[4];
     const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < 4; ++i) {
