@@ -20,6 +20,9 @@ class GxShell;
 class GxShellVertex;
 class GxShellPolygon;
 class GxShellReadSrfVariable;
+class GxShellVertexStore;
+class GxShellPolygonStore;
+class GxShellEdgeStore;
 
 // Opaque per-item payload that a class derived from GxShell may hang on its
 // vertices and polygons; the records only keep the pointer.
@@ -549,6 +552,24 @@ public:
     // Centre and diagonal length of the whole shell's box.
     GxVec3 GetBoundingBoxCenter() const;
     double GetBoundingBoxDiagonalLength() const;
+
+    // ---- merging coincident vertices through the vertex tree ----
+    // Maps every vertex to the representative of its group: the vertex with
+    // the smallest handle among those in the half-open box of half-width tol
+    // around the first group member queried. The mapping stays. GXOK.
+    GXRESULT MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(const double &tol);
+    // Builds that mapping, rewires every polygon to the representatives and
+    // deletes the vertices mapped away; nDeleted counts them. GXOK.
+    GXRESULT DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const double &tol);
+
+    // ---- STL reading ----
+    // Empties the shell, then MergeStl.
+    GXRESULT LoadStl(const char *fName);
+    // Adds the facets of an ASCII or binary STL file, one vertex for the
+    // corners that meet within GxTolerance (vertices that the shell held
+    // before are not merged with). GXERR, with the shell unchanged, when the
+    // file cannot be opened or is no STL file.
+    GXRESULT MergeStl(const char *fName);
 
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons, and the pieces of
