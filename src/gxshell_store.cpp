@@ -2,6 +2,7 @@
 // the box of a list of shell vertices.
 #include "gxshell_store.h"
 
+#include "gxshellsearch.h"
 #include "gxwizard.h"
 
 namespace {
@@ -62,9 +63,43 @@ GXBOOL IncludesOne(const Store &s, H hd)
     return s.keyStore.IsIncluded(s.shell->GetSearchKey(hd));
 }
 
+// The item that has the key now, through the search table of the store's
+// shell; null without a shell or a table.
+GxShellVertexHandle ItemOfKey(const GxShell *shl, unsigned int key, GxShellVertexHandle)
+{
+    const GxShellSearchTable *table = shl ? shl->GetSearchTable() : nullptr;
+    return table ? table->FindVertex(*shl, key) : GxShellVertexHandle();
+}
+
+GxShellPolygonHandle ItemOfKey(const GxShell *shl, unsigned int key, GxShellPolygonHandle)
+{
+    const GxShellSearchTable *table = shl ? shl->GetSearchTable() : nullptr;
+    return table ? table->FindPolygon(*shl, key) : GxShellPolygonHandle();
+}
+
+template <class Store, class H>
+GxArray<H, 1> ItemsOfStore(const Store &s)
+{
+    GxArray<H, 1> items;
+    for (H h : s) {
+        items.Append(h);
+    }
+    return items;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- vertices
+
+GxShellVertexHandle GxShellVertexStore::const_iterator::operator*() const
+{
+    return ItemOfKey(store->shell, *it, GxShellVertexHandle());
+}
+
+GxArray<GxShellVertexHandle, 1> GxShellVertexStore::GetArray() const
+{
+    return ItemsOfStore<GxShellVertexStore, GxShellVertexHandle>(*this);
+}
 
 GxShellVertexStore::GxShellVertexStore() : keyStore(storeBuckets), shell(nullptr)
 {
@@ -109,6 +144,16 @@ GXBOOL GxShellVertexStore::IsIncluded(GxShellVertexHandle vtHd) const
 }
 
 // ---------------------------------------------------------------- polygons
+
+GxShellPolygonHandle GxShellPolygonStore::const_iterator::operator*() const
+{
+    return ItemOfKey(store->shell, *it, GxShellPolygonHandle());
+}
+
+GxArray<GxShellPolygonHandle, 1> GxShellPolygonStore::GetArray() const
+{
+    return ItemsOfStore<GxShellPolygonStore, GxShellPolygonHandle>(*this);
+}
 
 GxShellPolygonStore::GxShellPolygonStore() : keyStore(storeBuckets), shell(nullptr)
 {

@@ -46,6 +46,27 @@ public:
     // GXTRUE when the vertex's key is present; GXFALSE otherwise and (with a
     // message) when no shell is bound.
     GXBOOL IsIncluded(GxShellVertexHandle vtHd) const;
+
+    // Walk over the keys in the key store's order; each position gives the
+    // vertex that has the key now, found through the search table attached
+    // to the bound shell: the null handle without a shell or table, or for a
+    // key whose vertex is gone.
+    class const_iterator {
+    public:
+        const GxShellVertexStore *store;
+        GxKeyStore::const_iterator it;
+        const_iterator &operator++()
+        {
+            ++it;
+            return *this;
+        }
+        bool operator!=(const const_iterator &other) const { return it != other.it; }
+        GxShellVertexHandle operator*() const;
+    };
+    const_iterator begin() const { return const_iterator{this, keyStore.begin()}; }
+    const_iterator end() const { return const_iterator{this, keyStore.end()}; }
+    // Every position's handle, in walking order.
+    GxArray<GxShellVertexHandle, 1> GetArray() const;
 };
 
 // A set of polygons of one shell, held as their search keys; as the vertex
@@ -77,6 +98,23 @@ public:
     GXRESULT Delete(GxShellPolygonHandle plHd);
     GXRESULT DeletePolygon(GxShellPolygonHandle plHd) { return Delete(plHd); }
     GXBOOL IsIncluded(GxShellPolygonHandle plHd) const;
+
+    // As the vertex store's walk, giving polygons.
+    class const_iterator {
+    public:
+        const GxShellPolygonStore *store;
+        GxKeyStore::const_iterator it;
+        const_iterator &operator++()
+        {
+            ++it;
+            return *this;
+        }
+        bool operator!=(const const_iterator &other) const { return it != other.it; }
+        GxShellPolygonHandle operator*() const;
+    };
+    const_iterator begin() const { return const_iterator{this, keyStore.begin()}; }
+    const_iterator end() const { return const_iterator{this, keyStore.end()}; }
+    GxArray<GxShellPolygonHandle, 1> GetArray() const;
 };
 
 // A set of edges of one shell: unordered pairs of vertex search keys.

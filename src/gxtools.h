@@ -40,5 +40,7 @@
 #include "gxshell.h"
 #include "gxshell_store.h"
 #include "gxshell_tree.h"
+#include "gxshellsearch.h"
+#include "gxshell_edgelist.h"
 
 #endif
