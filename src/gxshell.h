@@ -6,6 +6,8 @@
 #define GXSHELL_H
 
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include "gxprintf.h"
 #include "gxarray.h"
@@ -274,6 +276,10 @@ protected:
     GxShellReadSrfVariable *readSrfVar;
     mutable GXBOOL bbxIsValid;
     mutable GxVec3 bbxMin, bbxMax;
+    // Search keys of the vertices of each frozen polygon when it was frozen,
+    // by the polygon's slot: a melt must find the same vertices again, not
+    // new ones that took freed slots meanwhile.
+    std::unordered_map<int, std::vector<unsigned int>> frozenPolygonVertexKeys;
 
 public:
     // ---- lifecycle ----
@@ -547,7 +553,9 @@ public:
     // Makes a frozen vertex alive again; the cached box is dropped.
     GXRESULT MeltVertex(GxShellVertexHandle vtHd);
     // Makes a frozen polygon alive again and takes its vertices back.
-    // Refuses a polygon one of whose vertices is no longer alive.
+    // Refuses a polygon one of whose vertices is no longer alive, or is
+    // another vertex now (deleted and its slot reused while the polygon
+    // was frozen).
     GXRESULT MeltPolygon(GxShellPolygonHandle plHd);
     // Deletes a frozen item for good (detach hook first); GXERR, silently,
     // for any other handle.
@@ -599,6 +607,11 @@ public:
     GXRESULT SaveStl(const char *fName, const char *title) const;
     GXRESULT SaveStl(FILE *fp, const char *title) const;
     GXRESULT SaveStl(int &nIgnored, FILE *fp, const char *title) const;
+    // The forms with a path, ASCII and binary, write it complete or not at
+    // all (through a temporary file renamed into place): GXERR, with a file
+    // already there left as it was, when the file cannot be created or a
+    // write, the close or the rename fails. The forms with an open file
+    // write to it and answer GXERR when the stream reports an error.
     // Binary STL in the same four forms.
     GXRESULT SaveBinStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveBinStl(const char *fName, const char *title) const;

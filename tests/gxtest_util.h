@@ -1,6 +1,6 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, reading a whole file, and a still clock for progress
-// counters.
+// within a bound, reading and writing a whole file, listing a directory,
+// and a still clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 // Each component of v lies within eps of the expected one (eps 0: exact).
 inline void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
@@ -45,5 +49,29 @@ public:
 private:
     static std::uint64_t Still() { return 1000; }
 };
+
+// Replaces the file at path with the given bytes.
+inline void WriteWholeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in a directory, "." and ".." left out, sorted; empty when the
+// directory cannot be read.
+inline std::vector<std::string> DirectoryEntries(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 #endif

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -112,6 +115,12 @@ TEST(ShellStlAscii, FacetNormals)
          "0.000000 1.000000 0.000000"},
         {"zero area", {GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)}, false, GxVec3(),
          "0.000000 0.000000 0.000000"},
+        // Finite corners whose differences overflow to infinity.
+        {"corners at the ends of the range", {GxVec3(-1e308, 0, 0), GxVec3(1e308, 0, 0), GxVec3(-1e308, 1e308, 0)},
+         false, GxVec3(), "0.000000 0.000000 1.000000"},
+        {"corners far apart on every axis",
+         {GxVec3(-1.5e308, -1.5e308, 0), GxVec3(1.5e308, -1.5e308, 0), GxVec3(1.5e308, 1.5e308, 1e308)}, false,
+         GxVec3(), "0.000000 -0.316228 0.948683"},
     };
     for (const Case &c : cases) {
         GxShell s;
@@ -288,6 +297,23 @@ TEST(ShellStlBinary, BytesOfTrianglesAndPieces)
     std::remove(path.c_str());
 }
 
+// A piece of a larger polygon takes the polygon's stored normal, as given,
+// and computes its own only when the polygon has none.
+TEST(ShellStlBinary, PiecesTakeTheirPolygonsStoredNormal)
+{
+    GxShell s;
+    const PH kite = AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(2, -1, 0), GxVec3(4, 0, 0), GxVec3(2, 1, 0)});
+    ASSERT_EQ(s.SetNormalOfPolygon(kite, GxVec3(0, 0, 3)), GXOK);
+    const std::string path = TempPath("bin.stl");
+    ASSERT_EQ(s.SaveBinStl(path.c_str(), "abc"), GXOK);
+    std::string expected = "binstlabc" + std::string(71, ' ');
+    PutU32(expected, 2);
+    PutFloats(expected, {0, 0, 3, 0, 0, 0, 2, -1, 0, 2, 1, 0});
+    PutFloats(expected, {0, 0, 3, 2, -1, 0, 4, 0, 0, 2, 1, 0});
+    EXPECT_EQ(ReadFile(path), expected);
+    std::remove(path.c_str());
+}
+
 TEST(ShellStlBinary, HeaderIsPaddedOrCut)
 {
     GxShell empty;
@@ -327,6 +353,66 @@ TEST(ShellStlFailure, UnwritableOutputIsAnError)
     std::setvbuf(fp, nullptr, _IONBF, 0);
     EXPECT_EQ(s.SaveStl(fp, nullptr), GXERR);
     std::fclose(fp);
+}
+
+namespace {
+
+// While alive, files of this process cannot grow beyond `bytes`: a write
+// past it fails (EFBIG) as on a full disk instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+
+private:
+    rlimit old;
+    void (*oldHandler)(int);
+};
+
+} // namespace
+
+// A write that fails half-way leaves an earlier file at the path exactly as
+// it was, and no temporary file behind.
+TEST(ShellStlFailure, FailedWriteKeepsTheOldFile)
+{
+    GxShell s;
+    for (int i = 0; i < 200; ++i) {
+        AddPolygon(s, {GxVec3(i, 0, 0), GxVec3(i + 1, 0, 0), GxVec3(i, 1, 0)});
+    }
+    std::string dir = testing::TempDir() + "gxshellstl_keep_XXXXXX";
+    ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+    const std::string path = dir + "/out.stl";
+    const std::string good = "solid good\nendsolid\n";
+    for (int binary = 0; binary < 2; ++binary) {
+        WriteWholeFile(path, good);
+        {
+            FileSizeLimit limit(4096);
+            const GXRESULT r = binary ? s.SaveBinStl(path.c_str(), nullptr) : s.SaveStl(path.c_str(), nullptr);
+            EXPECT_EQ(r, GXERR) << binary;
+        }
+        EXPECT_EQ(ReadFile(path), good) << binary;
+        EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"out.stl"}) << binary;
+        // Without the limit the same call replaces the file in full.
+        ASSERT_EQ(binary ? s.SaveBinStl(path.c_str(), nullptr) : s.SaveStl(path.c_str(), nullptr), GXOK);
+        const std::string written = ReadFile(path);
+        EXPECT_GT(written.size(), 4096u) << binary;
+        if (binary) {
+            EXPECT_EQ(written.size(), 84u + 200u * 50u);
+        }
+        EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"out.stl"}) << binary;
+    }
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
 }
 
 // Coordinates are written exactly as printf's "%lf" writes them, also for
