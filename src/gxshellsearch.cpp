@@ -201,8 +201,9 @@ GXRESULT GxShellVtxToPlgTable::CleanUp()
     for (GXRESULT r = table.RewindElementEnumHandle(h); r == GXOK; r = table.FindNextElement(h)) {
         GxShellVtxToPlgTableEntry *entry = nullptr;
         table.GetElement(entry, h);
-        delete entry;
+        entryPool.Destroy(entry);
     }
+    entryPool.Release();
     return table.PrepareTable();
 }
 
@@ -228,12 +229,12 @@ GXRESULT GxShellVtxToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHand
             row[index].value->polygonList.Append(plHd);
             continue;
         }
-        GxShellVtxToPlgTableEntry *entry = new GxShellVtxToPlgTableEntry;
+        GxShellVtxToPlgTableEntry *entry = entryPool.Make();
         entry->polygonList.Append(plHd);
         if (table.AddElement(key, entry) != GXOK) {
             GxErrOut("%s", msgVtxPlgAddHead);
             GxErrOut("  Cannot add element\n");
-            delete entry;
+            entryPool.Destroy(entry);
         }
     }
     return GXOK;
@@ -265,7 +266,7 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
         }
         if (list.GetN() == 0) {
             table.DeleteElement(key, entry);
-            delete entry;
+            entryPool.Destroy(entry);
         }
     }
     return res;

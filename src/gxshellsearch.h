@@ -9,7 +9,11 @@
 #ifndef GXSHELLSEARCH_H
 #define GXSHELLSEARCH_H
 
+#include <memory>
+#include <new>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "gxshell.h"
 #include "gxshell_store.h"
@@ -28,6 +32,60 @@ inline GXRESULT GxShellSearchPolygonVertices(const GxShell &shl, GxShellPolygonH
     }
     return shl.GetPolygonMaybeFrozen(n, list, plHd);
 }
+
+// Storage for the many small objects of one table (one per vertex or per
+// edge): slots taken from chunks of 1024 and given back to a free list, so
+// that filling a table for a large mesh does not go to the heap once per
+// object.
+template <class T>
+class GxShellSearchObjectPool {
+public:
+    GxShellSearchObjectPool() : freeList(nullptr), usedInLast(chunkSize) {}
+    GxShellSearchObjectPool(const GxShellSearchObjectPool &) = delete;
+    GxShellSearchObjectPool &operator=(const GxShellSearchObjectPool &) = delete;
+
+    // A new object built from the arguments.
+    template <class... A>
+    T *Make(A &&...args)
+    {
+        Slot *s = freeList;
+        if (s) {
+            freeList = s->next;
+        } else {
+            if (usedInLast == chunkSize) {
+                chunks.emplace_back(new Slot[chunkSize]);
+                usedInLast = 0;
+            }
+            s = &chunks.back()[usedInLast++];
+        }
+        return new (s->object) T(std::forward<A>(args)...);
+    }
+    // Destroys an object of this pool and keeps its slot for reuse.
+    void Destroy(T *p)
+    {
+        p->~T();
+        Slot *s = reinterpret_cast<Slot *>(p);
+        s->next = freeList;
+        freeList = s;
+    }
+    // Frees all storage; every object must have been destroyed.
+    void Release()
+    {
+        chunks.clear();
+        freeList = nullptr;
+        usedInLast = chunkSize;
+    }
+
+private:
+    union Slot {
+        Slot *next;
+        alignas(T) unsigned char object[sizeof(T)];
+    };
+    static const std::size_t chunkSize = 1024;
+    std::vector<std::unique_ptr<Slot[]>> chunks;
+    Slot *freeList;
+    std::size_t usedInLast;
+};
 
 // Vertex search key to vertex handle.
 class GxShellVtxToVtxTable {
@@ -118,6 +176,9 @@ public:
     // list).
     const GxArray<GxShellPolygonHandle, 1> *FindPolygonList(const GxShell &shl, GxShellVertexHandle vtHd) const;
     GXRESULT SelfDiagnostic(const GxShell &shl) const;
+
+private:
+    GxShellSearchObjectPool<GxShellVtxToPlgTableEntry> entryPool;
 };
 
 // The edge entries of one edge hash key, drawn from the table's pool.
@@ -196,6 +257,7 @@ private:
     // Takes one listing of plHd off edge (a, b), the i-th of its walk.
     GXRESULT DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a,
                            GxShellVertexHandle b, long i);
+    GxShellSearchObjectPool<GxShellEdgToPlgTableEdgeList> listPool;
 };
 
 // For every vertex, the vertices it shares an edge with and how many polygon

@@ -81,8 +81,9 @@ GXRESULT GxShellEdgToPlgTable::CleanUp()
     for (GXRESULT r = table.RewindElementEnumHandle(h); r == GXOK; r = table.FindNextElement(h)) {
         GxShellEdgToPlgTableEdgeList *list = nullptr;
         table.GetElement(list, h);
-        delete list;
+        listPool.Destroy(list);
     }
+    listPool.Release();
     table.PrepareTable();
     edgeCount = 0;
     firstEdge = nullptr;
@@ -133,11 +134,11 @@ GXRESULT GxShellEdgToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHand
                 continue;
             }
         } else {
-            list = new GxShellEdgToPlgTableEdgeList(itemPool);
+            list = listPool.Make(itemPool);
             if (table.AddElement(key, list) != GXOK) {
                 GxErrOut("%s", msgEdgPlgAddHead);
                 GxErrOut("  Cannot add an element\n");
-                delete list;
+                listPool.Destroy(list);
                 return GXERR;
             }
         }
@@ -197,7 +198,7 @@ GXRESULT GxShellEdgToPlgTable::DeleteEdgeUse(const GxShell &shl, GxShellPolygonH
     list->edges.Delete(item);
     if (list->edges.GetN() == 0) {
         table.DeleteElement(key, list);
-        delete list;
+        listPool.Destroy(list);
     }
     return GXOK;
 }
