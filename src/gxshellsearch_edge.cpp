@@ -61,8 +61,12 @@ GxShellEdgToPlgTableEdgeList::~GxShellEdgToPlgTableEdgeList()
 
 int GxShellEdgToPlgTable::nAlloc = 0;
 
+// Edge entries come from the pool in blocks of 256: a large mesh then
+// takes a few thousand blocks instead of one per sixteen edges, whose
+// allocations (each past the allocator's small-object range) dominated the
+// filling of the table.
 GxShellEdgToPlgTable::GxShellEdgToPlgTable(int hashSize)
-    : table(hashSize), itemPool(16), edgeCount(0), firstEdge(nullptr), lastEdge(nullptr)
+    : table(hashSize), itemPool(256), edgeCount(0), firstEdge(nullptr), lastEdge(nullptr)
 {
     table.tableLabel = "Edge to Plg Table";
     ++nAlloc;
