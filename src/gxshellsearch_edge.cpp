@@ -32,6 +32,24 @@ std::uint64_t PairOf(GxShellVertexHandle a, GxShellVertexHandle b)
     return (static_cast<std::uint64_t>(x) << 32) | y;
 }
 
+// Calls edge(p, a, b) for each edge (v[k], v[k+1]) of every polygon p of the
+// shell in the shell's order, the closing edge last, stepping counter (when
+// given) once per polygon; an edge answering false ends its polygon's walk.
+template <class F>
+void ForEachPolygonEdge(const GxShell &shl, GxLoopCounter *counter, F edge)
+{
+    for (GxShellPolygonHandle p : shl.AllPolygon()) {
+        if (counter) {
+            counter->Increment();
+        }
+        int n;
+        const GxShellVertexHandle *v;
+        GxShellSearchPolygonVertices(shl, p, n, v);
+        for (int k = 0; k < n && edge(p, v[k], v[(k + 1) % n]); ++k) {
+        }
+    }
+}
+
 // Edge i of a polygon's walk (the walk starts with the closing edge):
 // (v[n-1], v[0]), (v[0], v[1]), ..., (v[n-2], v[n-1]).
 void WalkEdge(const GxShellVertexHandle *v, int n, int i, GxShellVertexHandle &a, GxShellVertexHandle &b)
@@ -292,27 +310,20 @@ GXRESULT GxShellEdgToPlgTable::SelfDiagnostic(const GxShell &shl) const
     GxPrintf("  Checking Polygon->Edge->Polygon\n");
     GxLoopCounter counter;
     counter.Begin(shl.GetNumPolygon());
-    for (GxShellPolygonHandle p : shl.AllPolygon()) {
-        counter.Increment();
-        int n;
-        const GxShellVertexHandle *v;
-        GxShellSearchPolygonVertices(shl, p, n, v);
-        for (int k = 0; k < n; ++k) {
-            const GxArray<GxShellPolygonHandle, 2> *list = GetEdgToPlgTable(shl, v[k], v[(k + 1) % n]);
-            if (!list) {
-                GxPrintf("  Cannot find polygon from its own edge(2)\n");
-                continue;
-            }
-            bool listed = false;
-            for (long j = 0; j < list->GetN() && !listed; ++j) {
-                listed = (*list)[j] == p;
-            }
-            if (listed) {
-                break;
-            }
-            GxPrintf("  Cannot find polygon from its own edge(1)\n");
+    ForEachPolygonEdge(shl, &counter, [&](GxShellPolygonHandle p, GxShellVertexHandle a, GxShellVertexHandle b) {
+        const GxArray<GxShellPolygonHandle, 2> *list = GetEdgToPlgTable(shl, a, b);
+        if (!list) {
+            GxPrintf("  Cannot find polygon from its own edge(2)\n");
+            return true;
         }
-    }
+        for (long j = 0; j < list->GetN(); ++j) {
+            if ((*list)[j] == p) {
+                return false;
+            }
+        }
+        GxPrintf("  Cannot find polygon from its own edge(1)\n");
+        return true;
+    });
     counter.End();
     GxPrintf("  Checking Edge->Polygon->Edge\n");
     counter.Begin(0);
@@ -537,14 +548,10 @@ GXRESULT GxShellVtxToEdgTable::SelfDiagnostic(const GxShell &shl) const
     // Every polygon edge once, so that each element is checked in constant
     // time instead of by a search through all polygons.
     std::unordered_set<std::uint64_t> polygonEdges;
-    for (GxShellPolygonHandle p : shl.AllPolygon()) {
-        int n;
-        const GxShellVertexHandle *v;
-        GxShellSearchPolygonVertices(shl, p, n, v);
-        for (int j = 0; j < n; ++j) {
-            polygonEdges.insert(PairOf(v[j], v[(j + 1) % n]));
-        }
-    }
+    ForEachPolygonEdge(shl, nullptr, [&](GxShellPolygonHandle, GxShellVertexHandle a, GxShellVertexHandle b) {
+        polygonEdges.insert(PairOf(a, b));
+        return true;
+    });
     GXRESULT res = GXOK;
     GxLoopCounter counter;
     counter.Begin(shl.GetNumVertex());
@@ -568,20 +575,14 @@ GXRESULT GxShellVtxToEdgTable::SelfDiagnostic(const GxShell &shl) const
     counter.End();
     GxPrintf("Checking Actual Edge -> Table Entry\n");
     counter.Begin(shl.GetNumPolygon());
-    for (GxShellPolygonHandle p : shl.AllPolygon()) {
-        counter.Increment();
-        int n;
-        const GxShellVertexHandle *v;
-        GxShellSearchPolygonVertices(shl, p, n, v);
-        for (int k = 0; k < n; ++k) {
-            const GxShellVertexHandle a = v[k], b = v[(k + 1) % n];
-            const Values *values = FindEdge(shl, a);
-            if (!values || FindElem(shl.GetSearchKey(a), a, *values, b) < 0) {
-                GxPrintf("Vertex To Edge Table is corrupted (3)\n");
-                res = GXERR;
-            }
+    ForEachPolygonEdge(shl, &counter, [&](GxShellPolygonHandle, GxShellVertexHandle a, GxShellVertexHandle b) {
+        const Values *values = FindEdge(shl, a);
+        if (!values || FindElem(shl.GetSearchKey(a), a, *values, b) < 0) {
+            GxPrintf("Vertex To Edge Table is corrupted (3)\n");
+            res = GXERR;
         }
-    }
+        return true;
+    });
     counter.End();
     GxPrintf("Done.\n");
     return res;
