@@ -553,6 +553,19 @@ GXBOOL InsideBox(const V &p, const V &min, const V &max)
     return GXTRUE;
 }
 
+// nom = a x b with a and b normalised first, then normalised itself, GXOK;
+// normalising the edges first keeps the degeneracy test independent of
+// their lengths. GXERR when a or b is too short (nom untouched) or the
+// product is (nom then holds it as computed).
+inline GXRESULT NormalOfUnitEdges(GxVec3 &nom, GxVec3 a, GxVec3 b)
+{
+    if (a.Normalize() != GXOK || b.Normalize() != GXOK) {
+        return GXERR;
+    }
+    nom = a ^ b;
+    return nom.Normalize();
+}
+
 } // namespace gxgeometry_detail
 
 // GXFALSE when on some axis min2 - tol > max1 or min1 - tol > max2: boxes

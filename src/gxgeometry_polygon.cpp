@@ -540,13 +540,7 @@ GXRESULT GxGetAverageNormalVector(GxVec3 &nom, long n, const GxVec3 *v)
         const GxVec3 &corner = *tri[idMap[k]];
         const GxVec3 &next = *tri[idMap[k + 1]];
         const GxVec3 &prev = *tri[idMap[k + 2]];
-        GxVec3 arriving = corner - prev;
-        GxVec3 leaving = next - corner;
-        if (arriving.Normalize() != GXOK || leaving.Normalize() != GXOK) {
-            continue;
-        }
-        nom = arriving ^ leaving;
-        if (nom.Normalize() == GXOK) {
+        if (gxgeometry_detail::NormalOfUnitEdges(nom, corner - prev, next - corner) == GXOK) {
             return GXOK;
         }
     }

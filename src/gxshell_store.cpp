@@ -8,7 +8,6 @@
 namespace {
 
 const char *const msgNoShell = "  GxShell hasn't been set!\n";
-const int storeBuckets = 16;
 
 // Prints the message of a store used before a shell was bound to it; the
 // operation named is the one that does the work, whatever alias was called.
@@ -18,188 +17,91 @@ void ReportNoShell(const char *operation)
     GxErrOut("%s", msgNoShell);
 }
 
-// The operations both single-key stores share, on the store's shell and key
-// store; H is the handle type of the store's items.
-template <class Store, class H>
-GXRESULT AddOne(Store &s, H hd)
+// The item that has the key now, through the search table of the shell;
+// null without a shell or a table.
+GxShellVertexHandle ItemOfKey(const GxShell &shl, const GxShellSearchTable &table, unsigned int key,
+                              GxShellVertexHandle)
 {
-    if (!s.shell) {
-        ReportNoShell("Add");
-        return GXERR;
-    }
-    return s.keyStore.AddKey(s.shell->GetSearchKey(hd));
+    return table.FindVertex(shl, key);
 }
 
-template <class Store, class H>
-GXRESULT AddMany(Store &s, long n, const H v[])
+GxShellPolygonHandle ItemOfKey(const GxShell &shl, const GxShellSearchTable &table, unsigned int key,
+                               GxShellPolygonHandle)
 {
-    if (!s.shell) {
-        ReportNoShell("Add");
-        return GXERR;
-    }
-    for (long i = 0; i < n; ++i) {
-        s.keyStore.AddKey(s.shell->GetSearchKey(v[i]));
-    }
-    return GXOK;
+    return table.FindPolygon(shl, key);
 }
 
-template <class Store, class H>
-GXRESULT DeleteOne(Store &s, H hd)
-{
-    if (!s.shell) {
-        ReportNoShell("Delete");
-        return GXERR;
-    }
-    return s.keyStore.DeleteKey(s.shell->GetSearchKey(hd));
-}
+} // namespace
 
-template <class Store, class H>
-GXBOOL IncludesOne(const Store &s, H hd)
-{
-    if (!s.shell) {
-        ReportNoShell("IsIncluded");
-        return GXFALSE;
-    }
-    return s.keyStore.IsIncluded(s.shell->GetSearchKey(hd));
-}
+// ---------------------------------------------------------------- items
 
-// The item that has the key now, through the search table of the store's
-// shell; null without a shell or a table.
-GxShellVertexHandle ItemOfKey(const GxShell *shl, unsigned int key, GxShellVertexHandle)
+template <class H>
+H GxShellItemStore<H>::const_iterator::operator*() const
 {
+    const GxShell *shl = store->shell;
     const GxShellSearchTable *table = shl ? shl->GetSearchTable() : nullptr;
-    return table ? table->FindVertex(*shl, key) : GxShellVertexHandle();
+    return table ? ItemOfKey(*shl, *table, *it, H()) : H();
 }
 
-GxShellPolygonHandle ItemOfKey(const GxShell *shl, unsigned int key, GxShellPolygonHandle)
-{
-    const GxShellSearchTable *table = shl ? shl->GetSearchTable() : nullptr;
-    return table ? table->FindPolygon(*shl, key) : GxShellPolygonHandle();
-}
-
-template <class Store, class H>
-GxArray<H, 1> ItemsOfStore(const Store &s)
+template <class H>
+GxArray<H, 1> GxShellItemStore<H>::GetArray() const
 {
     GxArray<H, 1> items;
-    for (H h : s) {
+    for (H h : *this) {
         items.Append(h);
     }
     return items;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- vertices
-
-GxShellVertexHandle GxShellVertexStore::const_iterator::operator*() const
+template <class H>
+GXRESULT GxShellItemStore<H>::Add(H hd)
 {
-    return ItemOfKey(store->shell, *it, GxShellVertexHandle());
+    if (!shell) {
+        ReportNoShell("Add");
+        return GXERR;
+    }
+    return keyStore.AddKey(shell->GetSearchKey(hd));
 }
 
-GxArray<GxShellVertexHandle, 1> GxShellVertexStore::GetArray() const
+template <class H>
+GXRESULT GxShellItemStore<H>::Add(long n, const H v[])
 {
-    return ItemsOfStore<GxShellVertexStore, GxShellVertexHandle>(*this);
+    if (!shell) {
+        ReportNoShell("Add");
+        return GXERR;
+    }
+    for (long i = 0; i < n; ++i) {
+        keyStore.AddKey(shell->GetSearchKey(v[i]));
+    }
+    return GXOK;
 }
 
-GxShellVertexStore::GxShellVertexStore() : keyStore(storeBuckets), shell(nullptr)
+template <class H>
+GXRESULT GxShellItemStore<H>::Delete(H hd)
 {
-    keyStore.EnableAutoResizing();
+    if (!shell) {
+        ReportNoShell("Delete");
+        return GXERR;
+    }
+    return keyStore.DeleteKey(shell->GetSearchKey(hd));
 }
 
-GxShellVertexStore::GxShellVertexStore(const GxShell &shl) : GxShellVertexStore()
+template <class H>
+GXBOOL GxShellItemStore<H>::IsIncluded(H hd) const
 {
-    shell = &shl;
+    if (!shell) {
+        ReportNoShell("IsIncluded");
+        return GXFALSE;
+    }
+    return keyStore.IsIncluded(shell->GetSearchKey(hd));
 }
 
-GxShellVertexStore::GxShellVertexStore(const GxShell &shl, long n, const GxShellVertexHandle v[])
-    : GxShellVertexStore(shl)
-{
-    Add(n, v);
-}
-
-GxShellVertexStore::GxShellVertexStore(const GxShell &shl, GxConstArrayMask<GxShellVertexHandle> v)
-    : GxShellVertexStore(shl)
-{
-    Add(v);
-}
-
-GXRESULT GxShellVertexStore::Add(GxShellVertexHandle vtHd)
-{
-    return AddOne(*this, vtHd);
-}
-
-GXRESULT GxShellVertexStore::Add(long n, const GxShellVertexHandle v[])
-{
-    return AddMany(*this, n, v);
-}
-
-GXRESULT GxShellVertexStore::Delete(GxShellVertexHandle vtHd)
-{
-    return DeleteOne(*this, vtHd);
-}
-
-GXBOOL GxShellVertexStore::IsIncluded(GxShellVertexHandle vtHd) const
-{
-    return IncludesOne(*this, vtHd);
-}
-
-// ---------------------------------------------------------------- polygons
-
-GxShellPolygonHandle GxShellPolygonStore::const_iterator::operator*() const
-{
-    return ItemOfKey(store->shell, *it, GxShellPolygonHandle());
-}
-
-GxArray<GxShellPolygonHandle, 1> GxShellPolygonStore::GetArray() const
-{
-    return ItemsOfStore<GxShellPolygonStore, GxShellPolygonHandle>(*this);
-}
-
-GxShellPolygonStore::GxShellPolygonStore() : keyStore(storeBuckets), shell(nullptr)
-{
-    keyStore.EnableAutoResizing();
-}
-
-GxShellPolygonStore::GxShellPolygonStore(const GxShell &shl) : GxShellPolygonStore()
-{
-    shell = &shl;
-}
-
-GxShellPolygonStore::GxShellPolygonStore(const GxShell &shl, int n, const GxShellPolygonHandle v[])
-    : GxShellPolygonStore(shl)
-{
-    Add(n, v);
-}
-
-GxShellPolygonStore::GxShellPolygonStore(const GxShell &shl, GxConstArrayMask<GxShellPolygonHandle> v)
-    : GxShellPolygonStore(shl)
-{
-    Add(v);
-}
-
-GXRESULT GxShellPolygonStore::Add(GxShellPolygonHandle plHd)
-{
-    return AddOne(*this, plHd);
-}
-
-GXRESULT GxShellPolygonStore::Add(long n, const GxShellPolygonHandle v[])
-{
-    return AddMany(*this, n, v);
-}
-
-GXRESULT GxShellPolygonStore::Delete(GxShellPolygonHandle plHd)
-{
-    return DeleteOne(*this, plHd);
-}
-
-GXBOOL GxShellPolygonStore::IsIncluded(GxShellPolygonHandle plHd) const
-{
-    return IncludesOne(*this, plHd);
-}
+template class GxShellItemStore<GxShellVertexHandle>;
+template class GxShellItemStore<GxShellPolygonHandle>;
 
 // ---------------------------------------------------------------- edges
 
-GxShellEdgeStore::GxShellEdgeStore() : keyStore(storeBuckets), shell(nullptr)
+GxShellEdgeStore::GxShellEdgeStore() : keyStore(GxShellStoreBuckets), shell(nullptr)
 {
     keyStore.EnableAutoResizing();
 }

@@ -1,6 +1,7 @@
 // gxshellstl.cpp -- reading ASCII and binary STL files into a shell (kind
 // detection, both readers, merging coincident corners) and writing a shell
-// as ASCII or binary STL, with the byte-order helpers of the binary form.
+// as ASCII or binary STL, with the little-endian byte helpers of the binary
+// form.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -69,7 +70,8 @@ void WriteBinStlTitle(FILE *fp, const char *title)
     fwrite(header, 1, sizeof(header), fp);
 }
 
-// The float stored low byte first at p, whatever the host's byte order.
+// The float stored low byte first at p, whatever the host's byte order
+// (the reading counterpart of WriteBinStlFloat).
 float GxGetFloat(const unsigned char *p)
 {
     const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -371,12 +373,6 @@ const long facetBytes = 50;
 const size_t readBlockBytes = 1 << 20;
 const int maxWords = 256;
 
-struct FileCloser {
-    void operator()(FILE *fp) const { fclose(fp); }
-};
-// A file closed when it goes out of scope.
-typedef std::unique_ptr<FILE, FileCloser> InputFile;
-
 enum StlKind { STLASCII, STLBINARY, STLUNKNOWN };
 
 // The kind of STL file by its first bytes (lower-cased here): ASCII when
@@ -419,7 +415,11 @@ bool IsFinite(const GxVec3 &v)
 // corners that had several candidates at the end (Finish).
 class StlFacetSink {
 public:
-    explicit StlFacetSink(GxShell &s) : shl(s), merger(GxTolerance), nBadCorner(0), nBadNormal(0) {}
+    // About expectedPoints vertices are expected (a sizing hint).
+    StlFacetSink(GxShell &s, long expectedPoints)
+        : shl(s), merger(GxTolerance, expectedPoints), nBadCorner(0), nBadNormal(0)
+    {
+    }
 
     // Adds the facet of n corners with the given normal; a facet with a
     // corner coordinate that is not finite is counted and skipped.
@@ -458,6 +458,14 @@ public:
         } else {
             ++nBadNormal;
             shl.SetNormalOfPolygon(h, GxVec3(0.0, 0.0, 0.0));
+        }
+    }
+
+    // Hints that the corners will be merged soon (see the merger's Prefetch).
+    void Prefetch(long n, const GxVec3 *corner, int stage) const
+    {
+        for (long i = 0; i < n; ++i) {
+            merger.Prefetch(corner[i], stage);
         }
     }
 
@@ -583,18 +591,20 @@ void ForEachLine(FILE *fp, GxLoopCounter &counter, LineHandler handle)
 GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
 {
     GxPrintf("%s", msgLooksAscii);
-    InputFile in(fopen(fName, "r"));
-    if (!in) {
+    GxFile in(fName, "r");
+    if (!in.IsOpen()) {
         return GXERR;
     }
-    FILE *fp = in.get();
+    FILE *fp = in.Get();
     fseek(fp, 0, SEEK_END);
     const long size = ftell(fp);
     fseek(fp, 0, SEEK_SET);
     GxLoopCounter counter;
     counter.BeginCounter(size);
 
-    StlFacetSink sink(shl);
+    // A closed mesh has about half as many vertices as facets, and an
+    // ASCII facet takes some 250 bytes.
+    StlFacetSink sink(shl, size / 500);
     bool inLoop = false;
     bool cornersOk = true;
     GxVec3 normal(0.0, 0.0, 0.0);
@@ -618,6 +628,7 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
             GxVec3 p;
             cornersOk = ParseTriple(av + 1, p) && cornersOk;
             points.push_back(p);
+            sink.Prefetch(1, &p, 0); // merged at the loop's end, some lines on
         } else if (ac >= 1 && std::strcmp(av[0], "endloop") == 0) {
             if (points.size() != 3) {
                 GxPrintf("%s", msgNonTriangular);
@@ -633,14 +644,22 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
     return GXOK;
 }
 
+// The normal and the three corners of a binary facet, widened to double.
+void DecodeFacet(const unsigned char *f, GxVec3 v[4])
+{
+    for (int k = 0; k < 4; ++k) {
+        v[k].Set(GxGetFloat(f + 12 * k), GxGetFloat(f + 12 * k + 4), GxGetFloat(f + 12 * k + 8));
+    }
+}
+
 GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
 {
     GxPrintf("%s", msgLooksBinary);
-    InputFile in(fopen(fName, "rb"));
-    if (!in) {
+    GxFile in(fName, "rb");
+    if (!in.IsOpen()) {
         return GXERR;
     }
-    FILE *fp = in.get();
+    FILE *fp = in.Get();
     unsigned char header[binaryHeaderBytes];
     const long headerGot = static_cast<long>(fread(header, 1, sizeof header, fp));
     if (headerGot < binaryHeaderBytes) {
@@ -654,7 +673,10 @@ GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
     GxLoopCounter counter;
     counter.BeginCounter(static_cast<long>(count));
 
-    StlFacetSink sink(shl);
+    fseek(fp, 0, SEEK_END);
+    const long size = ftell(fp);
+    fseek(fp, binaryHeaderBytes, SEEK_SET);
+    StlFacetSink sink(shl, (size - binaryHeaderBytes) / facetBytes / 2);
     std::vector<unsigned char> block(readBlockBytes / facetBytes * facetBytes);
     long nFacet = 0;
     size_t have = 0; // bytes in block, less than a facet after each pass
@@ -662,14 +684,20 @@ GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
     while ((got = fread(block.data() + have, 1, block.size() - have, fp)) > 0) {
         have += got;
         size_t at = 0;
+        GxVec3 v[4];
         for (; at + facetBytes <= have; at += facetBytes) {
             counter.ShowCounter(nFacet);
             ++nFacet;
-            const unsigned char *f = block.data() + at;
-            GxVec3 v[4];
-            for (int k = 0; k < 4; ++k) {
-                v[k].Set(GxGetFloat(f + 12 * k), GxGetFloat(f + 12 * k + 4), GxGetFloat(f + 12 * k + 8));
+            // The merger's memory is read at random: ask for the cells of
+            // facets a little ahead so that their fetches overlap.
+            for (int stage = 0; stage < 2; ++stage) {
+                const size_t ahead = at + facetBytes * static_cast<size_t>(stage == 0 ? 16 : 8);
+                if (ahead + facetBytes <= have) {
+                    DecodeFacet(block.data() + ahead, v);
+                    sink.Prefetch(3, v + 1, stage);
+                }
             }
+            DecodeFacet(block.data() + at, v);
             sink.AddFacet(3, v + 1, v[0], true);
         }
         std::memmove(block.data(), block.data() + at, have - at);
@@ -704,12 +732,12 @@ GXRESULT GxShell::MergeStl(const char *fName)
     unsigned char head[detectBytes];
     long n;
     {
-        InputFile in(fopen(fName, "rb"));
-        if (!in) {
+        GxFile in(fName, "rb");
+        if (!in.IsOpen()) {
             return GXERR;
         }
-        n = static_cast<long>(fread(head, 1, sizeof head, in.get()));
-        if (ferror(in.get())) {
+        n = static_cast<long>(fread(head, 1, sizeof head, in.Get()));
+        if (ferror(in.Get())) {
             return GXERR;
         }
     }

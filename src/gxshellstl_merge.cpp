@@ -11,8 +11,11 @@ namespace {
 
 // Cell numbers are clamped to +-cellLimit so that any double maps to one.
 const double cellLimit = 1125899906842624.0; // 2^50
-// A box spanning more cells than this on an axis (only when a bound has
-// overflowed to infinity) is answered by a scan of all points.
+// Cell boundaries are shifted off the round numbers (by this fraction of a
+// cell), so that points on a regular grid do not all lie at a boundary.
+const double cellShift = 0.3819660112501051;
+// A point whose reach spans more cells than this on an axis (only when a
+// bound overflows) is scanned by every query instead.
 const std::int64_t maxCellSpan = 4;
 const double inf = std::numeric_limits<double>::infinity();
 
@@ -22,35 +25,50 @@ bool InBox(const GxVec3 &x, const double lo[3], const double hi[3])
     return lo[0] <= x.x() && x.x() < hi[0] && lo[1] <= x.y() && x.y() < hi[1] && lo[2] <= x.z() && x.z() < hi[2];
 }
 
-std::uint64_t Mix(std::uint64_t h)
+std::uint64_t CellHash(std::int64_t i, std::int64_t j, std::int64_t k)
 {
+    std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9e3779b97f4a7c15ULL ^
+                      static_cast<std::uint64_t>(j) * 0xc2b2ae3d27d4eb4fULL ^
+                      static_cast<std::uint64_t>(k) * 0x165667b19e3779f9ULL;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
     h ^= h >> 33;
     return h;
 }
 
+std::size_t PowerOfTwoAtLeast(double n)
+{
+    std::size_t size = 1024;
+    while (static_cast<double>(size) < n && size < (static_cast<std::size_t>(1) << 40)) {
+        size *= 2;
+    }
+    return size;
+}
+
 } // namespace
 
-GxStlCornerMerger::GxStlCornerMerger(double tol)
-    : t(tol), gridOk(false), inv(0.0), nUsed(0), allHead(-1)
+GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), gridOk(false), inv(0.0), nUsed(0)
 {
-    const double edge = 4.0 * std::fabs(tol);
+    const double edge = 16.0 * std::fabs(tol);
     if (std::isfinite(edge) && edge > 0.0) {
         inv = 1.0 / edge;
         gridOk = std::isfinite(inv) && inv > 0.0;
     }
-    slots.resize(gridOk ? 1024 : 0);
-    for (Slot &s : slots) {
-        s.head = -1;
+    if (gridOk) {
+        // About two cells per point, at most three quarters of the slots
+        // in use.
+        const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
+        slots.resize(PowerOfTwoAtLeast(2.7 * expected));
+        for (Slot &s : slots) {
+            s.head = -1;
+        }
+        entries.reserve(static_cast<std::size_t>(2.0 * expected));
     }
 }
 
 std::int64_t GxStlCornerMerger::Cell(double x) const
 {
-    double c = std::floor(x * inv);
+    double c = std::floor(x * inv + cellShift);
     if (!(c >= -cellLimit)) {
         c = -cellLimit;
     }
@@ -60,15 +78,11 @@ std::int64_t GxStlCornerMerger::Cell(double x) const
     return static_cast<std::int64_t>(c);
 }
 
-std::size_t GxStlCornerMerger::SlotOf(const std::int64_t k[3]) const
+std::size_t GxStlCornerMerger::SlotOf(std::uint64_t hash) const
 {
-    const std::uint64_t h = Mix(static_cast<std::uint64_t>(k[0]) * 0x9e3779b97f4a7c15ULL ^
-                                static_cast<std::uint64_t>(k[1]) * 0xc2b2ae3d27d4eb4fULL ^
-                                static_cast<std::uint64_t>(k[2]) * 0x165667b19e3779f9ULL);
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
-    while (slots[i].head >= 0 &&
-           (slots[i].key[0] != k[0] || slots[i].key[1] != k[1] || slots[i].key[2] != k[2])) {
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (slots[i].head >= 0 && slots[i].hash != hash) {
         i = (i + 1) & mask;
     }
     return i;
@@ -84,7 +98,7 @@ void GxStlCornerMerger::Grow()
     }
     for (const Slot &s : old) {
         if (s.head >= 0) {
-            slots[SlotOf(s.key)] = s;
+            slots[SlotOf(s.hash)] = s;
         }
     }
 }
@@ -109,59 +123,80 @@ void GxStlCornerMerger::Find(const GxVec3 &p, std::vector<int> &found) const
     if (!(lo[0] < hi[0] && lo[1] < hi[1] && lo[2] < hi[2])) {
         return; // empty or NaN box
     }
-    std::int64_t k0[3], k1[3];
-    bool scan = !gridOk;
-    for (int a = 0; a < 3 && !scan; ++a) {
-        k0[a] = Cell(lo[a]);
-        k1[a] = Cell(hi[a]);
-        scan = k1[a] - k0[a] > maxCellSpan;
-    }
-    if (scan) {
-        for (int i = 0; i < static_cast<int>(pos.size()); ++i) {
-            if (InBox(pos[i], lo, hi)) {
-                found.push_back(i);
-            }
+    for (int i : wide) {
+        if (InBox(pos[i], lo, hi)) {
+            found.push_back(i);
         }
-        return;
     }
-    std::int64_t k[3];
-    for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
-        for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
-            for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
-                for (int i = slots[SlotOf(k)].head; i >= 0; i = next[i]) {
-                    if (InBox(pos[i], lo, hi)) {
-                        found.push_back(i);
-                    }
-                }
+    if (gridOk) {
+        const Slot &s = slots[SlotOf(CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z())))];
+        for (int e = s.head; e >= 0; e = entries[e].next) {
+            if (InBox(entries[e].p, lo, hi)) {
+                found.push_back(entries[e].point);
             }
         }
     }
     if (found.size() > 1) {
         std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
     }
 }
 
+void GxStlCornerMerger::Prefetch(const GxVec3 &p, int stage) const
+{
+    if (!gridOk) {
+        return;
+    }
+    const std::uint64_t h = CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z()));
+    const Slot &s = slots[static_cast<std::size_t>(h) & (slots.size() - 1)];
+    if (stage == 0) {
+        __builtin_prefetch(&s);
+    } else if (s.head >= 0 && s.hash == h) {
+        __builtin_prefetch(&entries[s.head]);
+    }
+}
+
+// A box of half-width t holds a point only when the box's centre lies within
+// 2t of it on every axis (the rounding of p - t and p + t moves a bound by at
+// most t while the box is not empty), so the point is listed in every cell
+// that meets its 2t reach, the reach widened outward by one step of rounding.
 int GxStlCornerMerger::AddPoint(const GxVec3 &p)
 {
     const int id = static_cast<int>(pos.size());
     pos.push_back(p);
-    next.push_back(-1);
-    if (!gridOk || std::isnan(p.x()) || std::isnan(p.y()) || std::isnan(p.z())) {
-        return id; // scanned in full, or never inside any box
+    if (std::isnan(p.x()) || std::isnan(p.y()) || std::isnan(p.z())) {
+        return id; // never inside any box
     }
-    if ((nUsed + 1) * 2 > slots.size()) {
-        Grow();
+    std::int64_t k0[3], k1[3];
+    bool scan = !gridOk;
+    const double reach = 2.0 * std::fabs(t);
+    for (int a = 0; a < 3 && !scan; ++a) {
+        k0[a] = Cell(std::nextafter(p[a] - reach, -inf));
+        k1[a] = Cell(std::nextafter(p[a] + reach, inf));
+        scan = k1[a] - k0[a] > maxCellSpan;
     }
-    const std::int64_t k[3] = {Cell(p.x()), Cell(p.y()), Cell(p.z())};
-    Slot &s = slots[SlotOf(k)];
-    if (s.head < 0) {
-        s.key[0] = k[0];
-        s.key[1] = k[1];
-        s.key[2] = k[2];
-        ++nUsed;
+    if (scan) {
+        wide.push_back(id);
+        return id;
     }
-    next[id] = s.head;
-    s.head = id;
+    std::int64_t k[3];
+    for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
+        for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
+            for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
+                if ((nUsed + 1) * 4 > slots.size() * 3) {
+                    Grow();
+                }
+                const std::uint64_t h = CellHash(k[0], k[1], k[2]);
+                Slot &s = slots[SlotOf(h)];
+                if (s.head < 0) {
+                    s.hash = h;
+                    ++nUsed;
+                }
+                entries.push_back(Entry{p, id, s.head});
+                s.head = static_cast<int>(entries.size()) - 1;
+            }
+        }
+    }
     return id;
 }
 
@@ -203,6 +238,7 @@ public:
         mn.resize(n);
         mx.resize(n);
         minId.resize(n);
+        gone.assign(n, 0);
         root = Build(0, n, 0, -1);
     }
 
@@ -238,9 +274,9 @@ public:
         return best == none ? -1 : best;
     }
 
+    // Takes the point out of later answers.
     void Remove(int id)
     {
-        gone.resize(key.size(), 0);
         gone[id] = 1;
         for (int m = at[id]; m >= 0; m = up[m]) {
             int v = present(perm[m]) ? perm[m] : none;
@@ -261,7 +297,7 @@ private:
     std::vector<char> gone;
     int root;
 
-    bool present(int id) const { return gone.empty() || !gone[id]; }
+    bool present(int id) const { return !gone[id]; }
 
     static bool Inside(const GxVec3 &k, const double lo[3], const double hi[3], const bool hiSet[3])
     {

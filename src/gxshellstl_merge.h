@@ -18,11 +18,15 @@
 // by Resolve, which walks the tree's cells once for all such corners.
 class GxStlCornerMerger {
 public:
-    // Box half-width t (GxTolerance at the start of the reading).
-    explicit GxStlCornerMerger(double t);
+    // Box half-width t (GxTolerance at the start of the reading); about
+    // expectedPoints points are expected (only a sizing hint).
+    GxStlCornerMerger(double t, long expectedPoints);
 
     // The candidates of the box around p, in creation order, into found.
     void Find(const GxVec3 &p, std::vector<int> &found) const;
+    // Hints that the cell of p will be read soon: stage 0 fetches its slot,
+    // stage 1 (a little later) its first entry. Changes nothing.
+    void Prefetch(const GxVec3 &p, int stage) const;
     // Records a new point at p; returns its number (creation order).
     int AddPoint(const GxVec3 &p);
     // Records that a corner had the candidates found (two or more) and gets
@@ -34,26 +38,37 @@ public:
     long NumPoint() const { return static_cast<long>(pos.size()); }
 
 private:
+    // A grid cell, found by the hash of its three numbers; cells whose
+    // hashes coincide share one list, which the exact box test sorts out.
     struct Slot {
-        std::int64_t key[3];
-        int head; // first point of the cell, -1 for a free slot
+        std::uint64_t hash;
+        int head; // first entry of the cell, -1 for a free slot
+    };
+    // A point listed in one of the cells its reach touches.
+    struct Entry {
+        GxVec3 p;
+        int point;
+        int next; // next entry of the same cell, -1 at the end
     };
 
     double t;
-    // Grid: cell edge 4t; gridOk false when the edge or its inverse is not
-    // a usable finite number (then one list holds every point).
+    // Grid of cell edge 16t. Each point is listed in every cell that a
+    // corner whose box holds it can lie in, so a query reads one cell.
+    // gridOk is false when the edge or its inverse is not a usable finite
+    // number; then, like points whose reach overflows, all points are
+    // listed in `wide` and scanned by every query.
     bool gridOk;
     double inv;
     std::vector<GxVec3> pos;
-    std::vector<int> next;      // next point of the same cell, -1 at the end
-    std::vector<Slot> slots;    // open addressing, power-of-two size
+    std::vector<Entry> entries;
+    std::vector<Slot> slots; // open addressing, power-of-two size
     std::size_t nUsed;
-    int allHead;                // the single list when the grid is off
+    std::vector<int> wide;
     std::vector<int> ambiguousStart; // start of each corner's candidates
     std::vector<int> ambiguousList;
 
     std::int64_t Cell(double x) const;
-    std::size_t SlotOf(const std::int64_t k[3]) const;
+    std::size_t SlotOf(std::uint64_t hash) const;
     void Grow();
     void Box(const GxVec3 &p, double lo[3], double hi[3]) const;
 };

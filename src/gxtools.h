@@ -33,6 +33,7 @@
 #include "gxgeometry_plane.h"
 #include "gxgeometry_collision.h"
 #include "gxadvgeometry_polygon.h"
+#include "gxadvgeometry_sphere.h"
 #include "gxclip.h"
 #include "gxsword.h"
 #include "gxsword_utility.h"

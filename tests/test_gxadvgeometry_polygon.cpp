@@ -1,6 +1,7 @@
 // Tests of point-set sorting, convex triangulation, polygon and triangle
 // penetration, box side tests, inside points, lengths, warpage, edge
-// searches, face angles and inward-pointing vectors.
+// searches, face angles, inward-pointing vectors and the clipping of a 2D
+// line by a polygon.
 #include "gxadvgeometry_polygon.h"
 
 #include "gxgeometry_polygon.h"
@@ -559,4 +560,128 @@ TEST(PointingInside, FromVertexAndFromEdge)
 TEST(AverageNormal, ArrayViewForm)
 {
     ExpectVec(GxGetAverageNormalVector(GxConstArrayMask<GxVec3>(4, kSquare3)), 0, 0, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Clipping a 2D line by a polygon
+
+namespace {
+
+using Points = std::vector<GxVec2>;
+
+Points ToVector(const GxArray<GxVec2, 2> &a)
+{
+    Points out;
+    for (long i = 0; i < a.GetN(); ++i) {
+        out.push_back(a[i]);
+    }
+    return out;
+}
+
+void ExpectPoints(const Points &got, const Points &want, const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        ExpectVec(got[i], want[i].x(), want[i].y(), 1e-12);
+    }
+}
+
+// Even-odd point-in-polygon by horizontal crossings, for points off the
+// boundary.
+bool InsideByCrossings(const GxVec2 &p, const GxVec2 *v, int n)
+{
+    bool in = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        if ((v[i].y() > p.y()) != (v[j].y() > p.y()) &&
+            p.x() < (v[j].x() - v[i].x()) * (p.y() - v[i].y()) / (v[j].y() - v[i].y()) + v[i].x()) {
+            in = !in;
+        }
+    }
+    return in;
+}
+
+} // namespace
+
+TEST(ClipLineByPolygon, SquareCases)
+{
+    const GxVec2 sq[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const GxConstArrayMask<GxVec2> plg(4, sq);
+    const GxRectTemplate<GxVec2> box(GxVec2(0, 0), GxVec2(2, 2));
+    struct Case {
+        GxVec2 p1, p2;
+        Points in, out;
+    } cases[] = {
+        {{-1, 1}, {3, 1}, {{0, 1}, {2, 1}}, {{-1, 1}, {0, 1}, {2, 1}, {3, 1}}},
+        {{0.5, 0.5}, {1.5, 1.5}, {{0.5, 0.5}, {1.5, 1.5}}, {}},
+        // Rejected by the rectangle at once.
+        {{3, 0}, {4, 5}, {}, {{3, 0}, {4, 5}}},
+        // Through two corners, each met from both of its edges.
+        {{3, -1}, {-1, 3}, {{2, 0}, {0, 2}}, {{3, -1}, {2, 0}, {0, 2}, {-1, 3}}},
+        {{-1, -1}, {3, 3}, {{0, 0}, {2, 2}}, {{-1, -1}, {0, 0}, {2, 2}, {3, 3}}},
+        // Starting on an edge: the crossing at p1 is not kept.
+        {{0, 1}, {1, 1}, {{0, 1}, {1, 1}}, {}},
+        // Along an edge: on the boundary counts as outside.
+        {{0, 0}, {2, 0}, {}, {{0, 0}, {2, 0}}},
+        // Ending exactly on a corner from outside.
+        {{-1, -1}, {0, 0}, {}, {{-1, -1}, {0, 0}}},
+    };
+    GxArray<GxVec2, 2> inside, outside;
+    for (const Case &c : cases) {
+        // Leftovers of an earlier call are dropped.
+        inside.Append(GxVec2(9, 9));
+        outside.Append(GxVec2(9, 9));
+        GxClipLineByPolygon(inside, outside, c.p1, c.p2, plg, box);
+        const std::string what = std::string(c.p1.Txt("%g %g")) + " - " + c.p2.Txt("%g %g");
+        ExpectPoints(ToVector(inside), c.in, "inside " + what);
+        ExpectPoints(ToVector(outside), c.out, "outside " + what);
+    }
+}
+
+TEST(ClipLineByPolygon, ConcaveTeethAgreeWithSampling)
+{
+    // A comb with three teeth; segments cross it in many pieces.
+    const GxVec2 comb[10] = {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 1}, {0, 1}};
+    const GxConstArrayMask<GxVec2> plg(10, comb);
+    const GxRectTemplate<GxVec2> box(GxVec2(0, 0), GxVec2(7, 3));
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(-1, 8);
+    GxArray<GxVec2, 2> inside, outside;
+    for (int t = 0; t < 200; ++t) {
+        const GxVec2 p1(u(rng), u(rng) * 0.5), p2(u(rng), u(rng) * 0.5);
+        GxClipLineByPolygon(inside, outside, p1, p2, plg, box);
+        ASSERT_EQ(inside.GetN() % 2, 0);
+        ASSERT_EQ(outside.GetN() % 2, 0);
+        // Pieces join up from p1 to p2; sorted along the segment, each ends
+        // where the next starts.
+        std::vector<std::pair<GxVec2, GxVec2>> pieces;
+        for (const GxArray<GxVec2, 2> *a : {&inside, &outside}) {
+            for (long i = 0; i < a->GetN(); i += 2) {
+                pieces.push_back({(*a)[i], (*a)[i + 1]});
+            }
+        }
+        const GxVec2 dir = p2 - p1;
+        std::sort(pieces.begin(), pieces.end(),
+                  [&](const auto &a, const auto &b) { return (a.first - p1) * dir < (b.first - p1) * dir; });
+        ExpectVec(pieces.front().first, p1.x(), p1.y(), 0.0);
+        ExpectVec(pieces.back().second, p2.x(), p2.y(), 0.0);
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            ExpectVec(pieces[i].second, pieces[i + 1].first.x(), pieces[i + 1].first.y(), 0.0);
+        }
+        double insideLength = 0.0;
+        for (long i = 0; i < inside.GetN(); i += 2) {
+            insideLength += (inside[i + 1] - inside[i]).GetLength();
+        }
+        double total = insideLength;
+        for (long i = 0; i < outside.GetN(); i += 2) {
+            total += (outside[i + 1] - outside[i]).GetLength();
+        }
+        EXPECT_NEAR(total, dir.GetLength(), 1e-9) << t;
+        // The share of the segment inside, by sampling.
+        const int samples = 20000;
+        int hits = 0;
+        for (int k = 0; k < samples; ++k) {
+            hits += InsideByCrossings(p1 + ((k + 0.5) / samples) * dir, comb, 10) ? 1 : 0;
+        }
+        EXPECT_NEAR(insideLength, dir.GetLength() * hits / samples, dir.GetLength() * 22.0 / samples) << t;
+    }
 }

@@ -3,6 +3,7 @@
 // outlive their source, cleaning up, and lists larger than the first bucket
 // table.
 #include "gxshell_edgelist.h"
+#include "gxtest_shell.h"
 #include "gxtest_topology.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,6 @@ namespace {
 
 typedef GxShellVertexHandle VH;
 typedef GxShellPolygonHandle PH;
-
-// The unit cube of six quadrilaterals over eight shared corners.
-std::vector<PH> AddCube(GxShell &s)
-{
-    VH c[8];
-    for (int i = 0; i < 8; ++i) {
-        c[i] = s.AddVertexH(GxVec3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
-    }
-    static const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                    {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<PH> out;
-    for (const auto &f : faces) {
-        const VH q[4] = {c[f[0]], c[f[1]], c[f[2]], c[f[3]]};
-        out.push_back(s.AddPolygonH(4, q));
-    }
-    return out;
-}
 
 // Every edge of the list against the polygons of the shell: each polygon
 // edge is found, in the direction of the first polygon (in shell order)
@@ -76,7 +60,7 @@ void ExpectEdgesOf(const GxShell &s, const GxShellEdgeList &list)
 TEST(ShellEdgeList, CubeHasTwelveEdgesOfTwoFaces)
 {
     GxShell s;
-    AddCube(s);
+    AddTestCube(s);
     GxShellEdgeList list;
     EXPECT_EQ(list.Build(s), GXOK);
     EXPECT_EQ(list.GetNumEdge(), 12);

@@ -4,6 +4,7 @@
 // the sub-tables (empty polygons, one-sided or missing entries, tables bound
 // to two shells, degenerate vertex-list matches, large search keys).
 #include "gxshellsearch.h"
+#include "gxtest_shell.h"
 #include "gxtest_topology.h"
 #include "gxtest_util.h"
 
@@ -348,6 +349,22 @@ TEST(ShellSearchTable, StlReadingIntoAShellWithATable)
     GetCapturedStdout();
     EXPECT_TRUE(Consistent(s, t));
     std::remove(path.c_str());
+}
+
+TEST(ShellSearchTable, TriangulatingPolygonsKeepsTheTableInStep)
+{
+    GxShell s;
+    GxShellSearchTable t;
+    ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
+    const TestCube cube = AddTestCube(s);
+    for (int f = 0; f < 6; ++f) {
+        GxArray<PH, 1> made;
+        CaptureStdout();
+        EXPECT_EQ(s.Triangulate(made, cube.face[f], f % 2 == 0 ? GXTRUE : GXFALSE), GXOK) << f;
+        GetCapturedStdout();
+        ASSERT_TRUE(Consistent(s, t)) << f;
+    }
+    EXPECT_EQ(QuietDiagnostic(t, s), GXOK);
 }
 
 // A fan around one vertex puts hundreds of neighbours on it, so its edges
