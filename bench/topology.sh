@@ -1,22 +1,23 @@
 #!/bin/sh
 # topology.sh -- times attaching a search table and building the edge list
-# on closed triangle meshes of 100k, 300k and 1M triangles, next to reading
-# the same mesh from a binary STL file, and attaching a table to a fan whose
-# centre vertex is used by every triangle (with one edge query per spoke).
-# Usage: bench/topology.sh [build-dir]   (default build; the library must be
-# built there: cmake --build build --target gxtools)
+# on closed triangle meshes of about 100k, 300k and 1M triangles, next to
+# reading the same mesh from a binary STL file, and attaching a table to a
+# fan whose centre vertex is used by every triangle (then one edge query per
+# spoke). Prints wall seconds of each step.
+# Usage: bench/topology.sh [path/to/topology_bench]
+#   (default build/bin/topology_bench, else build/release/bin/topology_bench;
+#   build with -DCMAKE_BUILD_TYPE=Release for meaningful numbers)
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build}
-lib=$build/libgxtools.a
-if [ ! -f "$lib" ]; then
-    echo "libgxtools.a not found in $build; build first (cmake -S . -B build && cmake --build build --target gxtools)" >&2
+prog=${1:-}
+if [ -z "$prog" ]; then
+    prog=$here/build/bin/topology_bench
+    [ -x "$prog" ] || prog=$here/build/release/bin/topology_bench
+fi
+if [ ! -x "$prog" ]; then
+    echo "topology_bench not found at $prog; build first (cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target topology_bench)" >&2
     exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-g++ -std=c++17 -O2 -ffp-contract=off -I"$here/src" "$here/bench/topology_bench.cpp" "$lib" -o "$work/topology_bench"
-"$work/topology_bench" 100000 300000 1000000
+"$prog" 100000 300000 1000000

@@ -2,7 +2,7 @@
 // reading the mesh from a binary STL file, attaching a search table to it,
 // and building its edge list; and attaching a table to a fan whose centre
 // vertex is used by every triangle. Prints one line per mesh.
-// Usage: topology_bench triangles...
+// Usage: topology_bench triangles...   (bench/topology.sh runs it)
 #include "gxtools.h"
 
 #include <chrono>

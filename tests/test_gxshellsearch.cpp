@@ -205,6 +205,10 @@ public:
             return "add polygon";
         }
         case 4:
+            if (!polygons.empty() && Pick(3) == 0) {
+                s.InvertPolygon(PickItem(polygons));
+                return "invert polygon";
+            }
             if (!polygons.empty()) {
                 const std::vector<VH> list = RandomList();
                 s.ModifyPolygon(PickItem(polygons), static_cast<long>(list.size()), list.data());
@@ -615,7 +619,16 @@ TEST(ShellSearchTableQuery, BoundaryThreeWayEdgeAndUnknownItems)
     const PH p3 = s.AddPolygonH(3, t3);
     EXPECT_EQ(t.GetNeighborPolygon(s, p1, 0), PH());
     EXPECT_EQ(t.GetNumPolygonUsingEdge(s, a, b), 3);
-    EXPECT_EQ(t.GetSharedEdge(edge, s, p3, p3 == p1 ? p2 : p1), GXOK);
+    EXPECT_EQ(t.GetSharedEdge(edge, s, p3, p1), GXOK);
+    EXPECT_EQ(edge[0], a);
+    EXPECT_EQ(edge[1], b);
+    // A quadrilateral on b-c: the edge comes in the triangle's direction.
+    const VH q4[4] = {c, b, e, lone};
+    const PH quad = s.AddPolygonH(4, q4);
+    EXPECT_EQ(t.GetSharedEdge(edge, s, quad, p1), GXOK);
+    EXPECT_EQ(edge[0], b);
+    EXPECT_EQ(edge[1], c);
+    EXPECT_EQ(s.DeletePolygon(quad), GXOK);
     // Nothing known: null answers, no message.
     CaptureStdout();
     int n = 7;
