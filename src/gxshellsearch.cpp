@@ -230,6 +230,14 @@ GXRESULT GxShellVtxToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHand
             continue;
         }
         GxShellVtxToPlgTableEntry *entry = entryPool.Make();
+        // The vertex's use count is the length its list will reach once all
+        // polygons are registered (as when a table is attached to a built
+        // mesh), so the list is given that room at once.
+        const int uses = key == GXNULLHASHKEY ? 0 : shl.GetVertexReferenceCount(v[i]);
+        if (uses > 1) {
+            entry->polygonList.Resize(uses);
+            entry->polygonList.Resize(0);
+        }
         entry->polygonList.Append(plHd);
         if (table.AddElement(key, entry) != GXOK) {
             GxErrOut("%s", msgVtxPlgAddHead);
