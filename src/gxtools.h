@@ -1,5 +1,5 @@
 // gxtools.h -- umbrella header of the gxtools library: everything a program
-// needs, from the base services up to the polygon mesh.
+// needs, from the base services up to the polygon mesh and its lattice.
 #ifndef GXTOOLS_H
 #define GXTOOLS_H
 
@@ -44,5 +44,8 @@
 #include "gxshell_tree.h"
 #include "gxshellsearch.h"
 #include "gxshell_edgelist.h"
+
+// Solid queries over a mesh.
+#include "gxshelllattice.h"
 
 #endif
