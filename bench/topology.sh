@@ -10,14 +10,7 @@
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-prog=${1:-}
-if [ -z "$prog" ]; then
-    prog=$here/build/bin/topology_bench
-    [ -x "$prog" ] || prog=$here/build/release/bin/topology_bench
-fi
-if [ ! -x "$prog" ]; then
-    echo "topology_bench not found at $prog; build first (cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target topology_bench)" >&2
-    exit 1
-fi
+. "$here/bench/lib.sh"
+find_bench_program topology_bench "${1:-}"
 
 "$prog" 100000 300000 1000000
