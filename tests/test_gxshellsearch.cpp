@@ -666,6 +666,33 @@ TEST(ShellSearchTableQuery, BoundaryThreeWayEdgeAndUnknownItems)
     EXPECT_EQ(t.GetEdge(s, h)[1], a);
 }
 
+// Edges (2, 3) and (1, 5) by vertex key share the edge hash key
+// 2 + 3 + 2 = 1 + 5 + 1, so they meet in one bucket list.
+TEST(ShellSearchTableQuery, EdgesOfOneHashKeyAreToldApart)
+{
+    GxShell s;
+    GxShellSearchTable t;
+    ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
+    VH v[6];
+    for (int k = 1; k <= 5; ++k) {
+        v[k] = s.AddVertexH(GxVec3(k, 0, 0));
+        ASSERT_EQ(s.GetSearchKey(v[k]), static_cast<unsigned int>(k));
+    }
+    const VH e23[2] = {v[2], v[3]}, e15[2] = {v[1], v[5]};
+    const PH p = s.AddPolygonH(2, e23);
+    EXPECT_EQ(t.FindPolygonListByEdge(s, 1u, 5u), nullptr);
+    EXPECT_EQ(t.FindPolygonListByEdge(s, v[5], v[1]), nullptr);
+    ASSERT_NE(t.FindPolygonListByEdge(s, 3u, 2u), nullptr);
+    const PH q = s.AddPolygonH(2, e15);
+    EXPECT_EQ(t.GetNumPolygonUsingEdge(s, v[1], v[5]), 2);
+    EXPECT_EQ((*t.FindPolygonListByEdge(s, 5u, 1u))[0], q);
+    EXPECT_EQ((*t.FindPolygonListByEdge(s, v[2], v[3]))[1], p);
+    EXPECT_EQ(t.edgToPlg.table.nElem, 1);
+    EXPECT_EQ(s.DeletePolygon(p), GXOK);
+    EXPECT_EQ(t.FindPolygonListByEdge(s, v[2], v[3]), nullptr);
+    EXPECT_TRUE(Consistent(s, t));
+}
+
 TEST(ShellSearchTableQuery, PolygonsByVertexList)
 {
     GxShell s;
