@@ -63,6 +63,43 @@ GXRESULT KeyTableDiagnostic(const GxHashTable<H> &table, const GxShell &shl, con
     return res;
 }
 
+// How often h appears among the n handles at v.
+int CountOf(const GxShellVertexHandle *v, int n, GxShellVertexHandle h)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        count += v[i] == h ? 1 : 0;
+    }
+    return count;
+}
+
+// Position of the first listing of plHd, or -1. When the polygon is known
+// to be listed at most once, the list is searched from both ends at once:
+// polygons are often taken away in the reverse order of their adding (the
+// last-made first), which then costs a step instead of a walk over every
+// polygon of a vertex that hundreds of thousands of polygons use.
+long FirstListing(const GxArray<GxShellPolygonHandle, 1> &list, GxShellPolygonHandle plHd, bool once)
+{
+    const long n = list.GetN();
+    if (!once) {
+        for (long k = 0; k < n; ++k) {
+            if (list[k] == plHd) {
+                return k;
+            }
+        }
+        return -1;
+    }
+    for (long lo = 0, hi = n - 1; lo <= hi; ++lo, --hi) {
+        if (list[lo] == plHd) {
+            return lo;
+        }
+        if (list[hi] == plHd) {
+            return hi;
+        }
+    }
+    return -1;
+}
+
 // A hash size given as a count of items: the long count clamped into int.
 int BucketsFor(long n)
 {
@@ -266,11 +303,9 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
         }
         GxShellVtxToPlgTableEntry *entry = row[index].value;
         GxArray<GxShellPolygonHandle, 1> &list = entry->polygonList;
-        for (long k = 0; k < list.GetN(); ++k) {
-            if (list[k] == plHd) {
-                list.Delete(k);
-                break;
-            }
+        const long at = FirstListing(list, plHd, CountOf(v, n, v[i]) == 1);
+        if (at >= 0) {
+            list.Delete(at);
         }
         if (list.GetN() == 0) {
             table.DeleteElement(key, entry);
