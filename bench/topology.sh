@@ -3,7 +3,8 @@
 # on closed triangle meshes of about 100k, 300k and 1M triangles, next to
 # reading the same mesh from a binary STL file, and attaching a table to a
 # fan whose centre vertex is used by every triangle (then one edge query per
-# spoke). Prints wall seconds of each step.
+# spoke, and deleting every triangle last-made first). Prints wall seconds of
+# each step.
 # Usage: bench/topology.sh [path/to/topology_bench]
 #   (default build/bin/topology_bench, else build/release/bin/topology_bench;
 #   build with -DCMAKE_BUILD_TYPE=Release for meaningful numbers)

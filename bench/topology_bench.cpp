@@ -1,7 +1,9 @@
 // topology_bench.cpp -- times, on closed triangle meshes of a given size,
 // reading the mesh from a binary STL file, attaching a search table to it,
-// and building its edge list; and attaching a table to a fan whose centre
-// vertex is used by every triangle. Prints one line per mesh.
+// and building its edge list; and, on a fan whose centre vertex is used by
+// every triangle, attaching a table, one edge query per spoke, and deleting
+// every triangle last-made first with the table attached. Prints one line
+// per mesh.
 // Usage: topology_bench triangles...   (bench/topology.sh runs it)
 #include "gxtools.h"
 
@@ -48,8 +50,8 @@ int main(int argc, char **argv)
 {
     GxPrintf::masterSwitch = GXFALSE;
     GxLoopCounter::globallyHideLoopCounter = GXTRUE;
-    std::printf("%-10s %10s %10s %10s %12s %12s %12s\n", "triangles", "edges", "load_s", "attach_s", "edgelist_s",
-                "fan_attach_s", "fan_query_s");
+    std::printf("%-10s %10s %8s %9s %11s %13s %12s %13s\n", "triangles", "edges", "load_s", "attach_s",
+                "edgelist_s", "fan_attach_s", "fan_query_s", "fan_delete_s");
     for (int k = 1; k < argc; ++k) {
         const long want = std::atol(argv[k]);
         const int m = static_cast<int>(std::sqrt(want / 2.0) + 0.5);
@@ -99,8 +101,16 @@ int main(int argc, char **argv)
             found += fanTable.GetNumPolygonUsingEdge(fan, centre, v);
         }
         const double fanQuery = Seconds(t0);
-        std::printf("%-10ld %10d %10.3f %10.3f %12.3f %12.3f %12.3f%s\n", s.GetNumPolygon(), edges, load, attach,
-                    edgeList, fanAttach, fanQuery, found == 2 * fan.GetNumPolygon() ? "" : "  (fan count wrong)");
+        const long nFan = fan.GetNumPolygon();
+        t0 = std::chrono::steady_clock::now();
+        for (GxShellPolygonHandle p = fan.FindPrevPolygon(GxShellPolygonHandle()); p != GxShellPolygonHandle();) {
+            const GxShellPolygonHandle before = fan.FindPrevPolygon(p);
+            fan.DeletePolygon(p);
+            p = before;
+        }
+        const double fanDelete = Seconds(t0);
+        std::printf("%-10ld %10d %8.3f %9.3f %11.3f %13.3f %12.3f %13.3f%s\n", s.GetNumPolygon(), edges, load, attach,
+                    edgeList, fanAttach, fanQuery, fanDelete, found == 2 * nFan ? "" : "  (fan count wrong)");
         std::fflush(stdout);
     }
     return 0;
