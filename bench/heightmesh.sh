@@ -1,13 +1,15 @@
 #!/bin/sh
 # heightmesh.sh -- times heightmesh on generated height grids of 250x250,
 # 500x500 and 1000x1000 points and prints wall seconds and peak memory.
-# Usage: bench/heightmesh.sh [path/to/heightmesh]   (default build/bin/heightmesh)
+# Usage: bench/heightmesh.sh [path/to/heightmesh]
+# By default it times build/release/bin/heightmesh, the Release build that
+# scripts/demo (or the build command of the README) makes.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-prog=${1:-$here/build/bin/heightmesh}
+prog=${1:-$here/build/release/bin/heightmesh}
 if [ ! -x "$prog" ]; then
-    echo "heightmesh not found at $prog; build first (cmake -S . -B build && cmake --build build)" >&2
+    echo "heightmesh not found at $prog; build first (scripts/demo)" >&2
     exit 1
 fi
 if [ ! -x /usr/bin/time ]; then
