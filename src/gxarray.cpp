@@ -41,7 +41,10 @@ void GxArrayReport::SubscriptExceeded(long i, long nv)
     GxErrOut("GxArray::v()\n");
     GxErrOut("  Array Subscript Exceeded\n");
     fflush(stdout);
+    // The condition's text is part of the report: keep it unformatted.
+    // clang-format off
     assert(0<=i && i<nv);
+    // clang-format on
     abort();
 }
 
@@ -50,6 +53,8 @@ void GxArrayReport::Empty(const char *member, long nv)
     GxErrOut("GxArray::%s()\n", member);
     GxErrOut("  The array is empty.\n");
     fflush(stdout);
+    // clang-format off
     assert(0<nv);
+    // clang-format on
     abort();
 }
