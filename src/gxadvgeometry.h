@@ -1,6 +1,7 @@
 // gxadvgeometry.h -- nearest points and distances of lines, segments and
-// polylines, tangents of polylines, and least-squares fitting of planes and
-// points.
+// polylines, tangents of polylines, least-squares fitting of planes and
+// points, and small helpers that build angles, grid sizes, axis choices,
+// projection matrices and bisecting planes from vectors.
 #ifndef GXADVGEOMETRY_H
 #define GXADVGEOMETRY_H
 
@@ -61,6 +62,45 @@ GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, con
 // also on failure), o the point where the line from pl1's origin along the
 // in-plane perpendicular meets pl2. GXERR for parallel planes (o untouched).
 GXRESULT GxGetTwoPlaneCrossLine(GxVec3 &o, GxVec3 &v, const GxPlane &pl1, const GxPlane &pl2);
+
+// ---------------------------------------------------------------------------
+// Plane and axis helpers and lattice division
+
+// The angle in [0, 2 pi] through which the projection of b onto the plane
+// perpendicular to axis (a unit vector) turns counter-clockwise about the
+// axis to reach the projection of a. A projection shorter than GxTolerance
+// is used as it is (an a along the axis gives pi / 2).
+double GxCalculateCounterClockwiseAngle(const GxVec3 &a, const GxVec3 &b, const GxVec3 &axis);
+
+// Divides the box of the two opposite corners c1, c2 into about nCell
+// nearly cubic cells (nCell below 1 counts as 1): each count is the number
+// of whole cells of edge (volume / nCell)^(1/3) along its axis, at least 1
+// and at most INT_MAX. A box flat on some axis (or one that is not finite)
+// gets 1, 1, 1. When cell is not null it receives the extents divided by the
+// counts.
+void GxCalculateLatticeDivision3(int &nx, int &ny, int &nz, GxVec3 *cell, const GxVec3 &c1, const GxVec3 &c2,
+                                 int nCell);
+// The same with the corners box[0] and box[1].
+void GxCalculateLatticeDivision3(int &nx, int &ny, int &nz, GxVec3 *cell, const GxVec3 *box, int nCell);
+
+// Index of the axis (of n, not normalised) whose dot product with v has the
+// largest magnitude; the lowest index on ties, 0 for n <= 0.
+int GxFindClosestAxis(const GxVec3 &v, long n, const GxVec3 *axes);
+// The same by the signed dot product, so an opposite vector never beats a
+// perpendicular one.
+int GxFindClosestVector(const GxVec3 &v, long n, const GxVec3 *vectors);
+
+// Loads mat with the oblique projection along dir onto the plane through o
+// with normal nom: a point p goes to p - dir (nom.p - nom.o) / (dir.nom).
+// GXERR with mat untouched when |dir.nom| is not above GxTolerance.
+GXRESULT GxMakePlaneProjectionMatrix(GxMatrix4x4 &mat, const GxVec3 &o, const GxVec3 &nom, const GxVec3 &dir);
+
+// The plane halfway between the line through p1, p2 and the line through
+// q1, q2 that contains their mean direction; its normal points from line 2
+// toward line 1 (for lines from one point: the plane bisecting their angle).
+// GXERR with pln untouched when a direction is degenerate or no such plane
+// is defined.
+GXRESULT GxGetBisectorPlane(GxPlane &pln, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &q1, const GxVec3 &q2);
 
 // ---------------------------------------------------------------------------
 // Least-squares fitting

@@ -1,6 +1,7 @@
 // gxadvgeometry_fit.cpp -- least-squares fitting of planes to points and of
 // a point to lines, on 3x3 normal equations balanced and inverted in place.
 #include "gxadvgeometry.h"
+#include "gxgeometry_polygon.h"
 #include "gxpredefined.h"
 
 namespace {
@@ -28,15 +29,17 @@ bool SolveNormalEquations(Matrix33 &A, Matrix31 &b, Matrix31 &sol)
 
 // Least squares with the coordinate f fixed at coefficient 1 and the
 // coefficients of u, w and the constant unknown; axes name the components
-// (0 x, 1 y, 2 z).
-bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3 *p, Matrix31 &sol)
+// (0 x, 1 y, 2 z). The points are taken relative to cen, so the constant
+// found is that of the plane moved by -cen.
+bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3 *p, const GxVec3 &cen,
+                           Matrix31 &sol)
 {
     Matrix33 A;
     Matrix31 b;
     A.MakeZero();
     b.MakeZero();
     for (long i = 0; i < n; ++i) {
-        const double u = p[i][uAxis], w = p[i][wAxis], f = p[i][fAxis];
+        const double u = p[i][uAxis] - cen[uAxis], w = p[i][wAxis] - cen[wAxis], f = p[i][fAxis] - cen[fAxis];
         A.Add(1, 1, u * u);
         A.Add(1, 2, u * w);
         A.Add(1, 3, u);
@@ -54,8 +57,9 @@ bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3
 }
 
 // Scales the candidate to a unit normal and gives its largest squared
-// residual; false when the normal is shorter than GxTolerance.
-bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, double &err)
+// residual at the points taken relative to cen; false when the normal is
+// shorter than GxTolerance.
+bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, const GxVec3 &cen, double &err)
 {
     const double l = std::sqrt(k.a * k.a + k.b * k.b + k.c * k.c);
     if (GxIsBelowTolerance(l)) {
@@ -67,7 +71,8 @@ bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, double &err)
     k.d /= l;
     err = 0.0;
     for (long i = 0; i < n; ++i) {
-        const double r = k.a * p[i].x() + k.b * p[i].y() + k.c * p[i].z() + k.d;
+        const GxVec3 q = p[i] - cen;
+        const double r = k.a * q.x() + k.b * q.y() + k.c * q.z() + k.d;
         if (r * r > err) {
             err = r * r;
         }
@@ -79,23 +84,28 @@ bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, double &err)
 
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p)
 {
+    // The sums are taken about the points' centre: the same plane, but small
+    // polygons far from the origin no longer drown in the magnitude of their
+    // coordinates (uncentred, their normal equations lose all precision and
+    // fail the pivot test).
+    const GxVec3 cen = GxGetCenter(n, p);
     PlaneCandidate candidates[3];
     int count = 0;
     Matrix31 s;
-    if (SolveParameterisation(0, 1, 2, n, p, s)) { // c = 1
+    if (SolveParameterisation(0, 1, 2, n, p, cen, s)) { // c = 1
         candidates[count++] = {s.v(1, 1), s.v(2, 1), 1.0, s.v(3, 1)};
     }
-    if (SolveParameterisation(0, 2, 1, n, p, s)) { // b = 1
+    if (SolveParameterisation(0, 2, 1, n, p, cen, s)) { // b = 1
         candidates[count++] = {s.v(1, 1), 1.0, s.v(2, 1), s.v(3, 1)};
     }
-    if (SolveParameterisation(1, 2, 0, n, p, s)) { // a = 1
+    if (SolveParameterisation(1, 2, 0, n, p, cen, s)) { // a = 1
         candidates[count++] = {1.0, s.v(1, 1), s.v(2, 1), s.v(3, 1)};
     }
     int best = -1;
     double bestErr = GxInfinity;
     for (int i = 0; i < count; ++i) {
         double err;
-        if (ScoreCandidate(candidates[i], n, p, err) && err < bestErr) {
+        if (ScoreCandidate(candidates[i], n, p, cen, err) && err < bestErr) {
             best = i;
             bestErr = err;
         }
@@ -106,7 +116,8 @@ GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &
     a = candidates[best].a;
     b = candidates[best].b;
     c = candidates[best].c;
-    d = candidates[best].d;
+    // Back from the centred frame: a (x - cx) + b (y - cy) + c (z - cz) + d'.
+    d = candidates[best].d - (a * cen.x() + b * cen.y() + c * cen.z());
     return GXOK;
 }
 
@@ -128,11 +139,7 @@ GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const G
         return GXERR;
     }
     nom.Set(a, b, c);
-    GxVec3 cen(0.0, 0.0, 0.0);
-    for (long i = 0; i < n; ++i) {
-        cen += p[i];
-    }
-    cen /= static_cast<double>(n);
+    const GxVec3 cen = GxGetCenter(n, p);
     const double t = (-cen) * nom - d;
     const double l2 = nom.GetSquareLength();
     if (!(l2 > GxTolerance)) {

@@ -417,6 +417,17 @@ GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, con
     return GXFALSE;
 }
 
+// Whether every vertex of polygon (n, p) lies on pln.
+bool LiesInPlane(long n, const GxVec3 *p, const GxPlane &pln)
+{
+    for (long i = 0; i < n; ++i) {
+        if (pln.CheckOnPlane(p[i]) != GXTRUE) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, const GxVec3 *p2)
@@ -431,8 +442,12 @@ GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, cons
     if (ok2 && GxGetPolygonPenetration_CheckObviousIntersection1to2(touch2, nv2, p2, plane2, nv1, p1) == GXCROSSING) {
         return GXCROSSING;
     }
+    // Without a touch, polygons in different planes are apart; polygons in
+    // one plane may still overlap with no vertex of either in the other (a
+    // star of David), which only their edges tell.
     if (touch1 == 0 && touch2 == 0) {
-        return GXAPART;
+        const bool inOnePlane = ok1 && ok2 && LiesInPlane(nv1, p1, plane2) && LiesInPlane(nv2, p2, plane1);
+        return (inOnePlane && GxGetPolygonPenetration_Overlapping(nv1, p1, nv2, p2) == GXTRUE) ? GXTOUCHING : GXAPART;
     }
 
     GXBOOL above = GXBOOLUNKNOWN, below = GXBOOLUNKNOWN;
@@ -450,7 +465,10 @@ GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, cons
         coplanar = true;
     }
     if (coplanar) {
-        return GxGetPolygonPenetration_Overlapping(nv1, p1, nv2, p2) == GXTRUE ? GXTOUCHING : GXAPART;
+        // A touch in one plane is a vertex of one polygon in or on the
+        // other, so they meet even when no edges cross (one inside the
+        // other).
+        return GXTOUCHING;
     }
     if ((ok2 && GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv1, p1, nv2, p2, plane2) == GXTRUE) ||
         (ok1 && GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv2, p2, nv1, p1, plane1) == GXTRUE)) {

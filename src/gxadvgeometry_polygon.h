@@ -2,7 +2,8 @@
 // point-set sorting by distance, ear clipping of convex polygons, how two
 // polygons or two triangles meet, separating-face and inflation tests of
 // boxes, inside points, outline lengths, quad warpage, longest and shortest
-// edges, face angles and inward-pointing vectors.
+// edges, face angles, inward-pointing vectors, and the clipping of a 2D line
+// by a polygon.
 #ifndef GXADVGEOMETRY_POLYGON_H
 #define GXADVGEOMETRY_POLYGON_H
 
@@ -103,5 +104,33 @@ GXBOOL GxVectorPointingInside(long n, const GxVec2 *p, long idx, const GxVec2 &v
 GXBOOL GxVectorPointingInsideFromEdge(long n, const GxVec2 *p, long idx, const GxVec2 &vec);
 // Unit normal of the polygon's largest triangle, for a read-only view.
 GxVec3 GxGetAverageNormalVector(GxConstArrayMask<GxVec3> view);
+
+// ---- Clipping a 2D line by a polygon -------------------------------------------
+
+// Axis-aligned rectangle (box) given by its minimum and maximum corners.
+template <class V>
+class GxRectTemplate {
+public:
+    // Corners unset.
+    GxRectTemplate() {}
+    // The box from min to max.
+    GxRectTemplate(const V &min, const V &max) : minimum(min), maximum(max) {}
+    // The minimum and the maximum corner.
+    const V &Min() const { return minimum; }
+    const V &Max() const { return maximum; }
+
+private:
+    V minimum;
+    V maximum;
+};
+
+// Cuts the segment p1-p2 at the edges of the polygon plg (closed implicitly,
+// convex or not) whose bounding rectangle is bbx, and appends each piece,
+// start and end in the order from p1 to p2, to inside when its midpoint lies
+// inside the polygon and to outside otherwise (on the boundary counts as
+// outside). Both arrays are emptied first. A segment wholly beyond one side
+// of bbx goes to outside whole.
+void GxClipLineByPolygon(GxArray<GxVec2, 2> &inside, GxArray<GxVec2, 2> &outside, GxVec2 p1, GxVec2 p2,
+                         GxConstArrayMask<GxVec2> plg, GxRectTemplate<GxVec2> bbx);
 
 #endif

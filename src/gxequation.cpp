@@ -55,7 +55,7 @@ GXRESULT GxInvertMatrixNxN(double *out, const double *in)
     }
     for (int r = 0; r < N; ++r) {
         const int choice = PivotRow<N>(a, r);
-        if (GxIsBelowTolerance(a[choice * N + r])) {
+        if (GxIsUnusablePivot(a[choice * N + r])) {
             return GXERR;
         }
         if (choice != r) {
@@ -109,7 +109,7 @@ GXRESULT GxMulInverseNxN(double *out, const double *m, const double *v)
     std::memcpy(a, m, sizeof a);
     for (int r = 0; r < N; ++r) {
         const int choice = PivotRow<N>(a, r);
-        if (GxIsBelowTolerance(a[choice * N + r])) {
+        if (GxIsUnusablePivot(a[choice * N + r])) {
             return GXERR;
         }
         if (choice != r) {
@@ -165,7 +165,7 @@ GXRESULT GxInvertMatrix2x2(double *out, const double *in)
         SwapRows<2>(a, 0, 1, 0);
         SwapRows<2>(res, 0, 1, 0);
     }
-    if (GxIsBelowTolerance(a[0])) {
+    if (GxIsUnusablePivot(a[0])) {
         return GXERR;
     }
     const double f = a[2] / a[0];
@@ -175,7 +175,7 @@ GXRESULT GxInvertMatrix2x2(double *out, const double *in)
     a[1] /= a[0];
     res[0] /= a[0];
     res[1] /= a[0];
-    if (GxIsBelowTolerance(a[3])) {
+    if (GxIsUnusablePivot(a[3])) {
         return GXERR;
     }
     const double g = a[1] / a[3];

@@ -7,16 +7,17 @@
 
 // out = in^-1 by Gauss-Jordan elimination with partial pivoting (the
 // uppermost row wins among equal magnitudes); out may be in. GXERR as soon as
-// a pivot's magnitude is below GxTolerance: a separate out then holds partial
-// values, while in used as out is left unchanged. N is 3 or 4.
+// a pivot's magnitude is below GxTolerance or not a number: a separate out
+// then holds partial values, while in used as out is left unchanged. N is 3
+// or 4.
 template <int N>
 GXRESULT GxInvertMatrixNxN(double *out, const double *in);
 GXRESULT GxInvertMatrix3x3(double *out, const double *in);
 GXRESULT GxInvertMatrix4x4(double *out, const double *in);
 
 // Solves m out = v without forming the inverse; out may be v but must not
-// overlap m. GXERR on a pivot below GxTolerance, out then holding partial
-// values. N is 3 or 4.
+// overlap m. GXERR on a pivot below GxTolerance or not a number, out then
+// holding partial values. N is 3 or 4.
 template <int N>
 GXRESULT GxMulInverseNxN(double *out, const double *m, const double *v);
 GXRESULT GxMulInverse3x3(double *out, const double *m, const double *v);
@@ -24,7 +25,8 @@ GXRESULT GxMulInverse4x4(double *out, const double *m, const double *v);
 
 // out = in^-1 for a 2 x 2 matrix, the rows exchanged first when the lower
 // left element is larger in magnitude; out may be in. GXERR as soon as a
-// pivot's magnitude is below GxTolerance (in used as out stays unchanged).
+// pivot's magnitude is below GxTolerance or not a number (in used as out
+// stays unchanged).
 GXRESULT GxInvertMatrix2x2(double *out, const double *in);
 
 // Solves a x + b y + c = 0 and d x + e y + f = 0; x and y untouched on GXERR.

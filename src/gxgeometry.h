@@ -36,6 +36,9 @@ inline bool GxIsDegenerateSq(double squareLength) { return squareLength <= GxTol
 inline bool GxIsBelowTolerance(double value) { return std::fabs(value) < GxTolerance; }
 // True when a magnitude lies strictly above GxTolerance.
 inline bool GxIsAboveTolerance(double value) { return std::fabs(value) > GxTolerance; }
+// True when an elimination must not divide by the pivot: its magnitude lies
+// below GxTolerance or it is not a number.
+inline bool GxIsUnusablePivot(double pivot) { return !(std::fabs(pivot) >= GxTolerance); }
 
 // Degrees to radians: (deg * GxPi) / 180.
 inline double GxDegToRad(const double &deg) { return (deg * GxPi) / 180.0; }
@@ -548,6 +551,19 @@ GXBOOL InsideBox(const V &p, const V &min, const V &max)
         }
     }
     return GXTRUE;
+}
+
+// nom = a x b with a and b normalised first, then normalised itself, GXOK;
+// normalising the edges first keeps the degeneracy test independent of
+// their lengths. GXERR when a or b is too short (nom untouched) or the
+// product is (nom then holds it as computed).
+inline GXRESULT NormalOfUnitEdges(GxVec3 &nom, GxVec3 a, GxVec3 b)
+{
+    if (a.Normalize() != GXOK || b.Normalize() != GXOK) {
+        return GXERR;
+    }
+    nom = a ^ b;
+    return nom.Normalize();
 }
 
 } // namespace gxgeometry_detail

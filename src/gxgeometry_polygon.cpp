@@ -135,6 +135,16 @@ enum class RayAnswer { Inside, Outside, Boundary, Abandoned };
 // edge or cross a very short edge.
 RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, double shortEdgeSq)
 {
+    // An edge is passed over only when both its ends lie behind p by more
+    // than the tolerance along the ray. With a strict "< 0" an edge through
+    // p that stands across the ray could be lost to rounding (both products
+    // about -1e-16 once a tilted polygon has been turned flat), and p on
+    // it would not be found on the boundary.
+    const GxVec2 unit = dir / dir.GetLength();
+    auto behind = [&p, &unit](const GxVec2 &q) {
+        const double along = (q - p) * unit;
+        return along < 0.0 && GxIsAboveTolerance(along);
+    };
     long crossings = 0;
     for (long i = 0; i < n; ++i) {
         const GxVec2 &a = v[i];
@@ -142,7 +152,7 @@ RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, d
         if (p == a || p == b) {
             return RayAnswer::Boundary;
         }
-        if ((a - p) * dir < 0.0 && (b - p) * dir < 0.0) {
+        if (behind(a) && behind(b)) {
             continue;
         }
         const GxVec2 ab = b - a;
@@ -529,13 +539,7 @@ GXRESULT GxGetAverageNormalVector(GxVec3 &nom, long n, const GxVec3 *v)
         const GxVec3 &corner = *tri[idMap[k]];
         const GxVec3 &next = *tri[idMap[k + 1]];
         const GxVec3 &prev = *tri[idMap[k + 2]];
-        GxVec3 arriving = corner - prev;
-        GxVec3 leaving = next - corner;
-        if (arriving.Normalize() != GXOK || leaving.Normalize() != GXOK) {
-            continue;
-        }
-        nom = arriving ^ leaving;
-        if (nom.Normalize() == GXOK) {
+        if (gxgeometry_detail::NormalOfUnitEdges(nom, corner - prev, next - corner) == GXOK) {
             return GXOK;
         }
     }

@@ -1,6 +1,8 @@
-// gxmatrix.h -- fixed-size matrices of doubles: the template with 1-based
+// gxmatrix.h -- matrices of doubles: the fixed-size template with 1-based
 // element access, row operations and the Gauss-Jordan inverse, the 3x3
-// rotation matrix and the 4x4 homogeneous transformation. Transforms
+// rotation matrix and the 4x4 homogeneous transformation, and the general
+// heap-held matrix GxMatrix with inverse, determinant, adjugate, products,
+// and the LU, Cholesky and Jacobi eigen decompositions. Transforms
 // post-multiply: the operation added last acts on a vector first.
 #ifndef GXMATRIX_H
 #define GXMATRIX_H
@@ -13,6 +15,44 @@
 void GxMatrixReportIndexOutOfRange();
 // Prints the two lines of a transpose asked of a non-square matrix.
 void GxMatrixReportNotSquare();
+
+namespace gxmatrix_detail {
+
+// Gauss-Jordan reduction of the n x n matrix a, every row step repeated on
+// b: for each column, rows below the diagonal whose element is larger in
+// magnitude are exchanged into place one after the other, the pivot row is
+// divided by the pivot and the column cleared in every other row. With b the
+// identity, b ends as the inverse. GXERR as soon as a pivot is below
+// GxTolerance in magnitude or not a number (a and b then partly reduced).
+// Shared by the fixed-size and the general matrix.
+template <class M>
+GXRESULT ReduceGaussJordan(M &a, M &b, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        for (int j = i + 1; j <= n; ++j) {
+            if (std::fabs(a.v(j, i)) > std::fabs(a.v(i, i))) {
+                a.SwapRow(i, j);
+                b.SwapRow(i, j);
+            }
+        }
+        const double p = a.v(i, i);
+        if (GxIsUnusablePivot(p)) {
+            return GXERR;
+        }
+        a.DivRow(i, p);
+        b.DivRow(i, p);
+        for (int j = 1; j <= n; ++j) {
+            if (j != i) {
+                const double f = a.v(j, i);
+                a.Row1MinusRow2Mul(j, i, f);
+                b.Row1MinusRow2Mul(j, i, f);
+            }
+        }
+    }
+    return GXOK;
+}
+
+} // namespace gxmatrix_detail
 
 template <int NR, int NC>
 class GxMatrixTemplate {
@@ -113,26 +153,8 @@ public:
         static_assert(NR == NC, "only square matrices are inverted");
         GxMatrixTemplate b;
         b.LoadIdentity();
-        for (int i = 1; i <= NR; ++i) {
-            for (int j = i + 1; j <= NR; ++j) {
-                if (std::fabs(At(j, i)) > std::fabs(At(i, i))) {
-                    SwapRow(i, j);
-                    b.SwapRow(i, j);
-                }
-            }
-            const double p = At(i, i);
-            if (!(std::fabs(p) >= GxTolerance)) {
-                return GXERR;
-            }
-            DivRow(i, p);
-            b.DivRow(i, p);
-            for (int j = 1; j <= NR; ++j) {
-                if (j != i) {
-                    const double f = At(j, i);
-                    Row1MinusRow2Mul(j, i, f);
-                    b.Row1MinusRow2Mul(j, i, f);
-                }
-            }
+        if (gxmatrix_detail::ReduceGaussJordan(*this, b, NR) != GXOK) {
+            return GXERR;
         }
         *this = b;
         return GXOK;
@@ -295,6 +317,8 @@ inline GxVec3 operator*(const GxMatrix3x3 &m, const GxVec3 &v)
     return out;
 }
 
+class GxMatrix;
+
 // 4x4 homogeneous transformation of the column (x, y, z, w).
 class GxMatrix4x4 : public GxMatrixTemplate<4, 4> {
 public:
@@ -370,6 +394,12 @@ public:
     // Loads the matrix that maps the plane (org, nom) onto z = 0, org going
     // to the origin. GXOK.
     GXRESULT MakeToXY(const GxVec3 &org, const GxVec3 &nom);
+
+    // Copies the elements of a general matrix that fall within 4 x 4; a 3x3
+    // one gets (0, 0, 0, 1) as row and column 4 (no translation). Any other
+    // shape prints a three-line warning on standard output and still copies
+    // what fits, the rest kept.
+    GxMatrix4x4 &operator=(const GxMatrix &mat);
 };
 
 // M applied to the point v (w = 1).
@@ -447,6 +477,119 @@ void LoadTurnOntoForward(M &m, const GxVec3 &nom)
 }
 
 } // namespace gxmatrix_detail
+
+// ---------------------------------------------------------------------------
+// General matrix
+
+// Matrix of any number of rows and columns held on the heap, elements row by
+// row, addressed (row, column) from 1. Products with this matrix on the left
+// are written into a second matrix it owns (its temporary), so repeated
+// products allocate only when the result's size changes.
+class GxMatrix {
+public:
+    // Empty: no rows, no columns, no elements.
+    GxMatrix() {}
+    // An empty matrix assigned the other.
+    GxMatrix(const GxMatrix &other) { *this = other; }
+    // Frees the elements and the temporary.
+    ~GxMatrix();
+    // Takes the other's counts and elements (nothing for self-assignment);
+    // the temporary is not copied.
+    GxMatrix &operator=(const GxMatrix &other);
+
+    // rows x columns elements with unset values; the block is kept when the
+    // counts are already these. Negative counts, or counts whose product
+    // overflows, give an empty matrix.
+    void CreateWithoutClear(int rows, int columns);
+    // The same, every element 0.
+    void Create(int rows, int columns);
+    // The same, the elements copied row by row from src.
+    void Create(int rows, int columns, const double *src);
+
+    // Row count and column count.
+    int nr() const { return nRow; }
+    int nc() const { return nCol; }
+    // Element (r, c). Out of range: prints two lines and gives element
+    // (1, 1), or a shared zero when the matrix holds no element.
+    const double &v(int r, int c) const;
+    // Stores x in element (r, c), GXOK; GXERR and nothing changed when out
+    // of range.
+    GXRESULT Set(int r, int c, const double &x);
+    // 1 where row equals column, 0 elsewhere, over the whole rectangle.
+    void LoadIdentity();
+
+    // Row operations; GXERR without a message for a row out of range.
+    // Exchanges two rows.
+    GXRESULT SwapRow(int r1, int r2);
+    // Multiplies row r by x.
+    GXRESULT MulRow(int r, double x);
+    // Divides row r by x (no test for zero).
+    GXRESULT DivRow(int r, double x);
+    // Row r1 -= x * row r2.
+    GXRESULT Row1MinusRow2Mul(int r1, int r2, double x);
+
+    // Transposes a square matrix in place, GXOK; a non-square one prints a
+    // message and gives GXERR.
+    GXRESULT Transpose();
+    // Replaces a square matrix by its inverse (Gauss-Jordan with row
+    // exchanges), GXOK. GXERR for a non-square matrix (unchanged) and when a
+    // pivot is below GxTolerance or not a number (left partly reduced).
+    GXRESULT Invert();
+    // sub = this matrix without row r and column c, GXOK; GXERR with sub
+    // untouched when r or c is out of range.
+    GXRESULT GetSubMatrix(GxMatrix &sub, int r, int c) const;
+    // adj = the adjugate (transposed cofactor matrix), GXOK; GXERR with adj
+    // untouched for a non-square matrix.
+    GXRESULT GetDeterminantMatrix(GxMatrix &adj) const;
+    // det = the determinant by cofactor expansion along the first column,
+    // GXOK; GXERR silently, det unchanged, for a non-square matrix. Meant for
+    // small matrices: the work grows as 2^n.
+    GXRESULT GetDeterminant(double &det) const;
+    // Prints every element with fmt, a line per row.
+    void Print(const char *fmt) const;
+    // Element-wise sum (m += m doubles); counts that differ print a message
+    // and change nothing.
+    GxMatrix &operator+=(const GxMatrix &m);
+    // The temporary, created empty on the first call.
+    GxMatrix *UseTemporaryMatrix() const;
+
+private:
+    // Element (r, c) without a range test.
+    double &At(int r, int c) { return e[static_cast<long>(r - 1) * nCol + (c - 1)]; }
+    const double &At(int r, int c) const { return e[static_cast<long>(r - 1) * nCol + (c - 1)]; }
+    bool RowInRange(int r) const { return r >= 1 && r <= nRow; }
+    long Count() const { return static_cast<long>(nRow) * nCol; }
+    // The adjugate written into adj, which must not be this matrix.
+    void Adjugate(GxMatrix &adj) const;
+
+    int nRow = 0;
+    int nCol = 0;
+    double *e = nullptr;
+    mutable GxMatrix *temporary = nullptr;
+};
+
+// The product a b, written into a's temporary; the reference stays valid
+// until the next product with a on the left or until a goes. Mismatched
+// counts print a warning on standard output and the product is still formed
+// (reading b through its checked access).
+const GxMatrix &operator*(const GxMatrix &a, const GxMatrix &b);
+
+// A = L U with L unit lower triangular and U upper triangular, no pivoting,
+// GXOK. GXERR with a message for a non-square A or a pivot (other than the
+// last) not above GxTolerance; the outputs are then partly written.
+GXRESULT GxLUDecomposition(GxMatrix &L, GxMatrix &U, const GxMatrix &A);
+// A = G G^T with G lower triangular, for a symmetric positive definite A,
+// GXOK. GXERR with a message when the LU decomposition fails or a pivot is
+// negative or not a number (not positive definite).
+GXRESULT GxCholeskyDecomposition(GxMatrix &G, const GxMatrix &A);
+// Eigenvalues and eigenvectors of a symmetric A by Jacobi rotations, GXOK:
+// E is A turned diagonal (the eigenvalues on its diagonal), V holds the unit
+// eigenvectors as columns, column k belonging to E(k, k). Rotations are
+// applied while an off-diagonal element exceeds threshold in magnitude.
+// GXERR with a message for a non-square A, and when 100 sweeps leave an
+// element above threshold (E and V then hold the last state).
+GXRESULT GxFindEigenValueEigenVectorByJacobiMethod(GxMatrix &E, GxMatrix &V, const GxMatrix &A,
+                                                   const double &threshold);
 
 // The shared identity matrices, built on first use.
 const GxMatrix3x3 &GxIdentity3x3();

@@ -471,15 +471,21 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
             GxSwordPolygon h1;
             GxSwordPolygon h2;
             SplitPiece(pc, a, b, h1, h2);
+            // Both ends of the diagonal belong to both halves, so both stay
+            // slash points of both: a later cut of either half may have to
+            // run through one of them. Half 1 holds a at a and b at a + 1,
+            // half 2 holds a at 0 and b at b - a; the lists stay ascending.
             SlashIndexList idx1;
             SlashIndexList idx2;
             for (long k = 0; k < nIdx; k++) {
                 const long x = slashIdx[k];
                 if (x <= a) {
                     idx1.Append(x);
-                } else if (x <= b) {
+                }
+                if (x >= a && x <= b) {
                     idx2.Append(x - a);
-                } else {
+                }
+                if (x >= b) {
                     idx1.Append(a + 1 + (x - b));
                 }
             }
@@ -557,7 +563,10 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
 {
     a = -1;
     b = -1;
-    double best = 0.0;
+    // Below every score a separable diagonal can have: a distance score is
+    // 0 when the diagonal's line runs through another vertex (collinear
+    // vertices), and such a diagonal must still be choosable.
+    double best = -1.0;
     const long n = pc.vtx2.GetN();
     const GxVec2 *q = pc.vtx2.GetArray();
     for (long i = 0; i < n; i++) {

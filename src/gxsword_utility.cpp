@@ -135,7 +135,9 @@ GXRESULT GxSimilarVectorFinder::FindSimilarVector(long nA, const GxVec3 *a, long
 {
     // The result names a vector of each set, so neither may be empty.
     assert(nA >= 1 && nB >= 1);
-    double best = -1.0;
+    // The first pair is the first candidate: the vectors are not unit
+    // vectors, so no fixed start (such as -1) lies below every product.
+    double best = Measure(a[0], b[0]);
     long bestA = 0;
     long bestB = 0;
     for (long i = 0; i < nA; i++) {
@@ -160,7 +162,8 @@ GXRESULT GxSimilarVectorFinder::FindSimilarVector(long n, const GxVec3 *a, const
 {
     // The result names a vector of the set, so it may not be empty.
     assert(n >= 1);
-    double best = -1.0;
+    // As above, the first vector is the first candidate.
+    double best = Measure(a[0], ref);
     long bestA = 0;
     for (long i = 0; i < n; i++) {
         const double value = Measure(a[i], ref);

@@ -3,11 +3,12 @@
 #ifndef GXTOOLS_H
 #define GXTOOLS_H
 
-// Base services, strings, sorting and colours.
+// Base services, strings, files, sorting and colours.
 #include "gxprintf.h"
 #include "gxexception.h"
 #include "gxarray.h"
 #include "gxstring.h"
+#include "gxfile.h"
 #include "gxargs.h"
 #include "gxsort.h"
 #include "gxproperty.h"
@@ -32,11 +33,14 @@
 #include "gxgeometry_plane.h"
 #include "gxgeometry_collision.h"
 #include "gxadvgeometry_polygon.h"
+#include "gxadvgeometry_sphere.h"
 #include "gxclip.h"
 #include "gxsword.h"
 #include "gxsword_utility.h"
 
 // Polygon mesh.
 #include "gxshell.h"
+#include "gxshell_store.h"
+#include "gxshell_tree.h"
 
 #endif

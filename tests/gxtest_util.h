@@ -1,5 +1,6 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, and reading a whole file.
+// within a bound, reading and writing a whole file, listing a directory, and
+// a still clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -7,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 // Each component of v lies within eps of the expected one (eps 0: exact).
 inline void ExpectVec(const GxVec3 &v, double x, double y, double z, double eps = 1e-12)
@@ -31,5 +36,41 @@ inline std::string ReadFile(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Replaces the file at path with the given bytes.
+inline void WriteWholeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in a directory, "." and ".." left out, sorted; empty when the
+// directory cannot be read.
+inline std::vector<std::string> DirectoryEntries(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+// While alive, the progress counters' clock stands still, so they print only
+// their closing lines whatever the time a test takes.
+class GxTestStillClock {
+public:
+    GxTestStillClock() { GxLoopCounter::SetClock(Still); }
+    ~GxTestStillClock() { GxLoopCounter::SetClock(nullptr); }
+    GxTestStillClock(const GxTestStillClock &) = delete;
+    GxTestStillClock &operator=(const GxTestStillClock &) = delete;
+
+private:
+    static std::uint64_t Still() { return 1000; }
+};
 
 #endif

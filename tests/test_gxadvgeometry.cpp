@@ -2,11 +2,14 @@
 // polyline tangents, least-squares fitting and the point-between tests.
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
+#include "gxgeometry_plane.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <random>
 
 // ---------------------------------------------------------------------------
 // Point between
@@ -268,6 +271,54 @@ TEST(Fitting, TiltedPlaneAndNoisyPoints)
     EXPECT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 4, noisy), GXOK);
     EXPECT_NEAR(c, 1, 1e-3);
     EXPECT_NEAR(d, 0, 1e-3);
+}
+
+// Small planar polygons far from the origin: the fit must find their plane
+// as well as near the origin (the sums of the normal equations are taken
+// about the points' centre). Checked against the plane the points were made
+// in: the normal up to its sign, and every point's residual.
+TEST(Fitting, SmallPlanarPolygonsFarFromTheOrigin)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_real_distribution<double> radius(0.02, 0.05);
+    int made = 0;
+    for (int round = 0; round < 200; ++round) {
+        GxVec3 nrm(unit(rng), unit(rng), unit(rng));
+        GxVec3 dir(unit(rng), unit(rng), unit(rng));
+        if (nrm.Normalize() != GXOK || dir.Normalize() != GXOK || std::fabs(nrm * dir) > 0.9) {
+            continue;
+        }
+        ++made;
+        GxVec3 u = nrm ^ dir;
+        u.Normalize();
+        const GxVec3 w = nrm ^ u;
+        const double far = (round % 2 == 0) ? 1e4 : 1e3;
+        const GxVec3 centre = dir * far;
+        GxVec3 pts[10];
+        for (int k = 0; k < 10; ++k) {
+            const double t = 2.0 * GxPi * k / 10.0;
+            const double r = radius(rng);
+            pts[k] = centre + u * (r * std::cos(t)) + w * (r * std::sin(t));
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round << " at " << far);
+        GxVec3 nom;
+        ASSERT_EQ(GxFindLeastSquareFittingPlaneNormal(nom, 10, pts), GXOK);
+        EXPECT_NEAR(std::fabs(nom * nrm), 1.0, 1e-9);
+        double a, b, c, d;
+        ASSERT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 10, pts), GXOK);
+        for (const GxVec3 &p : pts) {
+            EXPECT_NEAR(a * p.x() + b * p.y() + c * p.z() + d, 0.0, 1e-9);
+        }
+        GxVec3 org;
+        ASSERT_EQ(GxFindLeastSquareFittingPlane(org, nom, 10, pts), GXOK);
+        EXPECT_NEAR((org - centre) * nrm, 0.0, 1e-9);
+        testing::internal::CaptureStdout();
+        GxPlane pln;
+        EXPECT_EQ(pln.MakeBestFitPlane(10, pts), GXOK);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    EXPECT_GT(made, 100);
 }
 
 TEST(Fitting, FailuresLeaveTheirDocumentedOutputs)

@@ -1,9 +1,11 @@
 // Tests of point-set sorting, convex triangulation, polygon and triangle
 // penetration, box side tests, inside points, lengths, warpage, edge
-// searches, face angles and inward-pointing vectors.
+// searches, face angles, inward-pointing vectors and the clipping of a 2D
+// line by a polygon.
 #include "gxadvgeometry_polygon.h"
 
 #include "gxgeometry_polygon.h"
+#include "gxmatrix.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,116 @@ TEST(PolygonPenetration, Pairs)
         EXPECT_EQ(GxGetPolygonPenetration(static_cast<long>(c.other.size()), c.other.data(), 4, floor.data()), c.expect)
             << c.name << " (swapped)";
     }
+}
+
+TEST(PolygonPenetration, CoplanarOverlapsWithoutAVertexInsideTheOtherTouch)
+{
+    const double h = std::sqrt(3.0) / 2.0;
+    struct Case {
+        const char *name;
+        std::vector<GxVec3> a, b;
+    } cases[] = {
+        {"star of David", {{0, 1, 0}, {-h, -0.5, 0}, {h, -0.5, 0}}, {{0, -1, 0}, {h, 0.5, 0}, {-h, 0.5, 0}}},
+        {"crossing rectangles", {{-2, -1, 0}, {2, -1, 0}, {2, 1, 0}, {-2, 1, 0}},
+         {{-1, -2, 0}, {1, -2, 0}, {1, 2, 0}, {-1, 2, 0}}},
+        // Here the vertices of the small square lie inside the large one,
+        // but no edges meet.
+        {"one inside the other", {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}},
+         {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}},
+    };
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(GxVec3(1e3, -2e3, 5e2));
+    m.RotateXZ(0.7);
+    m.RotateZY(-0.4);
+    for (const Case &c : cases) {
+        for (bool tilted : {false, true}) {
+            std::vector<GxVec3> a = c.a, b = c.b;
+            if (tilted) {
+                for (GxVec3 &v : a) {
+                    v = m * v;
+                }
+                for (GxVec3 &v : b) {
+                    v = m * v;
+                }
+            }
+            const long na = static_cast<long>(a.size()), nb = static_cast<long>(b.size());
+            EXPECT_EQ(GxGetPolygonPenetration(na, a.data(), nb, b.data()), GXTOUCHING) << c.name << " " << tilted;
+            EXPECT_EQ(GxGetPolygonPenetration(nb, b.data(), na, a.data()), GXTOUCHING) << c.name << " " << tilted;
+        }
+    }
+}
+
+namespace {
+
+// Separation of two convex 2D polygons along the edge normals of both
+// (separating axes): positive, the width of the widest gap, when they are
+// apart; negative, minus the smallest overlap depth, when they overlap.
+double ConvexSeparation(const std::vector<GxVec2> &a, const std::vector<GxVec2> &b)
+{
+    double widest = -1e300;
+    for (const std::vector<GxVec2> *poly : {&a, &b}) {
+        for (size_t i = 0; i < poly->size(); ++i) {
+            const GxVec2 e = (*poly)[(i + 1) % poly->size()] - (*poly)[i];
+            const GxVec2 axis = GxVec2(-e.y(), e.x()) / e.GetLength();
+            double minA = 1e300, maxA = -1e300, minB = 1e300, maxB = -1e300;
+            for (const GxVec2 &p : a) {
+                minA = std::min(minA, p * axis);
+                maxA = std::max(maxA, p * axis);
+            }
+            for (const GxVec2 &p : b) {
+                minB = std::min(minB, p * axis);
+                maxB = std::max(maxB, p * axis);
+            }
+            widest = std::max(widest, std::max(minB - maxA, minA - maxB));
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+// Random pairs of triangles in one plane, tilted and moved into space (also
+// far from the origin): clearly overlapping pairs touch, clearly separate
+// ones are apart, as the separating-axis test on the flat triangles says.
+TEST(PolygonPenetration, RandomCoplanarTrianglePairsAgreeWithSeparatingAxes)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> coord(-2.0, 2.0);
+    std::uniform_real_distribution<double> turn(-GxPi, GxPi);
+    std::uniform_real_distribution<double> shift(-1e3, 1e3);
+    int overlapping = 0, apart = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<GxVec2> a, b;
+        for (int k = 0; k < 3; ++k) {
+            a.push_back(GxVec2(coord(rng), coord(rng)));
+            b.push_back(GxVec2(coord(rng), coord(rng)));
+        }
+        if (std::fabs((a[1] - a[0]) ^ (a[2] - a[0])) < 0.1 || std::fabs((b[1] - b[0]) ^ (b[2] - b[0])) < 0.1) {
+            continue;
+        }
+        const double sep = ConvexSeparation(a, b);
+        if (std::fabs(sep) < 1e-3) {
+            continue;
+        }
+        GxMatrix4x4 m(GXTRUE);
+        if (round % 2 == 1) {
+            m.Translate(GxVec3(shift(rng), shift(rng), shift(rng)));
+        }
+        m.RotateXY(turn(rng));
+        m.RotateXZ(turn(rng));
+        m.RotateZY(turn(rng));
+        GxVec3 a3[3], b3[3];
+        for (int k = 0; k < 3; ++k) {
+            a3[k] = m * GxVec3(a[k].x(), a[k].y(), 0);
+            b3[k] = m * GxVec3(b[k].x(), b[k].y(), 0);
+        }
+        const GXPENETRATION expect = sep < 0 ? GXTOUCHING : GXAPART;
+        (sep < 0 ? overlapping : apart)++;
+        ASSERT_EQ(GxGetPolygonPenetration(3, a3, 3, b3), expect) << "round " << round << " separation " << sep;
+        ASSERT_EQ(GxGetPolygonPenetration(3, b3, 3, a3), expect) << "round " << round << " separation " << sep;
+    }
+    EXPECT_GT(overlapping, 300);
+    EXPECT_GT(apart, 300);
 }
 
 TEST(PolygonPenetration, DegeneratePolygonsAndEmptyInput)
@@ -448,4 +560,128 @@ TEST(PointingInside, FromVertexAndFromEdge)
 TEST(AverageNormal, ArrayViewForm)
 {
     ExpectVec(GxGetAverageNormalVector(GxConstArrayMask<GxVec3>(4, kSquare3)), 0, 0, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Clipping a 2D line by a polygon
+
+namespace {
+
+using Points = std::vector<GxVec2>;
+
+Points ToVector(const GxArray<GxVec2, 2> &a)
+{
+    Points out;
+    for (long i = 0; i < a.GetN(); ++i) {
+        out.push_back(a[i]);
+    }
+    return out;
+}
+
+void ExpectPoints(const Points &got, const Points &want, const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        ExpectVec(got[i], want[i].x(), want[i].y(), 1e-12);
+    }
+}
+
+// Even-odd point-in-polygon by horizontal crossings, for points off the
+// boundary.
+bool InsideByCrossings(const GxVec2 &p, const GxVec2 *v, int n)
+{
+    bool in = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        if ((v[i].y() > p.y()) != (v[j].y() > p.y()) &&
+            p.x() < (v[j].x() - v[i].x()) * (p.y() - v[i].y()) / (v[j].y() - v[i].y()) + v[i].x()) {
+            in = !in;
+        }
+    }
+    return in;
+}
+
+} // namespace
+
+TEST(ClipLineByPolygon, SquareCases)
+{
+    const GxVec2 sq[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const GxConstArrayMask<GxVec2> plg(4, sq);
+    const GxRectTemplate<GxVec2> box(GxVec2(0, 0), GxVec2(2, 2));
+    struct Case {
+        GxVec2 p1, p2;
+        Points in, out;
+    } cases[] = {
+        {{-1, 1}, {3, 1}, {{0, 1}, {2, 1}}, {{-1, 1}, {0, 1}, {2, 1}, {3, 1}}},
+        {{0.5, 0.5}, {1.5, 1.5}, {{0.5, 0.5}, {1.5, 1.5}}, {}},
+        // Rejected by the rectangle at once.
+        {{3, 0}, {4, 5}, {}, {{3, 0}, {4, 5}}},
+        // Through two corners, each met from both of its edges.
+        {{3, -1}, {-1, 3}, {{2, 0}, {0, 2}}, {{3, -1}, {2, 0}, {0, 2}, {-1, 3}}},
+        {{-1, -1}, {3, 3}, {{0, 0}, {2, 2}}, {{-1, -1}, {0, 0}, {2, 2}, {3, 3}}},
+        // Starting on an edge: the crossing at p1 is not kept.
+        {{0, 1}, {1, 1}, {{0, 1}, {1, 1}}, {}},
+        // Along an edge: on the boundary counts as outside.
+        {{0, 0}, {2, 0}, {}, {{0, 0}, {2, 0}}},
+        // Ending exactly on a corner from outside.
+        {{-1, -1}, {0, 0}, {}, {{-1, -1}, {0, 0}}},
+    };
+    GxArray<GxVec2, 2> inside, outside;
+    for (const Case &c : cases) {
+        // Leftovers of an earlier call are dropped.
+        inside.Append(GxVec2(9, 9));
+        outside.Append(GxVec2(9, 9));
+        GxClipLineByPolygon(inside, outside, c.p1, c.p2, plg, box);
+        const std::string what = std::string(c.p1.Txt("%g %g")) + " - " + c.p2.Txt("%g %g");
+        ExpectPoints(ToVector(inside), c.in, "inside " + what);
+        ExpectPoints(ToVector(outside), c.out, "outside " + what);
+    }
+}
+
+TEST(ClipLineByPolygon, ConcaveTeethAgreeWithSampling)
+{
+    // A comb with three teeth; segments cross it in many pieces.
+    const GxVec2 comb[10] = {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 1}, {0, 1}};
+    const GxConstArrayMask<GxVec2> plg(10, comb);
+    const GxRectTemplate<GxVec2> box(GxVec2(0, 0), GxVec2(7, 3));
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(-1, 8);
+    GxArray<GxVec2, 2> inside, outside;
+    for (int t = 0; t < 200; ++t) {
+        const GxVec2 p1(u(rng), u(rng) * 0.5), p2(u(rng), u(rng) * 0.5);
+        GxClipLineByPolygon(inside, outside, p1, p2, plg, box);
+        ASSERT_EQ(inside.GetN() % 2, 0);
+        ASSERT_EQ(outside.GetN() % 2, 0);
+        // Pieces join up from p1 to p2; sorted along the segment, each ends
+        // where the next starts.
+        std::vector<std::pair<GxVec2, GxVec2>> pieces;
+        for (const GxArray<GxVec2, 2> *a : {&inside, &outside}) {
+            for (long i = 0; i < a->GetN(); i += 2) {
+                pieces.push_back({(*a)[i], (*a)[i + 1]});
+            }
+        }
+        const GxVec2 dir = p2 - p1;
+        std::sort(pieces.begin(), pieces.end(),
+                  [&](const auto &a, const auto &b) { return (a.first - p1) * dir < (b.first - p1) * dir; });
+        ExpectVec(pieces.front().first, p1.x(), p1.y(), 0.0);
+        ExpectVec(pieces.back().second, p2.x(), p2.y(), 0.0);
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            ExpectVec(pieces[i].second, pieces[i + 1].first.x(), pieces[i + 1].first.y(), 0.0);
+        }
+        double insideLength = 0.0;
+        for (long i = 0; i < inside.GetN(); i += 2) {
+            insideLength += (inside[i + 1] - inside[i]).GetLength();
+        }
+        double total = insideLength;
+        for (long i = 0; i < outside.GetN(); i += 2) {
+            total += (outside[i + 1] - outside[i]).GetLength();
+        }
+        EXPECT_NEAR(total, dir.GetLength(), 1e-9) << t;
+        // The share of the segment inside, by sampling.
+        const int samples = 20000;
+        int hits = 0;
+        for (int k = 0; k < samples; ++k) {
+            hits += InsideByCrossings(p1 + ((k + 0.5) / samples) * dir, comb, 10) ? 1 : 0;
+        }
+        EXPECT_NEAR(insideLength, dir.GetLength() * hits / samples, dir.GetLength() * 22.0 / samples) << t;
+    }
 }

@@ -140,6 +140,18 @@ TEST(ArrayStorage, ShrinkHalvesUntilTwiceTheCount)
                  {'S', 0, 8, 16, H},   {'R', 1, 1, 16, H},  {'S', 0, 1, 0, O}});
 }
 
+// A block may end at exactly twice the count, and must stop halving there:
+// a block of 32 holding 8 items becomes 16, one of 64 holding 4 becomes 8.
+TEST(ArrayStorage, ShrinkStopsAtExactlyTwiceTheCount)
+{
+    RunSteps<1>({{'R', 32, 32, 32, H}, {'R', 8, 8, 32, H}, {'S', 0, 8, 16, H}, {'S', 0, 8, 16, H},
+                 {'R', 64, 64, 64, H}, {'R', 4, 4, 64, H}, {'S', 0, 4, 8, H},  {'A', 0, 5, 8, H},
+                 {'L', 0, 4, 8, H},    {'L', 0, 3, 4, H},  {'L', 0, 2, 4, H}});
+    RunSteps<0>({{'R', 16, 16, 16, H}, {'R', 4, 4, 16, H}, {'S', 0, 4, 8, H}, {'L', 0, 3, 4, H}, {'L', 0, 2, 4, H},
+                 {'L', 0, 1, 2, H}});
+    RunSteps<16>({{'R', 128, 128, 128, H}, {'R', 32, 32, 128, H}, {'S', 0, 32, 64, H}, {'L', 0, 31, 32, H}});
+}
+
 TEST(ArrayStorage, DeletionsShrinkBackIntoTheObject)
 {
     // Four in the object, then blocks of 8 and 16.

@@ -381,6 +381,42 @@ TEST(GxEditArray, SearchTable)
     EXPECT_EQ(a.FindObject(a.GetSearchKey(a.Create())), Raw(0));
 }
 
+// Once an item is gone, its key finds nothing, also when a new item has
+// taken its slot (the slot's handle alone cannot tell the two apart).
+TEST(GxEditArray, KeyOfAGoneItemDoesNotFindTheSlotsNewItem)
+{
+    const struct {
+        const char *name;
+        bool enableFirst;  // search on before the item goes
+        void (*remove)(Array &, Handle);
+    } cases[] = {
+        {"delete", true, [](Array &a, Handle h) { a.Delete(h); }},
+        {"freeze, then delete frozen", true,
+         [](Array &a, Handle h) {
+             a.Freeze(h);
+             a.DeleteFrozen(h);
+         }},
+        {"delete before search is on", false, [](Array &a, Handle h) { a.Delete(h); }},
+    };
+    for (const auto &c : cases) {
+        Array a;
+        std::vector<Handle> hs = Fill(a, 6);
+        if (c.enableFirst)
+            a.EnableSearch();
+        const unsigned int oldKey = a.GetSearchKey(hs[2]);
+        c.remove(a, hs[2]);
+        const Handle fresh = a.Create();
+        a[fresh]->value = 99;
+        ASSERT_EQ(fresh, hs[2]) << c.name;  // the slot was taken again
+        if (!c.enableFirst)
+            a.EnableSearch();
+        EXPECT_EQ(a.FindObject(oldKey), Array::Null()) << c.name;
+        EXPECT_EQ(a.FindObject(a.GetSearchKey(fresh)), fresh) << c.name;
+        EXPECT_NE(a.GetSearchKey(fresh), oldKey) << c.name;
+        EXPECT_EQ(a.FindObject(a.GetSearchKey(hs[3])), hs[3]) << c.name;
+    }
+}
+
 TEST(GxEditArray, KeysAreThirtyBits)
 {
     Array a;

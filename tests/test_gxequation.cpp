@@ -1,8 +1,10 @@
 // Tests of the plain-array inverses and linear solvers.
 #include "gxequation.h"
+#include "gxmatrix.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -113,6 +115,48 @@ TEST(Equation, MulInverse)
     EXPECT_EQ(GxMulInverseNxN<3>(out, sing, v), GXERR);
     const double near[9] = {1, 0, 0, 0, 0.9e-5, 0, 0, 0, 1};
     EXPECT_EQ(GxMulInverse3x3(out, near, v), GXERR);
+}
+
+// A pivot that is not a number is refused like a pivot below the
+// tolerance, by every plain-array solver, as by the matrix class's Invert;
+// a matrix used as its own output stays unchanged.
+TEST(Equation, NaNPivotIsRefused)
+{
+    const double nan = std::nan("");
+    const double m2[][4] = {{nan, 0, 0, 1}, {1, 0, 0, nan}, {1, nan, 0, 1}};
+    for (const auto &m : m2) {
+        double copy[4];
+        std::memcpy(copy, m, sizeof copy);
+        EXPECT_EQ(GxInvertMatrix2x2(copy, copy), GXERR);
+        EXPECT_EQ(std::memcmp(copy, m, sizeof copy), 0);
+        double x = 7, y = 7;
+        EXPECT_EQ(GxSolveTwoLinearEquation(&x, &y, m[0], m[1], -1, m[2], m[3], -1), GXERR);
+        EXPECT_EQ(x, 7);
+        EXPECT_EQ(y, 7);
+    }
+    // NaN first on the diagonal, later on it, and off it (it reaches a later
+    // pivot through the elimination).
+    const double m3[][9] = {{nan, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, nan}, {1, nan, 0, 0, 1, 0, 0, 0, 1}};
+    const double v[3] = {1, 2, 3};
+    for (const auto &m : m3) {
+        double copy[9];
+        std::memcpy(copy, m, sizeof copy);
+        EXPECT_EQ(GxInvertMatrix3x3(copy, copy), GXERR);
+        EXPECT_EQ(std::memcmp(copy, m, sizeof copy), 0);
+        double out[3];
+        EXPECT_EQ(GxMulInverse3x3(out, m, v), GXERR);
+        GxMatrixTemplate<3, 3> t;
+        for (int k = 0; k < 9; ++k) {
+            t.Set(k / 3 + 1, k % 3 + 1, m[k]);
+        }
+        EXPECT_EQ(t.Invert(), GXERR);
+    }
+    double m4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, nan, 0, 0, 0, 0, 1};
+    double out4[16];
+    EXPECT_EQ(GxInvertMatrix4x4(out4, m4), GXERR);
+    const double v4[4] = {1, 2, 3, 4};
+    double y4[4];
+    EXPECT_EQ(GxMulInverse4x4(y4, m4, v4), GXERR);
 }
 
 TEST(Equation, LinearEquations)

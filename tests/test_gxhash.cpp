@@ -412,6 +412,49 @@ TEST(GxHashTable, EnumerationOrderAndRestart)
     EXPECT_EQ(h.index, 0);
 }
 
+// Bucket rows are counted in an int and kept to 2^30: a larger count is
+// refused with the overflow message instead of wrapping round to a table
+// whose buckets do not exist. (A table of exactly 2^30 buckets would need
+// gigabytes, so the limit itself is not built here.)
+TEST(GxHashTable, BucketCountBeyondTheLimitIsRefused)
+{
+    EXPECT_EQ(GxHashTable<int>::MaxHashSize, 1L << 30);
+    CaptureStdout();
+    GxHashTable<int> t(1L << 31);
+    EXPECT_EQ(GetCapturedStdout(), "GxHashTable::PrepareTable()\n  Integer Overflow!!!\n");
+    EXPECT_EQ(t.hashSize, 1);
+    EXPECT_EQ(t.AddElement(7, 70), GXOK);
+    EXPECT_EQ(t.AddElement(9, 90), GXOK);
+    const struct {
+        long n;
+        GXRESULT (*call)(GxHashTable<int> &, long);
+        const char *message;
+    } cases[] = {
+        {(1L << 30) + 1, [](GxHashTable<int> &h, long n) { return h.PrepareTable(n); },
+         "GxHashTable::PrepareTable()\n  Integer Overflow!!!\n"},
+        {1L << 40, [](GxHashTable<int> &h, long n) { return h.Resize(n); },
+         "GxHashTable::Resize()\n  Integer Overflow!!!\n"},
+        {(1L << 32) + 3, [](GxHashTable<int> &h, long n) { return h.Resize(n); },
+         "GxHashTable::Resize()\n  Integer Overflow!!!\n"},
+    };
+    for (const auto &c : cases) {
+        CaptureStdout();
+        EXPECT_EQ(c.call(t, c.n), GXERR) << c.n;
+        EXPECT_EQ(GetCapturedStdout(), c.message) << c.n;
+        // Nothing changed: the same buckets and both elements.
+        EXPECT_EQ(t.hashSize, 1) << c.n;
+        EXPECT_EQ(t.nElem, 2) << c.n;
+        int v = 0;
+        EXPECT_EQ(t.FindElement(v, 9), GXOK);
+        EXPECT_EQ(v, 90);
+    }
+    EXPECT_EQ(t.Resize(3), GXOK);
+    EXPECT_EQ(t.hashSize, 3);
+    int v = 0;
+    EXPECT_EQ(t.FindElement(v, 7), GXOK);
+    EXPECT_EQ(v, 70);
+}
+
 TEST(GxHashTable, EmptyTable)
 {
     IntTable t(16);

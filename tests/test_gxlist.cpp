@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,6 +250,33 @@ TEST(GxList, DetachTable)
         EXPECT_EQ(victim->SeekEnd(), victim);
         delete victim;
         Node::DeleteList(top);
+    }
+}
+
+// Two detaches from the middle of a cached list: the cache must follow both,
+// so that every later Seek finds the node a walk along the links finds.
+TEST(GxList, TwoMiddleDetachesKeepTheCacheTrue)
+{
+    const std::vector<std::pair<int, int>> orders = {{2, 3}, {3, 2}, {1, 5}, {4, 1}, {2, 4}, {5, 6}};
+    for (const auto &order : orders) {
+        SCOPED_TRACE(testing::Message() << "detach " << order.first << " then " << order.second);
+        auto nodes = MakeList(8);
+        Node::Encache(nodes[0]);
+        std::vector<int> model = {0, 1, 2, 3, 4, 5, 6, 7};
+        for (int victim : {order.first, order.second}) {
+            Node *top = nodes[victim]->DetachFromList();
+            ASSERT_EQ(top, nodes[0]);
+            model.erase(std::find(model.begin(), model.end(), victim));
+            delete nodes[victim];
+        }
+        EXPECT_EQ(Values(nodes[0]), model);
+        EXPECT_EQ(Node::GetNumObject(nodes[0]), static_cast<long>(model.size()));
+        for (size_t k = 0; k < model.size(); ++k) {
+            ASSERT_NE(Node::Seek(nodes[0], k), nullptr) << k;
+            EXPECT_EQ(Node::Seek(nodes[0], k)->value, model[k]) << k;
+        }
+        EXPECT_EQ(Node::Seek(nodes[0], model.size()), nullptr);
+        Node::DeleteList(nodes[0]);
     }
 }
 

@@ -1,12 +1,19 @@
-// Tests of the fixed-size matrices: element access, row operations,
-// inverses, rotations, translation and the products with vectors.
+// Tests of the fixed-size matrices (element access, row operations,
+// inverses, rotations, translation, products with vectors) and of the
+// general matrix (storage, inverse, determinant, adjugate, sum, product,
+// LU, Cholesky and Jacobi decompositions, assignment to a 4x4).
 #include "gxmatrix.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -414,4 +421,610 @@ TEST(Matrix4x4, AttitudeMatrixMatchesMulUnderEveryRuleSet)
     }
     GxCoordSysModel = GXCS_LEFTHANDED;
     GxAtt3::compatibilityLevel = 20140530;
+}
+
+// ---------------------------------------------------------------------------
+// General matrix
+
+namespace {
+
+const char kOutOfRange[] = "GxMatrix::v()\n  Index out of range.  (Note : Row/Column begins with 1\n";
+
+GxMatrix Make(int rows, int cols, std::vector<double> values)
+{
+    GxMatrix m;
+    m.Create(rows, cols, values.data());
+    return m;
+}
+
+void ExpectGeneral(const GxMatrix &m, int rows, int cols, const std::vector<double> &want, double eps = 1e-12)
+{
+    ASSERT_EQ(m.nr(), rows);
+    ASSERT_EQ(m.nc(), cols);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            EXPECT_NEAR(m.v(r, c), want[(r - 1) * cols + (c - 1)], eps) << "(" << r << "," << c << ")";
+        }
+    }
+}
+
+GxMatrix RandomMatrix(std::mt19937 &rng, int rows, int cols, double lo = -1, double hi = 1)
+{
+    std::uniform_real_distribution<double> u(lo, hi);
+    GxMatrix m;
+    m.CreateWithoutClear(rows, cols);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            m.Set(r, c, u(rng));
+        }
+    }
+    return m;
+}
+
+// a b, element by element, independent of the library's product.
+std::vector<double> Product(const GxMatrix &a, const GxMatrix &b)
+{
+    std::vector<double> p(static_cast<size_t>(a.nr()) * b.nc(), 0.0);
+    for (int i = 1; i <= a.nr(); ++i) {
+        for (int j = 1; j <= b.nc(); ++j) {
+            for (int k = 1; k <= a.nc(); ++k) {
+                p[(i - 1) * b.nc() + (j - 1)] += a.v(i, k) * b.v(k, j);
+            }
+        }
+    }
+    return p;
+}
+
+std::vector<double> Identity(int n)
+{
+    std::vector<double> id(static_cast<size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        id[i * n + i] = 1.0;
+    }
+    return id;
+}
+
+// Determinant by Gaussian elimination with partial pivoting.
+double EliminationDet(const GxMatrix &m)
+{
+    const int n = m.nr();
+    std::vector<double> a(static_cast<size_t>(n) * n);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            a[r * n + c] = m.v(r + 1, c + 1);
+        }
+    }
+    double det = 1.0;
+    for (int i = 0; i < n; ++i) {
+        int p = i;
+        for (int r = i + 1; r < n; ++r) {
+            if (std::fabs(a[r * n + i]) > std::fabs(a[p * n + i])) {
+                p = r;
+            }
+        }
+        if (p != i) {
+            for (int c = 0; c < n; ++c) {
+                std::swap(a[i * n + c], a[p * n + c]);
+            }
+            det = -det;
+        }
+        det *= a[i * n + i];
+        if (a[i * n + i] == 0.0) {
+            return 0.0;
+        }
+        for (int r = i + 1; r < n; ++r) {
+            const double f = a[r * n + i] / a[i * n + i];
+            for (int c = i; c < n; ++c) {
+                a[r * n + c] -= f * a[i * n + c];
+            }
+        }
+    }
+    return det;
+}
+
+// The cofactor rule as the adjugate states it, unshared: the sum over i of
+// (minor without row i and column 1) * (+1, -1)[(i + 1) mod 2] * a(i, 1),
+// 2 x 2 minors by a11 a22 - a21 a12. Factorial work: small n only.
+double PlainCofactorDet(const std::vector<double> &a, int n)
+{
+    if (n == 1) {
+        return a[0];
+    }
+    if (n == 2) {
+        return a[0] * a[3] - a[2] * a[1];
+    }
+    const double sign[2] = {1.0, -1.0};
+    double det = 0.0;
+    for (int i = 0; i < n; ++i) {
+        std::vector<double> sub;
+        for (int r = 0; r < n; ++r) {
+            for (int c = 1; c < n && r != i; ++c) {
+                sub.push_back(a[r * n + c]);
+            }
+        }
+        const double adj = PlainCofactorDet(sub, n - 1) * sign[(i + 2) % 2];
+        det += adj * a[i * n];
+    }
+    return det;
+}
+
+} // namespace
+
+TEST(GeneralMatrix, StorageAccessAndRowOperations)
+{
+    GxMatrix m;
+    EXPECT_EQ(m.nr(), 0);
+    EXPECT_EQ(m.nc(), 0);
+    // An empty matrix has no element (1, 1): the message and a zero.
+    CaptureStdout();
+    EXPECT_EQ(m.v(1, 1), 0.0);
+    EXPECT_EQ(GetCapturedStdout(), kOutOfRange);
+    EXPECT_EQ(m.Set(1, 1, 2.0), GXERR);
+
+    m.Create(2, 3);
+    ExpectGeneral(m, 2, 3, {0, 0, 0, 0, 0, 0}, 0.0);
+    EXPECT_EQ(m.Set(2, 3, 7.0), GXOK);
+    EXPECT_EQ(m.Set(1, 1, 1.5), GXOK);
+    for (auto rc : {std::pair<int, int>{0, 1}, {3, 1}, {1, 0}, {1, 4}}) {
+        CaptureStdout();
+        const double &x = m.v(rc.first, rc.second);
+        EXPECT_EQ(GetCapturedStdout(), kOutOfRange);
+        EXPECT_EQ(&x, &m.v(1, 1));
+        EXPECT_EQ(m.Set(rc.first, rc.second, 9.0), GXERR);
+    }
+    // Same counts keep the block and its values.
+    const double *block = &m.v(1, 1);
+    m.CreateWithoutClear(2, 3);
+    EXPECT_EQ(&m.v(1, 1), block);
+    EXPECT_EQ(m.v(2, 3), 7.0);
+
+    // Negative counts and counts whose product overflows: empty.
+    for (auto rc : {std::pair<int, int>{-1, 3}, {3, -2}, {INT_MAX, INT_MAX}}) {
+        GxMatrix e = Make(2, 2, {1, 2, 3, 4});
+        e.Create(rc.first, rc.second);
+        EXPECT_EQ(e.nr(), 0);
+        EXPECT_EQ(e.nc(), 0);
+        CaptureStdout();
+        EXPECT_EQ(e.v(1, 1), 0.0);
+        EXPECT_EQ(GetCapturedStdout(), kOutOfRange);
+    }
+
+    GxMatrix r = Make(3, 2, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(r.SwapRow(1, 3), GXOK);
+    EXPECT_EQ(r.MulRow(2, -2.0), GXOK);
+    EXPECT_EQ(r.DivRow(1, 5.0), GXOK);
+    EXPECT_EQ(r.Row1MinusRow2Mul(3, 2, 0.5), GXOK);
+    ExpectGeneral(r, 3, 2, {1, 1.2, -6, -8, 4, 6});
+    CaptureStdout();
+    EXPECT_EQ(r.SwapRow(0, 1), GXERR);
+    EXPECT_EQ(r.MulRow(4, 1.0), GXERR);
+    EXPECT_EQ(r.DivRow(0, 1.0), GXERR);
+    EXPECT_EQ(r.Row1MinusRow2Mul(1, 4, 1.0), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "");
+
+    // Copies are deep; self-assignment changes nothing.
+    GxMatrix copy(r);
+    GxMatrix assigned;
+    assigned = r;
+    r.Set(1, 1, 100.0);
+    EXPECT_EQ(copy.v(1, 1), 1.0);
+    EXPECT_EQ(assigned.v(1, 1), 1.0);
+    assigned = assigned;
+    ExpectGeneral(assigned, 3, 2, {1, 1.2, -6, -8, 4, 6});
+    GxMatrix empty;
+    assigned = empty;
+    EXPECT_EQ(assigned.nr(), 0);
+
+    GxMatrix id;
+    id.Create(2, 3);
+    id.LoadIdentity();
+    ExpectGeneral(id, 2, 3, {1, 0, 0, 0, 1, 0}, 0.0);
+}
+
+TEST(GeneralMatrix, TransposeAndPrint)
+{
+    GxMatrix m = Make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(m.Transpose(), GXOK);
+    ExpectGeneral(m, 3, 3, {1, 4, 7, 2, 5, 8, 3, 6, 9}, 0.0);
+    GxMatrix r = Make(2, 3, {1, 2, 3, 4, 5, 6});
+    CaptureStdout();
+    EXPECT_EQ(r.Transpose(), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxMatrix::Transpose() doesn't suppose non-square matrix currently.\n");
+    ExpectGeneral(r, 2, 3, {1, 2, 3, 4, 5, 6}, 0.0);
+
+    CaptureStdout();
+    Make(2, 2, {1, -2.5, 3, 4}).Print("%6.2f");
+    EXPECT_EQ(GetCapturedStdout(), "  1.00 -2.50\n  3.00  4.00\n");
+}
+
+TEST(GeneralMatrix, InvertSingularNonSquareAndBadlyScaled)
+{
+    GxMatrix m = Make(2, 2, {0, 1, 1, 0});
+    ASSERT_EQ(m.Invert(), GXOK);
+    ExpectGeneral(m, 2, 2, {0, 1, 1, 0}, 0.0);
+    GxMatrix equalRows = Make(3, 3, {1, 2, 3, 1, 2, 3, 0, 1, 5});
+    EXPECT_EQ(equalRows.Invert(), GXERR);
+    // The pivot test is absolute: a tiny but regular matrix is refused,
+    // a huge one inverted.
+    GxMatrix tiny = Make(2, 2, {1e-6, 0, 0, 1});
+    EXPECT_EQ(tiny.Invert(), GXERR);
+    GxMatrix huge = Make(2, 2, {3e8, 1e8, 1e8, 2e8});
+    ASSERT_EQ(huge.Invert(), GXOK);
+    ExpectGeneral(huge, 2, 2, {0.4e-8, -0.2e-8, -0.2e-8, 0.6e-8}, 1e-20);
+    // Non-square: refused, untouched.
+    GxMatrix rect = Make(2, 3, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(rect.Invert(), GXERR);
+    ExpectGeneral(rect, 2, 3, {1, 2, 3, 4, 5, 6}, 0.0);
+    // A pivot that is not a number is refused too.
+    GxMatrix nan = Make(2, 2, {std::numeric_limits<double>::quiet_NaN(), 0, 0, 1});
+    EXPECT_EQ(nan.Invert(), GXERR);
+
+    std::mt19937 rng(71);
+    for (int n = 1; n <= 7; ++n) {
+        for (int t = 0; t < 20; ++t) {
+            const GxMatrix a = RandomMatrix(rng, n, n);
+            if (std::fabs(EliminationDet(a)) < 1e-3) {
+                continue;
+            }
+            GxMatrix inv = a;
+            ASSERT_EQ(inv.Invert(), GXOK);
+            ExpectGeneral(Make(n, n, Product(a, inv)), n, n, Identity(n), 1e-9);
+        }
+    }
+}
+
+TEST(GeneralMatrix, DeterminantAgreesWithEliminationAndThePlainRule)
+{
+    double det = 99;
+    ASSERT_EQ(Make(2, 2, {1, 2, 3, 4}).GetDeterminant(det), GXOK);
+    EXPECT_EQ(det, -2.0);
+    GxMatrix id;
+    id.Create(3, 3);
+    id.LoadIdentity();
+    ASSERT_EQ(id.GetDeterminant(det), GXOK);
+    EXPECT_EQ(det, 1.0);
+    ASSERT_EQ(Make(1, 1, {5}).GetDeterminant(det), GXOK);
+    EXPECT_EQ(det, 5.0);
+    det = 99;
+    EXPECT_EQ(Make(2, 3, {1, 2, 3, 4, 5, 6}).GetDeterminant(det), GXERR);
+    EXPECT_EQ(det, 99.0);
+    ASSERT_EQ(Make(3, 3, {1, 2, 3, 2, 4, 6, 7, 8, 9}).GetDeterminant(det), GXOK);
+    EXPECT_EQ(det, 0.0);
+
+    std::mt19937 rng(72);
+    for (int n = 3; n <= 7; ++n) {
+        for (int t = 0; t < 5; ++t) {
+            const GxMatrix a = RandomMatrix(rng, n, n, -3, 3);
+            std::vector<double> plain(static_cast<size_t>(n) * n);
+            for (int r = 0; r < n; ++r) {
+                for (int c = 0; c < n; ++c) {
+                    plain[r * n + c] = a.v(r + 1, c + 1);
+                }
+            }
+            ASSERT_EQ(a.GetDeterminant(det), GXOK);
+            // The shared minors change nothing, not even the rounding.
+            EXPECT_EQ(det, PlainCofactorDet(plain, n)) << n;
+            EXPECT_NEAR(det, EliminationDet(a), 1e-10 * (1 + std::fabs(det)));
+        }
+    }
+    // Sizes where the unshared rule would run for ages.
+    for (int n : {12, 16}) {
+        const GxMatrix a = RandomMatrix(rng, n, n);
+        ASSERT_EQ(a.GetDeterminant(det), GXOK);
+        EXPECT_NEAR(det, EliminationDet(a), 1e-9 * (1 + std::fabs(det)));
+    }
+}
+
+TEST(GeneralMatrix, SubMatrixAndAdjugate)
+{
+    const GxMatrix m = Make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 10});
+    GxMatrix sub;
+    ASSERT_EQ(m.GetSubMatrix(sub, 2, 3), GXOK);
+    ExpectGeneral(sub, 2, 2, {1, 2, 7, 8}, 0.0);
+    ASSERT_EQ(m.GetSubMatrix(sub, 1, 1), GXOK);
+    ExpectGeneral(sub, 2, 2, {5, 6, 8, 10}, 0.0);
+    // Indices out of range: refused, sub untouched.
+    for (auto rc : {std::pair<int, int>{0, 1}, {4, 1}, {1, 0}, {1, 4}}) {
+        EXPECT_EQ(m.GetSubMatrix(sub, rc.first, rc.second), GXERR);
+        ExpectGeneral(sub, 2, 2, {5, 6, 8, 10}, 0.0);
+    }
+    GxMatrix self = m;
+    ASSERT_EQ(self.GetSubMatrix(self, 3, 2), GXOK);
+    ExpectGeneral(self, 2, 2, {1, 3, 4, 6}, 0.0);
+
+    GxMatrix adj;
+    ASSERT_EQ(Make(2, 2, {1, 2, 3, 4}).GetDeterminantMatrix(adj), GXOK);
+    ExpectGeneral(adj, 2, 2, {4, -2, -3, 1}, 0.0);
+    EXPECT_EQ(Make(2, 3, {1, 2, 3, 4, 5, 6}).GetDeterminantMatrix(adj), GXERR);
+    ExpectGeneral(adj, 2, 2, {4, -2, -3, 1}, 0.0);
+    GxMatrix selfAdj = m;
+    ASSERT_EQ(selfAdj.GetDeterminantMatrix(selfAdj), GXOK);
+    ASSERT_EQ(m.GetDeterminantMatrix(adj), GXOK);
+    ExpectGeneral(selfAdj, 3, 3, Product(adj, Make(3, 3, Identity(3))), 0.0);
+
+    // A adj(A) = det(A) I.
+    std::mt19937 rng(73);
+    for (int n = 2; n <= 6; ++n) {
+        const GxMatrix a = RandomMatrix(rng, n, n);
+        double det;
+        ASSERT_EQ(a.GetDeterminant(det), GXOK);
+        ASSERT_EQ(a.GetDeterminantMatrix(adj), GXOK);
+        std::vector<double> want = Identity(n);
+        for (double &x : want) {
+            x *= det;
+        }
+        ExpectGeneral(Make(n, n, Product(a, adj)), n, n, want, 1e-12);
+    }
+}
+
+TEST(GeneralMatrix, SumAndProduct)
+{
+    GxMatrix m = Make(2, 2, {1, 2, 3, 4});
+    m += m;
+    ExpectGeneral(m, 2, 2, {2, 4, 6, 8}, 0.0);
+    m += Make(2, 2, {1, 1, 1, 1});
+    ExpectGeneral(m, 2, 2, {3, 5, 7, 9}, 0.0);
+    GxMatrix big;
+    big.Create(3, 3);
+    CaptureStdout();
+    big += m;
+    EXPECT_EQ(GetCapturedStdout(), "GxMatirx::operator+=\n  Number of rows and/or columns doesn't match.\n");
+    ExpectGeneral(big, 3, 3, std::vector<double>(9, 0.0), 0.0);
+
+    const GxMatrix a = Make(2, 3, {1, 2, 3, 4, 5, 6});
+    const GxMatrix b = Make(3, 2, {7, 8, 9, 10, 11, 12});
+    const GxMatrix &ab = a * b;
+    ExpectGeneral(ab, 2, 2, {58, 64, 139, 154}, 0.0);
+    // The result lives in a's temporary and is reused.
+    EXPECT_EQ(&ab, a.UseTemporaryMatrix());
+    EXPECT_EQ(&(a * Make(3, 1, {1, 1, 1})), &ab);
+
+    // Mismatched counts: the warning, then one message per element of b
+    // read out of its range (k = 3 for every one of the 2 x 3 results).
+    CaptureStdout();
+    const GxMatrix &bad = a * a;
+    std::string want = "Warning : Invalid Matrix Multiplier.\n";
+    for (int i = 0; i < 6; ++i) {
+        want += kOutOfRange;
+    }
+    EXPECT_EQ(GetCapturedStdout(), want);
+    EXPECT_EQ(bad.nr(), 2);
+    EXPECT_EQ(bad.nc(), 3);
+
+    // a * (a * c): the inner product is the outer one's output matrix.
+    std::mt19937 rng(74);
+    const GxMatrix s = RandomMatrix(rng, 4, 4), c = RandomMatrix(rng, 4, 3);
+    const std::vector<double> want2 = Product(s, Make(4, 3, Product(s, c)));
+    const GxMatrix &twice = s * (s * c);
+    ExpectGeneral(twice, 4, 3, want2, 1e-14);
+    const GxMatrix wide = RandomMatrix(rng, 4, 6);
+    const std::vector<double> want3 = Product(s, Make(4, 6, Product(s, wide)));
+    ExpectGeneral(s * (s * wide), 4, 6, want3, 1e-14);
+}
+
+TEST(GeneralMatrix, AssignToMatrix4x4)
+{
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(5, 6, 7);
+    CaptureStdout();
+    m = Make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(GetCapturedStdout(), "");
+    ExpectMatrix<4>(m, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 1}, 0.0);
+
+    GxMatrix4x4 k(GXTRUE);
+    k.Translate(5, 6, 7);
+    CaptureStdout();
+    k = Make(2, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_EQ(GetCapturedStdout(), "GxMatrix4x4::operator=(const GxMatrix &mat)\n  Warning:\n"
+                                   "  Right hand side of the substitution is not 3x3 nor 4x4 matrix.\n");
+    ExpectMatrix<4>(k, {1, 2, 3, 4, 6, 7, 8, 9, 0, 0, 1, 7, 0, 0, 0, 1}, 0.0);
+
+    std::vector<double> v(16);
+    for (int i = 0; i < 16; ++i) {
+        v[i] = i + 0.5;
+    }
+    k = Make(4, 4, v);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(k.GetArray()[i], v[i]);
+    }
+}
+
+TEST(GeneralMatrix, LUDecomposition)
+{
+    GxMatrix L, U;
+    ASSERT_EQ(GxLUDecomposition(L, U, Make(2, 2, {4, 2, 2, 3})), GXOK);
+    ExpectGeneral(L, 2, 2, {1, 0, 0.5, 1}, 0.0);
+    ExpectGeneral(U, 2, 2, {4, 2, 0, 2}, 0.0);
+    CaptureStdout();
+    EXPECT_EQ(GxLUDecomposition(L, U, Make(2, 2, {0, 1, 1, 0})), GXERR);
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (1,1)=0.0\n");
+    CaptureStdout();
+    EXPECT_EQ(GxLUDecomposition(L, U, Make(3, 3, {1, 2, 3, 2, 4, 7, 1, 1, 1})), GXERR);
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (2,2)=0.0\n");
+    CaptureStdout();
+    EXPECT_EQ(GxLUDecomposition(L, U, Make(2, 3, {1, 2, 3, 4, 5, 6})), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxLUDecomposition()\n  The original matrix is not a square matrix.\n");
+    // A singular matrix decomposes when only its last pivot vanishes.
+    ASSERT_EQ(GxLUDecomposition(L, U, Make(2, 2, {1, 2, 2, 4})), GXOK);
+    EXPECT_EQ(U.v(2, 2), 0.0);
+
+    std::mt19937 rng(75);
+    for (int n = 1; n <= 6; ++n) {
+        GxMatrix a = RandomMatrix(rng, n, n);
+        for (int i = 1; i <= n; ++i) {
+            a.Set(i, i, a.v(i, i) + n);
+        }
+        ASSERT_EQ(GxLUDecomposition(L, U, a), GXOK);
+        std::vector<double> want(static_cast<size_t>(n) * n);
+        for (int r = 1; r <= n; ++r) {
+            for (int c = 1; c <= n; ++c) {
+                want[(r - 1) * n + (c - 1)] = a.v(r, c);
+                EXPECT_EQ(L.v(r, c), r == c ? 1.0 : (c > r ? 0.0 : L.v(r, c)));
+                if (c < r) {
+                    EXPECT_NEAR(U.v(r, c), 0.0, 1e-12);
+                }
+            }
+        }
+        ExpectGeneral(Make(n, n, Product(L, U)), n, n, want, 1e-12);
+    }
+}
+
+TEST(GeneralMatrix, CholeskyDecomposition)
+{
+    GxMatrix G;
+    ASSERT_EQ(GxCholeskyDecomposition(G, Make(2, 2, {4, 2, 2, 3})), GXOK);
+    ExpectGeneral(G, 2, 2, {2, 0, 1, std::sqrt(2.0)}, 1e-15);
+
+    const std::string notPositive = "GxCholeskyDecomposition()\n  The matrix is not positive definite.\n";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Refused {
+        GxMatrix a;
+        std::string message;
+    } refused[] = {
+        {Make(2, 2, {1, 2, 2, 1}), notPositive},
+        {Make(3, 3, {2, 0, 0, 0, 3, 0, 0, 0, -1}), notPositive},
+        {Make(2, 2, {4, 2, 2, nan}), notPositive},
+        {Make(2, 2, {0, 1, 1, 0}),
+         "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (1,1)=0.0\n"
+         "GxCholeskyDecomposition()\n  Cannot find LUDecomposition.\n"},
+        {Make(2, 3, {1, 2, 3, 4, 5, 6}),
+         "GxLUDecomposition()\n  The original matrix is not a square matrix.\n"
+         "GxCholeskyDecomposition()\n  Cannot find LUDecomposition.\n"},
+    };
+    for (const Refused &f : refused) {
+        CaptureStdout();
+        EXPECT_EQ(GxCholeskyDecomposition(G, f.a), GXERR);
+        EXPECT_EQ(GetCapturedStdout(), f.message);
+    }
+
+    // Random positive definite B B^T + I, some badly scaled (K A K with a
+    // diagonal K spreading over 1e3): G G^T = A.
+    std::mt19937 rng(76);
+    for (int n = 1; n <= 6; ++n) {
+        for (double spread : {1.0, 1e3}) {
+            const GxMatrix b = RandomMatrix(rng, n, n);
+            GxMatrix bt = b;
+            bt.Transpose();
+            GxMatrix a = Make(n, n, Product(b, bt));
+            for (int i = 1; i <= n; ++i) {
+                a.Set(i, i, a.v(i, i) + 1.0);
+            }
+            for (int r = 1; r <= n; ++r) {
+                for (int c = 1; c <= n; ++c) {
+                    const double kr = std::pow(spread, (r - 1.0) / std::max(1, n - 1));
+                    const double kc = std::pow(spread, (c - 1.0) / std::max(1, n - 1));
+                    a.Set(r, c, a.v(r, c) * kr * kc);
+                }
+            }
+            ASSERT_EQ(GxCholeskyDecomposition(G, a), GXOK);
+            GxMatrix gt = G;
+            gt.Transpose();
+            std::vector<double> want(static_cast<size_t>(n) * n);
+            for (int r = 1; r <= n; ++r) {
+                for (int c = 1; c <= n; ++c) {
+                    want[(r - 1) * n + (c - 1)] = a.v(r, c);
+                    if (c > r) {
+                        EXPECT_EQ(G.v(r, c), 0.0);
+                    }
+                }
+            }
+            ExpectGeneral(Make(n, n, Product(G, gt)), n, n, want, 1e-12 * (n + 1) * spread * spread);
+        }
+    }
+}
+
+namespace {
+
+// E holds the eigenvalues on its diagonal and off-diagonal elements no
+// larger than the threshold, V is orthonormal and A V = V diag(E).
+void ExpectEigenSystem(const GxMatrix &A, const GxMatrix &E, const GxMatrix &V, double threshold, double eps)
+{
+    const int n = A.nr();
+    GxMatrix vt = V;
+    vt.Transpose();
+    ExpectGeneral(Make(n, n, Product(vt, V)), n, n, Identity(n), 1e-12);
+    const std::vector<double> av = Product(A, V);
+    for (int r = 1; r <= n; ++r) {
+        for (int c = 1; c <= n; ++c) {
+            EXPECT_NEAR(av[(r - 1) * n + (c - 1)], V.v(r, c) * E.v(c, c), eps);
+            if (r != c) {
+                EXPECT_LE(std::fabs(E.v(r, c)), threshold);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(GeneralMatrix, JacobiEigenSystems)
+{
+    GxMatrix E, V;
+    const GxMatrix a = Make(2, 2, {2, 1, 1, 2});
+    ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, a, 1e-10), GXOK);
+    EXPECT_NEAR(std::max(E.v(1, 1), E.v(2, 2)), 3.0, 1e-12);
+    EXPECT_NEAR(std::min(E.v(1, 1), E.v(2, 2)), 1.0, 1e-12);
+    const int big = E.v(1, 1) > E.v(2, 2) ? 1 : 2;
+    EXPECT_NEAR(std::fabs(V.v(1, big)), 1 / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(V.v(1, big), V.v(2, big), 1e-12);
+    EXPECT_NEAR(V.v(1, 3 - big), -V.v(2, 3 - big), 1e-12);
+    ExpectEigenSystem(a, E, V, 1e-10, 1e-12);
+
+    // Diagonal entries far apart: the rotation's cosine must not cancel to
+    // zero (which would make the sine infinite and everything NaN).
+    const GxMatrix wide = Make(2, 2, {0, 0.1, 0.1, 1e10});
+    ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, wide, 1e-10), GXOK);
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 1; c <= 2; ++c) {
+            EXPECT_TRUE(std::isfinite(E.v(r, c)) && std::isfinite(V.v(r, c)));
+        }
+    }
+    EXPECT_NEAR(std::max(E.v(1, 1), E.v(2, 2)), 1e10, 1e-5);
+    EXPECT_NEAR(std::min(E.v(1, 1), E.v(2, 2)), -1e-12, 1e-5);
+    ExpectEigenSystem(wide, E, V, 1e-10, 1e-5);
+
+    CaptureStdout();
+    EXPECT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 3, {1, 2, 3, 4, 5, 6}), 1e-10), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxFindEigenValueEigenVectorByJacobiMethod()\n  The matrix must be square, symmetric.\n");
+    // A threshold no element can stay under: the sweeps stop at the limit.
+    CaptureStdout();
+    EXPECT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 2, {1, 0, 0, 2}), -1.0), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxFindEigenValueEigenVectorByJacobiMethod()\n  No convergence after 100 sweeps.\n");
+    // Singular: one eigenvalue 0.
+    const GxMatrix singular = Make(3, 3, {1, 1, 0, 1, 1, 0, 0, 0, 2});
+    ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, singular, 1e-12), GXOK);
+    std::vector<double> values = {E.v(1, 1), E.v(2, 2), E.v(3, 3)};
+    std::sort(values.begin(), values.end());
+    EXPECT_NEAR(values[0], 0.0, 1e-12);
+    EXPECT_NEAR(values[1], 2.0, 1e-12);
+    EXPECT_NEAR(values[2], 2.0, 1e-12);
+    ExpectEigenSystem(singular, E, V, 1e-12, 1e-12);
+    // Already diagonal, and equal eigenvalues.
+    ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 2, {5, 0, 0, 5}), 0.0), GXOK);
+    ExpectGeneral(E, 2, 2, {5, 0, 0, 5}, 0.0);
+    ExpectGeneral(V, 2, 2, {1, 0, 0, 1}, 0.0);
+
+    // Random symmetric matrices, some with badly scaled rows and columns.
+    std::mt19937 rng(77);
+    for (int n = 2; n <= 7; ++n) {
+        for (double spread : {1.0, 1e4}) {
+            GxMatrix s = RandomMatrix(rng, n, n);
+            for (int r = 1; r <= n; ++r) {
+                const double k = std::pow(spread, (r - 1.0) / (n - 1.0));
+                for (int c = 1; c <= n; ++c) {
+                    s.Set(r, c, s.v(r, c) * k);
+                    s.Set(c, r, s.v(c, r) * k);
+                }
+            }
+            for (int r = 1; r <= n; ++r) {
+                for (int c = r + 1; c <= n; ++c) {
+                    s.Set(c, r, s.v(r, c));
+                }
+            }
+            const double threshold = 1e-12 * spread * spread;
+            ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, s, threshold), GXOK);
+            ExpectEigenSystem(s, E, V, threshold, 1e-10 * spread * spread);
+        }
+    }
 }

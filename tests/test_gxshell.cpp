@@ -714,3 +714,153 @@ TEST(ShellHooks, RunOnCreateDeleteAndCleanUpButNotOnFreeze)
     EXPECT_EQ(s.detachedPolygons, 1);
     EXPECT_EQ(s.detachedVertices, 4);
 }
+
+// ----------------------------------------------- copying, clean-up, keys
+
+TEST(ShellCopy, CopyCarriesRecordsFlagAndMetadata)
+{
+    GxShell src;
+    const std::vector<VH> v = AddSquare(src);
+    const PH first = src.FindNextPolygon(PH());
+    const PH second = src.FindNextPolygon(first);
+    ASSERT_EQ(src.SetNormalOfPolygon(first, GxVec3(0, 0, 2)), GXOK);
+    ASSERT_EQ(src.SetNormalOfPolygon(second, GxVec3(0.5, 0, -1)), GXOK);
+    GxColor red;
+    red.SetIntRGBA(250, 10, 20, 30);
+    ASSERT_EQ(src.SetColorOfPolygon(second, red), GXOK);
+    // Distinct tag values on every item, so that a tag copied from the
+    // wrong item or field shows.
+    int tag = 1;
+    for (PH h : src.AllPolygon()) {
+        GxShellPolygon *p = src.GetPolygon(h);
+        p->freeAttribute0 = tag++;
+        p->freeAttribute2 = tag++;
+        p->freeAttribute4 = tag++;
+    }
+    for (VH h : v) {
+        GxShellVertex *x = src.GetVertex(h);
+        x->freeAttribute1 = tag++;
+        x->freeAttribute3 = tag++;
+    }
+    src.SetTrustPolygonNormal(GXTRUE);
+    src.AddMetaData("unit", "mm");
+    src.AddMetaData("author", "someone");
+
+    for (int byAssignment = 0; byAssignment < 2; ++byAssignment) {
+        GxShell copy;
+        if (byAssignment) {
+            copy = src;
+        } else {
+            copy.CopyFrom(src);
+        }
+        ASSERT_EQ(copy.GetNumPolygon(), 2);
+        ASSERT_EQ(copy.GetNumVertex(), 4);
+        EXPECT_EQ(copy.TrustPolygonNormal(), GXTRUE);
+        src.Encache();
+        copy.Encache();
+        for (int id = 0; id < 2; ++id) {
+            const GxShellPolygon *a = src.GetPolygon(id);
+            const GxShellPolygon *b = copy.GetPolygon(id);
+            ExpectVec(b->GetNormal(), a->GetNormal().x(), a->GetNormal().y(), a->GetNormal().z(), 0.0);
+            EXPECT_TRUE(b->GetColor() == a->GetColor()) << id;
+            EXPECT_EQ(b->freeAttribute0, a->freeAttribute0);
+            EXPECT_EQ(b->freeAttribute2, a->freeAttribute2);
+            EXPECT_EQ(b->freeAttribute4, a->freeAttribute4);
+        }
+        for (int id = 0; id < 4; ++id) {
+            EXPECT_EQ(copy.GetVertex(id)->freeAttribute1, src.GetVertex(id)->freeAttribute1);
+            EXPECT_EQ(copy.GetVertex(id)->freeAttribute3, src.GetVertex(id)->freeAttribute3);
+        }
+        // The copy's own metadata, found by key.
+        EXPECT_EQ(copy.GetNumMetaData(), 2);
+        const auto *unit = copy.FindMetaData(GxString("unit"));
+        ASSERT_NE(unit, nullptr);
+        std::vector<std::string> values;
+        for (auto h : copy.AllMetaData()) {
+            values.push_back(copy.GetMetaDataKey(h).c_str() + std::string("=") + copy.GetMetaDataValue(h).c_str());
+        }
+        EXPECT_EQ(values, (std::vector<std::string>{"unit=mm", "author=someone"}));
+    }
+    // The source keeps its own colour after the copy is gone.
+    EXPECT_TRUE(src.GetColor(second) == red);
+}
+
+TEST(ShellCopy, CleanUpForgetsMappingAndMetadata)
+{
+    GxShell s;
+    const std::vector<VH> v = AddSquare(s);
+    ASSERT_EQ(s.AddVertexMapping(v[0], v[1]), GXOK);
+    s.AddMetaData("unit", "mm");
+    const unsigned int mappedKey = s.GetSearchKey(v[0]);
+    s.CleanUp();
+    EXPECT_EQ(s.GetNumMetaData(), 0);
+    EXPECT_EQ(s.FindMetaData(GxString("unit")), nullptr);
+    // The first new vertex takes the key the mapped one had: an old mapping
+    // would now answer for it.
+    const VH fresh = s.AddVertexH(GxVec3(5, 5, 5));
+    ASSERT_EQ(s.GetSearchKey(fresh), mappedKey);
+    EXPECT_EQ(s.FindVertexMapping(fresh), VH());
+}
+
+TEST(ShellFreezing, FrozenVertexKeepsItsKeyOutOfSight)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0));
+    const VH b = s.AddVertexH(GxVec3(1, 0, 0));
+    const unsigned int keyB = s.GetSearchKey(b);
+    EXPECT_EQ(s.IsFrozen(b), GXFALSE);
+    EXPECT_EQ(s.GetSearchKeyMaybeFrozen(b), keyB);
+    ASSERT_EQ(s.FreezeVertex(b), GXOK);
+    EXPECT_EQ(s.IsFrozen(b), GXTRUE);
+    EXPECT_EQ(s.IsFrozen(a), GXFALSE);
+    EXPECT_EQ(s.GetSearchKey(b), GXNULLHASHKEY);
+    EXPECT_EQ(s.GetSearchKeyMaybeFrozen(b), keyB);
+    EXPECT_EQ(s.GetSearchKeyMaybeFrozen(a), s.GetSearchKey(a));
+    ASSERT_EQ(s.DeleteFrozenVertex(b), GXOK);
+    EXPECT_EQ(s.IsFrozen(b), GXFALSE);
+    EXPECT_EQ(s.GetSearchKeyMaybeFrozen(b), GXNULLHASHKEY);
+    EXPECT_EQ(s.IsFrozen(VH()), GXFALSE);
+    EXPECT_EQ(s.GetSearchKeyMaybeFrozen(VH()), GXNULLHASHKEY);
+}
+
+// A vertex deleted while its polygon was frozen leaves its slot to the next
+// new vertex; melting must not hand the polygon that stranger.
+TEST(ShellFreezing, MeltRefusesVertexWhoseSlotWasReused)
+{
+    for (int deleteFrozen = 0; deleteFrozen < 2; ++deleteFrozen) {
+        GxShell s;
+        const std::vector<VH> v = AddSquare(s);
+        const PH first = s.FindNextPolygon(PH());
+        ASSERT_EQ(s.FreezePolygon(first), GXOK);
+        // v[1] is used by the frozen polygon only.
+        if (deleteFrozen) {
+            ASSERT_EQ(s.FreezeVertex(v[1]), GXOK);
+            ASSERT_EQ(s.DeleteFrozenVertex(v[1]), GXOK);
+        } else {
+            ASSERT_EQ(s.DeleteVertex(v[1]), GXOK);
+        }
+        const VH stranger = s.AddVertexH(GxVec3(9, 9, 9));
+        ASSERT_EQ(stranger, v[1]);  // the freed slot was taken again
+        CaptureStdout();
+        EXPECT_EQ(s.MeltPolygon(first), GXERR);
+        EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");
+        EXPECT_EQ(s.IsFrozen(first), GXTRUE);
+        EXPECT_EQ(s.GetNumPolygon(), 1);
+        EXPECT_EQ(s.GetVertexReferenceCount(stranger), 0);
+        EXPECT_EQ(s.GetVertexReferenceCount(v[0]), 1);
+        // Deleting the frozen polygon for good still works.
+        EXPECT_EQ(s.DeleteFrozenPolygon(first), GXOK);
+    }
+    // A vertex frozen and melted again is the same vertex: the melt works.
+    GxShell s;
+    const std::vector<VH> v = AddSquare(s);
+    const PH first = s.FindNextPolygon(PH());
+    ASSERT_EQ(s.FreezePolygon(first), GXOK);
+    ASSERT_EQ(s.FreezeVertex(v[1]), GXOK);
+    ASSERT_EQ(s.MeltVertex(v[1]), GXOK);
+    EXPECT_EQ(s.MeltPolygon(first), GXOK);
+    EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 1);
+    // A second freeze and melt of the same polygon works as the first.
+    ASSERT_EQ(s.FreezePolygon(first), GXOK);
+    EXPECT_EQ(s.MeltPolygon(first), GXOK);
+}

@@ -6,8 +6,13 @@
 
 #include <cfloat>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -147,6 +152,33 @@ TEST(GxString, CharacterClasses)
     EXPECT_EQ(GxString::CharIsOneOf('\0', " ,"), GXFALSE);
 }
 
+// A string moved from is empty and usable, as the moved-from containers
+// are: appending to it gives just the appended text, with no message.
+TEST(GxString, MovedFromStringIsEmptyAndUsable)
+{
+    for (const char *text : {"short", "a text longer than the in-object buffer"}) {
+        GxString a(text);
+        GxString b;
+        if (text[0] == 's') {
+            b.MoveFrom(a);
+        } else {
+            b = std::move(a);
+        }
+        EXPECT_STREQ(b.c_str(), text);
+        EXPECT_STREQ(a.c_str(), "");
+        EXPECT_EQ(a.Strlen(), 0);
+        CaptureStdout();
+        EXPECT_EQ(a.Append("more"), GXOK);
+        EXPECT_EQ(GetCapturedStdout(), "");
+        EXPECT_STREQ(a.c_str(), "more");
+        EXPECT_EQ(a.Strlen(), 4);
+    }
+    GxString self("kept when moved onto itself");
+    GxString &same = self;
+    self.MoveFrom(same);
+    EXPECT_STREQ(self.c_str(), "kept when moved onto itself");
+}
+
 TEST(GxString, RemoveExtension)
 {
     const struct {
@@ -263,8 +295,12 @@ TEST(GxString, FgetsLineTable)
         {l600 + "\nq", {l600, "q"}},
         {l254 + "\n", {l254}},
         {l254, {l254}},
-        {l253 + "\r\nnext\n", {l253, "", "next"}},
-        {std::string("ab\0cd\nef\n", 9), {"abef"}},
+        // A CR or a NUL byte anywhere neither ends a line early nor joins
+        // it to the next; the text stops at a NUL.
+        {l253 + "\r\nnext\n", {l253, "next"}},
+        {std::string(254, 'w') + "\r" + l600 + "\n", {std::string(254, 'w') + "\r" + l600}},
+        {std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
+        {std::string("\0\n1 2\r\0\r\n", 9), {"", "1 2"}},
         {"x\r\r\n", {"x"}},
     };
     for (const auto &c : cases) {
@@ -328,13 +364,16 @@ TEST(GxString, StringHeadAndTail)
     } cases[] = {
         {"abc \t\r\n", "abc"}, {"a b  ", "a b"}, {"x\x82 ", "x\x82 "}, {"x\x82", "x\x82"},
         {"\x01\x02", ""},      {"", ""},         {"y\x7F", "y"},       {"z\xA0", "z"},
+        {"\x82", "\x82"},       {"\xE0\x01 ", "\xE0\x01"},
     };
     for (const auto &c : cases) {
-        char buf[16] = {};
-        std::strcpy(buf, c.in);
-        const size_t old = std::strlen(buf);
-        GxStringTail(buf);
-        EXPECT_STREQ(buf, c.out) << c.in;
+        // A heap buffer of exactly the text's size, so that a read past its
+        // NUL is caught (a zero-filled larger buffer would hide one).
+        const size_t old = std::strlen(c.in);
+        std::unique_ptr<char[]> buf(new char[old + 1]);
+        std::memcpy(buf.get(), c.in, old + 1);
+        GxStringTail(buf.get());
+        EXPECT_STREQ(buf.get(), c.out) << c.in;
         for (size_t k = std::strlen(c.out); k < old; ++k) {
             EXPECT_EQ(buf[k], '\0');
         }

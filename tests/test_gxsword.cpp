@@ -709,3 +709,282 @@ TEST(GxSwordProperty, ConvexnizeMakesOnlyConvexPiecesOfTheSameArea)
         }
     });
 }
+
+// ---------------------------------------------------------------- degenerate positions
+
+namespace {
+
+// Unit normal of a planar polygon by Newell's sum, computed here so that the
+// checks below do not lean on the library's own normal finders.
+GxVec3 NewellNormal(const Poly &poly)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (size_t i = 0; i < poly.size(); i++) {
+        const GxVec3 &a = poly[i];
+        const GxVec3 &b = poly[(i + 1) % poly.size()];
+        x += (a.y() - b.y()) * (a.z() + b.z());
+        y += (a.z() - b.z()) * (a.x() + b.x());
+        z += (a.x() - b.x()) * (a.y() + b.y());
+    }
+    const double l = std::sqrt(x * x + y * y + z * z);
+    return GxVec3(x / l, y / l, z / l);
+}
+
+// Signed area of a planar polygon seen along nrm, positive when it turns
+// counter-clockwise about nrm; measured about the polygon's first vertex.
+double SignedArea(const Poly &poly, const GxVec3 &nrm)
+{
+    double sum = 0.0;
+    for (size_t i = 1; i + 1 < poly.size(); i++) {
+        sum += ((poly[i] - poly[0]) ^ (poly[i + 1] - poly[0])) * nrm;
+    }
+    return sum / 2.0;
+}
+
+// Signed distance of p from the plane through o with unit normal nrm.
+double SignedDistance(const GxVec3 &p, const GxVec3 &o, const GxVec3 &nrm)
+{
+    return (p - o) * nrm;
+}
+
+struct Cut {
+    GxVec3 origin;
+    GxVec3 normal; // unit
+};
+
+// No piece has one vertex farther than the tolerance above a cut plane and
+// another farther than the tolerance below it.
+void ExpectPiecesOnOneSide(const GxSword &sword, const std::vector<Cut> &cuts)
+{
+    for (long i = 0; i < sword.GetNumPolygon(); i++) {
+        const Poly piece = Points(sword, i);
+        for (size_t c = 0; c < cuts.size(); c++) {
+            bool above = false, below = false;
+            for (const GxVec3 &p : piece) {
+                const double d = SignedDistance(p, cuts[c].origin, cuts[c].normal);
+                if (GxIsAboveTolerance(d)) {
+                    (d > 0.0 ? above : below) = true;
+                }
+            }
+            EXPECT_FALSE(above && below) << "piece " << i << " of " << piece.size() << " vertices straddles cut " << c;
+        }
+    }
+}
+
+// Every piece turns the same way as the polygon (no negative area) and the
+// pieces' areas add up to the polygon's.
+void ExpectPiecesTileThePolygon(const GxSword &sword, const Poly &poly)
+{
+    const GxVec3 nrm = NewellNormal(poly);
+    const double area = SignedArea(poly, nrm);
+    double sum = 0.0;
+    for (long i = 0; i < sword.GetNumPolygon(); i++) {
+        const double a = SignedArea(Points(sword, i), nrm);
+        EXPECT_GE(a, -1e-9 * area) << "piece " << i;
+        sum += a;
+    }
+    EXPECT_NEAR(sum, area, 1e-9 * area);
+}
+
+// A plane standing on the polygon (its normal lies in the polygon's plane)
+// through o, across the direction dir taken in the polygon's plane.
+Cut StandingCut(const Poly &poly, const GxVec3 &o, const GxVec3 &dir)
+{
+    GxVec3 n = NewellNormal(poly) ^ dir;
+    n.Normalize();
+    return Cut{o, n};
+}
+
+// Unit direction of the polygon's first edge that has a length.
+GxVec3 FirstEdgeDirection(const Poly &poly)
+{
+    for (size_t i = 0; i + 1 < poly.size(); i++) {
+        GxVec3 d = poly[i + 1] - poly[i];
+        if (d.Normalize() == GXOK) {
+            return d;
+        }
+    }
+    return GxVec3(1, 0, 0);
+}
+
+// Moves a flat polygon given in the plane z = 0 into space: tilted about two
+// axes and shifted by offset.
+Poly Place(const Poly &flat, double ax, double ay, const GxVec3 &offset)
+{
+    Poly out;
+    for (GxVec3 p : flat) {
+        p.RotateYZ(ax);
+        p.RotateXZ(ay);
+        out.push_back(p + offset);
+    }
+    return out;
+}
+
+// The plus-shaped 12-gon of area 5 on the unit grid.
+Poly PlusShape()
+{
+    return {GxVec3(1, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(3, 1, 0), GxVec3(3, 2, 0), GxVec3(2, 2, 0),
+            GxVec3(2, 3, 0), GxVec3(1, 3, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0), GxVec3(0, 1, 0), GxVec3(1, 1, 0)};
+}
+
+// A random star-shaped polygon with extra vertices on some of its edges
+// (collinear runs) and, now and then, a vertex given twice in a row.
+Poly RandomPolygonWithCollinearVertices(std::mt19937 &rng, int n, bool repeat)
+{
+    const Poly star = RandomStarPolygon(rng, n, (n % 2) == 0);
+    std::uniform_int_distribution<int> extra(0, 2);
+    std::uniform_int_distribution<int> coin(0, 5);
+    Poly out;
+    for (size_t i = 0; i < star.size(); i++) {
+        const GxVec3 &a = star[i];
+        const GxVec3 &b = star[(i + 1) % star.size()];
+        out.push_back(a);
+        if (repeat && coin(rng) == 0) {
+            out.push_back(a);
+        }
+        const int k = extra(rng);
+        for (int j = 1; j <= k; j++) {
+            const double t = double(j) / (k + 1);
+            out.push_back(a * (1.0 - t) + b * t);
+        }
+    }
+    return out;
+}
+
+// Rectilinear polygons on the unit grid: every edge holds collinear
+// neighbours and many diagonals run through other vertices.
+std::vector<Poly> GridPolygons()
+{
+    return {
+        PlusShape(),
+        // comb with three teeth
+        {GxVec3(0, 0, 0), GxVec3(5, 0, 0), GxVec3(5, 3, 0), GxVec3(4, 3, 0), GxVec3(4, 1, 0), GxVec3(3, 1, 0),
+         GxVec3(3, 3, 0), GxVec3(2, 3, 0), GxVec3(2, 1, 0), GxVec3(1, 1, 0), GxVec3(1, 3, 0), GxVec3(0, 3, 0)},
+        // square with every edge split at the grid points
+        {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 0, 0), GxVec3(3, 0, 0), GxVec3(3, 1, 0), GxVec3(3, 2, 0),
+         GxVec3(3, 3, 0), GxVec3(2, 3, 0), GxVec3(1, 3, 0), GxVec3(0, 3, 0), GxVec3(0, 2, 0), GxVec3(0, 1, 0)},
+        // staircase
+        {GxVec3(0, 0, 0), GxVec3(3, 0, 0), GxVec3(3, 1, 0), GxVec3(2, 1, 0), GxVec3(2, 2, 0), GxVec3(1, 2, 0),
+         GxVec3(1, 3, 0), GxVec3(0, 3, 0)},
+    };
+}
+
+// The polygons of the degenerate-position properties: the grid polygons
+// flat, tilted and far from the origin, and random ones with collinear and
+// repeated vertices.
+std::vector<Poly> DegeneratePolygons(std::mt19937 &rng)
+{
+    std::vector<Poly> out;
+    for (const Poly &flat : GridPolygons()) {
+        out.push_back(flat);
+        out.push_back(Place(flat, 0.7, -0.4, GxVec3(5, -3, 2)));
+        out.push_back(Place(flat, -0.3, 1.1, GxVec3(1e4, 2e4, -1e4)));
+    }
+    for (int round = 0; round < 60; round++) {
+        out.push_back(RandomPolygonWithCollinearVertices(rng, 4 + round % 9, round % 3 == 0));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GxSword, PlaneThroughAVertexLeavesNoPieceAcrossIt)
+{
+    // Three slash points, one of them the vertex (2,1): the split at the
+    // first diagonal must hand the vertex on to the half that still needs
+    // cutting through it.
+    const Poly pentagon = {GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(4, 4, 0), GxVec3(2, 1, 0), GxVec3(0, 4, 0)};
+    GxVec3 nrm(-0.25, 1, 0);
+    nrm.Normalize();
+    const Cut cut{GxVec3(2, 1, 0), nrm};
+    GxSword sword;
+    ASSERT_EQ(sword.SetInitialPolygon(5, pentagon.data()), GXOK);
+    sword.Slash(PlaneOf(cut.origin, cut.normal));
+    sword.Encache();
+    EXPECT_EQ(sword.GetNumPolygon(), 3);
+    ExpectPiecesOnOneSide(sword, {cut});
+    ExpectPiecesTileThePolygon(sword, pentagon);
+}
+
+TEST(GxSword, PlusShapeTriangulatesIntoTrianglesUnderEveryStrategy)
+{
+    // Every diagonal of the plus runs through a third vertex, so the best
+    // choice may well have the score 0.
+    const Poly plus = PlusShape();
+    for (int s = 0; s <= 4; s++) {
+        SCOPED_TRACE(testing::Message() << "strategy " << s);
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon((long)plus.size(), plus.data()), GXOK);
+        sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
+        sword.Encache();
+        EXPECT_EQ(sword.GetNumPolygon(), 10);
+        for (long i = 0; i < sword.GetNumPolygon(); i++) {
+            EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3);
+        }
+        ExpectPiecesTileThePolygon(sword, plus);
+    }
+}
+
+TEST(GxSwordProperty, SlashesThroughVerticesAndAlongEdgesLeaveEveryPieceOnOneSide)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> angle(0.0, 2.0 * GxPi);
+    const std::vector<Poly> polys = DegeneratePolygons(rng);
+    for (size_t k = 0; k < polys.size(); k++) {
+        const Poly &poly = polys[k];
+        const long n = (long)poly.size();
+        std::uniform_int_distribution<long> pick(0, n - 1);
+        std::vector<int> ids(n);
+        for (long i = 0; i < n; i++) {
+            ids[i] = (int)i;
+        }
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(n, poly.data(), ids.data()), GXOK);
+        // Four cuts: through a vertex in a random direction, through two
+        // vertices, along an edge, and through a vertex along the first
+        // edge (for the grid polygons, a grid line through vertices).
+        const GxVec3 u = FirstEdgeDirection(poly);
+        const GxVec3 w = NewellNormal(poly) ^ u;
+        std::vector<Cut> cuts;
+        const long i0 = pick(rng), i1 = pick(rng), i2 = pick(rng), i3 = pick(rng);
+        const double a = angle(rng);
+        cuts.push_back(StandingCut(poly, poly[i0], u * std::cos(a) + w * std::sin(a)));
+        if ((poly[i1] != poly[i0]) == GXTRUE) {
+            cuts.push_back(StandingCut(poly, poly[i0], poly[i1] - poly[i0]));
+        }
+        if ((poly[(i2 + 1) % n] != poly[i2]) == GXTRUE) {
+            cuts.push_back(StandingCut(poly, poly[i2], poly[(i2 + 1) % n] - poly[i2]));
+        }
+        cuts.push_back(StandingCut(poly, poly[i3], u));
+        for (const Cut &c : cuts) {
+            sword.Slash(PlaneOf(c.origin, c.normal));
+        }
+        sword.Encache();
+        SCOPED_TRACE(testing::Message() << "polygon " << k << " of " << n << " vertices");
+        ExpectPiecesOnOneSide(sword, cuts);
+        ExpectPiecesTileThePolygon(sword, poly);
+        for (long i = 0; i < sword.GetNumPolygon(); i++) {
+            EXPECT_EQ(sword.GetVertexIdList(i)->GetN(), sword.GetNumVertexOfPolygon(i));
+        }
+    }
+}
+
+TEST(GxSwordProperty, TriangulationOfPolygonsWithCollinearVerticesGivesOnlyTriangles)
+{
+    std::mt19937 rng(4711);
+    const std::vector<Poly> polys = DegeneratePolygons(rng);
+    for (size_t k = 0; k < polys.size(); k++) {
+        const Poly &poly = polys[k];
+        for (int s = 0; s <= 4; s++) {
+            SCOPED_TRACE(testing::Message() << "polygon " << k << " strategy " << s);
+            GxSword sword;
+            ASSERT_EQ(sword.SetInitialPolygon((long)poly.size(), poly.data()), GXOK);
+            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
+            sword.Encache();
+            for (long i = 0; i < sword.GetNumPolygon(); i++) {
+                EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3);
+            }
+            ExpectPiecesTileThePolygon(sword, poly);
+        }
+    }
+}

@@ -126,28 +126,46 @@ TEST(GxSimilarVectorFinder, OppositeVectorsAreParallelWhenSignIsIgnored)
     EXPECT_DOUBLE_EQ(f.similarity, 1.0);
 }
 
-TEST(GxSimilarVectorFinder, WithSignTheLargestProductWinsFromAStartOfMinusOne)
+TEST(GxSimilarVectorFinder, WithSignTheLargestProductWinsEvenBelowMinusOne)
 {
     struct Case {
+        std::vector<GxVec3> a;
         std::vector<GxVec3> b;
+        int index1;
         int index2;
         double similarity;
     };
     const Case cases[] = {
         // All negative: the least negative still wins.
-        {{GxVec3(-1, 0, 0), GxVec3(-0.5, -0.5, 0), GxVec3(-0.8, 0.6, 0)}, 1, -0.5},
-        // All below the starting value -1: the start (indices 0) stands.
-        {{GxVec3(-3, 0, 0), GxVec3(-2, 1, 0)}, 0, -1.0},
+        {{GxVec3(1, 0, 0)}, {GxVec3(-1, 0, 0), GxVec3(-0.5, -0.5, 0), GxVec3(-0.8, 0.6, 0)}, 0, 1, -0.5},
+        // Vectors are not normalised: products below -1 compete as well.
+        {{GxVec3(1, 0, 0)}, {GxVec3(-3, 0, 0), GxVec3(-2, 1, 0)}, 0, 1, -2.0},
+        {{GxVec3(3, 0, 0), GxVec3(2, 0, 0)}, {GxVec3(-1, 0, 0)}, 1, 0, -2.0},
     };
-    const GxVec3 a[1] = {GxVec3(1, 0, 0)};
     for (const Case &c : cases) {
         GxSimilarVectorFinder f;
         f.ignoreSign = GXFALSE;
-        EXPECT_EQ(f.FindSimilarVector(1, a, (long)c.b.size(), c.b.data()), GXOK);
-        EXPECT_EQ(f.index1, 0);
+        EXPECT_EQ(f.FindSimilarVector((long)c.a.size(), c.a.data(), (long)c.b.size(), c.b.data()), GXOK);
+        EXPECT_EQ(f.index1, c.index1);
         EXPECT_EQ(f.index2, c.index2);
+        EXPECT_EQ(f.vec1 == c.a[c.index1], GXTRUE);
         EXPECT_EQ(f.vec2 == c.b[c.index2], GXTRUE);
         EXPECT_DOUBLE_EQ(f.similarity, c.similarity);
+        // The single-vector form, with each vector of b as the reference.
+        for (size_t j = 0; j < c.b.size(); j++) {
+            double best = -1e300;
+            int winner = 0;
+            for (size_t i = 0; i < c.a.size(); i++) {
+                if (c.a[i] * c.b[j] > best) {
+                    best = c.a[i] * c.b[j];
+                    winner = (int)i;
+                }
+            }
+            EXPECT_EQ(f.FindSimilarVector((long)c.a.size(), c.a.data(), c.b[j]), GXOK);
+            EXPECT_EQ(f.index1, winner);
+            EXPECT_EQ(f.index2, -1);
+            EXPECT_DOUBLE_EQ(f.similarity, best);
+        }
     }
 }
 

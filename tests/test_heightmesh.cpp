@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,15 +23,17 @@ const std::string program = GX_BIN_DIR "/heightmesh";
 const char *const header = "solid STL created by GXTOOLS\n";
 const char *const closing = "endsolid\n";
 
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 bool Exists(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// All bytes of a literal, NUL bytes inside it included.
+template <size_t N>
+std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
 }
 
 std::string Facet(const char *normal, const char *a, const char *b, const char *c)
@@ -52,13 +56,13 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    // Runs heightmesh with the given argument text in dir; returns its exit
-    // code and keeps its standard error in err. Standard output must stay
-    // empty.
-    int Run(const std::string &args)
+    // Runs heightmesh with the given argument text in dir, after the shell
+    // commands of setup (limits, for example); returns its exit code and
+    // keeps its standard error in err. Standard output must stay empty.
+    int Run(const std::string &args, const std::string &setup = "")
     {
-        const std::string cmd =
-            "cd '" + dir + "' && '" + program + "' " + args + " >'" + dir + "/.out' 2>'" + dir + "/.err'";
+        const std::string cmd = "cd '" + dir + "' && " + setup + " '" + program + "' " + args + " >'" + dir +
+                                "/.out' 2>'" + dir + "/.err'";
         const int status = std::system(cmd.c_str());
         err = ReadFile(dir + "/.err");
         EXPECT_EQ(ReadFile(dir + "/.out"), "");
@@ -115,7 +119,7 @@ TEST_F(Heightmesh, GridsGiveTheirMeshes)
              closing},
     };
     for (const Case &c : cases) {
-        WriteFile(dir + "/" + c.input, c.grid);
+        WriteWholeFile(dir + "/" + c.input, c.grid);
         EXPECT_EQ(Run(std::string("'") + c.input + "'"), 0) << c.name;
         EXPECT_EQ(err, "") << c.name;
         EXPECT_EQ(ReadFile(dir + "/" + c.output), c.stl) << c.name;
@@ -144,7 +148,7 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
     };
     for (const Case &c : cases) {
         if (c.grid) {
-            WriteFile(dir + "/e.grd", c.grid);
+            WriteWholeFile(dir + "/e.grd", c.grid);
         }
         EXPECT_EQ(Run(c.args), 1) << c.name;
         EXPECT_EQ(err, c.message) << c.name;
@@ -155,7 +159,7 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
 
 TEST_F(Heightmesh, UnwritableOutputIsReported)
 {
-    WriteFile(dir + "/w.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
+    WriteWholeFile(dir + "/w.grd", "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n");
     const std::string out = dir + "/w_grd.stl";
     // A directory where the output file should go cannot be created,
     // whoever runs the test; a link to /dev/full opens but refuses every
@@ -197,4 +201,122 @@ TEST_F(Heightmesh, SampleTerrainGivesUpwardUnitFacets)
         ++facets;
     }
     EXPECT_EQ(facets, 2u * 39u * 29u);
+}
+
+// Input that is not a sound grid never becomes a mesh: the message, exit
+// code 1 and no output file.
+TEST_F(Heightmesh, UnsoundInputIsRefused)
+{
+    const std::string points = "0 0 0\n1 0 0\n0 1 0\n1 1 0\n";
+    const char *const badHeader = "Cannot read nx and ny from the first line\n";
+    const char *const badPoint = "Cannot get x,y,z\n";
+    const struct {
+        const char *name;
+        std::string grid;
+        const char *message;
+    } cases[] = {
+        {"count beyond int", "4294967298 2\n" + points, badHeader},
+        {"negative count beyond int", "2 -2147483649\n" + points, badHeader},
+        {"words for counts", "a b\n" + points, badHeader},
+        {"hexadecimal count", "0x2 2\n" + points, badHeader},
+        {"fractional count", "2.5 2\n" + points, badHeader},
+        {"count with a tail", "2 2x\n" + points, badHeader},
+        {"NaN and infinity", "2 2\nnan 0 0\n1 0 0\n0 1 0\n1 1 inf\n", badPoint},
+        {"overflowing coordinate", "2 2\n0 0 0\n1e400 0 0\n0 1 0\n1 1 0\n", badPoint},
+        {"negative infinity", "2 2\n0 0 0\n1 0 0\n0 1 -infinity\n1 1 0\n", badPoint},
+        {"words for coordinates", "2 2\nx y z\n1 0 0\n0 1 0\n1 1 0\n", badPoint},
+        {"coordinate with a tail", "2 2\n0 0 0\n1 0 0abc\n0 1 0\n1 1 0\n", badPoint},
+        // A NUL byte ends the text of its line; the line is not joined to
+        // the next one (which would give the point 1 7 7).
+        {"NUL byte in a point line", Bytes("2 2\n0 0 0\n1 0\0 0\n7 7 7\n0 1 0\n1 1 0\n"), badPoint},
+    };
+    for (const auto &c : cases) {
+        WriteWholeFile(dir + "/e.grd", c.grid);
+        EXPECT_EQ(Run("e.grd"), 1) << c.name;
+        EXPECT_EQ(err, c.message) << c.name;
+        EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"e.grd"}) << c.name;
+    }
+    std::remove((dir + "/e.grd").c_str());
+    ASSERT_EQ(mkdir((dir + "/d.grd").c_str(), 0755), 0);
+    EXPECT_EQ(Run("d.grd"), 1);
+    EXPECT_EQ(err, "Cannot open d.grd\n");
+    EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"d.grd"});
+}
+
+// Lines are read whole, whatever their length, CR placement and NUL bytes,
+// and a byte-order mark before the first line is skipped.
+TEST_F(Heightmesh, LinesAreReadWhole)
+{
+    // "1 0 0" padded so that a CR falls on byte 254 of the line, followed by
+    // words that, as a line of their own, would shift the grid.
+    const std::string crLine = "1 0 0" + std::string(248, ' ') + "\r 5 5 5\n";
+    const struct {
+        const char *name;
+        std::string grid;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n"},
+        {"CR at byte 254", "2 2\n0 0 0\n" + crLine + "0 1 0\n1 1 0\n"},
+        {"long lines", "2 2" + std::string(3000, ' ') + "\n0 0 0" + std::string(5000, '\t') + "\n1 0 0\n0 1 0\n1 1 0\n"},
+        {"NUL byte after the point", Bytes("2 2\n0 0 0\0 8 8\n1 0 0\n0 1 0\n1 1 0\n")},
+    };
+    for (const auto &c : cases) {
+        WriteWholeFile(dir + "/w.grd", c.grid);
+        EXPECT_EQ(Run("w.grd"), 0) << c.name;
+        EXPECT_EQ(err, "") << c.name;
+        EXPECT_EQ(ReadFile(dir + "/w_grd.stl"), header + unitSquare + closing) << c.name;
+        std::remove((dir + "/w_grd.stl").c_str());
+    }
+}
+
+// Corners at the ends of the double range, whose differences overflow,
+// still give unit normals: nothing infinite or NaN is written.
+TEST_F(Heightmesh, ExtremeCoordinatesGiveFiniteNormals)
+{
+    WriteWholeFile(dir + "/x.grd", "2 2\n-1e308 -1e308 0\n1e308 -1e308 0\n-1e308 1e308 0\n1e308 1e308 0\n");
+    EXPECT_EQ(Run("x.grd"), 0);
+    EXPECT_EQ(err, "");
+    const std::string stl = ReadFile(dir + "/x_grd.stl");
+    EXPECT_EQ(stl.find("nan"), std::string::npos);
+    EXPECT_EQ(stl.find("inf"), std::string::npos);
+    size_t normals = 0;
+    for (size_t at = stl.find("facet normal "); at != std::string::npos; at = stl.find("facet normal ", at + 1)) {
+        EXPECT_EQ(stl.compare(at, 40, "facet normal 0.000000 0.000000 1.000000\n"), 0);
+        ++normals;
+    }
+    EXPECT_EQ(normals, 2u);
+}
+
+// A zero count means nothing to read and nothing to make, however large the
+// other count: the run ends at once (well within a CPU second) with an
+// empty mesh.
+TEST_F(Heightmesh, ZeroCountEndsAtOnce)
+{
+    for (const char *grid : {"0 2147483647\n", "2147483647 0\n"}) {
+        WriteWholeFile(dir + "/z.grd", grid);
+        EXPECT_EQ(Run("z.grd", "ulimit -t 1 &&"), 0) << grid;
+        EXPECT_EQ(err, "") << grid;
+        EXPECT_EQ(ReadFile(dir + "/z_grd.stl"), std::string(header) + closing) << grid;
+    }
+}
+
+// A write that fails half-way (here: a file-size limit, as a full disk)
+// leaves an earlier output exactly as it was and no temporary behind.
+TEST_F(Heightmesh, FailedWriteKeepsTheOldOutput)
+{
+    std::string grid = "10 10\n";
+    for (int j = 0; j < 10; ++j) {
+        for (int i = 0; i < 10; ++i) {
+            grid += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string((i * j) % 7) + "\n";
+        }
+    }
+    WriteWholeFile(dir + "/big.grd", grid);
+    WriteWholeFile(dir + "/big_grd.stl", "the old mesh\n");
+    EXPECT_EQ(Run("big.grd", "trap '' XFSZ && ulimit -f 8 &&"), 1);
+    EXPECT_EQ(err, "Cannot write big_grd.stl\n");
+    EXPECT_EQ(ReadFile(dir + "/big_grd.stl"), "the old mesh\n");
+    EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"big.grd", "big_grd.stl"}));
+    EXPECT_EQ(Run("big.grd"), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_GT(ReadFile(dir + "/big_grd.stl").size(), 8u * 1024u);
+    EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"big.grd", "big_grd.stl"}));
 }

@@ -1,0 +1,712 @@
+// Tests of circles and spheres of triangles and tetrahedra, triangle and
+// tetrahedron normals, and the intersections of spheres, circles, lines and
+// cylinders, against closed forms on random, nearly degenerate and
+// degenerate input.
+#include "gxadvgeometry_sphere.h"
+#include "gxtest_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+GxVec3 RandomVec(std::mt19937 &rng, double lo, double hi)
+{
+    std::uniform_real_distribution<double> u(lo, hi);
+    const double x = u(rng), y = u(rng), z = u(rng);
+    return GxVec3(x, y, z);
+}
+
+GxVec2 RandomVec2(std::mt19937 &rng, double lo, double hi)
+{
+    std::uniform_real_distribution<double> u(lo, hi);
+    const double x = u(rng), y = u(rng);
+    return GxVec2(x, y);
+}
+
+// Four random points around off; false when they span less than minVolume6
+// (six times the volume).
+bool RandomTet(std::mt19937 &rng, GxVec3 (&t)[4], const GxVec3 &off, double minVolume6)
+{
+    for (GxVec3 &q : t) {
+        q = off + RandomVec(rng, -10, 10);
+    }
+    return std::fabs((t[1] - t[0]) * ((t[2] - t[0]) ^ (t[3] - t[0]))) >= minVolume6;
+}
+
+GxVec3 Unit(GxVec3 v)
+{
+    return v / v.GetLength();
+}
+
+// Distance from q to the infinite line through a and b.
+double LineDistance(const GxVec3 &q, const GxVec3 &a, const GxVec3 &b)
+{
+    return ((q - a) ^ (b - a)).GetLength() / (b - a).GetLength();
+}
+
+double LineDistance(const GxVec2 &q, const GxVec2 &a, const GxVec2 &b)
+{
+    return std::fabs((q - a) ^ (b - a)) / (b - a).GetLength();
+}
+
+// Twice the triangle's signed area.
+double Cross2(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c)
+{
+    return (b - a) ^ (c - a);
+}
+
+GxVec3 RandomOf(std::mt19937 &rng, double lo, double hi, const GxVec3 *)
+{
+    return RandomVec(rng, lo, hi);
+}
+
+GxVec2 RandomOf(std::mt19937 &rng, double lo, double hi, const GxVec2 *)
+{
+    return RandomVec2(rng, lo, hi);
+}
+
+// Random lines against a round shape (sphere or circle) of radius r about c:
+// intersect(c, r, p1, p2, xa, xb) must answer GXOK exactly when the line
+// passes closer to c than r, with both points on the shape and on the line,
+// xa the one further along p1 -> p2. Near-tangent lines are skipped.
+template <class V, class F>
+void CheckRandomLineCrossings(std::mt19937 &rng, F intersect)
+{
+    const V *tag = nullptr;
+    int crossed = 0;
+    for (int i = 0; i < 300; ++i) {
+        const V c = RandomOf(rng, -100, 100, tag);
+        const double r = 1 + (i % 10);
+        const V p1 = c + RandomOf(rng, -20, 20, tag), p2 = c + RandomOf(rng, -20, 20, tag);
+        const double dist = LineDistance(c, p1, p2);
+        if (std::fabs(dist - r) < 1e-3 || (p2 - p1).GetLength() < 1e-3) {
+            continue;
+        }
+        V xa, xb;
+        const GXRESULT res = intersect(c, r, p1, p2, xa, xb);
+        ASSERT_EQ(res, dist < r ? GXOK : GXERR) << i;
+        if (res == GXOK) {
+            for (const V &x : {xa, xb}) {
+                EXPECT_NEAR((x - c).GetLength(), r, 1e-9 * 100);
+                EXPECT_NEAR(LineDistance(x, p1, p2), 0.0, 1e-9 * 100);
+            }
+            EXPECT_GT((xa - xb) * (p2 - p1), 0.0);
+            ++crossed;
+        }
+    }
+    EXPECT_GT(crossed, 30);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Circles of 2D triangles
+
+TEST(CircumCircle, ExamplesAndRandomTriangles)
+{
+    GxVec2 c(9, 9);
+    double r = -1;
+    ASSERT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(2, 0), GxVec2(0, 2)), GXOK);
+    ExpectVec(c, 1, 1);
+    EXPECT_NEAR(r, std::sqrt(2.0), 1e-15);
+    // Obtuse: the centre lies outside, on the perpendicular bisector.
+    ASSERT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(4, 0), GxVec2(2, 0.5)), GXOK);
+    ExpectVec(c, 2, -3.75);
+    EXPECT_NEAR(r, 4.25, 1e-12);
+
+    // Nearly flat: a huge circle while the solve's pivots stay above the
+    // tolerance; flatter still, refused.
+    ASSERT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(2, 0), GxVec2(1, 1e-3)), GXOK);
+    ExpectVec(c, 1, (1e-6 - 1) / 2e-3, 1e-6);
+    EXPECT_NEAR(r, (1e-6 + 1) / 2e-3, 1e-6);
+    EXPECT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(2, 0), GxVec2(1, 1e-7)), GXERR);
+
+    // Collinear and coincident points: refused, outputs untouched.
+    c.Set(9, 9);
+    r = -1;
+    EXPECT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(1, 1), GxVec2(3, 3)), GXERR);
+    EXPECT_EQ(GxGetCircumCircle(c, r, GxVec2(1, 1), GxVec2(1, 1), GxVec2(3, 0)), GXERR);
+    EXPECT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), GxVec2(1, kNaN), GxVec2(3, 0)), GXERR);
+    ExpectVec(c, 9, 9, 0);
+    EXPECT_EQ(r, -1);
+
+    std::mt19937 rng(21);
+    for (int i = 0; i < 300; ++i) {
+        const GxVec2 p[3] = {RandomVec2(rng, -50, 50), RandomVec2(rng, -50, 50), RandomVec2(rng, -50, 50)};
+        if (std::fabs(Cross2(p[0], p[1], p[2])) < 1.0) {
+            continue;
+        }
+        ASSERT_EQ(GxGetCircumCircle(c, r, p[0], p[1], p[2]), GXOK);
+        for (const GxVec2 &q : p) {
+            EXPECT_NEAR((q - c).GetLength(), r, 1e-7 * (1 + r));
+        }
+    }
+}
+
+TEST(InscribedCircle, ExamplesAndRandomTriangles)
+{
+    GxVec2 c;
+    double r;
+    ASSERT_EQ(GxGetInscribedCircle(c, r, GxVec2(0, 0), GxVec2(4, 0), GxVec2(0, 3)), GXOK);
+    ExpectVec(c, 1, 1);
+    EXPECT_NEAR(r, 1, 1e-15);
+    ASSERT_EQ(GxGetInscribedCircle(c, r, GxVec2(0, 3), GxVec2(4, 0), GxVec2(0, 0)), GXOK);
+    ExpectVec(c, 1, 1);
+    EXPECT_NEAR(r, 1, 1e-15);
+    // Nearly flat: a tiny circle halfway along.
+    const GxVec2 thin[3] = {{0, 0}, {4, 0}, {2, 1e-3}};
+    ASSERT_EQ(GxGetInscribedCircle(c, r, thin[0], thin[1], thin[2]), GXOK);
+    const double thinR = 4e-3 / (4 + 2 * std::sqrt(4 + 1e-6));
+    EXPECT_NEAR(r, thinR, 1e-15);
+    ExpectVec(c, 2, thinR, 1e-12);
+    c.Set(9, 9);
+    r = -1;
+    EXPECT_EQ(GxGetInscribedCircle(c, r, GxVec2(0, 0), GxVec2(1, 0), GxVec2(2, 0)), GXERR);
+    ExpectVec(c, 9, 9, 0);
+    EXPECT_EQ(r, -1);
+
+    // The centre lies inside at distance r from each side's line; r is
+    // twice the area over the perimeter.
+    std::mt19937 rng(22);
+    for (int i = 0; i < 300; ++i) {
+        const GxVec2 p[3] = {RandomVec2(rng, -50, 50), RandomVec2(rng, -50, 50), RandomVec2(rng, -50, 50)};
+        const double area2 = std::fabs(Cross2(p[0], p[1], p[2]));
+        if (area2 < 10.0) {
+            continue;
+        }
+        ASSERT_EQ(GxGetInscribedCircle(c, r, p[0], p[1], p[2]), GXOK);
+        const double perimeter = (p[1] - p[0]).GetLength() + (p[2] - p[1]).GetLength() + (p[0] - p[2]).GetLength();
+        EXPECT_NEAR(r, area2 / perimeter, 1e-9 * (1 + r));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(LineDistance(c, p[k], p[(k + 1) % 3]), r, 1e-9 * (1 + r));
+        }
+        const double s0 = Cross2(c, p[0], p[1]), s1 = Cross2(c, p[1], p[2]), s2 = Cross2(c, p[2], p[0]);
+        EXPECT_TRUE((s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Spheres of tetrahedra
+
+TEST(CircumSphere, BothFormsAndRadiusForms)
+{
+    const GxVec3 tet[4] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+    const GxVec3 *ptr[4] = {&tet[0], &tet[1], &tet[2], &tet[3]};
+    GxVec3 c;
+    double r;
+    ASSERT_EQ(GxGetCircumSphere(c, r, tet), GXOK);
+    ExpectVec(c, 1, 1, 1);
+    EXPECT_NEAR(r, std::sqrt(3.0), 1e-15);
+    ASSERT_EQ(GxGetCircumSphere(c, r, ptr), GXOK);
+    ExpectVec(c, 1, 1, 1);
+    ASSERT_EQ(GxGetCircumSphereRadius(r, ptr), GXOK);
+    EXPECT_NEAR(r, std::sqrt(3.0), 1e-15);
+    ASSERT_EQ(GxGetCircumSphereRadius(r, tet), GXOK);
+    EXPECT_NEAR(r, std::sqrt(3.0), 1e-15);
+    // Two points swapped: den changes its sign, the radius does not.
+    const GxVec3 *swapped[4] = {&tet[1], &tet[0], &tet[2], &tet[3]};
+    ASSERT_EQ(GxGetCircumSphereRadius(r, swapped), GXOK);
+    EXPECT_NEAR(r, std::sqrt(3.0), 1e-15);
+
+    // Four points in one plane, and a repeated point: refused untouched.
+    const GxVec3 flat[4] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 1, 0}};
+    const GxVec3 twice[4] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {0, 0, 2}};
+    for (const GxVec3 *t : {flat, twice}) {
+        c.Set(9, 9, 9);
+        r = -1;
+        EXPECT_EQ(GxGetCircumSphere(c, r, t), GXERR);
+        EXPECT_EQ(GxGetCircumSphereRadius(r, t), GXERR);
+        const GxVec3 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+        EXPECT_EQ(GxGetCircumSphereRadius(r, tp), GXERR);
+        ExpectVec(c, 9, 9, 9, 0);
+        EXPECT_EQ(r, -1);
+    }
+    // Nearly flat: the pointer forms still answer (a huge sphere), the
+    // solve based at p3 meets a pivot below the tolerance.
+    const GxVec3 thin[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0.5, 1e-7}};
+    const GxVec3 *thinPtr[4] = {&thin[0], &thin[1], &thin[2], &thin[3]};
+    ASSERT_EQ(GxGetCircumSphereRadius(r, thinPtr), GXOK);
+    EXPECT_GT(r, 1e5);
+    ASSERT_EQ(GxGetCircumSphere(c, r, thin), GXOK);
+    for (const GxVec3 &q : thin) {
+        EXPECT_NEAR((q - c).GetLength() / r, 1.0, 1e-6);
+    }
+    EXPECT_EQ(GxGetCircumSphereRadius(r, thin), GXERR);
+
+    std::mt19937 rng(31);
+    for (int i = 0; i < 300; ++i) {
+        GxVec3 t[4];
+        if (!RandomTet(rng, t, RandomVec(rng, -1e4, 1e4), 50.0)) {
+            continue;
+        }
+        const GxVec3 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+        double ra, rb, rc;
+        ASSERT_EQ(GxGetCircumSphere(c, r, t), GXOK);
+        for (const GxVec3 &q : t) {
+            EXPECT_NEAR((q - c).GetLength(), r, 1e-7 * (1 + r));
+        }
+        ASSERT_EQ(GxGetCircumSphereRadius(ra, tp), GXOK);
+        ASSERT_EQ(GxGetCircumSphereRadius(rb, t), GXOK);
+        GxVec3 cp;
+        ASSERT_EQ(GxGetCircumSphere(cp, rc, tp), GXOK);
+        EXPECT_EQ(rc, r);
+        EXPECT_NEAR(ra, r, 1e-7 * (1 + r));
+        EXPECT_NEAR(rb, r, 1e-7 * (1 + r));
+    }
+}
+
+TEST(InscribedSphere, UnitCornerAndRandomTetrahedra)
+{
+    const GxVec3 tet[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const GxVec3 *ptr[4] = {&tet[0], &tet[1], &tet[2], &tet[3]};
+    const double want = 1.0 / (3.0 + std::sqrt(3.0));
+    GxVec3 c;
+    double r;
+    ASSERT_EQ(GxGetInscribedSphere(c, r, tet), GXOK);
+    ExpectVec(c, want, want, want, 1e-15);
+    EXPECT_NEAR(r, want, 1e-15);
+    ASSERT_EQ(GxGetInscribedSphere(c, r, ptr), GXOK);
+    EXPECT_NEAR(r, want, 1e-15);
+    ASSERT_EQ(GxGetInscribedSphereRadius(r, tet), GXOK);
+    EXPECT_NEAR(r, want, 1e-15);
+    ASSERT_EQ(GxGetInscribedSphereRadius(r, ptr), GXOK);
+    EXPECT_NEAR(r, want, 1e-15);
+
+    // All four points at one place: no surface.
+    const GxVec3 point[4] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+    c.Set(9, 9, 9);
+    r = -1;
+    EXPECT_EQ(GxGetInscribedSphere(c, r, point), GXERR);
+    EXPECT_EQ(GxGetInscribedSphereRadius(r, point), GXERR);
+    ExpectVec(c, 9, 9, 9, 0);
+    EXPECT_EQ(r, -1);
+    // Flat but with area: the radius is 0.
+    const GxVec3 flat[4] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 1, 0}};
+    ASSERT_EQ(GxGetInscribedSphereRadius(r, flat), GXOK);
+    EXPECT_EQ(r, 0.0);
+
+    // The centre is at distance r from every face plane, on its inner side.
+    std::mt19937 rng(32);
+    for (int i = 0; i < 300; ++i) {
+        GxVec3 t[4];
+        if (!RandomTet(rng, t, GxVec3::Origin(), 10.0)) {
+            continue;
+        }
+        ASSERT_EQ(GxGetInscribedSphere(c, r, t), GXOK);
+        for (int k = 0; k < 4; ++k) {
+            const GxVec3 &a = t[(k + 1) % 4], &b = t[(k + 2) % 4], &d = t[(k + 3) % 4];
+            const GxVec3 n = Unit((b - a) ^ (d - a));
+            const double side = ((t[k] - a) * n) > 0 ? 1.0 : -1.0;
+            EXPECT_NEAR(side * ((c - a) * n), r, 1e-9 * (1 + r));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Spheres of 3D triangles and normals
+
+TEST(TriangleSpheres, CircumAndInscribedInSpace)
+{
+    GxVec3 c;
+    double r;
+    ASSERT_EQ(GxGetCircumSphereOfTriangle(c, r, GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(0, 2, 0)), GXOK);
+    ExpectVec(c, 1, 1, 0);
+    EXPECT_NEAR(r, std::sqrt(2.0), 1e-15);
+    ASSERT_EQ(GxGetInscribedSphereOfTriangle(c, r, GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(0, 3, 0)), GXOK);
+    ExpectVec(c, 1, 1, 0);
+    EXPECT_NEAR(r, 1, 1e-15);
+
+    // Collinear and coincident points: refused untouched.
+    c.Set(9, 9, 9);
+    r = -1;
+    EXPECT_EQ(GxGetCircumSphereOfTriangle(c, r, GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)), GXERR);
+    EXPECT_EQ(GxGetInscribedSphereOfTriangle(c, r, GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)), GXERR);
+    EXPECT_EQ(GxGetInscribedSphereOfTriangle(c, r, GxVec3(0, 0, 0), GxVec3(0, 0, 0), GxVec3(2, 2, 2)), GXERR);
+    ExpectVec(c, 9, 9, 9, 0);
+    EXPECT_EQ(r, -1);
+
+    std::mt19937 rng(41);
+    for (int i = 0; i < 300; ++i) {
+        const GxVec3 off = RandomVec(rng, -100, 100);
+        const GxVec3 p[3] = {off + RandomVec(rng, -10, 10), off + RandomVec(rng, -10, 10),
+                             off + RandomVec(rng, -10, 10)};
+        const GxVec3 n = (p[1] - p[0]) ^ (p[2] - p[0]);
+        if (n.GetLength() < 5.0) {
+            continue;
+        }
+        const GxVec3 un = Unit(n);
+        ASSERT_EQ(GxGetCircumSphereOfTriangle(c, r, p[0], p[1], p[2]), GXOK);
+        EXPECT_NEAR((c - p[0]) * un, 0.0, 1e-8);
+        for (const GxVec3 &q : p) {
+            EXPECT_NEAR((q - c).GetLength(), r, 1e-8 * (1 + r));
+        }
+        ASSERT_EQ(GxGetInscribedSphereOfTriangle(c, r, p[0], p[1], p[2]), GXOK);
+        EXPECT_NEAR((c - p[0]) * un, 0.0, 1e-8);
+        const double perimeter = (p[1] - p[0]).GetLength() + (p[2] - p[1]).GetLength() + (p[0] - p[2]).GetLength();
+        EXPECT_NEAR(r, n.GetLength() / perimeter, 1e-8 * (1 + r));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(LineDistance(c, p[k], p[(k + 1) % 3]), r, 1e-8 * (1 + r));
+        }
+    }
+    // A right triangle: the circumcentre is the hypotenuse's midpoint.
+    ASSERT_EQ(GxGetCircumSphereOfTriangle(c, r, GxVec3(1, 1, 1), GxVec3(1, 4, 1), GxVec3(1, 1, 5)), GXOK);
+    ExpectVec(c, 1, 2.5, 3, 1e-12);
+    EXPECT_NEAR(r, 2.5, 1e-12);
+}
+
+TEST(TriangleNormal, AttemptsAndDegenerateTriangles)
+{
+    GxVec3 n;
+    ASSERT_EQ(GxComputeNormalOfTriangle(n, GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)), GXOK);
+    ExpectVec(n, 0, 0, 1);
+    ASSERT_EQ(GxComputeNormalOfTriangle(n, GxVec3(0, 0, 0), GxVec3(0, 1, 0), GxVec3(1, 0, 0)), GXOK);
+    ExpectVec(n, 0, 0, -1);
+    // The edges at the first corner are too close to parallel: the second
+    // corner answers.
+    ASSERT_EQ(GxComputeNormalOfTriangle(n, GxVec3(0, 0, 0), GxVec3(10, 0, 0), GxVec3(0, 5e-5, 0)), GXOK);
+    ExpectVec(n, 0, 0, 1);
+    // Two points coincide: every attempt meets a zero edge or two opposite
+    // edges; n holds the last cross product.
+    n.Set(9, 9, 9);
+    EXPECT_EQ(GxComputeNormalOfTriangle(n, GxVec3(0, 0, 0), GxVec3(0, 0, 0), GxVec3(1, 2, 3)), GXERR);
+    ExpectVec(n, 0, 0, 0, 0);
+    // One point three times: no attempt gets as far as a product.
+    n.Set(9, 9, 9);
+    EXPECT_EQ(GxComputeNormalOfTriangle(n, GxVec3(1, 1, 1), GxVec3(1, 1, 1), GxVec3(1, 1, 1)), GXERR);
+    ExpectVec(n, 9, 9, 9, 0);
+    // Tiny but well-shaped triangles still get a normal.
+    ASSERT_EQ(GxComputeNormalOfTriangle(n, GxVec3(0, 0, 0), GxVec3(2e-5, 0, 0), GxVec3(0, 2e-5, 0)), GXOK);
+    ExpectVec(n, 0, 0, 1);
+}
+
+TEST(TetNormals, OutwardUnitNormals)
+{
+    const GxVec3 tet[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    GxVec3 n[4];
+    ASSERT_EQ(GxGetNormalOfTet(n, tet), GXOK);
+    const double k = 1 / std::sqrt(3.0);
+    ExpectVec(n[0], k, k, k, 1e-15);
+    ExpectVec(n[1], -1, 0, 0);
+    ExpectVec(n[2], 0, -1, 0);
+    ExpectVec(n[3], 0, 0, -1);
+
+    // A flat tetrahedron: all four zero.
+    const GxVec3 flat[4] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 1, 0}};
+    const GxVec3 *fp[4] = {&flat[0], &flat[1], &flat[2], &flat[3]};
+    for (GxVec3 &v : n) {
+        v.Set(9, 9, 9);
+    }
+    EXPECT_EQ(GxGetNormalOfTet(n, fp), GXERR);
+    for (const GxVec3 &v : n) {
+        ExpectVec(v, 0, 0, 0, 0);
+    }
+
+    std::mt19937 rng(42);
+    for (int i = 0; i < 200; ++i) {
+        GxVec3 t[4];
+        if (!RandomTet(rng, t, GxVec3::Origin(), 10.0)) {
+            continue;
+        }
+        const GxVec3 *tp[4] = {&t[0], &t[1], &t[2], &t[3]};
+        ASSERT_EQ(GxGetNormalOfTet(n, tp), GXOK);
+        for (int f = 0; f < 4; ++f) {
+            const GxVec3 &a = t[(f + 1) % 4], &b = t[(f + 2) % 4], &d = t[(f + 3) % 4];
+            EXPECT_NEAR(n[f].GetLength(), 1.0, 1e-12);
+            EXPECT_NEAR(n[f] * Unit(b - a), 0.0, 1e-9);
+            EXPECT_NEAR(n[f] * Unit(d - a), 0.0, 1e-9);
+            EXPECT_LT((t[f] - a) * n[f], 0.0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Intersections
+
+TEST(TwoSpheres, ExamplesAndRandomCircles)
+{
+    GxVec3 cen, nom;
+    double rad;
+    ASSERT_EQ(GxComputeTwoSphereIntersection(cen, nom, rad, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1), GXOK);
+    ExpectVec(cen, 0.5, 0, 0);
+    ExpectVec(nom, 1, 0, 0);
+    EXPECT_NEAR(rad, std::sqrt(0.75), 1e-15);
+    // Sphere 1 touching sphere 2 from inside: a circle of radius 0.
+    ASSERT_EQ(GxComputeTwoSphereIntersection(cen, nom, rad, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 2), GXOK);
+    ExpectVec(cen, -1, 0, 0);
+    EXPECT_EQ(rad, 0.0);
+
+    struct Refused {
+        GxVec3 c2;
+        double r1, r2;
+    } refused[] = {
+        {GxVec3(2, 0, 0), 1, 1},     // touching from outside
+        {GxVec3(3, 0, 0), 1, 1},     // apart
+        {GxVec3(0.5, 0, 0), 1, 0.2}, // inside without contact
+        {GxVec3(1, 0, 0), 2, 1},     // sphere 2 touching sphere 1 from inside
+        {GxVec3(0, 0, 0), 1, 1},     // one centre
+        {GxVec3(0, 0, 0), 1, 3},
+        {GxVec3(5e-6, 0, 0), 1, 1},
+        {GxVec3(1, 0, 0), kNaN, 1},
+    };
+    for (const Refused &f : refused) {
+        cen.Set(9, 9, 9);
+        rad = -1;
+        EXPECT_EQ(GxComputeTwoSphereIntersection(cen, nom, rad, GxVec3(0, 0, 0), f.r1, f.c2, f.r2), GXERR)
+            << f.c2.Txt("%g %g %g") << " " << f.r1 << " " << f.r2;
+        ExpectVec(cen, 9, 9, 9, 0);
+        EXPECT_EQ(rad, -1);
+    }
+
+    std::mt19937 rng(51);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 500; ++i) {
+        const GxVec3 c1 = RandomVec(rng, -1e3, 1e3), c2 = c1 + RandomVec(rng, -10, 10);
+        const double D = (c2 - c1).GetLength();
+        const double r1 = 0.1 + 10 * unit(rng);
+        const double r2 = std::fabs(D - r1) + (D + r1 - std::fabs(D - r1)) * (0.01 + 0.98 * unit(rng));
+        ASSERT_EQ(GxComputeTwoSphereIntersection(cen, nom, rad, c1, r1, c2, r2), GXOK);
+        // Points of the circle lie on both spheres.
+        const GxVec3 a = Unit(nom.GetArbitraryPerpendicularVector()), b = nom ^ a;
+        for (double t : {0.0, 1.0, 2.5, 4.0}) {
+            const GxVec3 q = cen + rad * (std::cos(t) * a + std::sin(t) * b);
+            EXPECT_NEAR((q - c1).GetLength(), r1, 1e-9 * (1 + r1 + D));
+            EXPECT_NEAR((q - c2).GetLength(), r2, 1e-9 * (1 + r2 + D));
+        }
+    }
+}
+
+TEST(TwoSpheres, InsideTangencyGivesAPointNotNaN)
+{
+    // Sphere 1 inside sphere 2 touching it: h = -r1 in exact arithmetic,
+    // rounding pushes r1^2 - h^2 below zero in many cases.
+    std::mt19937 rng(52);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int negativeBeforeClamp = 0;
+    for (int i = 0; i < 500; ++i) {
+        const GxVec3 c1 = RandomVec(rng, -1e3, 1e3), c2 = c1 + RandomVec(rng, -10, 10);
+        const double D = (c2 - c1).GetLength();
+        if (D < 0.1) {
+            continue;
+        }
+        const double r1 = 0.1 + 10 * unit(rng);
+        const double r2 = r1 + D;
+        const double h = (r1 * r1 + D * D - r2 * r2) / (2.0 * D);
+        negativeBeforeClamp += (r1 * r1 - h * h < 0.0) ? 1 : 0;
+        GxVec3 cen, nom;
+        double rad = -1;
+        ASSERT_EQ(GxComputeTwoSphereIntersection(cen, nom, rad, c1, r1, c2, r2), GXOK) << i;
+        EXPECT_FALSE(std::isnan(rad)) << i;
+        EXPECT_GE(rad, 0.0);
+        EXPECT_LT(rad, 1e-6 * (r1 + r2));
+        const GxVec3 touch = c1 - r1 * Unit(c2 - c1);
+        ExpectVec(cen, touch.x(), touch.y(), touch.z(), 1e-9 * (1 + c1.GetLength()));
+    }
+    EXPECT_GT(negativeBeforeClamp, 50);
+}
+
+TEST(ThreeSpheres, ExampleAndRandomCommonPoints)
+{
+    GxVec3 x1, x2;
+    const double s = std::sqrt(0.5);
+    ASSERT_EQ(GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1, GxVec3(0, 1, 0), 1),
+              GXOK);
+    EXPECT_NEAR(x1.x(), 0.5, 1e-12);
+    EXPECT_NEAR(x1.y(), 0.5, 1e-12);
+    EXPECT_NEAR(std::fabs(x1.z()), s, 1e-12);
+    ExpectVec(x2, 0.5, 0.5, -x1.z(), 1e-12);
+
+    // Refused: a pair apart, centres in one line (parallel planes), spheres
+    // whose common circle misses the third.
+    x1.Set(9, 9, 9);
+    EXPECT_EQ(GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(5, 0, 0), 1, GxVec3(0, 1, 0), 1),
+              GXERR);
+    EXPECT_EQ(
+        GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1, GxVec3(0.5, 0, 0), 1),
+        GXERR);
+    EXPECT_EQ(
+        GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1, GxVec3(0.5, 0, 3), 2.1),
+        GXERR);
+    ExpectVec(x1, 9, 9, 9, 0);
+
+    // Spheres through a chosen point P: the answers are P and its mirror
+    // image in the plane of the centres.
+    std::mt19937 rng(53);
+    int checked = 0;
+    for (int i = 0; i < 300; ++i) {
+        const GxVec3 off = RandomVec(rng, -100, 100);
+        const GxVec3 c[3] = {off + RandomVec(rng, -5, 5), off + RandomVec(rng, -5, 5), off + RandomVec(rng, -5, 5)};
+        const GxVec3 n = (c[1] - c[0]) ^ (c[2] - c[0]);
+        if (n.GetLength() < 2.0) {
+            continue;
+        }
+        const GxVec3 un = Unit(n);
+        const GxVec3 p = off + RandomVec(rng, -5, 5);
+        const double h = (p - c[0]) * un;
+        if (std::fabs(h) < 0.5) {
+            continue;
+        }
+        const GxVec3 mirror = p - 2.0 * h * un;
+        ASSERT_EQ(GxComputeThreeSphereIntersection(x1, x2, c[0], (p - c[0]).GetLength(), c[1],
+                                                   (p - c[1]).GetLength(), c[2], (p - c[2]).GetLength()),
+                  GXOK)
+            << i;
+        const bool direct = (x1 - p).GetLength() < (x1 - mirror).GetLength();
+        const GxVec3 &w1 = direct ? p : mirror, &w2 = direct ? mirror : p;
+        ExpectVec(x1, w1.x(), w1.y(), w1.z(), 1e-7);
+        ExpectVec(x2, w2.x(), w2.y(), w2.z(), 1e-7);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(SphereLine, CrossingTangentAndMiss)
+{
+    GxVec3 x1, x2;
+    ASSERT_EQ(GxComputeSphereLineIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(-2, 0, 0), GxVec3(2, 0, 0)), GXOK);
+    ExpectVec(x1, 1, 0, 0);
+    ExpectVec(x2, -1, 0, 0);
+    x1.Set(9, 9, 9);
+    EXPECT_EQ(GxComputeSphereLineIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(-2, 1, 0), GxVec3(2, 1, 0)), GXERR);
+    EXPECT_EQ(GxComputeSphereLineIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(-2, 2, 0), GxVec3(2, 2, 0)), GXERR);
+    EXPECT_EQ(GxComputeSphereLineIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(0, 0, 0), GxVec3(0, 0, 0)), GXERR);
+    ExpectVec(x1, 9, 9, 9, 0);
+
+    std::mt19937 rng(61);
+    CheckRandomLineCrossings<GxVec3>(rng, [](const GxVec3 &c, double r, const GxVec3 &p1, const GxVec3 &p2,
+                                             GxVec3 &xa, GxVec3 &xb) {
+        return GxComputeSphereLineIntersection(xa, xb, c, r, p1, p2);
+    });
+}
+
+TEST(CircleLine, CrossingTangentAndMiss)
+{
+    GxVec2 x[2];
+    ASSERT_EQ(GxComputeCircleLineIntersection(x, GxVec2(0, 0), 1, GxVec2(-2, 0), GxVec2(2, 0)), GXOK);
+    ExpectVec(x[0], 1, 0);
+    ExpectVec(x[1], -1, 0);
+    const GxVec2 tangent[2] = {{-2, 1}, {2, 1}};
+    ASSERT_EQ(GxComputeCircleLineIntersection(x, GxVec2(0, 0), 1, tangent), GXOK);
+    ExpectVec(x[0], 0, 1);
+    ExpectVec(x[1], 0, 1);
+    x[0].Set(9, 9);
+    EXPECT_EQ(GxComputeCircleLineIntersection(x, GxVec2(0, 0), 1, GxVec2(-2, 1.5), GxVec2(2, 1.5)), GXERR);
+    EXPECT_EQ(GxComputeCircleLineIntersection(x, GxVec2(0, 0), 1, GxVec2(0.5, 0), GxVec2(0.5, 5e-6)), GXERR);
+    ExpectVec(x[0], 9, 9, 0);
+
+    std::mt19937 rng(62);
+    CheckRandomLineCrossings<GxVec2>(rng, [](const GxVec2 &c, double r, const GxVec2 &p1, const GxVec2 &p2,
+                                             GxVec2 &xa, GxVec2 &xb) {
+        GxVec2 x[2];
+        const GXRESULT res = GxComputeCircleLineIntersection(x, c, r, p1, p2);
+        if (res == GXOK) {
+            xa = x[0];
+            xb = x[1];
+        }
+        return res;
+    });
+}
+
+TEST(CircleTangent, TouchPointsFromOutside)
+{
+    GxVec2 x[2];
+    ASSERT_EQ(GxComputeCircleTangentPoint(x, GxVec2(0, 0), 1, GxVec2(2, 0)), GXOK);
+    ExpectVec(x[0], 0.5, std::sqrt(3.0) / 2, 1e-15);
+    ExpectVec(x[1], 0.5, -std::sqrt(3.0) / 2, 1e-15);
+    ASSERT_EQ(GxComputeCircleTangentPoint(x, GxVec2(1, 1), 1, GxVec2(1, 2)), GXOK);
+    ExpectVec(x[0], 1, 2);
+    ExpectVec(x[1], 1, 2);
+    x[0].Set(9, 9);
+    EXPECT_EQ(GxComputeCircleTangentPoint(x, GxVec2(0, 0), 1, GxVec2(0.5, 0)), GXERR);
+    EXPECT_EQ(GxComputeCircleTangentPoint(x, GxVec2(0, 0), 0, GxVec2(0, 0)), GXERR);
+    ExpectVec(x[0], 9, 9, 0);
+
+    std::mt19937 rng(63);
+    for (int i = 0; i < 300; ++i) {
+        const GxVec2 c = RandomVec2(rng, -100, 100), p = c + RandomVec2(rng, -20, 20);
+        const double r = 0.1 + (i % 10);
+        if ((p - c).GetLength() <= r) {
+            continue;
+        }
+        ASSERT_EQ(GxComputeCircleTangentPoint(x, c, r, p), GXOK);
+        for (const GxVec2 &q : x) {
+            EXPECT_NEAR((q - c).GetLength(), r, 1e-9 * 100);
+            EXPECT_NEAR((q - c) * (p - q), 0.0, 1e-8 * 100);
+        }
+        // x[0] lies to the left of the way from the centre to p.
+        EXPECT_GE((p - c) ^ (x[0] - c), 0.0);
+    }
+}
+
+TEST(CylinderLine, CrossingsAndRefusals)
+{
+    GxVec3 x[2];
+    ASSERT_EQ(GxCalculateCylinderLineIntersection(x, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(-2, 0, 5),
+                                                  GxVec3(2, 0, 5)),
+              GXOK);
+    ExpectVec(x[0], 1, 0, 5);
+    ExpectVec(x[1], -1, 0, 5);
+    ASSERT_EQ(GxCalculateCylinderLineIntersection(x, GxVec3(3, 3, 0), GxVec3(3, 3, 1), 1, GxVec3(1, 3, 7),
+                                                  GxVec3(5, 3, 7)),
+              GXOK);
+    ExpectVec(x[0], 4, 3, 7);
+    ExpectVec(x[1], 2, 3, 7);
+    // Tangent line: its point twice.
+    ASSERT_EQ(GxCalculateCylinderLineIntersection(x, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(-2, 1, 5),
+                                                  GxVec3(2, 1, 5)),
+              GXOK);
+    ExpectVec(x[0], 0, 1, 5);
+    ExpectVec(x[1], 0, 1, 5);
+
+    struct Refused {
+        GxVec3 a1, a2, p1, p2;
+        const char *why;
+    } refused[] = {
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 1), GxVec3(-2, 3, 5), GxVec3(2, 3, 5), "miss"},
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 1), GxVec3(0.5, 0, 0), GxVec3(0.5, 0, 4), "parallel inside"},
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 1), GxVec3(1, 0, 0), GxVec3(1, 0, 4), "parallel on the surface"},
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 1), GxVec3(0.5, 0, 0), GxVec3(0.5, 1e-7, 4), "nearly parallel"},
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 1), GxVec3(0.5, 0, 0), GxVec3(0.5, 0, 0), "line of one point"},
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 0), GxVec3(-2, 0, 0), GxVec3(2, 0, 0), "degenerate axis"},
+        {GxVec3(1, 1, 1), GxVec3(1, 1, 1 + 1e-6), GxVec3(-2, 1, 1), GxVec3(2, 1, 1), "short axis"},
+    };
+    for (const Refused &f : refused) {
+        x[0].Set(9, 9, 9);
+        EXPECT_EQ(GxCalculateCylinderLineIntersection(x, f.a1, f.a2, 1, f.p1, f.p2), GXERR) << f.why;
+        ExpectVec(x[0], 9, 9, 9, 0);
+    }
+
+    // Random cylinders and lines: the answers lie on the line at distance
+    // r from the axis.
+    std::mt19937 rng(64);
+    int crossed = 0;
+    for (int i = 0; i < 300; ++i) {
+        const GxVec3 a1 = RandomVec(rng, -100, 100), a2 = a1 + RandomVec(rng, -10, 10);
+        const GxVec3 p1 = a1 + RandomVec(rng, -10, 10), p2 = p1 + RandomVec(rng, -10, 10);
+        const double r = 0.5 + (i % 5);
+        const GxVec3 u = Unit(a2 - a1), v = Unit(p2 - p1);
+        if ((u ^ v).GetLength() < 1e-2) {
+            continue;
+        }
+        // Closed form: the distance between the two lines decides.
+        const double gap = std::fabs((p1 - a1) * Unit(u ^ v));
+        if (std::fabs(gap - r) < 1e-6) {
+            continue;
+        }
+        const GXRESULT res = GxCalculateCylinderLineIntersection(x, a1, a2, r, p1, p2);
+        ASSERT_EQ(res, gap < r ? GXOK : GXERR) << i;
+        if (res == GXOK) {
+            for (const GxVec3 &q : x) {
+                EXPECT_NEAR(LineDistance(q, a1, a2), r, 1e-7 * 100);
+                EXPECT_NEAR(LineDistance(q, p1, p2), 0.0, 1e-7 * 100);
+            }
+            ++crossed;
+        }
+    }
+    EXPECT_GT(crossed, 30);
+}
