@@ -1,13 +1,21 @@
 #!/bin/sh
 # heightmesh.sh -- times heightmesh on generated height grids of 250x250,
 # 500x500 and 1000x1000 points and prints wall seconds and peak memory.
-# Usage: bench/heightmesh.sh [path/to/heightmesh]   (default build/bin/heightmesh)
+# Usage: bench/heightmesh.sh [path/to/heightmesh]
+# Without a path it takes the release build of scripts/demo
+# (build/release/bin/heightmesh), else the plain build (build/bin/heightmesh).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-prog=${1:-$here/build/bin/heightmesh}
+if [ $# -ge 1 ]; then
+    prog=$1
+elif [ -x "$here/build/release/bin/heightmesh" ]; then
+    prog=$here/build/release/bin/heightmesh
+else
+    prog=$here/build/bin/heightmesh
+fi
 if [ ! -x "$prog" ]; then
-    echo "heightmesh not found at $prog; build first (cmake -S . -B build && cmake --build build)" >&2
+    echo "heightmesh not found at $prog; build first (scripts/demo, or cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release)" >&2
     exit 1
 fi
 if [ ! -x /usr/bin/time ]; then

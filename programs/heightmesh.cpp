@@ -1,8 +1,12 @@
 // heightmesh.cpp -- reads a height-grid file (a line "nx ny", then nx*ny
 // lines "x y z", row after row) and writes the grid as an ASCII STL mesh of
 // two triangles per cell next to the input, named <input>_grd.stl.
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gxtools.h"
@@ -11,37 +15,37 @@ namespace {
 
 const char *const blankChars = " \t";
 const char *const commaChars = ",";
-
-// Reads the next line of fp and splits it into words; at the end of the
-// file the line is empty and so is the word list.
-void ReadWords(FILE *fp, GxString &line, GxArray<GxString, 4> &words)
-{
-    line.Fgets(fp);
-    line.Arguments(words, blankChars, commaChars);
-}
-
-// Closes the input on every way out of main.
-class InputFile {
-public:
-    explicit InputFile(const char *fName) : fp(fopen(fName, "r")) {}
-    ~InputFile()
-    {
-        if (fp) {
-            fclose(fp);
-        }
-    }
-    InputFile(const InputFile &) = delete;
-    InputFile &operator=(const InputFile &) = delete;
-    FILE *Get() const { return fp; }
-
-private:
-    FILE *fp;
-};
+// A UTF-8 byte-order mark, which some editors put at the start of a text.
+const char *const byteOrderMark = "\xEF\xBB\xBF";
 
 int Fail(const char *message)
 {
     fputs(message, stderr);
     return 1;
+}
+
+// A grid count: the whole word is a decimal integer within the int range.
+bool ParseCount(const GxString &word, long long &count)
+{
+    const char *text = word.c_str();
+    char *end;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+// A coordinate: the whole word is a number, and a finite one (an STL file
+// with an infinite or NaN coordinate is refused by common readers).
+bool ParseCoordinate(const GxString &word, double &value)
+{
+    const char *text = word.c_str();
+    char *end;
+    value = std::strtod(text, &end);
+    return end != text && *end == 0 && std::isfinite(value);
 }
 
 // Reads the grid into the shell, keeping the vertex handles in file order.
@@ -53,21 +57,29 @@ int ReadGrid(FILE *fp, GxShell &shell, std::vector<GxShellVertexHandle> &vertex,
     if (!line.Fgets(fp)) {
         return Fail("Cannot read nx and ny\n");
     }
+    const size_t markLength = std::strlen(byteOrderMark);
+    if (std::strncmp(line.c_str(), byteOrderMark, markLength) == 0) {
+        line.Set(line.c_str() + markLength);
+    }
     line.Arguments(words, blankChars, commaChars);
-    if (words.GetN() < 2) {
+    if (words.GetN() < 2 || !ParseCount(words[0], nx) || !ParseCount(words[1], ny)) {
         return Fail("Cannot read nx and ny from the first line\n");
     }
-    nx = atoi(words[0].c_str());
-    ny = atoi(words[1].c_str());
+    if (nx <= 0 || ny <= 0) {
+        return 0;
+    }
     // No room is taken by nx*ny in advance: a header larger than the file
     // must end with the short-file message, not with an allocation failure.
+    double x, y, z;
     for (long long j = 0; j < ny; ++j) {
         for (long long i = 0; i < nx; ++i) {
-            ReadWords(fp, line, words);
-            if (words.GetN() < 3) {
+            line.Fgets(fp);
+            line.Arguments(words, blankChars, commaChars);
+            if (words.GetN() < 3 || !ParseCoordinate(words[0], x) || !ParseCoordinate(words[1], y) ||
+                !ParseCoordinate(words[2], z)) {
                 return Fail("Cannot get x,y,z\n");
             }
-            vertex.push_back(shell.AddVertexH(GxVec3(words[0].c_str(), words[1].c_str(), words[2].c_str())));
+            vertex.push_back(shell.AddVertexH(GxVec3(x, y, z)));
         }
     }
     return 0;
@@ -76,6 +88,9 @@ int ReadGrid(FILE *fp, GxShell &shell, std::vector<GxShellVertexHandle> &vertex,
 // Two triangles per cell over the diagonal from (j, k) to (j+1, k+1).
 void MakeCells(GxShell &shell, const std::vector<GxShellVertexHandle> &vertex, long long nx, long long ny)
 {
+    if (nx < 2 || ny < 2) {
+        return;
+    }
     for (long long j = 0; j + 1 < ny; ++j) {
         for (long long k = 0; k + 1 < nx; ++k) {
             const GxShellVertexHandle q0 = vertex[j * nx + k];
@@ -101,8 +116,8 @@ int main(int argc, char *argv[])
     std::vector<GxShellVertexHandle> vertex;
     long long nx = 0, ny = 0;
     {
-        InputFile in(argv[1]);
-        if (!in.Get()) {
+        GxFile in(argv[1], "r");
+        if (!in.IsOpen()) {
             fprintf(stderr, "Cannot open %s\n", argv[1]);
             return 1;
         }

@@ -378,11 +378,13 @@ public:
     Gx2DArray<HashElement, int> elemTable;
     const char *tableLabel;
 
-    // An empty table of hashSize buckets, resizing on without bounds.
+    // An empty table of hashSize buckets, resizing on without bounds. A
+    // count PrepareTable refuses (with its message) gives one bucket.
     explicit GxHashTable(long hashSize)
         : hashSize(0), nElem(0), tableLabel("")
     {
-        PrepareTable(hashSize);
+        if (PrepareTable(hashSize) != GXOK)
+            PrepareTable(1);
     }
     GxHashTable(const GxHashTable &) = delete;
     GxHashTable &operator=(const GxHashTable &) = delete;
@@ -395,9 +397,17 @@ public:
         nElem = 0;
         return GXOK;
     }
-    // Empties the table and gives it n buckets (at least one).
+    // The most buckets a table can have: the bucket rows are counted in an
+    // int, and their number is kept to 2^30.
+    static constexpr long MaxHashSize = 1L << 30;
+
+    // Empties the table and gives it n buckets (at least one). More than
+    // MaxHashSize buckets are refused: "GxHashTable::PrepareTable()" and
+    // "  Integer Overflow!!!" through GxErrOut, GXERR, the table unchanged.
     GXRESULT PrepareTable(long n)
     {
+        if (n > MaxHashSize)
+            return RefuseHashSize("GxHashTable::PrepareTable()\n");
         if (n < 1)
             n = 1;
         hashSize = n;
@@ -410,9 +420,13 @@ public:
     void CleanUp() { PrepareTable(1); }
 
     // Rebuilds the table with n buckets (at least one), re-adding every
-    // element in bucket order with resizing suspended.
+    // element in bucket order with resizing suspended. More than
+    // MaxHashSize buckets are refused as by PrepareTable, with
+    // "GxHashTable::Resize()" as the first line; the table is unchanged.
     GXRESULT Resize(long n)
     {
+        if (n > MaxHashSize)
+            return RefuseHashSize("GxHashTable::Resize()\n");
         Gx2DArray<HashElement, int> old;
         old.MoveFrom(elemTable);
         PrepareTable(n);
@@ -614,6 +628,14 @@ public:
 
 private:
     long BucketOf(unsigned int key) const { return GxBucketOfKey(key, hashSize); }
+    // The refusal of a bucket count beyond MaxHashSize: the function's line,
+    // the overflow line, GXERR.
+    static GXRESULT RefuseHashSize(const char *function)
+    {
+        GxErrOut("%s", function);
+        GxErrOut("  Integer Overflow!!!\n");
+        return GXERR;
+    }
     // Either bound set makes both rules the bounded ones: a table with a
     // lower bound alone never grows.
     bool Unbounded() const { return autoResizingMin == 0 && autoResizingMax == 0; }

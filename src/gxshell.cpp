@@ -387,6 +387,7 @@ void GxShell::CleanUp()
         DetachSpecialAttributeBeforeDeletingVertex(*vtx[h]);
     }
     vtx.CleanUp();
+    frozenPolygonVertexKeys.clear();
     RewindSearchKey();
     bbxIsValid = GXFALSE;
     vtxMapping.PrepareTable();
@@ -1216,6 +1217,11 @@ GXRESULT GxShell::FreezePolygon(GxShellPolygonHandle plHd)
         return GXERR;
     }
     ReleaseReferences(*p);
+    std::vector<unsigned int> &keys = frozenPolygonVertexKeys[plHd.GetRawIndex()];
+    keys.resize(static_cast<size_t>(p->GetNumVertex()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = vtx.GetSearchKey(p->vertexList[static_cast<long>(i)]);
+    }
     plg.Freeze(plHd);
     return GXOK;
 }
@@ -1246,12 +1252,21 @@ GXRESULT GxShell::MeltPolygon(GxShellPolygonHandle plHd)
         GxErrOut("GxShell::MeltPolygon()\n  Not a polygon of the shell.\n");
         return GXERR;
     }
+    // A vertex deleted while the polygon was frozen may have left its slot
+    // to a new vertex: the search key tells the two apart.
+    const auto frozen = frozenPolygonVertexKeys.find(plHd.GetRawIndex());
     const long n = p->GetNumVertex();
     for (long i = 0; i < n; ++i) {
-        if (!vtx[p->vertexList[i]]) {
+        const unsigned int key = vtx.GetSearchKey(p->vertexList[i]);
+        const bool same = frozen == frozenPolygonVertexKeys.end() ||
+                          (static_cast<size_t>(i) < frozen->second.size() && frozen->second[i] == key);
+        if (key == GXNULLHASHKEY || !same) {
             GxErrOut("GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");
             return GXERR;
         }
+    }
+    if (frozen != frozenPolygonVertexKeys.end()) {
+        frozenPolygonVertexKeys.erase(frozen);
     }
     plg.Melt(plHd);
     TakeReferences(*plg[plHd]);
@@ -1273,6 +1288,7 @@ GXRESULT GxShell::DeleteFrozenPolygon(GxShellPolygonHandle plHd)
         return GXERR;
     }
     DetachSpecialAttributeBeforeDeletingPolygon(*plg.GetObjectMaybeFrozen(plHd));
+    frozenPolygonVertexKeys.erase(plHd.GetRawIndex());
     return plg.DeleteFrozen(plHd);
 }
 

@@ -6,6 +6,8 @@
 #define GXSHELL_H
 
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include "gxprintf.h"
 #include "gxarray.h"
@@ -267,6 +269,10 @@ protected:
     GxShellReadSrfVariable *readSrfVar;
     mutable GXBOOL bbxIsValid;
     mutable GxVec3 bbxMin, bbxMax;
+    // Search keys of the vertices of each frozen polygon when it was frozen,
+    // by the polygon's slot: a melt must find the same vertices again, not
+    // new ones that took freed slots meanwhile.
+    std::unordered_map<int, std::vector<unsigned int>> frozenPolygonVertexKeys;
 
 public:
     // ---- lifecycle ----
@@ -525,7 +531,9 @@ public:
     // Makes a frozen vertex alive again; the cached box is dropped.
     GXRESULT MeltVertex(GxShellVertexHandle vtHd);
     // Makes a frozen polygon alive again and takes its vertices back.
-    // Refuses a polygon one of whose vertices is no longer alive.
+    // Refuses a polygon one of whose vertices is no longer alive, or is
+    // another vertex now (deleted and its slot reused while the polygon
+    // was frozen).
     GXRESULT MeltPolygon(GxShellPolygonHandle plHd);
     // Deletes a frozen item for good (detach hook first); GXERR, silently,
     // for any other handle.
@@ -552,8 +560,11 @@ public:
 
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons that could not be
-    // triangulated. GXERR when the file cannot be opened or a write or the
-    // close fails.
+    // triangulated. A path is written complete or not at all (through a
+    // temporary file renamed into place): GXERR, with a file already there
+    // left as it was, when the file cannot be created or a write, the close
+    // or the rename fails. The forms with an open file write to it and
+    // answer GXERR when the stream reports an error.
     GXRESULT SaveStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveStl(const char *fName, const char *title) const;
     GXRESULT SaveStl(FILE *fp, const char *title) const;

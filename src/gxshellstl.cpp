@@ -1,18 +1,17 @@
 // gxshellstl.cpp -- writing a shell as ASCII or binary STL, with the
-// byte-order helpers of the binary form.
+// little-endian byte helpers of the binary form.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "gxfile.h"
 #include "gxshell.h"
 #include "gxsword.h"
 
 namespace {
-
-const int LITTLEENDIAN = 0;
-const int BIGENDIAN = 1;
 
 const char *const defaultAsciiHeader = "solid STL created by GXTOOLS\n";
 const char *const defaultBinaryTitle = "STL Created by GXTOOLS";
@@ -23,15 +22,8 @@ const int binaryHeaderSize = 80;
 // of a large mesh is formatted in big blocks rather than 4 KiB ones.
 const size_t writeBufferSize = 1 << 20;
 
-int ByteOrder()
-{
-    const int one = 1;
-    unsigned char first;
-    std::memcpy(&first, &one, 1);
-    return first == 1 ? LITTLEENDIAN : BIGENDIAN;
-}
-
-void WriteBinStlUnsignedInt(FILE *fp, unsigned int value)
+// Writes the value's bytes low to high, whatever the host's byte order.
+void WriteBinStlUnsignedInt(FILE *fp, std::uint32_t value)
 {
     const unsigned char bytes[4] = {static_cast<unsigned char>(value & 0xff),
                                     static_cast<unsigned char>((value >> 8) & 0xff),
@@ -40,24 +32,21 @@ void WriteBinStlUnsignedInt(FILE *fp, unsigned int value)
     fwrite(bytes, 1, 4, fp);
 }
 
-void WriteBinStlFloat(FILE *fp, float value, int reverse)
+// Writes the IEEE-754 bits of the float low byte first, as the integers.
+void WriteBinStlFloat(FILE *fp, float value)
 {
-    unsigned char bytes[4];
-    std::memcpy(bytes, &value, 4);
-    if (reverse) {
-        const unsigned char r[4] = {bytes[3], bytes[2], bytes[1], bytes[0]};
-        std::memcpy(bytes, r, 4);
-    }
-    fwrite(bytes, 1, 4, fp);
+    static_assert(sizeof(float) == sizeof(std::uint32_t), "binary STL needs 32-bit floats");
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteBinStlUnsignedInt(fp, bits);
 }
 
 void WriteBinStlTriangle(FILE *fp, const double *nom, const double *v1, const double *v2, const double *v3)
 {
-    const int order = ByteOrder();
     const double *vec[4] = {nom, v1, v2, v3};
     for (const double *v : vec) {
         for (int k = 0; k < 3; ++k) {
-            WriteBinStlFloat(fp, static_cast<float>(v[k]), order);
+            WriteBinStlFloat(fp, static_cast<float>(v[k]));
         }
     }
     const unsigned char attribute[2] = {0, 0};
@@ -76,19 +65,14 @@ void WriteBinStlTitle(FILE *fp, const char *title)
     fwrite(header, 1, sizeof(header), fp);
 }
 
-// The float stored low byte first at p (kept for the STL reader).
+// The float stored low byte first at p, whatever the host's byte order
+// (the reading counterpart of WriteBinStlFloat, for the STL reader).
 [[maybe_unused]] float GxGetFloat(const unsigned char *p)
 {
-    const int probe = 0x7f;
-    unsigned char first;
-    std::memcpy(&first, &probe, 1);
-    unsigned char bytes[4] = {p[0], p[1], p[2], p[3]};
-    if (first != 0x7f) {
-        const unsigned char r[4] = {p[3], p[2], p[1], p[0]};
-        std::memcpy(bytes, r, 4);
-    }
+    const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     float f;
-    std::memcpy(&f, bytes, 4);
+    std::memcpy(&f, &bits, sizeof f);
     return f;
 }
 
@@ -102,11 +86,20 @@ bool IsNoNormal(const GxVec3 &nom)
 // non-zero area gets a unit vector, however small or large it is: when the
 // cross product is too short for Normalize or too long to square, it is
 // taken again from edges scaled to components of at most 1, which keeps its
-// direction. A facet of zero area keeps the zero vector.
+// direction. Corners so far apart that their differences overflow are
+// scaled down first, so finite corners never give an infinite or NaN
+// normal. A facet of zero area keeps the zero vector.
 GxVec3 UnitFacetNormal(const GxVec3 &p0, const GxVec3 &p1, const GxVec3 &p2)
 {
     GxVec3 e1 = p1 - p0;
     GxVec3 e2 = p2 - p0;
+    if (!std::isfinite(e1.GetLongestDimension()) || !std::isfinite(e2.GetLongestDimension())) {
+        const double s = std::max({p0.GetLongestDimension(), p1.GetLongestDimension(), p2.GetLongestDimension()});
+        if (std::isfinite(s)) {
+            e1 = p1 / s - p0 / s;
+            e2 = p2 / s - p0 / s;
+        }
+    }
     GxVec3 nom = e1 ^ e2;
     if (std::isfinite(nom.GetSquareLength()) && nom.Normalize() == GXOK) {
         return nom;
@@ -174,50 +167,22 @@ void WriteAsciiFacet(FILE *fp, const GxVec3 &nom, const GxVec3 &a, const GxVec3 
     fwrite(text, 1, static_cast<size_t>(p - text), fp);
 }
 
-// Opens fName for writing with a large buffer; closes it in the destructor
-// unless Close was called, which reports whether everything reached the file.
-class OutputFile {
-public:
-    OutputFile(const char *fName, const char *mode) : fp(fopen(fName, mode)), buffer()
-    {
-        if (fp) {
-            buffer.reset(new char[writeBufferSize]);
-            setvbuf(fp, buffer.get(), _IOFBF, writeBufferSize);
-        }
-    }
-    ~OutputFile()
-    {
-        if (fp) {
-            fclose(fp);
-        }
-    }
-    OutputFile(const OutputFile &) = delete;
-    OutputFile &operator=(const OutputFile &) = delete;
-    FILE *Get() const { return fp; }
-    GXRESULT Close()
-    {
-        const bool ok = fclose(fp) == 0;
-        fp = nullptr;
-        return ok ? GXOK : GXERR;
-    }
-
-private:
-    FILE *fp;
-    std::unique_ptr<char[]> buffer;
-};
-
-// Opens fName with mode, lets write fill the file and closes it: GXOK only
-// when the open, every write and the close succeeded.
+// Writes the file at fName through write, complete or not at all: GXOK
+// only when the file could be started, write succeeded and the finished
+// file was put in place; otherwise a file already at fName stays as it was.
 template <class Writer>
-GXRESULT SaveToPath(const char *fName, const char *mode, Writer write)
+GXRESULT SaveToPath(const char *fName, Writer write)
 {
-    OutputFile out(fName, mode);
-    if (!out.Get()) {
+    GxOutputFile out(fName);
+    if (!out.IsOpen()) {
         return GXERR;
     }
-    const GXRESULT written = write(out.Get());
-    const GXRESULT closed = out.Close();
-    return (written == GXOK && closed == GXOK) ? GXOK : GXERR;
+    out.File().SetBuffer(writeBufferSize);
+    if (write(out.Get()) != GXOK) {
+        out.Abandon();
+        return GXERR;
+    }
+    return out.Commit();
 }
 
 // One triangle of a polygon that the binary writer had to split.
@@ -230,7 +195,7 @@ struct BinaryPiece {
 
 GXRESULT GxShell::SaveStl(int &nIgnored, const char *fName, const char *title) const
 {
-    return SaveToPath(fName, "w", [&](FILE *fp) { return SaveStl(nIgnored, fp, title); });
+    return SaveToPath(fName, [&](FILE *fp) { return SaveStl(nIgnored, fp, title); });
 }
 
 GXRESULT GxShell::SaveStl(const char *fName, const char *title) const
@@ -288,7 +253,7 @@ GXRESULT GxShell::SaveStl(int &nIgnored, FILE *fp, const char *title) const
 
 GXRESULT GxShell::SaveBinStl(int &nIgnored, const char *fName, const char *title) const
 {
-    return SaveToPath(fName, "wb", [&](FILE *fp) { return SaveBinStl(nIgnored, fp, title); });
+    return SaveToPath(fName, [&](FILE *fp) { return SaveBinStl(nIgnored, fp, title); });
 }
 
 GXRESULT GxShell::SaveBinStl(const char *fName, const char *title) const

@@ -18,8 +18,8 @@ inline bool IsLeadByte(char c)
     return (u >= 0x81 && u <= 0x9F) || u >= 0xE0;
 }
 
-// One line chunk of Fgets: at most 254 characters and the NUL.
-constexpr int GxFgetsChunkSize = 255;
+// Bytes Fgets gathers before it appends them to the string.
+constexpr int GxFgetsBlockSize = 256;
 // The first formatting attempt of Printf goes to a buffer of this size.
 constexpr int GxPrintfQuickSize = 256;
 // A failing format is retried with doubled buffers from this size ...
@@ -191,7 +191,14 @@ GxString &GxString::operator=(GxString &&other)
 
 GxString &GxString::MoveFrom(GxString &other)
 {
+    if (&other == this) {
+        return *this;
+    }
     str.MoveFrom(other.str);
+    // The other string is left empty and usable, as the moved-from
+    // containers are; its own buffer holds the NUL, so nothing is allocated.
+    const char nul = 0;
+    other.str.MakeUnitLength(nul);
     return *this;
 }
 
@@ -207,28 +214,44 @@ const char *GxString::Fgets(FILE *fp)
     // Lowering the count keeps the storage, so reading many lines into one
     // string allocates only when a line is longer than any before it.
     str.Resize(0);
-    char chunk[GxFgetsChunkSize];
-    while (std::fgets(chunk, GxFgetsChunkSize, fp) != nullptr) {
-        const long length = static_cast<long>(std::strlen(chunk));
-        long kept = length;
-        while (kept > 0 && (chunk[kept - 1] == '\r' || chunk[kept - 1] == '\n')) {
-            --kept;
-        }
-        if (kept < length) {
-            chunk[kept] = 0;
-            str.Add(kept + 1, chunk);
+    // The line is read byte by byte up to its line feed, so neither a NUL
+    // byte nor a CR at any position can end it early or join it to the
+    // next; bytes are gathered in a block and appended a block at a time.
+    char block[GxFgetsBlockSize];
+    int n = 0;
+    bool readAny = false;
+    bool cut = false;  // a NUL byte ended the text: the rest is skipped
+    int c;
+    while ((c = getc_unlocked(fp)) != EOF) {
+        readAny = true;
+        if (c == '\n') {
             break;
         }
-        str.Add(length, chunk);
+        if (cut) {
+            continue;
+        }
+        if (c == 0) {
+            cut = true;
+            continue;
+        }
+        block[n++] = static_cast<char>(c);
+        if (n == GxFgetsBlockSize) {
+            str.Add(n, block);
+            n = 0;
+        }
     }
+    str.Add(n, block);
     const char nul = 0;
-    if (str.GetN() == 0) {
+    if (!readAny) {
         str.MakeUnitLength(nul);
         return nullptr;
     }
-    if (str[str.GetN() - 1] != 0) {
-        str.Append(nul);
+    long kept = str.GetN();
+    while (kept > 0 && str[kept - 1] == '\r') {
+        --kept;
     }
+    str.Resize(kept);
+    str.Append(nul);
     return str.GetArray();
 }
 

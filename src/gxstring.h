@@ -107,16 +107,20 @@ public:
     GxString &operator=(const GxString &other) = default;
     // Takes the other's storage over (see MoveFrom).
     GxString &operator=(GxString &&other);
-    // Takes the other's storage over; the other is left with no items at
-    // all, after which only assignment and destruction are defined on it.
+    // Takes the other's storage over; the other is left holding the empty
+    // text, ready for any use. Moving a string onto itself changes nothing.
     GxString &MoveFrom(GxString &other);
 
     // The words of the text, split as by Arguments.
     GxArray<GxString, 1, long> Argv(const char *blank, const char *comma) const;
 
-    // Reads one line of any length from a file open for reading and drops the
-    // CRs and LFs at its end. Returns the text, or null at the end of the
-    // file, the string then holding the empty text.
+    // Reads one whole line, of any length and whatever its bytes, from a
+    // file open for reading: everything up to the next line feed, which is
+    // consumed. The text is the line without the line feed and the CRs at
+    // its end; a NUL byte ends the text, and the rest of that line is
+    // dropped. Returns the text, or null at the end of the file (nothing
+    // left to read, or a read error), the string then holding the empty
+    // text.
     const char *Fgets(FILE *fp);
 
     // Replaces the text with the printf-style formatted text of any length;

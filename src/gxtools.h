@@ -3,11 +3,12 @@
 #ifndef GXTOOLS_H
 #define GXTOOLS_H
 
-// Base services, strings, sorting and colours.
+// Base services, strings, files, sorting and colours.
 #include "gxprintf.h"
 #include "gxexception.h"
 #include "gxarray.h"
 #include "gxstring.h"
+#include "gxfile.h"
 #include "gxargs.h"
 #include "gxsort.h"
 #include "gxproperty.h"

@@ -319,8 +319,12 @@ TEST(GxString, FgetsLineTable)
         {l600 + "\nq", {l600, "q"}},
         {l254 + "\n", {l254}},
         {l254, {l254}},
-        {l253 + "\r\nnext\n", {l253, "", "next"}},
-        {std::string("ab\0cd\nef\n", 9), {"abef"}},
+        // A CR or a NUL byte anywhere neither ends a line early nor joins
+        // it to the next; the text stops at a NUL.
+        {l253 + "\r\nnext\n", {l253, "next"}},
+        {std::string(254, 'w') + "\r" + l600 + "\n", {std::string(254, 'w') + "\r" + l600}},
+        {std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
+        {std::string("\0\n1 2\r\0\r\n", 9), {"", "1 2"}},
         {"x\r\r\n", {"x"}},
     };
     for (const auto &c : cases) {
