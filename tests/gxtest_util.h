@@ -1,5 +1,6 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, and reading a whole file.
+// within a bound, reading a whole file, and a still clock for progress
+// counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -31,5 +32,18 @@ inline std::string ReadFile(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// While alive, the progress counters' clock stands still, so they print only
+// their closing lines whatever the time a test takes.
+class GxTestStillClock {
+public:
+    GxTestStillClock() { GxLoopCounter::SetClock(Still); }
+    ~GxTestStillClock() { GxLoopCounter::SetClock(nullptr); }
+    GxTestStillClock(const GxTestStillClock &) = delete;
+    GxTestStillClock &operator=(const GxTestStillClock &) = delete;
+
+private:
+    static std::uint64_t Still() { return 1000; }
+};
 
 #endif
