@@ -49,6 +49,7 @@ void GxShellLattice::ResetTableAndSubLattice()
         plgToCellTable.PrepareTable();
     }
     plgToCellTableBuilt = GXFALSE;
+    rayPolygonBox.clear();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -60,6 +61,7 @@ void GxShellLattice::CleanUp()
 {
     plgToCellTable.PrepareTable();
     plgToCellTableBuilt = GXFALSE;
+    rayPolygonBox.clear();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;

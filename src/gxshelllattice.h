@@ -252,6 +252,13 @@ public:
     void Unlock();
 };
 
+// The box of one polygon's corners, rounded outward to floats, and the
+// search key of the polygon it belongs to (0: none).
+struct GxShellLatticePolygonBox {
+    unsigned int key;
+    float lo[3], hi[3];
+};
+
 // Polygon search key to the cells holding the polygon: (x, y, z, position
 // in that cell's plgList when it was added).
 typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellLatticePlgToCellTable;
@@ -301,6 +308,12 @@ protected:
     // A block list that a const query may reuse from call to call, so that
     // a long walk through the grid allocates only the first time.
     mutable GxArray<unsigned int, 64> scratchBlockList;
+
+    // The boxes of the polygons met by the first-hit search, by polygon
+    // slot, each with the search key of the polygon it was made for, so that
+    // a slot taken over by another polygon is noticed; emptied whenever the
+    // lattice is set anew.
+    mutable std::vector<GxShellLatticePolygonBox> rayPolygonBox;
 
 public:
     // An empty lattice whose polygon-to-cell table starts with hashSize

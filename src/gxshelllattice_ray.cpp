@@ -73,17 +73,11 @@ public:
         }
         return t0 <= t1 ? t0 : INFINITY;
     }
-    // True when the line passes through the box of the n points widened by
-    // margin on every side.
-    bool MeetsBox(long n, const GxVec3 *p, double margin) const
+    // True when the line passes through the polygon's box widened by margin
+    // on every side.
+    bool MeetsBox(const GxShellLatticePolygonBox &box, double margin) const
     {
-        GxVec3 lo = p[0], hi = p[0];
-        for (long i = 1; i < n; ++i) {
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], p[i][k]);
-                hi[k] = std::max(hi[k], p[i][k]);
-            }
-        }
+        const GxVec3 lo(box.lo[0], box.lo[1], box.lo[2]), hi(box.hi[0], box.hi[1], box.hi[2]);
         return Entry(lo, hi, margin) != INFINITY;
     }
 
@@ -138,6 +132,30 @@ bool CornerPositions(const GxShell &shl, bool stored, GxShellPolygonHandle plHd,
         pos[i] = v ? v->GetPosition() : GxVec3(0.0, 0.0, 0.0);
     }
     return true;
+}
+
+// The box of the n points, rounded outward to floats, for the polygon of
+// the search key.
+GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p)
+{
+    GxShellLatticePolygonBox box;
+    box.key = key;
+    for (int k = 0; k < 3; ++k) {
+        double lo = p[0][k], hi = p[0][k];
+        for (long i = 1; i < n; ++i) {
+            lo = std::min(lo, p[i][k]);
+            hi = std::max(hi, p[i][k]);
+        }
+        box.lo[k] = static_cast<float>(lo);
+        box.hi[k] = static_cast<float>(hi);
+        if (box.lo[k] > lo) {
+            box.lo[k] = std::nextafter(box.lo[k], -INFINITY);
+        }
+        if (box.hi[k] < hi) {
+            box.hi[k] = std::nextafter(box.hi[k], INFINITY);
+        }
+    }
+    return box;
 }
 
 // The axis of a direction with exactly one non-zero component, else -1.
@@ -371,17 +389,36 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
             if (nExclude > 0 && GxIsIncluded(nExclude, exclude, candidate) == GXTRUE) {
                 continue;
             }
-            if (!CornerPositions(*shl, storedPositions, candidate, pos)) {
+            // A line that passes the polygon's box by more than the margin
+            // has its crossing outside the polygon, which the inside test
+            // below would refuse: the costlier tests are spared. The box is
+            // kept per polygon slot for the searches to come.
+            const unsigned int key = shl->GetSearchKey(candidate);
+            const size_t slot = static_cast<size_t>(candidate.GetRawIndex());
+            bool read = false;
+            if (key == GXNULLHASHKEY || slot >= rayPolygonBox.size() || rayPolygonBox[slot].key != key) {
+                if (!CornerPositions(*shl, storedPositions, candidate, pos)) {
+                    continue;
+                }
+                read = true;
+                const GxShellLatticePolygonBox box = PolygonBox(key, pos.GetN(), pos.GetArray());
+                if (key != GXNULLHASHKEY) {
+                    if (slot >= rayPolygonBox.size()) {
+                        rayPolygonBox.resize(slot + 1, GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
+                    }
+                    rayPolygonBox[slot] = box;
+                }
+                if (!line.MeetsBox(box, margin)) {
+                    continue;
+                }
+            } else if (!line.MeetsBox(rayPolygonBox[slot], margin)) {
+                continue;
+            }
+            if (!read && !CornerPositions(*shl, storedPositions, candidate, pos)) {
                 continue;
             }
             const long nv = pos.GetN();
             const GxVec3 *v = pos.GetArray();
-            // A line that passes the polygon's box by more than the margin
-            // has its crossing outside the polygon, which the inside test
-            // below would refuse: the costlier tests are spared.
-            if (!line.MeetsBox(nv, v, margin)) {
-                continue;
-            }
             bool ahead = false;
             for (long m = 0; m < nv && !ahead; ++m) {
                 ahead = (v[m] - org) * dir > -GxTolerance;
