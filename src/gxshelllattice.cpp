@@ -438,6 +438,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->side = BOUNDARY;
     cell->plgList.Append(plHd);
     cell->Unlock();
+    ForgetRayPolygonBox(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();
         const unsigned int key = shl->GetSearchKey(plHd);

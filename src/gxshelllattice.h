@@ -310,10 +310,19 @@ protected:
     mutable GxArray<unsigned int, 64> scratchBlockList;
 
     // The boxes of the polygons met by the first-hit search, by polygon
-    // slot, each with the search key of the polygon it was made for, so that
-    // a slot taken over by another polygon is noticed; emptied whenever the
-    // lattice is set anew.
+    // slot; emptied whenever the lattice is set anew, and a slot's box is
+    // forgotten whenever a polygon is registered in a cell (it may have taken
+    // over the slot of a polygon that is gone).
     mutable std::vector<GxShellLatticePolygonBox> rayPolygonBox;
+
+    // Forgets the kept box of the polygon's slot.
+    void ForgetRayPolygonBox(GxShellPolygonHandle plHd) const
+    {
+        const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+        if (slot < rayPolygonBox.size()) {
+            rayPolygonBox[slot].key = 0;
+        }
+    }
 
 public:
     // An empty lattice whose polygon-to-cell table starts with hashSize

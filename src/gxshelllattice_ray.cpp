@@ -392,17 +392,18 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
             // A line that passes the polygon's box by more than the margin
             // has its crossing outside the polygon, which the inside test
             // below would refuse: the costlier tests are spared. The box is
-            // kept per polygon slot for the searches to come.
-            const unsigned int key = shl->GetSearchKey(candidate);
+            // kept per polygon slot for the searches to come (a slot's box is
+            // forgotten when a polygon is registered anew).
             const size_t slot = static_cast<size_t>(candidate.GetRawIndex());
             bool read = false;
-            if (key == GXNULLHASHKEY || slot >= rayPolygonBox.size() || rayPolygonBox[slot].key != key) {
+            if (slot >= rayPolygonBox.size() || rayPolygonBox[slot].key == 0) {
                 if (!CornerPositions(*shl, storedPositions, candidate, pos)) {
                     continue;
                 }
                 read = true;
+                const unsigned int key = shl->GetSearchKey(candidate);
                 const GxShellLatticePolygonBox box = PolygonBox(key, pos.GetN(), pos.GetArray());
-                if (key != GXNULLHASHKEY) {
+                if (key != 0 && key != GXNULLHASHKEY) {
                     if (slot >= rayPolygonBox.size()) {
                         rayPolygonBox.resize(slot + 1, GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
                     }
@@ -462,13 +463,18 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
         const bool up = dir[a] > 0.0;
         for (long k = 0; !col.empty && k <= col.last - col.first; ++k) {
             const long j = up ? col.first + k : col.last - k;
+            long at[3] = {col.at[0], col.at[1], col.at[2]};
+            at[a] = j;
+            const GxShellLatticeElem *cell = GetBlock(at[0], at[1], at[2]);
+            if (cell == nullptr || cell->plgList.GetN() == 0) {
+                // Nothing to examine, and nothing to stop for.
+                continue;
+            }
             const double enter = up ? (min[a] + static_cast<double>(j) * dim - margin) - org[a]
                                     : org[a] - (min[a] + static_cast<double>(j) * dim + dim + margin);
             if (enter > bestDist + margin) {
                 break;
             }
-            long at[3] = {col.at[0], col.at[1], col.at[2]};
-            at[a] = j;
             scanBlock(at[0], at[1], at[2]);
         }
     } else {

@@ -414,6 +414,31 @@ TEST_F(FirstHit, ExcludedPolygonsAreNeverReturned)
     EXPECT_EQ(plHd, top);
 }
 
+TEST_F(FirstHit, LatticeSetAnewSeesMovedVertices)
+{
+    // A search keeps what it learnt of the polygons; setting the lattice
+    // again over the changed shell must not reuse it.
+    const GxVec3 org(0.3, 0.6, 5), down(0, 0, -1);
+    Handle plHd;
+    GxVec3 itsc;
+    ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, org, down, Handle()), GXOK);
+    EXPECT_NEAR(itsc.z(), 1, 1e-12);
+    // The cube moves 2 along x: the ray now passes beside it.
+    for (GxShellVertexHandle vtHd : shl.AllVertex()) {
+        GxVec3 p;
+        shl.GetVertexPosition(p, vtHd);
+        shl.ModifyVertexPosition(vtHd, p + GxVec3(2, 0, 0));
+    }
+    GxPrintf::masterSwitch = GXFALSE;
+    ASSERT_EQ(lat.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
+    GxPrintf::masterSwitch = GXTRUE;
+    ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, org, down, Handle()), GXOK);
+    EXPECT_EQ(plHd, Handle());
+    ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, org + GxVec3(2, 0, 0), down, Handle()), GXOK);
+    ASSERT_NE(plHd, Handle());
+    ExpectVec(itsc, 2.3, 0.6, 1, 1e-12);
+}
+
 TEST(GxShellLatticeRayFirstHit, ParallelPlaneIsNeverHit)
 {
     // A vertical square and a ray running down inside its plane, and a
@@ -475,7 +500,12 @@ TEST(GxShellLatticeRayFirstHit, AgreesWithASearchOverEveryPolygon)
     for (int trial = 0; trial < 400; ++trial) {
         const double reach = trial % 2 == 0 ? 2.0 : 8.0;
         const GxVec3 org = centre + GxVec3(reach * u(gen), reach * u(gen), reach * u(gen));
-        const GxVec3 dir(u(gen), u(gen), u(gen));
+        GxVec3 dir(u(gen), u(gen), u(gen));
+        if (trial % 4 == 1) {
+            // Along a coordinate axis, as heightprobe casts them.
+            const int k = trial % 3;
+            dir = GxVec3(k == 0 ? dir.x() : 0.0, k == 1 ? dir.y() : 0.0, k == 2 ? dir.z() : 0.0);
+        }
         if (dir.GetSquareLength() < 0.01) {
             continue;
         }
