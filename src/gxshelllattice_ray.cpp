@@ -158,6 +158,33 @@ GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p)
     return box;
 }
 
+// True when the line along coordinate axis a through org passes the
+// triangle t, seen along a, farther than margin outside it: the line then
+// meets the triangle's plane outside the triangle by more than margin (the
+// view along an axis shortens no distance across it). A triangle seen edge-on
+// is left to the full tests.
+bool PassesBesideTriangle(const GxVec3 *t, const GxVec3 &org, int a, double margin)
+{
+    const int b = a == 0 ? 1 : 0, c = a == 2 ? 1 : 2;
+    const double e1b = t[1][b] - t[0][b], e1c = t[1][c] - t[0][c];
+    const double e2b = t[2][b] - t[0][b], e2c = t[2][c] - t[0][c];
+    const double area2 = e1b * e2c - e1c * e2b;
+    if (!(area2 * area2 > 1e-18 * (e1b * e1b + e1c * e1c) * (e2b * e2b + e2c * e2c))) {
+        return false;
+    }
+    const double s = area2 > 0.0 ? 1.0 : -1.0;
+    for (int i = 0; i < 3; ++i) {
+        const GxVec3 &p = t[i], &q = t[i == 2 ? 0 : i + 1];
+        const double eb = q[b] - p[b], ec = q[c] - p[c];
+        // Positive on the triangle's side of the edge.
+        const double side = s * (eb * (org[c] - p[c]) - ec * (org[b] - p[b]));
+        if (side < 0.0 && side * side > margin * margin * (eb * eb + ec * ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The axis of a direction with exactly one non-zero component, else -1.
 int SoleAxis(const GxVec3 &dir)
 {
@@ -365,6 +392,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     GxArray<GxVec3, 4> &pos = scratch.positions;
     GxPlane pln;
     const bool storedPositions = ReportsStoredPositions(*shl);
+    const int axis = SoleAxis(dir);
     double bestSq = 0.0;
     double bestDist = INFINITY;
     bool subToAsk = false;
@@ -420,6 +448,9 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
             }
             const long nv = pos.GetN();
             const GxVec3 *v = pos.GetArray();
+            if (axis >= 0 && nv == 3 && PassesBesideTriangle(v, org, axis, margin)) {
+                continue;
+            }
             bool ahead = false;
             for (long m = 0; m < nv && !ahead; ++m) {
                 ahead = (v[m] - org) * dir > -GxTolerance;
@@ -454,7 +485,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     // (each block widened by the margin).
     BeginPolygonVisit();
     const GxVec3 end = start + diagonal * dir;
-    const int a = SoleAxis(dir);
+    const int a = axis;
     if (a >= 0) {
         // Along a coordinate axis the blocks are one column, met in the
         // order of their index along it.
