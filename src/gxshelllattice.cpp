@@ -388,11 +388,8 @@ GXRESULT GxShellLattice::PreparePolygon(GxArray<GxVec3, 16> &plVtPos, int &x0, i
     if (!shl || shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK) {
         return GXERR;
     }
-    GxBoundingBoxMaker3 box;
-    box.Begin(plVtPos[0]);
-    box.Add(plVtPos.GetN() - 1, plVtPos.GetArray() + 1);
     GxVec3 lo, hi;
-    box.Get(lo, hi);
+    gxshelllattice_detail::BoxOfPoints(lo, hi, plVtPos.GetN(), plVtPos.GetArray());
     const GxVec3 widen(thickness, thickness, thickness);
     if (GetBlockIndexAutoBound(x0, y0, z0, lo - widen) != GXOK) {
         return GXERR;

@@ -41,6 +41,9 @@ double BlockEdgeForCellCount(const GxVec3 &extent, long nCell);
 // INT_MAX.
 void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool plusOne);
 
+// The bounding box of n >= 1 points.
+void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p);
+
 } // namespace gxshelllattice_detail
 
 // A uniform grid of nBlkX x nBlkY x nBlkZ equal blocks over an axis-aligned

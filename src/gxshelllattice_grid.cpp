@@ -95,6 +95,14 @@ void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool pl
     }
 }
 
+void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p)
+{
+    GxBoundingBoxMaker3 box;
+    box.Begin(p[0]);
+    box.Add(n - 1, p + 1);
+    box.Get(lo, hi);
+}
+
 } // namespace gxshelllattice_detail
 
 namespace {
@@ -207,11 +215,8 @@ GXRESULT GxLattice3d<T>::GetBlockIndexRange(int &x0, int &y0, int &z0, int &x1, 
     if (n < 1 || p == nullptr) {
         return GXERR;
     }
-    GxBoundingBoxMaker3 box;
-    box.Begin(p[0]);
-    box.Add(n - 1, p + 1);
     GxVec3 lo, hi;
-    box.Get(lo, hi);
+    gxshelllattice_detail::BoxOfPoints(lo, hi, n, p);
     if (GetBlockIndexAutoBound(x0, y0, z0, lo) != GXOK) {
         return GXERR;
     }
@@ -325,11 +330,8 @@ GXRESULT GxLattice3d<T>::MakePotentiallyIntersectingBlockListPolygon(GxArray<uns
     if (nPlVt < 1 || plVtPos == nullptr) {
         return GXERR;
     }
-    GxBoundingBoxMaker3 box;
-    box.Begin(plVtPos[0]);
-    box.Add(nPlVt - 1, plVtPos + 1);
     GxVec3 lo, hi;
-    box.Get(lo, hi);
+    gxshelllattice_detail::BoxOfPoints(lo, hi, nPlVt, plVtPos);
     const GxVec3 widen(GxTolerance, GxTolerance, GxTolerance);
     int x0, y0, z0, x1, y1, z1;
     if (GetBlockIndexRange(x0, y0, z0, x1, y1, z1, lo - widen, hi + widen) != GXOK) {

@@ -89,6 +89,27 @@ void BlockBox(const Grid &g, int x, int y, int z, double s, GxVec3 &lo, GxVec3 &
     hi = hi - GxVec3(s, s, s);
 }
 
+// A candidate list against brute force over the tiled blocks: every block
+// for which must(x, y, z) holds is listed, and a listed block satisfies
+// may(x, y, z).
+template <class Must, class May>
+void ExpectCandidates(const Grid &g, const std::set<Blk> &got, Must must, May may, int trial)
+{
+    for (int z = 0; z < g.GetNumBlockZ(); ++z) {
+        for (int y = 0; y < g.GetNumBlockY(); ++y) {
+            for (int x = 0; x < g.GetNumBlockX(); ++x) {
+                const bool listed = got.count(Blk(x, y, z)) > 0;
+                if (must(x, y, z)) {
+                    EXPECT_TRUE(listed) << trial << ": " << x << " " << y << " " << z;
+                }
+                if (listed) {
+                    EXPECT_TRUE(may(x, y, z)) << trial << ": " << x << " " << y << " " << z;
+                }
+            }
+        }
+    }
+}
+
 std::set<Blk> FlatToSet(const GxArray<unsigned int, 64> &list, bool &unique)
 {
     std::set<Blk> s;
@@ -382,6 +403,15 @@ TEST(GxLattice3d, SegmentWalkOrderAndMisses)
     // Missing the box: empty and GXOK.
     ASSERT_EQ(g.MakeIntersectingBlockList(list, GxVec3(0, 5, 0), GxVec3(4, 5, 1)), GXOK);
     EXPECT_EQ(list.GetN(), 0);
+    // |dx| = |dy| > |dz|: walked along y, from the end with the smaller y.
+    Grid sq;
+    ASSERT_EQ(sq.Create(3, 3, 1, GxVec3(0, 0, 0), GxVec3(3, 3, 1)), GXOK);
+    ASSERT_EQ(sq.MakeIntersectingBlockList(list, GxVec3(0.5, 2.5, 0.5), GxVec3(2.5, 0.5, 0.6)), GXOK);
+    const unsigned int alongY[21] = {1, 0, 0, 1, 1, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0, 0, 2, 0, 1, 2, 0};
+    ASSERT_EQ(list.GetN(), 21);
+    for (int i = 0; i < 21; ++i) {
+        EXPECT_EQ(list[i], alongY[i]) << i;
+    }
     // No length: the block of the point.
     GxArray<GxVec3i, 1> idx;
     ASSERT_EQ(g.MakeIntersectingBlockList(idx, GxVec3(1.5, 0.5, 0.5), GxVec3(1.5, 0.5, 0.5)), GXOK);
@@ -407,17 +437,14 @@ TEST(GxLattice3d, SegmentWalkAgainstBruteForce)
         bool unique;
         const std::set<Blk> got = FlatToSet(list, unique);
         EXPECT_TRUE(unique);
-        for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 4; ++y) {
-                for (int z = 0; z < 3; ++z) {
-                    GxVec3 lo, hi;
-                    BlockBox(g, x, y, z, 1e-9, lo, hi);
-                    if (ConvexMeetsBox({p1, p2}, lo, hi)) {
-                        EXPECT_TRUE(got.count(Blk(x, y, z))) << t << ": " << x << " " << y << " " << z;
-                    }
-                }
-            }
-        }
+        ExpectCandidates(
+            g, got,
+            [&](int x, int y, int z) {
+                GxVec3 lo, hi;
+                BlockBox(g, x, y, z, 1e-9, lo, hi);
+                return ConvexMeetsBox({p1, p2}, lo, hi);
+            },
+            [](int, int, int) { return true; }, t);
     }
 }
 
@@ -437,25 +464,53 @@ TEST(GxLattice3d, PolygonAndPlaneBlocksAgainstBruteForce)
         for (long i = 0; i < list.GetN(); ++i) {
             EXPECT_TRUE(got.insert(Blk(list[i].x(), list[i].y(), list[i].z())).second);
         }
-        for (int x = 0; x < 4; ++x) {
-            for (int y = 0; y < 4; ++y) {
-                for (int z = 0; z < 4; ++z) {
-                    GxVec3 lo, hi;
-                    BlockBox(g, x, y, z, 1e-9, lo, hi);
-                    const bool meets = ConvexMeetsBox(pts, lo, hi);
-                    BlockBox(g, x, y, z, -1e-4, lo, hi);
-                    const bool near = ConvexMeetsBox(pts, lo, hi);
-                    if (meets) {
-                        EXPECT_TRUE(got.count(Blk(x, y, z))) << t;
-                    }
-                    if (got.count(Blk(x, y, z))) {
-                        EXPECT_TRUE(near) << t;
-                    }
-                }
-            }
-        }
+        const auto meets = [&](double shrink) {
+            return [&, shrink](int x, int y, int z) {
+                GxVec3 lo, hi;
+                BlockBox(g, x, y, z, shrink, lo, hi);
+                return ConvexMeetsBox(pts, lo, hi);
+            };
+        };
+        ExpectCandidates(g, got, meets(1e-9), meets(-1e-4), t);
         const GxArray<GxVec3i, 1> copy = g.GetIntersectingBlockListPolygon(3, tri);
         EXPECT_EQ(copy.GetN(), list.GetN());
+    }
+
+    // Random planes: every block the plane cuts is listed, and only blocks
+    // near it (the first layer also when the plane passes less than a block
+    // below the grid: heights are truncated toward zero).
+    std::uniform_real_distribution<double> un(-1.0, 1.0);
+    for (int t = 0; t < 200; ++t) {
+        GxVec3 nrm(un(rng), un(rng), un(rng));
+        if (t % 4 == 0) {
+            nrm = GxVec3(0.0, un(rng) * 1e-3, 1.0);  // nearly level
+        }
+        const GxPlane pln(GxVec3(u(rng), u(rng), u(rng)), nrm);
+        GxArray<unsigned int, 64> flat;
+        ASSERT_EQ(g.MakeIntersectingBlockListPlane(flat, 0, 0, 0, 3, 3, 3, pln), GXOK);
+        bool unique;
+        const std::set<Blk> got = FlatToSet(flat, unique);
+        EXPECT_TRUE(unique);
+        // Whether the plane passes through the block's box, shrunk or grown
+        // (grown also by a block below).
+        const auto cuts = [&](bool shrunk) {
+            return [&, shrunk](int x, int y, int z) {
+                GxVec3 bl, bh;
+                BlockBox(g, x, y, z, shrunk ? 1e-9 : -1e-4, bl, bh);
+                if (!shrunk) {
+                    bl = bl - GxVec3(1.0, 1.0, 1.0);
+                }
+                double lo = 1e300, hi = -1e300;
+                for (int c = 0; c < 8; ++c) {
+                    const GxVec3 q(c & 1 ? bh.x() : bl.x(), c & 2 ? bh.y() : bl.y(), c & 4 ? bh.z() : bl.z());
+                    const double d = (q - pln.GetOrigin()) * pln.GetNormal();
+                    lo = std::min(lo, d);
+                    hi = std::max(hi, d);
+                }
+                return shrunk ? (lo < 0.0 && hi > 0.0) : (lo <= 0.0 && hi >= 0.0);
+            };
+        };
+        ExpectCandidates(g, got, cuts(true), cuts(false), t);
     }
 
     // The plane z = 1 lists both layers beside it in every column.
@@ -595,19 +650,26 @@ TEST(GxShellLattice, RegistersEveryPolygonInEveryBlockItMeets)
     EXPECT_EQ(off.GetPlgToCellTable().nElem, 0);
 }
 
-TEST(GxShellLattice, CubeWithHeightprobeCellCount)
+TEST(GxShellLattice, CubesGetCountsAndMargin)
 {
-    GxShell shl;
-    AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
-    GxShellLattice ltc(256);
-    CaptureStdout();
-    ASSERT_EQ(ltc.PrepareLattice(shl, 13), GXOK);
-    GetCapturedStdout();
-    EXPECT_EQ(ltc.GetNumBlockX(), 2);
-    EXPECT_EQ(ltc.GetNumBlockY(), 2);
-    EXPECT_EQ(ltc.GetNumBlockZ(), 2);
-    ExpectVec(ltc.GetMin(), -0.02, -0.02, -0.02);
-    ExpectVec(ltc.GetBlockDimension(), 0.52, 0.52, 0.52);
+    struct Case {
+        double edge;
+        long nCell;
+        int n;
+        double low, block;
+    };
+    const Case cases[] = {{1, 13, 2, -0.02, 0.52}, {10, 1000, 10, -0.2, 1.04}};
+    for (const Case &c : cases) {
+        GxShell shl;
+        AddBox(shl, GxVec3(0, 0, 0), GxVec3(c.edge, c.edge, c.edge));
+        GxShellLattice ltc(256);
+        CaptureStdout();
+        ASSERT_EQ(ltc.PrepareLattice(shl, c.nCell), GXOK);
+        GetCapturedStdout();
+        EXPECT_EQ(Blk(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ()), Blk(c.n, c.n, c.n));
+        ExpectVec(ltc.GetMin(), c.low, c.low, c.low);
+        ExpectVec(ltc.GetBlockDimension(), c.block, c.block, c.block);
+    }
 }
 
 TEST(GxShellLattice, FlatAndTinyMeshesStayWithinTheBudget)
@@ -626,28 +688,18 @@ TEST(GxShellLattice, FlatAndTinyMeshesStayWithinTheBudget)
         EXPECT_GE(ltc.GetNumBlockX(), 20);
         ExpectCompleteRegistration(ltc, shl);
     }
-    // A nearly flat one, thinner than a block.
-    {
-        GxShell shl;
-        AddTerrain(shl, 20, 1000.0, 0.01);
+    // A nearly flat one, thinner than a block, and a mesh of micrometres:
+    // one block on the thin axis, more than one on the others.
+    GxShell thin, tiny;
+    AddTerrain(thin, 20, 1000.0, 0.01);
+    AddBox(tiny, GxVec3(0, 0, 0), GxVec3(2e-6, 2e-6, 2e-6));
+    const std::pair<const GxShell *, Blk> sized[] = {{&thin, Blk(28, 28, 1)}, {&tiny, Blk(2, 2, 2)}};
+    for (const auto &c : sized) {
         GxShellLattice ltc(256);
         CaptureStdout();
-        ASSERT_EQ(ltc.PrepareLattice(shl, shl.GetNumPolygon() + 1), GXOK);
+        ASSERT_EQ(ltc.PrepareLattice(*c.first, c.first->GetNumPolygon() + 1), GXOK);
         GetCapturedStdout();
-        EXPECT_EQ(ltc.GetNumBlockZ(), 1);
-        EXPECT_EQ(ltc.GetNumBlockX(), 28);
-        EXPECT_EQ(ltc.GetNumBlockY(), 28);
-    }
-    // A mesh of micrometres: more than one block per axis.
-    {
-        GxShell shl;
-        AddBox(shl, GxVec3(0, 0, 0), GxVec3(2e-6, 2e-6, 2e-6));
-        GxShellLattice ltc(256);
-        CaptureStdout();
-        ASSERT_EQ(ltc.PrepareLattice(shl, shl.GetNumPolygon() + 1), GXOK);
-        GetCapturedStdout();
-        EXPECT_EQ(ltc.GetNumBlockX(), 2);
-        EXPECT_EQ(ltc.GetNumBlockZ(), 2);
+        EXPECT_EQ(Blk(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ()), c.second);
     }
     // A box thinner than twice the tolerance around flat polygons: every
     // polygon is still registered (they used to be left out, with GXOK).
