@@ -19,10 +19,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j2 --target heightprobe heightmesh heightprobe_timing >/dev/null
 bin=$build/bin
-if [ ! -x /usr/bin/time ]; then
-    # GNU time gives the peak memory figure.
-    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y time
-fi
+. "$here/bench/lib.sh"
+require_gnu_time
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -43,11 +41,8 @@ for mesh in sphere terrain; do
     echo "== $mesh: $facets triangles, 1000x1000 rays"
     "$bin/heightprobe_timing" lattice "$stl" 1000 1000 "$work/lattice.grd"
     "$bin/heightprobe_timing" aabb "$stl" 1000 1000 "$work/aabb.grd"
-    /usr/bin/time -v -o "$work/time" "$bin/heightprobe" "$stl" 1000 1000 >/dev/null
-    secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time" |
-        awk -F: '{ s = 0; for (k = 1; k <= NF; k++) s = s * 60 + $k; printf "%.2f", s }')
-    rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time")
-    printf 'heightprobe end to end %s s  peak %.1f MB\n' "$secs" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+    measure "$bin/heightprobe" "$stl" 1000 1000
+    printf 'heightprobe end to end %s s  peak %s MB\n' "$secs" "$rss_mb"
     cmp -s "$work/lattice.grd" "$work/$mesh.grd" || echo "warning: the timing run and heightprobe wrote different grids"
     # Both casters must find the same surface: count the points whose
     # heights differ by more than 0.001.

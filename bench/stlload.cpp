@@ -1,7 +1,7 @@
 // stlload.cpp -- benchmark helper for STL reading: writes grid meshes as STL
 // files (facets in row order or shuffled) and loads a file with LoadStl.
 //   stlload gen ascii|binary rows|shuffled NFACETS OUT.stl
-//   stlload load FILE.stl
+//   stlload load FILE.stl [TOLERANCE]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -54,7 +54,10 @@ int main(int argc, char **argv)
         return Generate(std::strcmp(argv[2], "binary") == 0, std::strcmp(argv[3], "shuffled") == 0,
                         std::atol(argv[4]), argv[5]);
     }
-    if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "load") == 0) {
+        if (argc == 4) {
+            GxTolerance = std::atof(argv[3]);
+        }
         GxPrintf::masterSwitch = GXFALSE;
         GxShell s;
         const GXRESULT res = s.LoadStl(argv[2]);
@@ -62,6 +65,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%ld vertices, %ld polygons\n", s.GetNumVertex(), s.GetNumPolygon());
         return res == GXOK ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: stlload gen ascii|binary rows|shuffled NFACETS OUT.stl | stlload load FILE.stl\n");
+    std::fprintf(stderr, "usage: stlload gen ascii|binary rows|shuffled NFACETS OUT.stl | stlload load FILE.stl [TOLERANCE]\n");
     return 1;
 }

@@ -626,6 +626,7 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
             GxVec3 p;
             cornersOk = ParseTriple(av + 1, p) && cornersOk;
             points.push_back(p);
+            sink.Prefetch(1, &p, 0); // merged at the loop's end, some lines on
         } else if (ac >= 1 && std::strcmp(av[0], "endloop") == 0) {
             if (points.size() != 3) {
                 GxPrintf("%s", msgNonTriangular);

@@ -55,9 +55,10 @@ GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), 
         gridOk = std::isfinite(inv) && inv > 0.0;
     }
     if (gridOk) {
-        // About two cells per point at half load.
+        // About two cells per point, at most three quarters of the slots
+        // in use.
         const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
-        slots.resize(PowerOfTwoAtLeast(4.0 * expected));
+        slots.resize(PowerOfTwoAtLeast(2.7 * expected));
         for (Slot &s : slots) {
             s.head = -1;
         }
@@ -182,7 +183,7 @@ int GxStlCornerMerger::AddPoint(const GxVec3 &p)
     for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
         for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
             for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
-                if ((nUsed + 1) * 2 > slots.size()) {
+                if ((nUsed + 1) * 4 > slots.size() * 3) {
                     Grow();
                 }
                 const std::uint64_t h = CellHash(k[0], k[1], k[2]);
@@ -237,6 +238,7 @@ public:
         mn.resize(n);
         mx.resize(n);
         minId.resize(n);
+        gone.assign(n, 0);
         root = Build(0, n, 0, -1);
     }
 
@@ -272,9 +274,9 @@ public:
         return best == none ? -1 : best;
     }
 
+    // Takes the point out of later answers.
     void Remove(int id)
     {
-        gone.resize(key.size(), 0);
         gone[id] = 1;
         for (int m = at[id]; m >= 0; m = up[m]) {
             int v = present(perm[m]) ? perm[m] : none;
@@ -295,7 +297,7 @@ private:
     std::vector<char> gone;
     int root;
 
-    bool present(int id) const { return gone.empty() || !gone[id]; }
+    bool present(int id) const { return !gone[id]; }
 
     static bool Inside(const GxVec3 &k, const double lo[3], const double hi[3], const bool hiSet[3])
     {

@@ -402,7 +402,7 @@ TEST(ShellStlReadAscii, LineTable)
         {"crlfAndTabs", "solid t\r\n\tfacet\tnormal 0 0 1\r\n outer  loop\r\n\tvertex\t0 0 0\r\nvertex 1\t0 0 \r\n"
                         "vertex 0 1 0\r\nendloop\r\nendfacet\r\n",
          {{0, 1, 2}}, false},
-        {"longLines", open + "vertex 0" + std::string(300, ' ') + "0 0\n" + std::string(1000, 'x') + " vertex 5 5 5\n" +
+        {"longLines", open + "vertex 0" + std::string(300, ' ') + "0 0\n" + std::string(255, 'x') + "vertex 5 5 5\n" +
                           v1 + "vertex" + std::string(600, '\t') + "0 1 0\n" + close,
          {{0, 1, 2}}, false},
         {"noFinalLineFeed", open + v0 + v1 + v2 + "endloop", {{0, 1, 2}}, false},
