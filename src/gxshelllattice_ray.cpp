@@ -484,6 +484,10 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     // stops once no block left can hold a crossing nearer than the best one
     // (each block widened by the margin).
     BeginPolygonVisit();
+    if (rayPolygonBox.size() < plgVisitStamp.size()) {
+        // Room for a box per slot the visit marks cover, taken at once.
+        rayPolygonBox.resize(plgVisitStamp.size(), GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
+    }
     const GxVec3 end = start + diagonal * dir;
     const int a = axis;
     if (a >= 0) {
