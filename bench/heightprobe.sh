@@ -2,8 +2,8 @@
 # heightprobe.sh -- times heightprobe with a 1000x1000 probe of a generated
 # closed mesh (a bumpy sphere of about 70,000 triangles) and of a 700x700
 # terrain made by heightmesh (about 1,000,000 triangles). For each mesh it
-# prints the time of every stage (load, lattice, rays, write) and the peak
-# memory, once through the library as heightprobe runs them and once through
+# prints the processor time of every stage (load, lattice, rays, write) and
+# the peak memory, once through the library as heightprobe runs them and once through
 # a plain ray caster over a bounding-volume tree (the baseline), then the
 # wall time and peak memory of heightprobe itself. It checks that both give
 # the same grid.

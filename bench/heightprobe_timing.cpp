@@ -9,11 +9,12 @@
 //   heightprobe_timing lattice FILE.stl NX NY OUT stages through the lattice
 //   heightprobe_timing aabb FILE.stl NX NY OUT    stages through the tree
 //
-// Each run prints one line "stage seconds ..." and the peak resident memory.
+// Each run prints one line with the processor seconds of every stage and the
+// peak resident memory.
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +26,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Stage times are the process's processor time, which other work on a
+// shared machine disturbs less than the wall clock.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    }
+};
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double Seconds(Clock::time_point from) { return Clock::now() - from; }
 
 long PeakKb()
 {
