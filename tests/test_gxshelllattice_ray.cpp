@@ -439,6 +439,19 @@ TEST_F(FirstHit, LatticeSetAnewSeesMovedVertices)
     ExpectVec(itsc, 2.3, 0.6, 1, 1e-12);
 }
 
+TEST(GxShellLatticeRayFirstHit, LatticeNeverSetHoldsNothing)
+{
+    const GxShellLattice lat(256);
+    Handle plHd = Handle();
+    GxVec3 itsc(1, 2, 3);
+    CaptureStdout capture;
+    EXPECT_EQ(lat.FindFirstIntersection(plHd, itsc, GxVec3(0, 0, 5), GxVec3(0, 0, -1), Handle()), GXOK);
+    EXPECT_EQ(lat.FindFirstIntersection(plHd, itsc, GxVec3(0.5, 0.5, 0), GxVec3(1, 1, 0), Handle()), GXOK);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(plHd, Handle());
+    ExpectVec(itsc, 0, 0, 0, 0);
+}
+
 TEST(GxShellLatticeRayFirstHit, ParallelPlaneIsNeverHit)
 {
     // A vertical square and a ray running down inside its plane, and a

@@ -295,6 +295,12 @@ TEST_F(Heightprobe, UnwritableOutputIsReported)
     struct stat st;
     ASSERT_EQ(stat((dir + "/w.grd").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+    ASSERT_EQ(rmdir((dir + "/w.grd").c_str()), 0);
+    // A link to /dev/full opens but refuses every write, as a full disk
+    // does: the failure is reported, not taken for success.
+    ASSERT_EQ(symlink("/dev/full", (dir + "/w.grd").c_str()), 0);
+    EXPECT_EQ(Run("w.stl 2 2"), 1);
+    EXPECT_EQ(err, "Failed to write output file.\n");
 }
 
 TEST_F(Heightprobe, TerrainFromHeightmeshGivesItsTriangleHeights)
