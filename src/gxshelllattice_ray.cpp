@@ -368,8 +368,22 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     GetLatticeRange(min, max);
     const double diagonal = (max - min).GetLength();
 
+    // The blocks crossed by the segment from the start point (org, or where
+    // the ray's line enters the box) as long as the box's diagonal.
+    const int axis = SoleAxis(dir);
     GxVec3 start = org;
-    if (GxCheckInsideBoundingBox3(org, min, max) != GXTRUE) {
+    GxVec3 end;
+    if (GxCheckInsideBoundingBox3(org, min, max) == GXTRUE) {
+        end = start + diagonal * dir;
+    } else if (axis >= 0) {
+        // Along a coordinate axis the entry point lies on a face of the box
+        // and the line meets the faces at org's other coordinates, so the
+        // segment from org on past the far face is cut by the box into the
+        // same piece as the segment from the entry point: the entry point
+        // itself is not needed.
+        const double farFace = dir[axis] > 0.0 ? max[axis] : min[axis];
+        end = org + (std::fabs(farFace - org[axis]) + diagonal) * dir;
+    } else {
         GxVec3 leave;
         if (GxClipInfiniteLine3(start, leave, org, dir, min, max) != GXOK) {
             return GXOK;
@@ -378,6 +392,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
             ReportEntryOutsideBox();
             return GXERR;
         }
+        end = start + diagonal * dir;
     }
 
     // The blocks are scanned in the order the ray meets them, and the scan
@@ -392,7 +407,6 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     GxArray<GxVec3, 4> &pos = scratch.positions;
     GxPlane pln;
     const bool storedPositions = ReportsStoredPositions(*shl);
-    const int axis = SoleAxis(dir);
     double bestSq = 0.0;
     double bestDist = INFINITY;
     bool subToAsk = false;
@@ -479,16 +493,14 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
         }
     };
 
-    // The blocks crossed by the segment from the start as long as the box's
-    // diagonal are scanned in the order the ray meets them, and the scan
-    // stops once no block left can hold a crossing nearer than the best one
-    // (each block widened by the margin).
+    // The blocks crossed by the segment are scanned in the order the ray
+    // meets them, and the scan stops once no block left can hold a crossing
+    // nearer than the best one (each block widened by the margin).
     BeginPolygonVisit();
     if (rayPolygonBox.size() < plgVisitStamp.size()) {
         // Room for a box per slot the visit marks cover, taken at once.
         rayPolygonBox.resize(plgVisitStamp.size(), GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
     }
-    const GxVec3 end = start + diagonal * dir;
     const int a = axis;
     if (a >= 0) {
         // Along a coordinate axis the blocks are one column, met in the

@@ -293,6 +293,8 @@ TEST_F(FirstHit, DownwardRaysFromAboveAndInside)
         {"just above the cube", {0.3, 0.6, 1.01}, {0, 0, -1}, 2, 1},
         {"inside the cube", {0.3, 0.6, 0.5}, {0, 0, -1}, 2, 0},
         {"inside, upward", {0.3, 0.6, 0.5}, {0, 0, 2}, 2, 1},
+        {"below the box, upward", {0.3, 0.6, -7}, {0, 0, 1}, 2, 0},
+        {"beside the box, along -y", {0.3, 9, 0.4}, {0, -1, 0}, 1, 1},
         {"from the side", {-3, 0.4, 0.7}, {1, 0, 0}, 0, 0},
         {"slanted from below", {0.1, 0.2, -2}, {0.1, 0.1, 1}, 2, 0},
         {"unnormalised", {0.7, 0.2, 9}, {0, 0, -1e-3}, 2, 1},
