@@ -51,6 +51,7 @@ void GxShellLattice::ResetTableAndSubLattice()
     }
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
+    rayPolygonBox.clear();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -63,6 +64,7 @@ void GxShellLattice::CleanUp()
     plgToCellTable.PrepareTable();
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
+    rayPolygonBox.clear();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;
@@ -452,6 +454,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->plgList.Append(plHd);
     cell->Unlock();
     emptyRingsValid = GXFALSE;
+    ForgetRayPolygonBox(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();
         const unsigned int key = shl->GetSearchKey(plHd);
