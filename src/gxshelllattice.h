@@ -284,6 +284,14 @@ struct GxShellLatticePolygonBox {
     float lo[3], hi[3];
 };
 
+namespace gxshelllattice_detail {
+
+// The box of the n >= 1 points, rounded outward to floats, for the polygon
+// of the search key.
+GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p);
+
+} // namespace gxshelllattice_detail
+
 // Polygon search key to the cells holding the polygon: (x, y, z, position
 // in that cell's plgList when it was added).
 typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellLatticePlgToCellTable;
@@ -733,6 +741,8 @@ protected:
     GXBOOL VisitPolygonOutsideMarks(GxShellPolygonHandle plHd) const;
     // Marks sized to cover every polygon slot of the shell.
     void SizePolygonVisitMarks() const;
+    // Keeps the box of the polygon's corners v in its slot.
+    void KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const;
     // The number of empty rings around block (x, y, z) of the grid.
     long EmptyRingsAround(long x, long y, long z) const;
     // Deletes the sub-lattice and forgets its range.

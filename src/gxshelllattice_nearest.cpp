@@ -193,6 +193,18 @@ double PointsSquareDistance(const GxArray<GxVec3, 16> &v, const GxVec3 &p)
     return s;
 }
 
+// Squared distance from p to a kept polygon box widened by GxTolerance.
+double KeptBoxSquareDistance(const GxShellLatticePolygonBox &box, const GxVec3 &p)
+{
+    double s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = box.lo[k] - GxTolerance, hi = box.hi[k] + GxTolerance;
+        const double d = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
+        s += d * d;
+    }
+    return s;
+}
+
 // The nearest candidate so far.
 struct Best {
     bool taken = false;
@@ -320,6 +332,22 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
 }
 
 // ---------------------------------------------------------------------------
+// Kept polygon boxes
+
+void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const
+{
+    const unsigned int key = shl->GetSearchKey(plHd);
+    if (key == 0 || key == GXNULLHASHKEY || v.GetN() < 1) {
+        return;
+    }
+    if (slot >= rayPolygonBox.size()) {
+        // Once per lattice: room for every polygon slot at once.
+        rayPolygonBox.resize(GxGreater(slot + 1, plgVisitStamp.size()), GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
+    }
+    rayPolygonBox[slot] = gxshelllattice_detail::PolygonBox(key, v.GetN(), v.GetArray());
+}
+
+// ---------------------------------------------------------------------------
 // Nearest polygon
 
 GxShellPolygonHandle GxShellLattice::FindNearestPolygon(double &dist, GxVec3 &nearPos, const GxVec3 &pos,
@@ -364,6 +392,15 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
             if (VisitPolygon(plHd) != GXTRUE) {
                 continue;
             }
+            // Every candidate of a polygon lies in its box (within the
+            // tolerance of the inside and between tests): a box farther than
+            // the best so far gives nothing that would be taken. The boxes
+            // are kept per polygon slot, shared with the first-hit search.
+            const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+            const bool kept = slot < rayPolygonBox.size() && rayPolygonBox[slot].key != 0;
+            if (kept && best.taken && KeptBoxSquareDistance(rayPolygonBox[slot], pos) > best.sq) {
+                continue;
+            }
             int n = 0;
             const GxShellVertexHandle *vtx = nullptr;
             GxVec3 nom(0.0, 0.0, 0.0);
@@ -377,10 +414,13 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
                 readable = shl->GetVertexPosition(p, vtx[k]) == GXOK;
                 v.Append(p);
             }
-            // Every candidate of a polygon lies in its box (within the
-            // tolerance of the inside and between tests): a box farther than
-            // the best so far gives nothing that would be taken.
-            if (!readable || (best.taken && PointsSquareDistance(v, pos) > best.sq)) {
+            if (!readable) {
+                continue;
+            }
+            if (!kept) {
+                KeepPolygonBox(slot, plHd, v);
+            }
+            if (best.taken && PointsSquareDistance(v, pos) > best.sq) {
                 continue;
             }
             bool improved = false;

@@ -429,6 +429,14 @@ TEST(LatticeEdit, DeleteAndReAddPolygonsKeepsTableAndAnswers)
     std::mt19937 rng(7);
     const std::vector<GxVec3> pts = SamplePoints(t.lo, t.hi, 300, 2);
     for (int round = 0; round < 4; ++round) {
+        // First-hit searches keep polygon boxes that the nearest search
+        // shares; edits must leave none of them stale.
+        for (int k = 0; k < 40; ++k) {
+            GxShellPolygonHandle hit;
+            GxVec3 itsc;
+            t.lat.FindFirstIntersection(hit, itsc, pts[static_cast<size_t>(k)], GxVec3(0.3, -0.2, -1.0),
+                                        GxShellPolygonHandle());
+        }
         std::vector<GxShellPolygonHandle> all = Polygons(t.shell);
         std::shuffle(all.begin(), all.end(), rng);
         std::vector<std::vector<GxShellVertexHandle>> removed;
