@@ -256,15 +256,39 @@ int main(int argc, char **argv)
     }
 
     long nIn = 0;
+    std::vector<char> side(pin.size());
     long before = allocations;
     t0 = std::chrono::steady_clock::now();
-    for (const GxVec3 &p : pin) nIn += lat.CheckInsideSolid(p, GXFALSE) == INSIDE ? 1 : 0;
+    for (size_t i = 0; i < pin.size(); ++i) {
+        side[i] = static_cast<char>(lat.CheckInsideSolid(pin[i], GXFALSE));
+        nIn += side[i] == INSIDE ? 1 : 0;
+    }
     printf("lattice inside   %8ld queries %8.3f s  (%ld inside, %ld heap allocations)\n", nInside, Seconds(t0), nIn,
            allocations - before);
     long nInRef = 0;
+    std::vector<size_t> differ;
     t0 = std::chrono::steady_clock::now();
-    for (const GxVec3 &p : pin) nInRef += bvh.Inside(p) ? 1 : 0;
+    for (size_t i = 0; i < pin.size(); ++i) {
+        const bool in = bvh.Inside(pin[i]);
+        nInRef += in ? 1 : 0;
+        if (in != (side[i] == INSIDE)) differ.push_back(i);
+    }
     printf("tree inside      %8ld queries %8.3f s  (%ld inside)\n", nInside, Seconds(t0), nInRef);
+    // Where the two differ (points on or next to the surface), the shell's
+    // own ray parity over every polygon judges the lattice; a point that one
+    // of them finds on the surface (within the tolerance) is no refutation.
+    long wrong = 0, onSurface = 0;
+    for (size_t i : differ) {
+        const GXSIDE s = shell.CheckInsideSolid(pin[i], nullptr, nullptr, GXFALSE);
+        const GXSIDE l = static_cast<GXSIDE>(side[i]);
+        if ((s == INSIDE || s == OUTSIDE) && (l == INSIDE || l == OUTSIDE)) {
+            wrong += s != l ? 1 : 0;
+        } else {
+            ++onSurface;
+        }
+    }
+    printf("inside answers differing from the tree %zu: on the surface %ld, refuted by the shell's own test %ld\n",
+           differ.size(), onSurface, wrong);
 
     double sum = 0, sumRef = 0, worst = 0;
     before = allocations;
