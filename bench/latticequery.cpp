@@ -291,9 +291,9 @@ int main(int argc, char **argv)
            differ.size(), onSurface, wrong);
 
     double sum = 0, sumRef = 0, worst = 0;
+    std::vector<double> got(pnear.size());
     before = allocations;
     t0 = std::chrono::steady_clock::now();
-    std::vector<double> got(pnear.size());
     for (size_t i = 0; i < pnear.size(); ++i) {
         GxVec3 q;
         lat.FindNearestPolygon(got[i], q, pnear[i], GXFALSE, 0);
