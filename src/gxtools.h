@@ -40,5 +40,7 @@
 
 // Polygon mesh.
 #include "gxshell.h"
+#include "gxshell_store.h"
+#include "gxshell_tree.h"
 
 #endif

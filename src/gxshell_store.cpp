@@ -1,0 +1,119 @@
+// gxshell_store.cpp -- the vertex, polygon and edge stores of a shell, and
+// the box of a list of shell vertices.
+#include "gxshell_store.h"
+
+#include "gxwizard.h"
+
+namespace {
+
+const char *const msgNoShell = "  GxShell hasn't been set!\n";
+
+// Prints the message of a store used before a shell was bound to it; the
+// operation named is the one that does the work, whatever alias was called.
+void ReportNoShell(const char *operation)
+{
+    GxErrOut("%s\n", operation);
+    GxErrOut("%s", msgNoShell);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- items
+
+template <class H>
+GXRESULT GxShellItemStore<H>::Add(H hd)
+{
+    if (!shell) {
+        ReportNoShell("Add");
+        return GXERR;
+    }
+    return keyStore.AddKey(shell->GetSearchKey(hd));
+}
+
+template <class H>
+GXRESULT GxShellItemStore<H>::Add(long n, const H v[])
+{
+    if (!shell) {
+        ReportNoShell("Add");
+        return GXERR;
+    }
+    for (long i = 0; i < n; ++i) {
+        keyStore.AddKey(shell->GetSearchKey(v[i]));
+    }
+    return GXOK;
+}
+
+template <class H>
+GXRESULT GxShellItemStore<H>::Delete(H hd)
+{
+    if (!shell) {
+        ReportNoShell("Delete");
+        return GXERR;
+    }
+    return keyStore.DeleteKey(shell->GetSearchKey(hd));
+}
+
+template <class H>
+GXBOOL GxShellItemStore<H>::IsIncluded(H hd) const
+{
+    if (!shell) {
+        ReportNoShell("IsIncluded");
+        return GXFALSE;
+    }
+    return keyStore.IsIncluded(shell->GetSearchKey(hd));
+}
+
+template class GxShellItemStore<GxShellVertexHandle>;
+template class GxShellItemStore<GxShellPolygonHandle>;
+
+// ---------------------------------------------------------------- edges
+
+GxShellEdgeStore::GxShellEdgeStore() : keyStore(GxShellStoreBuckets), shell(nullptr)
+{
+    keyStore.EnableAutoResizing();
+}
+
+GxShellEdgeStore::GxShellEdgeStore(const GxShell &shl) : GxShellEdgeStore()
+{
+    shell = &shl;
+}
+
+GXRESULT GxShellEdgeStore::Add(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2)
+{
+    if (!shell) {
+        ReportNoShell("Add");
+        return GXERR;
+    }
+    const unsigned int k1 = shell->GetSearchKey(vtHd1);
+    return keyStore.AddKey(k1, shell->GetSearchKey(vtHd2));
+}
+
+GXRESULT GxShellEdgeStore::Delete(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2)
+{
+    if (!shell) {
+        ReportNoShell("Delete");
+        return GXERR;
+    }
+    const unsigned int k1 = shell->GetSearchKey(vtHd1);
+    return keyStore.DeleteKey(k1, shell->GetSearchKey(vtHd2));
+}
+
+GXBOOL GxShellEdgeStore::IsIncluded(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const
+{
+    if (!shell) {
+        ReportNoShell("IsIncluded");
+        return GXFALSE;
+    }
+    const unsigned int k1 = shell->GetSearchKey(vtHd1);
+    return keyStore.IsIncluded(k1, shell->GetSearchKey(vtHd2));
+}
+
+// ---------------------------------------------------------------- box
+
+void GxBoundingBoxMaker3::Make(const GxShell &shl, long n, const GxShellVertexHandle *v)
+{
+    Begin();
+    for (long i = 0; i < n; ++i) {
+        Add(shl.GetVertexPosition(v[i]));
+    }
+}
