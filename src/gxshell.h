@@ -750,6 +750,10 @@ public:
     PolygonAndPos FindNearestPolygon(const GxVec3 &pos) const;
     PolygonAndPos FindNearestPolygonHighPrecision(const GxVec3 &pos) const;
     PolygonAndPos FindNearestPolygonWithPrecisionFlag(const GxVec3 &pos, GXBOOL highPrecision) const;
+    // GXTRUE when every vertex and edge can be seen from center with no
+    // other part of the shell in between. Free attribute 4 of the vertices
+    // serves as scratch and is restored.
+    GXBOOL IsStarShape(const GxVec3 &center) const;
 
     // ---- orientation repair (needs a search table) ----
     // Makes the orientation consistent across edges shared by exactly two
@@ -955,6 +959,16 @@ protected:
     // vertices, in polygon order, handed to take(plHd, point).
     template <class Take>
     void ForEachSegmentCrossing(const GxVec3 &org, const GxVec3 &dir, Take take) const;
+    // The repair's steps: the unit normal of the largest triangle at its
+    // middle corner (GXERR when none); bringing one item's polygon into line
+    // with the caller's position buffer; the propagation on the caller's
+    // work stack; the coverage check with its message under title.
+    GXRESULT LargestTriangleUnitNormal(GxVec3 &nom, GxArray<GxVec3, 4> &pos, GxShellPolygonHandle plHd) const;
+    GXRESULT BringIntoLine(GxArray<GxShellPolygonHandle, 1> &invertedList, const GxShellRepairFlipDirectionInfo &info,
+                           GxArray<GxVec3, 4> &pos);
+    void Propagate(int &count, GxArray<GxShellPolygonHandle, 1> &invertedList, GxShellPolygonHandle seed,
+                   GxArray<GxShellRepairFlipDirectionInfo, 4096> &stack);
+    GXRESULT VerifyRepairCoverage(const char *title) const;
     // The ray count behind the public forms, over the polygons for which
     // skip(handle) is false.
     template <class Skip>

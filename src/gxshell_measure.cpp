@@ -8,6 +8,7 @@
 #include "gxadvgeometry_polygon.h"
 #include "gxgeometry_plane.h"
 #include "gxgeometry_polygon.h"
+#include "gxshell_store.h"
 #include "gxsort.h"
 
 namespace {
@@ -263,10 +264,8 @@ GXBOOL GxShell::CheckPotentialPolygon(long n, const GxShellVertexHandle vtHd[], 
         }
     }
     for (long i = 0; i < n; ++i) {
-        const GxShellVertexHandle a = vtHd[i], b = vtHd[NextOf(i, n)];
         for (long j = i + 1; j < n; ++j) {
-            const GxShellVertexHandle c = vtHd[j], d = vtHd[NextOf(j, n)];
-            if ((a == c && b == d) || (a == d && b == c)) {
+            if (GxSameEdge(vtHd[i], vtHd[NextOf(i, n)], vtHd[j], vtHd[NextOf(j, n)]) == GXTRUE) {
                 return GXFALSE;
             }
         }
@@ -454,8 +453,7 @@ long GxShell::GetPolygonEdgeIndex(long n, const GxShellVertexHandle vtHd[], GxSh
                                   GxShellVertexHandle b) const
 {
     for (long i = 0; i < n; ++i) {
-        const GxShellVertexHandle c = vtHd[i], d = vtHd[NextOf(i, n)];
-        if ((c == a && d == b) || (c == b && d == a)) {
+        if (GxSameEdge(vtHd[i], vtHd[NextOf(i, n)], a, b) == GXTRUE) {
             return i;
         }
     }

@@ -13,6 +13,19 @@ namespace {
 // Most vertices a polygon may have to take part in the segment queries.
 constexpr long maxSegmentQueryVertex = 256;
 
+// True when the segment from org to end crosses the plane of the polygon of
+// n positions strictly between its ends at a point x inside the polygon or
+// on its boundary.
+bool SegmentCrossesPolygon(GxVec3 &x, const GxPlane &pln, long n, const GxVec3 *pos, const GxVec3 &org,
+                           const GxVec3 &end)
+{
+    if (pln.GetPenetration(x, org, end) != GXOK) {
+        return false;
+    }
+    const GXSIDE side = GxCheckInsidePolygon3(x, n, pos);
+    return side == INSIDE || side == BOUNDARY;
+}
+
 } // namespace
 
 // The plane of a polygon for the ray queries: the stored normal when normals
@@ -47,11 +60,7 @@ void GxShell::ForEachSegmentCrossing(const GxVec3 &org, const GxVec3 &dir, Take 
         }
         GxPlane pln;
         GxVec3 p;
-        if (MakeRayQueryPlane(pln, plHd, n, pos) != GXOK || pln.GetPenetration(p, org, end) != GXOK) {
-            continue;
-        }
-        const GXSIDE side = GxCheckInsidePolygon3(p, n, pos);
-        if (side == INSIDE || side == BOUNDARY) {
+        if (MakeRayQueryPlane(pln, plHd, n, pos) == GXOK && SegmentCrossesPolygon(p, pln, n, pos, org, end)) {
             take(plHd, p);
         }
     }
