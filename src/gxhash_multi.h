@@ -186,12 +186,21 @@ public:
             GxErrOut("  Objective not found.\n");
             return GXERR;
         }
-        ValueArray &values = buckets[b][i].values;
-        values.DeleteBySwapping(at);
-        if (values.GetN() == 0)
-            buckets[b].DeleteBySwapping(static_cast<SizeType>(i));
-        --nElem;
-        CheckAutoResizingShrink();
+        RemoveValue(b, i, at);
+        return GXOK;
+    }
+
+    // Removes the value at position `at` of the (ordered) key's values as
+    // DeleteElement does (the last value takes its place, the entry goes
+    // with its last value, then the shrink rule), for a caller that already
+    // knows where the value is; GXERR, silently, when there is no such key
+    // or position.
+    GXRESULT DeleteValueAt(const unsigned int key[], SizeType at)
+    {
+        long b, i;
+        if (FindEntryIndex(b, i, KeyLength, key) != GXOK || at < 0 || at >= buckets[b][i].values.GetN())
+            return GXERR;
+        RemoveValue(b, i, at);
         return GXOK;
     }
 
@@ -299,6 +308,16 @@ private:
         }
         this->OrderKey(ordered, key);
         return true;
+    }
+
+    void RemoveValue(long b, long i, SizeType at)
+    {
+        ValueArray &values = buckets[b][i].values;
+        values.DeleteBySwapping(at);
+        if (values.GetN() == 0)
+            buckets[b].DeleteBySwapping(static_cast<SizeType>(i));
+        --nElem;
+        CheckAutoResizingShrink();
     }
 
     static SizeType IndexOfValue(const ValueArray &values, const T &value)

@@ -3,6 +3,7 @@
 // mapping, freezing and the cached bounding box.
 #include "gxshell.h"
 
+#include "gxshellsearch.h"
 #include "gxwizard.h"
 
 namespace {
@@ -301,6 +302,9 @@ GxShell::GxShell(const GxShell &other) : GxHasTextMetaData(), vtxMapping(16), ma
 GxShell::~GxShell()
 {
     delete readSrfVar;
+    if (searchTable) {
+        DetachSearchTable();
+    }
     ReleaseAllSlots();
 }
 
@@ -332,6 +336,7 @@ void GxShell::CommonInitialization()
     matrixIsSet = GXFALSE;
     mat.Initialize();
     readSrfVar = nullptr;
+    searchTable = nullptr;
     trustPolygonNormal = GXFALSE;
 }
 
@@ -349,10 +354,9 @@ GxShell &GxShell::CopyFrom(const GxShell &src)
     CleanUp();
     for (GxShellVertexHandle sh : src.AllVertex()) {
         const GxShellVertex *sv = src.vtx[sh];
-        const GxShellVertexHandle h = CreateVertex();
-        GxShellVertex *v = vtx[h];
-        v->SetPosition(sv->position);
-        v->CopyAttribute(*sv);
+        if (GxShellVertex *v = vtx[AddStoredVertex(sv->position)]) {
+            v->CopyAttribute(*sv);
+        }
     }
     Encache();
     GxArray<GxShellVertexHandle, 16> list;
@@ -391,6 +395,13 @@ void GxShell::CleanUp()
     }
     vtx.CleanUp();
     frozenPolygonVertexKeys.clear();
+    if (GxShellSearchTable *table = searchTable) {
+        // Emptied while unbound (an attached table refuses to be emptied),
+        // then attached again: it stays attached and empty.
+        DetachSearchTable();
+        table->Prepare();
+        AttachSearchTable(table);
+    }
     RewindSearchKey();
     bbxIsValid = GXFALSE;
     vtxMapping.PrepareTable();
@@ -864,14 +875,26 @@ GxShellPolygonHandle GxShell::CreatePolygon()
     return h;
 }
 
-GxShellVertexHandle GxShell::AddVertexH(const GxVec3 &p)
+GxShellVertexHandle GxShell::AddStoredVertex(const GxVec3 &stored)
 {
     const GxShellVertexHandle h = CreateVertex();
     if (IsNullHandle(h)) {
         GxErrOut("GxShell::AddVertex\nLowMemoryWarning\n");
         return h;
     }
-    vtx[h]->SetPosition(StorePosition(p));
+    vtx[h]->SetPosition(stored);
+    if (searchTable) {
+        searchTable->AddVertex(*this, h);
+    }
+    return h;
+}
+
+GxShellVertexHandle GxShell::AddVertexH(const GxVec3 &p)
+{
+    const GxShellVertexHandle h = AddStoredVertex(StorePosition(p));
+    if (IsNullHandle(h)) {
+        return h;
+    }
     if (bbxIsValid == GXTRUE) {
         GxBoundingBoxMaker3 box;
         box.Begin(bbxMin);
@@ -931,6 +954,9 @@ GxShellPolygonHandle GxShell::AddPolygonH(long n, const GxShellVertexHandle vtHd
     GxShellPolygon *p = plg[h];
     p->SetVertexList(n, vtHd);
     TakeReferences(*p);
+    if (searchTable) {
+        searchTable->AddPolygon(*this, h);
+    }
     return h;
 }
 
@@ -994,9 +1020,15 @@ GXRESULT GxShell::ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShell
     if (!p || CheckVertexHandles(n, vtHd) != GXOK) {
         return GXERR;
     }
+    if (searchTable) {
+        searchTable->DeletePolygon(*this, plHd);
+    }
     ReleaseReferences(*p);
     p->SetVertexList(n, vtHd);
     TakeReferences(*p);
+    if (searchTable) {
+        searchTable->AddPolygon(*this, plHd);
+    }
     return GXOK;
 }
 
@@ -1067,6 +1099,9 @@ GXRESULT GxShell::DeleteVertex(GxShellVertexHandle vtHd)
         GxErrOut("GxShell::DeleteVertex\n  Tried to delete a Vertex in use\n");
         return GXERR;
     }
+    if (searchTable) {
+        searchTable->DeleteVertex(*this, vtHd);
+    }
     DetachSpecialAttributeBeforeDeletingVertex(*v);
     vtx.Delete(vtHd);
     bbxIsValid = GXFALSE;
@@ -1085,6 +1120,9 @@ GXRESULT GxShell::DeletePolygon(GxShellPolygonHandle plHd)
         return GXERR;
     }
     ReleaseReferences(*p);
+    if (searchTable) {
+        searchTable->DeletePolygon(*this, plHd);
+    }
     DetachSpecialAttributeBeforeDeletingPolygon(*p);
     plg.Delete(plHd);
     return GXOK;
@@ -1211,6 +1249,9 @@ GXRESULT GxShell::FreezeVertex(GxShellVertexHandle vtHd)
         GxErrOut("GxShell::FreezeVertex\n  Tried to delete a Vertex in use\n");
         return GXERR;
     }
+    if (searchTable) {
+        searchTable->DeleteVertex(*this, vtHd);
+    }
     vtx.Freeze(vtHd);
     bbxIsValid = GXFALSE;
     return GXOK;
@@ -1223,6 +1264,9 @@ GXRESULT GxShell::FreezePolygon(GxShellPolygonHandle plHd)
         return GXERR;
     }
     ReleaseReferences(*p);
+    if (searchTable) {
+        searchTable->DeletePolygon(*this, plHd);
+    }
     std::vector<unsigned int> &keys = frozenPolygonVertexKeys[plHd.GetRawIndex()];
     keys.resize(static_cast<size_t>(p->GetNumVertex()));
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -1243,6 +1287,9 @@ GXRESULT GxShell::MeltVertex(GxShellVertexHandle vtHd)
         return GXERR;
     }
     vtx.Melt(vtHd);
+    if (searchTable) {
+        searchTable->AddVertex(*this, vtHd);
+    }
     bbxIsValid = GXFALSE;
     return GXOK;
 }
@@ -1276,6 +1323,9 @@ GXRESULT GxShell::MeltPolygon(GxShellPolygonHandle plHd)
     }
     plg.Melt(plHd);
     TakeReferences(*plg[plHd]);
+    if (searchTable) {
+        searchTable->AddPolygon(*this, plHd);
+    }
     return GXOK;
 }
 
