@@ -7,6 +7,9 @@
 #include "gxadvgeometryx.h"
 #include "gxgeometry_plane.h"
 #include "gxgeometry_polygon.h"
+#include "gxshell_edgelist.h"
+
+#include <vector>
 
 namespace {
 
@@ -216,4 +219,115 @@ GxShell::PolygonAndPos GxShell::FindNearestPolygonWithPrecisionFlag(const GxVec3
         }
     }
     return result;
+}
+
+// ====================================================================
+// Star shape
+// ====================================================================
+
+namespace {
+
+// A polygon's plane and the place of its positions, computed once for all
+// the segments of one star-shape test.
+struct CachedPolygonPlane {
+    GxPlane pln;
+    long first, n;
+};
+
+} // namespace
+
+GXBOOL GxShell::IsStarShape(const GxVec3 &center) const
+{
+    GxArray<int> savedMarks;
+    SaveFreeAttribute4OfVertex(savedMarks);
+    GxShellEdgeList *edges = new GxShellEdgeList;
+    edges->Build(*this);
+    GxShell &self = const_cast<GxShell &>(*this);
+    self.ClearFreeAttribute4OfVertex(0);
+
+    // The planes of the segment queries, once per call rather than once per
+    // segment.
+    std::vector<GxVec3> allPos;
+    std::vector<CachedPolygonPlane> planes;
+    GxVec3 pos[maxSegmentQueryVertex];
+    for (GxShellPolygonHandle plHd : AllPolygon()) {
+        const long n = GetNumVertexOfPolygon(plHd);
+        CachedPolygonPlane c;
+        if (n < 3 || GetVertexListOfPolygon(pos, maxSegmentQueryVertex, plHd) != GXOK ||
+            MakeRayQueryPlane(c.pln, plHd, n, pos) != GXOK) {
+            continue;
+        }
+        c.first = long(allPos.size());
+        c.n = n;
+        allPos.insert(allPos.end(), pos, pos + n);
+        planes.push_back(c);
+    }
+    // GXTRUE when the segment from center to p meets the shell somewhere
+    // other than at its two ends.
+    auto blocked = [&](const GxVec3 &p) {
+        for (const CachedPolygonPlane &c : planes) {
+            GxVec3 x;
+            if (SegmentCrossesPolygon(x, c.pln, c.n, allPos.data() + c.first, center, p) &&
+                (x == center) != GXTRUE && (x == p) != GXTRUE) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    const int nEdge = edges->GetNumEdge();
+    std::vector<GxVec3> ends(2 * std::size_t(nEdge > 0 ? nEdge : 0));
+    std::vector<char> known(nEdge > 0 ? nEdge : 0, 0);
+    for (int j = 0; j < nEdge; ++j) {
+        if (const GxShellEdge *e = edges->GetEdge(j)) {
+            ends[2 * j] = GetVertexPosition(e->edVtHd[0]);
+            ends[2 * j + 1] = GetVertexPosition(e->edVtHd[1]);
+            known[j] = 1;
+        }
+    }
+
+    GXBOOL answer = GXTRUE;
+    for (int i = 0; i < nEdge && answer == GXTRUE; ++i) {
+        GxShellVertexHandle v[2];
+        if (edges->GetEdge(v[0], v[1], i) != GXOK) {
+            GxErrOut("GxShell::IsStarShape()\n  Conflict in the edgelist\n");
+            continue;
+        }
+        GxVec3 p[2];
+        for (int k = 0; k < 2 && answer == GXTRUE; ++k) {
+            p[k] = GetVertexPosition(v[k]);
+            GxShellVertex *rec = self.vtx[v[k]];
+            if (rec && rec->freeAttribute4 == 0) {
+                rec->freeAttribute4 = 1;
+                if (blocked(p[k])) {
+                    answer = GXFALSE;
+                }
+            }
+        }
+        if (answer != GXTRUE) {
+            break;
+        }
+        // An edge in line with center spans no triangle: nothing to test.
+        GxPlane tp;
+        if (tp.MakePlaneFromTriangle(p[0], p[1], center) != GXOK) {
+            continue;
+        }
+        const GxVec3 tri[3] = {p[0], p[1], center};
+        for (int j = 0; j < nEdge; ++j) {
+            if (!known[j]) {
+                continue;
+            }
+            const GxVec3 &q0 = ends[2 * j], &q1 = ends[2 * j + 1];
+            GxVec3 x;
+            if (tp.GetIntersection(x, q0, q1 - q0) == GXOK && GxCheckInBetween3(x, q0, q1) == GXTRUE &&
+                GxCheckInsidePolygon3(x, 3, tri) != OUTSIDE && (x == p[0]) != GXTRUE && (x == p[1]) != GXTRUE &&
+                (x == center) != GXTRUE) {
+                answer = GXFALSE;
+                break;
+            }
+        }
+    }
+    delete edges;
+    RestoreFreeAttribute4OfVertex(savedMarks);
+    return answer;
 }

@@ -127,3 +127,72 @@ TEST(ShellQuery, NearestPolygon)
         ExpectVec(r.pos, 0.5, 0.5, 0, 1e-9);
     }
 }
+
+namespace {
+
+// An L-shaped prism of height 1: the arms run along +x and +y from the unit
+// square at the origin, each 3 long. Faces of triangles, wound outward.
+void AddLPrism(GxShell &s)
+{
+    const double xy[6][2] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};
+    VH lo[6], hi[6];
+    for (int i = 0; i < 6; ++i) {
+        lo[i] = s.AddVertexH(GxVec3(xy[i][0], xy[i][1], 0));
+        hi[i] = s.AddVertexH(GxVec3(xy[i][0], xy[i][1], 1));
+    }
+    for (int i = 0; i < 6; ++i) {
+        const int j = (i + 1) % 6;
+        const VH q[4] = {lo[i], lo[j], hi[j], hi[i]};
+        s.AddPolygonH(4, q);
+    }
+    // Bottom and top as two quadrilaterals each (the L split at x = 1).
+    const VH b1[4] = {lo[0], lo[3], lo[2], lo[1]}, b2[4] = {lo[0], lo[5], lo[4], lo[3]};
+    const VH t1[4] = {hi[0], hi[1], hi[2], hi[3]}, t2[4] = {hi[0], hi[3], hi[4], hi[5]};
+    s.AddPolygonH(4, b1);
+    s.AddPolygonH(4, b2);
+    s.AddPolygonH(4, t1);
+    s.AddPolygonH(4, t2);
+}
+
+std::vector<int> VertexMarks(const GxShell &s)
+{
+    std::vector<int> m;
+    for (VH h : s.AllVertex()) {
+        m.push_back(s.GetVertex(h)->freeAttribute4);
+    }
+    return m;
+}
+
+void SetVertexMarks(GxShell &s)
+{
+    int k = 3;
+    for (VH h : s.AllVertex()) {
+        s.GetVertex(h)->freeAttribute4 = k++;
+    }
+}
+
+} // namespace
+
+TEST(ShellQuery, StarShape)
+{
+    GxShell cube;
+    AddTestCube(cube);
+    SetVertexMarks(cube);
+    const std::vector<int> marks = VertexMarks(cube);
+    EXPECT_EQ(cube.IsStarShape(GxVec3(0.5, 0.5, 0.5)), GXTRUE);
+    EXPECT_EQ(cube.IsStarShape(GxVec3(0.2, 0.9, 0.4)), GXTRUE);
+    EXPECT_EQ(VertexMarks(cube), marks);
+    // From the middle of a face, in line with nothing but inside the face's
+    // plane: the cube still sees all of itself.
+    EXPECT_EQ(cube.IsStarShape(GxVec3(0.5, 0.5, 0)), GXTRUE);
+
+    GxShell ell;
+    AddLPrism(ell);
+    SetVertexMarks(ell);
+    const std::vector<int> ellMarks = VertexMarks(ell);
+    // From the corner square everything is in sight; from the far end of
+    // one arm the far end of the other is hidden.
+    EXPECT_EQ(ell.IsStarShape(GxVec3(0.5, 0.5, 0.5)), GXTRUE);
+    EXPECT_EQ(ell.IsStarShape(GxVec3(2.8, 0.5, 0.5)), GXFALSE);
+    EXPECT_EQ(VertexMarks(ell), ellMarks);
+}
