@@ -80,23 +80,26 @@ GXRESULT GxShell::ClearFreeAttribute4OfVertex(int value)
     return GXOK;
 }
 
-GXRESULT GxShell::RestoreFreeAttribute4OfPolygon(int n, const GxPair<GxShellPolygonHandle, int> saved[]) const
+// Writes the n saved pairs back from the last to the first.
+template <class H, class Rec>
+static void RestorePairs(int n, const GxPair<H, int> saved[], GxEditArray<Rec, 8> &items)
 {
     for (int i = n - 1; i >= 0; --i) {
-        if (GxShellPolygon *p = const_cast<GxShell *>(this)->plg[saved[i].a]) {
-            p->freeAttribute4 = saved[i].b;
+        if (Rec *r = items[saved[i].a]) {
+            r->freeAttribute4 = saved[i].b;
         }
     }
+}
+
+GXRESULT GxShell::RestoreFreeAttribute4OfPolygon(int n, const GxPair<GxShellPolygonHandle, int> saved[]) const
+{
+    RestorePairs(n, saved, const_cast<GxShell *>(this)->plg);
     return GXOK;
 }
 
 GXRESULT GxShell::RestoreFreeAttribute4OfVertex(int n, const GxPair<GxShellVertexHandle, int> saved[]) const
 {
-    for (int i = n - 1; i >= 0; --i) {
-        if (GxShellVertex *v = const_cast<GxShell *>(this)->vtx[saved[i].a]) {
-            v->freeAttribute4 = saved[i].b;
-        }
-    }
+    RestorePairs(n, saved, const_cast<GxShell *>(this)->vtx);
     return GXOK;
 }
 

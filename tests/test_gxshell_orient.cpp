@@ -20,28 +20,13 @@ namespace {
 typedef GxShellVertexHandle VH;
 typedef GxShellPolygonHandle PH;
 
-std::vector<int> PolygonMarks(const GxShell &s)
-{
-    std::vector<int> m;
-    for (PH h : s.AllPolygon()) {
-        m.push_back(s.GetPolygon(h)->freeAttribute4);
-    }
-    return m;
-}
-
 } // namespace
 
 TEST(ShellOrient, SaveClearRestoreFreeAttribute4)
 {
     GxShell s;
     const TestCube c = AddTestCube(s);
-    int k = 0;
-    for (PH f : c.face) {
-        s.GetPolygon(f)->freeAttribute4 = 10 + k++;
-    }
-    for (VH v : s.AllVertex()) {
-        s.GetVertex(v)->freeAttribute4 = 20 + k++;
-    }
+    NumberMarks(s, 10);
     const std::vector<int> before = PolygonMarks(s);
     GxArray<int> pSaved, vSaved;
     ASSERT_EQ(s.SaveFreeAttribute4OfPolygon(pSaved), GXOK);
@@ -111,14 +96,6 @@ bool Consistent(const GxShell &s)
 
 std::vector<PH> Listed(const GxArray<PH, 1> &a) { return std::vector<PH>(a.GetArray(), a.GetArray() + a.GetN()); }
 
-void SetMarks(GxShell &s)
-{
-    int k = 7;
-    for (PH h : s.AllPolygon()) {
-        s.GetPolygon(h)->freeAttribute4 = k++;
-    }
-}
-
 } // namespace
 
 TEST(ShellOrient, CubeRepairedByStoredNormals)
@@ -143,7 +120,7 @@ TEST(ShellOrient, CubeRepairedByStoredNormals)
             t.s.InvertPolygon(t.c.face[f]);
             t.s.SetNormalOfPolygon(t.c.face[f], n);
         }
-        SetMarks(t.s);
+        NumberMarks(t.s, 7);
         const std::vector<int> marks = PolygonMarks(t.s);
         GxArray<PH, 1> inverted;
         testing::internal::CaptureStdout();
@@ -178,7 +155,7 @@ TEST(ShellOrient, ClosedCubeAllReversed)
     for (PH f : t.c.face) {
         t.s.InvertPolygon(f);
     }
-    SetMarks(t.s);
+    NumberMarks(t.s, 7);
     const std::vector<int> marks = PolygonMarks(t.s);
     GxArray<PH, 1> inverted;
     testing::internal::CaptureStdout();

@@ -154,30 +154,13 @@ void AddLPrism(GxShell &s)
     s.AddPolygonH(4, t2);
 }
 
-std::vector<int> VertexMarks(const GxShell &s)
-{
-    std::vector<int> m;
-    for (VH h : s.AllVertex()) {
-        m.push_back(s.GetVertex(h)->freeAttribute4);
-    }
-    return m;
-}
-
-void SetVertexMarks(GxShell &s)
-{
-    int k = 3;
-    for (VH h : s.AllVertex()) {
-        s.GetVertex(h)->freeAttribute4 = k++;
-    }
-}
-
 } // namespace
 
 TEST(ShellQuery, StarShape)
 {
     GxShell cube;
     AddTestCube(cube);
-    SetVertexMarks(cube);
+    NumberMarks(cube, 3);
     const std::vector<int> marks = VertexMarks(cube);
     EXPECT_EQ(cube.IsStarShape(GxVec3(0.5, 0.5, 0.5)), GXTRUE);
     EXPECT_EQ(cube.IsStarShape(GxVec3(0.2, 0.9, 0.4)), GXTRUE);
@@ -188,7 +171,7 @@ TEST(ShellQuery, StarShape)
 
     GxShell ell;
     AddLPrism(ell);
-    SetVertexMarks(ell);
+    NumberMarks(ell, 3);
     const std::vector<int> ellMarks = VertexMarks(ell);
     // From the corner square everything is in sight; from the far end of
     // one arm the far end of the other is hidden.
