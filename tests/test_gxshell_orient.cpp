@@ -172,6 +172,28 @@ TEST(ShellOrient, ClosedCubeAllReversed)
     ExpectVec(t.s.GetNormal(t.c.face[0]), 0, -1, 0);
 }
 
+TEST(ShellOrient, TwoDisjointClosedCubesAreSeededEachOnItsOwn)
+{
+    GxTestStillClock still;
+    GxShell s;
+    GxShellSearchTable table;
+    const TestCube c[2] = {AddTestCube(s), AddTestCube(s, GxVec3(5, 0, 0), 2.0)};
+    for (const TestCube &cube : c) {
+        for (PH f : cube.face) {
+            s.InvertPolygon(f);
+        }
+    }
+    s.AttachSearchTable(&table);
+    GxArray<PH, 1> inverted;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(s.RepairPolygonOrientationAssumingClosedShell(inverted), GXOK);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("#TST=2 #DONE=12\n"), std::string::npos) << out;
+    EXPECT_EQ(inverted.GetN(), 12);
+    EXPECT_NEAR(s.ComputeVolume(), 9.0, 1e-12);
+    s.DetachSearchTable();
+}
+
 TEST(ShellOrient, RandomFlipsOfAClosedMeshComeBack)
 {
     GxTestStillClock still;
