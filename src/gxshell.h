@@ -610,14 +610,13 @@ public:
     // Ends the reading (an open face is dropped); GXERR when none is in
     // progress.
     GXRESULT EndReadSrf();
-    // The state of the reading in progress, or null.
-    const GxShellReadSrfVariable *GetReadSrfVariable() const { return readSrfVar; }
 
     // ---- centres (means of reported positions) ----
     // The mean of all vertices; the origin for an empty shell.
     GxVec3 GetShellCenter() const;
     // The mean of n vertices; the origin for n <= 0.
     GxVec3 GetCenter(long n, const GxShellVertexHandle vtHd[]) const;
+    // The same over the handles of an array.
     template <int N>
     GxVec3 GetCenter(const GxArray<GxShellVertexHandle, N> &vtHd) const
     {

@@ -247,9 +247,11 @@ TEST(ShellOrient, OverlapsSliversAndShortPolygons)
     const TestTorus torus = AddTestTorus(s, 6, 5);
     const GxShellPolygon *f0 = s.GetPolygon(torus.face[0]);
     const VH a = f0->vertexList[0], b = f0->vertexList[1], c = f0->vertexList[2];
-    // A copy of a facet (the same three vertices), a sliver on two of them,
-    // a two-vertex polygon with a stored normal.
-    const VH same[3] = {b, c, a}, sliver[3] = {a, a, b}, two[2] = {a, c};
+    const GxShellPolygon *f1 = s.GetPolygon(torus.face[1]);
+    const VH d = f1->vertexList[0], e = f1->vertexList[1];
+    // A copy of a facet (the same three vertices), a sliver on two vertices
+    // of another facet, a two-vertex polygon with a stored normal.
+    const VH same[3] = {b, c, a}, sliver[3] = {d, d, e}, two[2] = {a, c};
     const PH copy = s.AddPolygonH(3, same);
     const PH thin = s.AddPolygonH(3, sliver);
     const PH pair = s.AddPolygonH(2, two);

@@ -17,6 +17,12 @@ namespace {
 typedef GxShellVertexHandle VH;
 typedef GxShellPolygonHandle PH;
 
+// A shell whose reading state the tests may look at.
+class SrfShell : public GxShell {
+public:
+    const GxShellReadSrfVariable *GetReadSrfVariable() const { return readSrfVar; }
+};
+
 // Hands every line to the reader; the results in order.
 std::vector<GXRESULT> ReadLines(GxShell &s, const std::vector<const char *> &lines,
                                 GxArray<PH, 1> *bright = nullptr, GxArray<VH, 1> *round = nullptr)
@@ -33,7 +39,7 @@ PH FirstPolygon(const GxShell &s) { return s.FindNextPolygon(PH()); }
 // The colour of the single face made by a face block with one colour line.
 GxColor FaceColor(const char *colorLine)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F", colorLine, "V 0 1 2", "E"});
     s.EndReadSrf();
@@ -46,7 +52,7 @@ GxColor FaceColor(const char *colorLine)
 
 TEST(ShellSrf, TriangleScript)
 {
-    GxShell s;
+    SrfShell s;
     s.AddVertexH(GxVec3(5, 5, 5));
     ASSERT_EQ(s.BeginReadSrf(), GXOK);
     EXPECT_EQ(s.GetNumVertex(), 0);
@@ -95,7 +101,7 @@ TEST(ShellSrf, ColourLines)
 
 TEST(ShellSrf, NormalLinesAndBrightness)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     GxArray<PH, 1> bright;
     ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F", "N 9 9 9 0 1 0", "N 0 1", "N 1 2 3 4 5", "B", "V 0 1 2",
@@ -112,7 +118,7 @@ TEST(ShellSrf, NormalLinesAndBrightness)
 
 TEST(ShellSrf, RoundFlagAndMissingCoordinates)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     GxArray<VH, 1> round;
     ReadLines(s, {"V 0 0 0 R", "V 1 0 0 X", "v 0 1 0 round", "V 1 2", "V", "F", "V 3 4 0", "E"}, nullptr, &round);
@@ -133,7 +139,7 @@ TEST(ShellSrf, RoundFlagAndMissingCoordinates)
 
 TEST(ShellSrf, LinesAllowedWhereTheyStand)
 {
-    GxShell s;
+    SrfShell s;
     EXPECT_EQ(s.ReadSrfOneLine("V 0 0 0", nullptr, nullptr), GXERR); // no reading
     s.BeginReadSrf();
     struct Case {
@@ -160,7 +166,7 @@ TEST(ShellSrf, LinesAllowedWhereTheyStand)
 
 TEST(ShellSrf, ShortFaceMakesNoPolygon)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     const auto r = ReadLines(s, {"V 0 0 0", "V 1 0 0", "F", "V 0 1", "E", "B"});
     EXPECT_EQ(r.back(), GXERR); // read outside a face again
@@ -170,7 +176,7 @@ TEST(ShellSrf, ShortFaceMakesNoPolygon)
 
 TEST(ShellSrf, MetaDataLines)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     ReadLines(s, {"MDT unit mm extra", "MDT unit", "Mdx a b", "mdt a b", "Mdt c d", "MDTX e f"});
     ASSERT_EQ(s.GetNumMetaData(), 3);
@@ -183,7 +189,7 @@ TEST(ShellSrf, MetaDataLines)
 
 TEST(ShellSrf, ErrorCapOutput)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F"});
     CaptureStdout();
@@ -218,7 +224,7 @@ TEST(ShellSrf, MessageTextIsNeverAFormat)
 
 TEST(ShellSrf, MergeNumbersFromTheMergedText)
 {
-    GxShell s;
+    SrfShell s;
     std::vector<VH> old;
     for (int i = 0; i < 8; ++i) {
         old.push_back(s.AddVertexH(GxVec3(i, 0, 5)));
@@ -233,7 +239,7 @@ TEST(ShellSrf, MergeNumbersFromTheMergedText)
 
 TEST(ShellSrf, CleanUpDuringAReading)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F", "V 0 1 2", "E", "F", "V 0 1"});
     s.CleanUp();
@@ -258,7 +264,7 @@ TEST(ShellSrf, CleanUpDuringAReading)
 
 TEST(ShellSrf, DeletedVertexIsNotReplacedByANewOne)
 {
-    GxShell s;
+    SrfShell s;
     s.BeginReadSrf();
     ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0"});
     const VH gone = s.GetReadSrfVariable()->vtHdList[1];
@@ -276,7 +282,7 @@ TEST(ShellSrf, HugeNumbersAndReadingsNeverEnded)
 {
     {
         // Left unended: the shell's destructor releases the reading.
-        GxShell s;
+        SrfShell s;
         s.BeginReadSrf();
         ReadLines(s, {"V 1e999 -1e999 nan", "V 123456789012345678901234567890 0 0", "F", "V 0 1"});
         ASSERT_EQ(s.GetNumVertex(), 2);
@@ -286,14 +292,14 @@ TEST(ShellSrf, HugeNumbersAndReadingsNeverEnded)
         s.ReadSrfOneLine("V 0 0 0", nullptr, nullptr);
     }
     {
-        GxShell a, b;
+        SrfShell a, b;
         b.AddVertexH(GxVec3(1, 1, 1));
         a.BeginReadSrf();
         a.ReadSrfOneLine("V 0 0 0", nullptr, nullptr);
         a = b; // the copy replaces what the reading made: it ends
         EXPECT_EQ(a.GetReadSrfVariable(), nullptr);
         EXPECT_EQ(a.ReadSrfOneLine("V 0 0 0", nullptr, nullptr), GXERR);
-        GxShell c(a);
+        SrfShell c(a);
         EXPECT_EQ(c.GetReadSrfVariable(), nullptr);
     }
 }
