@@ -313,6 +313,7 @@ GxShell::GxShell(const GxShell &other) : GxHasTextMetaData(), vtxMapping(16), ma
 
 GxShell::~GxShell()
 {
+    delete readSrfVar;
     if (searchTable) {
         DetachSearchTable();
     }
@@ -389,6 +390,8 @@ GxShell &GxShell::CopyFrom(const GxShell &src)
     mat = src.mat;
     matrixIsSet = src.matrixIsSet;
     trustPolygonNormal = src.trustPolygonNormal;
+    // The copy replaced everything a reading in progress had made: it ends.
+    delete readSrfVar;
     readSrfVar = nullptr;
     return *this;
 }
@@ -415,6 +418,9 @@ void GxShell::CleanUp()
     bbxIsValid = GXFALSE;
     vtxMapping.PrepareTable();
     GxHasTextMetaData::CleanUp();
+    if (readSrfVar) {
+        readSrfVar->ForgetShellItems();
+    }
 }
 
 unsigned int GxShell::GetUniqueSearchKey()

@@ -22,6 +22,9 @@ class GxShell;
 class GxShellVertex;
 class GxShellPolygon;
 class GxShellReadSrfVariable;
+class GxShellSearchTable;
+class GxPlane;
+class GxKeyStore;
 class GxShellVertexStore;
 class GxShellPolygonStore;
 class GxShellEdgeStore;
@@ -173,6 +176,22 @@ public:
 // Elements are equal when they name the same connected vertex.
 bool operator==(const GxShellVtxToEdgTableElem &a, const GxShellVtxToEdgTableElem &b);
 
+// One item of the orientation repair's work stack: a polygon to bring into
+// line and the shared edge in the direction the polygon runs it when it is
+// consistent with the polygon it was reached from.
+class GxShellRepairFlipDirectionInfo {
+public:
+    GxShellPolygonHandle plHd;
+    GxShellVertexHandle edVtHd[2];
+    // All three handles null.
+    GxShellRepairFlipDirectionInfo() {}
+    GxShellRepairFlipDirectionInfo(GxShellPolygonHandle p, GxShellVertexHandle a, GxShellVertexHandle b) : plHd(p)
+    {
+        edVtHd[0] = a;
+        edVtHd[1] = b;
+    }
+};
+
 // The polygon mesh. Positions and normals are stored in the local frame and
 // reported through the matrix once one is set.
 class GxShell : public GxHasTextMetaData {
@@ -193,6 +212,15 @@ public:
         GxShellVertexHandle edVtHd[2];
         GxShellPolygonHandle plHd;
         Elem() {}
+    };
+
+    // A polygon and a point on it, the answer of the ray and nearest-polygon
+    // queries; the null handle (point unset) after construction.
+    class PolygonAndPos {
+    public:
+        GxShellPolygonHandle plHd;
+        GxVec3 pos;
+        PolygonAndPos() {}
     };
 
     // Filter of polygons and edges for queries; GXOK accepts.
@@ -565,6 +593,238 @@ public:
     GXRESULT DisposeFrozenPolygon();
     GXRESULT DisposeFrozenVertex();
 
+    // ---- srf text reading: the caller hands the file's lines one by one ----
+    // Starts a reading that adds to the shell (a reading in progress is
+    // dropped); vertex numbers count from the first vertex of this reading.
+    // GXOK.
+    GXRESULT BeginMergeSrf();
+    // BeginMergeSrf, then CleanUp: the reading replaces the contents. GXOK.
+    GXRESULT BeginReadSrf();
+    // Reads one line (a trailing line break allowed). GXOK for a line handled
+    // or ignored; GXERR, changing nothing, for a line not allowed where it
+    // stands, for a null line and when no reading is in progress. Polygons of
+    // faces with a B line are appended to brightPlHd, vertices whose line
+    // carries the R flag to roundVtHd (either may be null).
+    GXRESULT ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle, 1> *brightPlHd,
+                            GxArray<GxShellVertexHandle, 1> *roundVtHd);
+    // Ends the reading (an open face is dropped); GXERR when none is in
+    // progress.
+    GXRESULT EndReadSrf();
+
+    // ---- centres (means of reported positions) ----
+    // The mean of all vertices; the origin for an empty shell.
+    GxVec3 GetShellCenter() const;
+    // The mean of n vertices; the origin for n <= 0.
+    GxVec3 GetCenter(long n, const GxShellVertexHandle vtHd[]) const;
+    // The same over the handles of an array.
+    template <int N>
+    GxVec3 GetCenter(const GxArray<GxShellVertexHandle, N> &vtHd) const
+    {
+        return GetCenter(vtHd.GetN(), vtHd.GetArray());
+    }
+    // The mean of the polygon's vertices; the origin for no polygon.
+    GxVec3 GetCenter(GxShellPolygonHandle plHd) const;
+    // The midpoint of two vertices, or of an edge.
+    GxVec3 GetCenter(GxShellVertexHandle a, GxShellVertexHandle b) const;
+    GxVec3 GetCenter(const Edge &ed) const { return GetCenter(ed.edVtHd[0], ed.edVtHd[1]); }
+    // c = the mean of the polygon's vertices, the origin when it has none.
+    GxVec3 &GetCenterOfPolygon(GxVec3 &c, GxShellPolygonHandle plHd) const;
+    // c = the midpoint when both positions are obtained, else the origin.
+    GxVec3 &GetCenterOfEdge(GxVec3 &c, GxShellVertexHandle a, GxShellVertexHandle b) const;
+    // c = the mean of n vertices, the origin for n <= 0.
+    GxVec3 &GetCenterOfVertexGroup(GxVec3 &c, long n, const GxShellVertexHandle vtHd[]) const;
+    // c = the centroid when all three positions are obtained, else the origin.
+    GxVec3 &GetCenterOfTriangle(GxVec3 &c, GxShellVertexHandle a, GxShellVertexHandle b,
+                                GxShellVertexHandle d) const;
+    // c = a point inside the polygon (a triangle's centroid); the origin for
+    // a polygon without vertices.
+    GxVec3 &GetArbitraryInsidePointOfPolygon(GxVec3 &c, GxShellPolygonHandle plHd) const;
+    // c = the midpoint of the two edge crossings of the plane with the
+    // polygon: GXOK; GXERR (c unchanged) unless there are exactly two.
+    GXRESULT GetArbitraryInsidePointOfPolygonOnPlane(GxVec3 &c, GxShellPolygonHandle plHd,
+                                                     const GxPlane &pln) const;
+
+    // ---- lengths and distances (0 when a position is not obtained) ----
+    double GetEdgeSquareLength(GxShellVertexHandle a, GxShellVertexHandle b) const;
+    double GetEdgeSquareLength(const GxShellVertexHandle ed[2]) const { return GetEdgeSquareLength(ed[0], ed[1]); }
+    double GetEdgeSquareLength(const Edge &ed) const { return GetEdgeSquareLength(ed.edVtHd[0], ed.edVtHd[1]); }
+    double GetEdgeLength(GxShellVertexHandle a, GxShellVertexHandle b) const;
+    double GetEdgeLength(const GxShellVertexHandle ed[2]) const { return GetEdgeLength(ed[0], ed[1]); }
+    double GetEdgeLength(const Edge &ed) const { return GetEdgeLength(ed.edVtHd[0], ed.edVtHd[1]); }
+    double ComputeEdgeLength(GxShellVertexHandle a, GxShellVertexHandle b) const { return GetEdgeLength(a, b); }
+    // Length of edge i (vertex i to the next, cyclic); 0 for i outside 0..n-1.
+    double GetEdgeLength(GxShellPolygonHandle plHd, long i) const;
+    // Length of edge i as GetPolygonEdgeVertex names it; 0 when that fails.
+    double GetPolygonEdgeLength(GxShellPolygonHandle plHd, int i) const;
+    // Polyline length over consecutive items, closed with isLoop; 0 for
+    // fewer than two items.
+    double GetLength(const GxConstArrayMask<GxShellVertexHandle> &vtHd, GXBOOL isLoop) const;
+    // Open polyline v[0]..v[n-1]; 0 for n <= 1.
+    double GetEdgeLength(long n, const GxShellVertexHandle vtHd[]) const;
+    double ComputeEdgeLength(int n, const GxShellVertexHandle vtHd[]) const { return GetEdgeLength(long(n), vtHd); }
+    // Closed loop v[0]..v[n-1]..v[0]; 0 for n <= 1.
+    double GetLoopLength(long n, const GxShellVertexHandle vtHd[]) const;
+    double GetPointToVertexSquareDistance(const GxVec3 &p, GxShellVertexHandle vtHd) const;
+    double GetVertexToPointSquareDistance(GxShellVertexHandle vtHd, const GxVec3 &p) const
+    {
+        return GetPointToVertexSquareDistance(p, vtHd);
+    }
+    double GetPointToVertexDistance(const GxVec3 &p, GxShellVertexHandle vtHd) const;
+    double GetVertexToPointDistance(GxShellVertexHandle vtHd, const GxVec3 &p) const
+    {
+        return GetPointToVertexDistance(p, vtHd);
+    }
+    // GXTRUE when the loop turns at every corner (the cosine of the turn
+    // below cosThreshold, both edges of non-zero length) and repeats no edge
+    // in either direction; GXTRUE for n <= 2.
+    GXBOOL CheckPotentialPolygon(long n, const GxShellVertexHandle vtHd[], const double &cosThreshold);
+
+    // ---- normals and angles ----
+    // Unit normal of the vertex positions (a triangle's cross product, else
+    // the least-squares plane, else the largest triangle); GXERR with the
+    // origin (or a triangle's short cross product) when there is none.
+    GXRESULT ComputeNormalOfPolygonFromGeometry(GxVec3 &nom, GxShellPolygonHandle plHd) const;
+    // The polygon's search key with that normal; that call's result.
+    GXRESULT MakePolygonKeyNormalPairFromGeometry(GxPair<unsigned int, GxVec3> &pair, GxShellPolygonHandle plHd) const;
+    // One pair per given polygon; GXOK.
+    GXRESULT MakePolygonKeyNormalPairListFromGeometry(GxArray<GxPair<unsigned int, GxVec3>, 1> &list, int n,
+                                                      const GxShellPolygonHandle plHd[]) const;
+    // Angle between the two stored normals (each taken as a unit vector; a
+    // zero normal stays zero); 0 when one is not obtained.
+    double ComputeDihedralAngle(GxShellPolygonHandle plHd1, GxShellPolygonHandle plHd2) const;
+    // Unit sum of the stored normals of the polygons at the vertex (once per
+    // use); the origin when none uses it. Needs a search table (GXERR and a
+    // message without).
+    GXRESULT GetAverageNormalAtVertex(GxVec3 &nom, GxShellVertexHandle vtHd) const;
+    // Cosine of the turn at v[1]: unit(p1 - p0) . unit(p2 - p1); 1 when an
+    // edge has no length.
+    double ComputeAngleCos(const GxShellVertexHandle vtHd[3]) const;
+    // Cosine of the smallest corner angle; corners next to an edge of no
+    // length are left out; -1 for n < 3 or when every corner is left out.
+    double ComputeMinimumAngleCos(int n, const GxShellVertexHandle vtHd[]) const;
+    double ComputeMinimumAngleCos(GxShellPolygonHandle plHd) const;
+
+    // ---- areas and volume ----
+    // Length of the vector area; 0 for fewer than three vertices.
+    double GetPolygonArea(GxShellPolygonHandle plHd) const;
+    double GetAreaOfPolygon(GxShellPolygonHandle plHd) const { return GetPolygonArea(plHd); }
+    double ComputeTotalArea() const;
+    // Signed enclosed volume: positive for a closed shell wound
+    // counter-clockwise seen from outside.
+    double ComputeVolume() const;
+
+    // ---- edges of a polygon (edge i runs from vertex i to the next) ----
+    // Edge i; two null handles for i outside 0..n-1.
+    Edge GetPolygonEdge(GxShellPolygonHandle plHd, long i) const;
+    // The first edge index joining a and b in either direction, else -1.
+    long GetPolygonEdgeIndex(long n, const GxShellVertexHandle vtHd[], GxShellVertexHandle a,
+                             GxShellVertexHandle b) const;
+    long GetPolygonEdgeIndex(GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b) const;
+    long GetPolygonEdgeIndex(GxShellPolygonHandle plHd, const GxShellVertexHandle ed[2]) const
+    {
+        return GetPolygonEdgeIndex(plHd, ed[0], ed[1]);
+    }
+    long GetPolygonEdgeIndex(GxShellPolygonHandle plHd, const Edge &ed) const
+    {
+        return GetPolygonEdgeIndex(plHd, ed.edVtHd[0], ed.edVtHd[1]);
+    }
+    GXBOOL IsPolygonUsingVertex(GxShellPolygonHandle plHd, GxShellVertexHandle vtHd) const;
+    GXBOOL IsPolygonUsingEdgePiece(GxShellPolygonHandle plHd, const GxShellVertexHandle ed[2]) const;
+    // Largest distance of a vertex of the polygon from the line through the
+    // two vertices; 0 for no vertices.
+    double GetHeightOfPolygon(GxShellPolygonHandle plHd, const GxShellVertexHandle ed[2]) const;
+
+    // ---- polygon groups through the search table ----
+    // The seed and every polygon reachable across edges shared by exactly
+    // two polygons whose stored normal (as a unit vector) has a dot product
+    // of at least cosThreshold with the seed's; polygons in exclude are
+    // passed over. GXERR (message) without a search table, GXERR for an
+    // invalid seed.
+    GXRESULT GetPolygonGroupByNormalSimilarity(GxArray<GxShellPolygonHandle, 16> &group, GxShellPolygonHandle seed,
+                                               GxKeyStore *exclude, const double &cosThreshold) const;
+    // The angular extent, about the unit axis through o, of the vertices of
+    // the polygons, accumulated along their edges from the first vertex of
+    // the first polygon. GXERR for no (or an invalid) first polygon, with
+    // angles 0 and null vertices, and (message) without a search table.
+    GXRESULT GetCircumferentialAngleOfPolygonGroup(double &minAngle, GxShellVertexHandle &minVertex,
+                                                   double &maxAngle, GxShellVertexHandle &maxVertex, const GxVec3 &o,
+                                                   const GxVec3 &axis, int nPl,
+                                                   const GxShellPolygonHandle plHd[]) const;
+
+    // ---- brute-force ray and nearest queries (every polygon visited) ----
+    // The nearest polygon (of at most 256 vertices) that the segment from
+    // org to org + dir crosses strictly between its ends; itsc gets the
+    // crossing. Null handle, itsc untouched, when none.
+    GxShellPolygonHandle ShootRayH(GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir) const;
+    // The id of ShootRayH's polygon; -1 for none.
+    int ShootRay(GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir) const;
+    // Every crossing of the segment, in polygon order, once per polygon.
+    void ShootRay(GxArray<GxVec3, 1> &hits, const GxVec3 &org, const GxVec3 &dir) const;
+    // The nearest polygon the ray from org along dir meets at or ahead of
+    // org, and the point; null handle and org when none.
+    PolygonAndPos FindFirstIntersection(const GxVec3 &org, GxVec3 dir) const;
+    // The polygon nearest to pos and its nearest point (vertex, face or
+    // edge point); null handle and (0,0,0) when the shell has no polygon.
+    PolygonAndPos FindNearestPolygon(const GxVec3 &pos) const;
+    PolygonAndPos FindNearestPolygonHighPrecision(const GxVec3 &pos) const;
+    PolygonAndPos FindNearestPolygonWithPrecisionFlag(const GxVec3 &pos, GXBOOL highPrecision) const;
+    // GXTRUE when every vertex and edge can be seen from center with no
+    // other part of the shell in between. Free attribute 4 of the vertices
+    // serves as scratch and is restored.
+    GXBOOL IsStarShape(const GxVec3 &center) const;
+
+    // ---- orientation repair (needs a search table) ----
+    // Makes the orientation consistent across edges shared by exactly two
+    // polygons, seeded by polygons whose vertex order disagrees with their
+    // stored normal (inverted first), then by the rest as they are; every
+    // polygon touched gets its largest triangle's unit normal. GXOK when
+    // every polygon was reached. Free attribute 4 is restored.
+    GXRESULT RepairPolygonOrientationBasedOnNormal(GxArray<GxShellPolygonHandle, 1> &invertedList);
+    GXRESULT RepairPolygonOrientationBasedOnNormal();
+    // The same for a closed shell: a seed whose normal points into the solid
+    // by ray parity is inverted; polygons on the same vertex set as another
+    // are left out with a zero normal.
+    GXRESULT RepairPolygonOrientationAssumingClosedShell(GxArray<GxShellPolygonHandle, 1> &invertedList);
+    GXRESULT RepairPolygonOrientationAssumingClosedShell();
+    // GXTRUE when another polygon uses exactly the same set of vertices.
+    GXBOOL IsOverlappingPolygon(GxShellPolygonHandle plHd) const;
+    // Decides the polygon's orientation by ray parity (see above); GXOK when
+    // decided (the polygon then marked).
+    GXRESULT FindRepairFlipDirectionOfOneReliablePolygon(GxArray<GxShellPolygonHandle, 1> &invertedList,
+                                                         GxShellPolygonHandle plHd);
+    // Brings the polygons reachable from seed into line with their
+    // neighbours, depth first on a heap work stack; count grows by the
+    // polygons marked. GXOK.
+    GXRESULT RecursivelyRepairFlipDirection(int &count, GxArray<GxShellPolygonHandle, 1> &invertedList,
+                                            GxShellPolygonHandle seed);
+    // Inverts the item's polygon when it runs the item's edge backwards, then
+    // stores its largest triangle's unit normal. GXOK.
+    GXRESULT RepairFlipDirectionOfOnePolygon(GxArray<GxShellPolygonHandle, 1> &invertedList,
+                                             GxShellRepairFlipDirectionInfo &info);
+    // Pushes the unmarked neighbours across the polygon's two-polygon edges.
+    GXRESULT AddNeighborToList(GxArray<GxShellRepairFlipDirectionInfo, 4096> &stack, GxShellPolygonHandle plHd);
+
+    // ---- saving and restoring free attribute 4 (scratch marks) ----
+    // Item i gets the value of the i-th polygon (vertex) in enumeration order.
+    GXRESULT SaveFreeAttribute4OfPolygon(GxArray<int> &saved) const;
+    // Writes the saved values back in the same order; with a changed count
+    // at most the saved items are written and GXERR answered.
+    GXRESULT RestoreFreeAttribute4OfPolygon(const GxArray<int> &saved) const;
+    GXRESULT ClearFreeAttribute4OfPolygon(int value);
+    GXRESULT SaveFreeAttribute4OfVertex(GxArray<int> &saved) const;
+    GXRESULT RestoreFreeAttribute4OfVertex(const GxArray<int> &saved) const;
+    GXRESULT ClearFreeAttribute4OfVertex(int value);
+    // Records (handle, value) of each given polygon and of its neighbours
+    // across two-polygon edges, setting each to value; needs a search table.
+    GXRESULT SaveFreeAttribute4OfPolygonAndNeighbor(GxArray<GxPair<GxShellPolygonHandle, int>, 64> &saved, int n,
+                                                    const GxShellPolygonHandle plHd[], int value) const;
+    // Writes the n records back from the last to the first.
+    GXRESULT RestoreFreeAttribute4OfPolygon(int n, const GxPair<GxShellPolygonHandle, int> saved[]) const;
+    // The same over vertices and the vertices joined to them by an edge.
+    GXRESULT SaveFreeAttribute4OfVertexAndNeighbor(GxArray<GxPair<GxShellVertexHandle, int>, 64> &saved, int n,
+                                                   const GxShellVertexHandle vtHd[], int value) const;
+    GXRESULT RestoreFreeAttribute4OfVertex(int n, const GxPair<GxShellVertexHandle, int> saved[]) const;
+
     // ---- bounding box (reported frame) ----
     // The whole shell's box, cached; (0,0,0) twice for an empty shell.
     void GetBoundingBox(GxVec3 &min, GxVec3 &max) const;
@@ -713,6 +973,23 @@ protected:
     GxShellPolygonHandle FindNextItem(GxShellPolygonHandle plHd) const { return plg.FindNext(plHd); }
     GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
+    // The plane of a polygon for the ray queries (stored normal when
+    // trusted and not zero, else the positions' normal); GXERR when none.
+    GXRESULT MakeRayQueryPlane(GxPlane &pln, GxShellPolygonHandle plHd, long n, const GxVec3 *pos) const;
+    // Every crossing of the segment org..org+dir with a polygon of 3 to 256
+    // vertices, in polygon order, handed to take(plHd, point).
+    template <class Take>
+    void ForEachSegmentCrossing(const GxVec3 &org, const GxVec3 &dir, Take take) const;
+    // The repair's steps: the unit normal of the largest triangle at its
+    // middle corner (GXERR when none); bringing one item's polygon into line
+    // with the caller's position buffer; the propagation on the caller's
+    // work stack; the coverage check with its message under title.
+    GXRESULT LargestTriangleUnitNormal(GxVec3 &nom, GxArray<GxVec3, 4> &pos, GxShellPolygonHandle plHd) const;
+    GXRESULT BringIntoLine(GxArray<GxShellPolygonHandle, 1> &invertedList, const GxShellRepairFlipDirectionInfo &info,
+                           GxArray<GxVec3, 4> &pos);
+    void Propagate(int &count, GxArray<GxShellPolygonHandle, 1> &invertedList, GxShellPolygonHandle seed,
+                   GxArray<GxShellRepairFlipDirectionInfo, 4096> &stack);
+    GXRESULT VerifyRepairCoverage(const char *title) const;
     // The ray count behind the public forms, over the polygons for which
     // skip(handle) is false.
     template <class Skip>
@@ -765,5 +1042,8 @@ GXRESULT GxShell::GetPolygon(GxArray<GxVec3, N> &pos, GxShellPolygonHandle plHd)
     }
     return GXOK;
 }
+
+// The srf reading state, which the shell owns while a reading runs.
+#include "gxshell_srf.h"
 
 #endif

@@ -1,6 +1,6 @@
 // gxtest_shell.h -- small shells built in code for the shell tests: an
-// axis-aligned cube of six quadrilaterals, and the area of a polygon computed
-// from its corners alone.
+// axis-aligned cube of six quadrilaterals, the records' free attribute 4 read
+// and numbered, and the area of a polygon computed from its corners alone.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
@@ -56,6 +56,36 @@ inline TestCube AddTestCube(GxShell &s, const GxVec3 &origin = GxVec3(0, 0, 0), 
         }
     }
     return c;
+}
+
+// Free attribute 4 of every polygon, or every vertex, in walking order.
+inline std::vector<int> PolygonMarks(const GxShell &s)
+{
+    std::vector<int> m;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        m.push_back(s.GetPolygon(h)->freeAttribute4);
+    }
+    return m;
+}
+inline std::vector<int> VertexMarks(const GxShell &s)
+{
+    std::vector<int> m;
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        m.push_back(s.GetVertex(h)->freeAttribute4);
+    }
+    return m;
+}
+
+// Gives every polygon and then every vertex its own free attribute 4,
+// counting up from first.
+inline void NumberMarks(GxShell &s, int first)
+{
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        s.GetPolygon(h)->freeAttribute4 = first++;
+    }
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        s.GetVertex(h)->freeAttribute4 = first++;
+    }
 }
 
 // Vector area of the closed polygon p: half the sum of the cross products of

@@ -1,0 +1,287 @@
+// Tests of the shell's measures: centres, inside points, lengths, the loop
+// plausibility test, normals from the geometry, corner and dihedral angles,
+// areas, the enclosed volume and the edges of a polygon.
+#include "gxshell.h"
+#include "gxgeometry_plane.h"
+#include "gxtest_shell.h"
+#include "gxtest_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+typedef GxShellVertexHandle VH;
+typedef GxShellPolygonHandle PH;
+
+std::vector<VH> AddVertices(GxShell &s, const std::vector<GxVec3> &p)
+{
+    std::vector<VH> v;
+    for (const GxVec3 &q : p) {
+        v.push_back(s.AddVertexH(q));
+    }
+    return v;
+}
+
+PH AddLoop(GxShell &s, const std::vector<VH> &v) { return s.AddPolygonH(long(v.size()), v.data()); }
+
+// The unit square z = 0, counter-clockwise seen from +z.
+std::vector<GxVec3> UnitSquare() { return {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)}; }
+
+// Area of a triangle from its side lengths (Heron), independent of cross
+// products.
+double Heron(const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    const double x = (b - a).GetLength(), y = (c - b).GetLength(), z = (a - c).GetLength();
+    const double p = (x + y + z) / 2;
+    return std::sqrt(p * (p - x) * (p - y) * (p - z));
+}
+
+} // namespace
+
+TEST(ShellMeasure, CubeAreaAndVolumeBothWaysAndFarAway)
+{
+    for (const GxVec3 &origin : {GxVec3(0, 0, 0), GxVec3(-3, 7, 2), GxVec3(1e5, -2e5, 3e5)}) {
+        GxShell s;
+        const TestCube c = AddTestCube(s, origin, 2.0);
+        EXPECT_NEAR(s.ComputeVolume(), 8.0, 1e-6);
+        EXPECT_NEAR(s.ComputeTotalArea(), 24.0, 1e-9);
+        EXPECT_NEAR(s.GetPolygonArea(c.face[0]), 4.0, 1e-9);
+        for (PH f : c.face) {
+            s.InvertPolygon(f);
+        }
+        EXPECT_NEAR(s.ComputeVolume(), -8.0, 1e-6);
+        EXPECT_NEAR(s.ComputeTotalArea(), 24.0, 1e-9);
+    }
+    // Reported positions: a moved shell keeps its volume, a scaled one not.
+    GxShell s;
+    AddTestCube(s);
+    GxMatrix4x4 m;
+    m.Initialize();
+    m.Translate(5, 6, 7);
+    s.SetMatrix(m);
+    EXPECT_NEAR(s.ComputeVolume(), 1.0, 1e-9);
+    EXPECT_NEAR(s.GetShellCenter().x(), 5.5, 1e-12);
+}
+
+TEST(ShellMeasure, TetrahedronAgainstIndependentFormulas)
+{
+    const GxVec3 p[4] = {GxVec3(0.3, -1, 2), GxVec3(4, 0.5, 1), GxVec3(1, 3, 0.2), GxVec3(1.5, 1, 4)};
+    GxShell s;
+    const std::vector<VH> v = AddVertices(s, {p[0], p[1], p[2], p[3]});
+    // Faces wound counter-clockwise seen from outside when the determinant
+    // below is positive, so the volume is det / 6 with its sign.
+    const int f[4][3] = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+    double area = 0;
+    for (const auto &t : f) {
+        AddLoop(s, {v[t[0]], v[t[1]], v[t[2]]});
+        area += Heron(p[t[0]], p[t[1]], p[t[2]]);
+    }
+    const GxVec3 a = p[1] - p[0], b = p[2] - p[0], c = p[3] - p[0];
+    const double det = a.x() * (b.y() * c.z() - b.z() * c.y()) - a.y() * (b.x() * c.z() - b.z() * c.x()) +
+                       a.z() * (b.x() * c.y() - b.y() * c.x());
+    EXPECT_NEAR(s.ComputeVolume(), det / 6.0, 1e-12);
+    EXPECT_GT(det, 0.0);
+    EXPECT_NEAR(s.ComputeTotalArea(), area, 1e-12);
+}
+
+TEST(ShellMeasure, DegeneratePolygonAreas)
+{
+    GxShell s;
+    const std::vector<VH> v = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(0, 0, 0), GxVec3(1, 1, 1)});
+    EXPECT_EQ(s.GetPolygonArea(AddLoop(s, v)), 0.0);
+    EXPECT_EQ(s.GetPolygonArea(AddLoop(s, {v[0], v[2]})), 0.0);
+    EXPECT_EQ(s.GetAreaOfPolygon(AddLoop(s, {})), 0.0);
+    // A non-planar quadrilateral: the projection along its vector area.
+    const std::vector<VH> q = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(2, 0, 1), GxVec3(2, 2, 0), GxVec3(0, 2, 1)});
+    EXPECT_NEAR(s.GetPolygonArea(AddLoop(s, q)), 4.0, 1e-12);
+}
+
+TEST(ShellMeasure, DihedralAngles)
+{
+    GxShell s;
+    const std::vector<VH> v = AddVertices(s, UnitSquare());
+    auto poly = [&](const GxVec3 &n) {
+        const PH p = AddLoop(s, {v[0], v[1], v[2]});
+        s.SetNormalOfPolygon(p, n);
+        return p;
+    };
+    struct Case {
+        GxVec3 a, b;
+        double angle;
+    } cases[] = {
+        {GxVec3(0, 0, 1), GxVec3(0, 0, 1), 0.0},
+        {GxVec3(0, 0, 1), GxVec3(0, 0, -1), GxPi},
+        {GxVec3(0, 0, 1), GxVec3(1, 0, 0), GxPi / 2},
+        {GxVec3(0, 0, 1), GxVec3(0, 0, 0), GxPi / 2},
+        // Normals stored as given (an STL file's): taken as unit vectors.
+        {GxVec3(3, 0, 0), GxVec3(1, 1, 0), GxPi / 4},
+        {GxVec3(0, 0, 0.5), GxVec3(0, 0, -7), GxPi},
+        // Rounding just past 1 must not give NaN.
+        {GxVec3(0.6, 0.8, 0), GxVec3(0.6000000000000001, 0.8, 0), 0.0},
+    };
+    for (const Case &k : cases) {
+        const double angle = s.ComputeDihedralAngle(poly(k.a), poly(k.b));
+        EXPECT_NEAR(angle, k.angle, 1e-7) << k.a.x() << " " << k.b.x();
+    }
+}
+
+TEST(ShellMeasure, CornerAngleCosines)
+{
+    GxShell s;
+    const double h = std::sqrt(3.0) / 2;
+    const std::vector<VH> tri = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0.5, h, 0)});
+    const std::vector<VH> sq = AddVertices(s, UnitSquare());
+    EXPECT_NEAR(s.ComputeMinimumAngleCos(3, tri.data()), 0.5, 1e-12);
+    EXPECT_NEAR(s.ComputeMinimumAngleCos(AddLoop(s, sq)), 0.0, 1e-12);
+    EXPECT_EQ(s.ComputeMinimumAngleCos(2, sq.data()), -1.0);
+    EXPECT_EQ(s.ComputeMinimumAngleCos(AddLoop(s, {})), -1.0);
+    // A repeated vertex leaves out only the corners at the empty edge: the
+    // sharp corner at (4, 0) still counts.
+    const std::vector<VH> thin = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(0, 1, 0)});
+    EXPECT_NEAR(s.ComputeMinimumAngleCos(4, thin.data()), 4 / std::sqrt(17.0), 1e-12);
+    // ComputeAngleCos: straight on 1, full turn back -1, right angle 0, an
+    // edge of no length 1.
+    const VH straight[3] = {sq[0], sq[1], s.AddVertexH(GxVec3(2, 0, 0))};
+    const VH back[3] = {sq[0], sq[1], sq[0]};
+    const VH right[3] = {sq[0], sq[1], sq[2]};
+    const VH empty[3] = {thin[0], thin[1], sq[2]};
+    EXPECT_NEAR(s.ComputeAngleCos(straight), 1.0, 1e-12);
+    EXPECT_NEAR(s.ComputeAngleCos(back), -1.0, 1e-12);
+    EXPECT_NEAR(s.ComputeAngleCos(right), 0.0, 1e-12);
+    EXPECT_EQ(s.ComputeAngleCos(empty), 1.0);
+}
+
+TEST(ShellMeasure, NormalsFromGeometry)
+{
+    GxShell s;
+    const std::vector<VH> sq = AddVertices(s, UnitSquare());
+    GxVec3 n;
+    EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {sq[0], sq[2], sq[1]})), GXOK);
+    ExpectVec(n, 0, 0, -1);
+    EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, sq)), GXOK);
+    EXPECT_NEAR(std::fabs(n.z()), 1.0, 1e-12);
+    EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {})), GXERR);
+    ExpectVec(n, 0, 0, 0);
+    const std::vector<VH> line = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 0, 0)});
+    EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, line)), GXERR);
+    const PH p[2] = {AddLoop(s, {sq[0], sq[1], sq[2]}), AddLoop(s, {sq[0], sq[2], sq[1]})};
+    GxArray<GxPair<unsigned int, GxVec3>, 1> pairs;
+    EXPECT_EQ(s.MakePolygonKeyNormalPairListFromGeometry(pairs, 2, p), GXOK);
+    ASSERT_EQ(pairs.GetN(), 2);
+    EXPECT_EQ(pairs[1].a, s.GetSearchKey(p[1]));
+    ExpectVec(pairs[0].b, 0, 0, 1);
+    ExpectVec(pairs[1].b, 0, 0, -1);
+}
+
+TEST(ShellMeasure, CentresAndInsidePoints)
+{
+    GxShell s;
+    ExpectVec(s.GetShellCenter(), 0, 0, 0);
+    const std::vector<VH> sq = AddVertices(s, UnitSquare());
+    const PH p = AddLoop(s, sq);
+    ExpectVec(s.GetShellCenter(), 0.5, 0.5, 0);
+    ExpectVec(s.GetCenter(p), 0.5, 0.5, 0);
+    ExpectVec(s.GetCenter(sq[0], sq[2]), 0.5, 0.5, 0);
+    ExpectVec(s.GetCenter(0, sq.data()), 0, 0, 0);
+    GxVec3 c;
+    ExpectVec(s.GetCenterOfTriangle(c, sq[0], sq[1], sq[3]), 1.0 / 3, 1.0 / 3, 0);
+    GxShell other;
+    const VH foreign = other.AddVertexH(GxVec3(0, 0, 0));
+    other.AddVertexH(GxVec3(0, 0, 0));
+    other.AddVertexH(GxVec3(0, 0, 0));
+    const VH dead = s.AddVertexH(GxVec3(9, 9, 9));
+    s.DeleteVertex(dead);
+    CaptureStdout();
+    ExpectVec(s.GetCenterOfTriangle(c, sq[0], sq[1], dead), 0, 0, 0);
+    ExpectVec(s.GetCenterOfEdge(c, dead, sq[1]), 0, 0, 0);
+    EXPECT_EQ(s.GetEdgeLength(dead, sq[1]), 0.0);
+    EXPECT_FALSE(GetCapturedStdout().empty());
+    (void)foreign;
+    // Inside points: the square's is inside, an empty polygon's the origin.
+    s.GetArbitraryInsidePointOfPolygon(c, p);
+    EXPECT_TRUE(c.x() > 0 && c.x() < 1 && c.y() > 0 && c.y() < 1);
+    c.Set(7, 7, 7);
+    ExpectVec(s.GetArbitraryInsidePointOfPolygon(c, AddLoop(s, {})), 0, 0, 0);
+    // On a plane: the midpoint of the two crossings, or GXERR (c kept).
+    EXPECT_EQ(s.GetArbitraryInsidePointOfPolygonOnPlane(c, p, GxPlane(GxVec3(0.3, 0, 0), GxVec3(1, 0, 0))), GXOK);
+    ExpectVec(c, 0.3, 0.5, 0);
+    for (const GxPlane &pl : {GxPlane(GxVec3(0, 0, 0), GxVec3(1, 0, 0)), GxPlane(GxVec3(5, 0, 0), GxVec3(1, 0, 0)),
+                              GxPlane(GxVec3(0, 0, 0), GxVec3(1, 1, 0))}) {
+        EXPECT_EQ(s.GetArbitraryInsidePointOfPolygonOnPlane(c, p, pl), GXERR);
+        ExpectVec(c, 0.3, 0.5, 0);
+    }
+}
+
+TEST(ShellMeasure, LengthsOfTheUnitSquare)
+{
+    GxShell s;
+    const std::vector<VH> sq = AddVertices(s, UnitSquare());
+    const PH p = AddLoop(s, sq);
+    const GxConstArrayMask<VH> all(4, sq.data()), one(1, sq.data());
+    EXPECT_DOUBLE_EQ(s.GetLength(one, GXTRUE), 0.0);
+    EXPECT_DOUBLE_EQ(s.GetLength(all, GXFALSE), 3.0);
+    EXPECT_DOUBLE_EQ(s.GetLength(all, GXTRUE), 4.0);
+    EXPECT_DOUBLE_EQ(s.GetLoopLength(4, sq.data()), 4.0);
+    EXPECT_DOUBLE_EQ(s.GetEdgeLength(4L, sq.data()), 3.0);
+    EXPECT_DOUBLE_EQ(s.ComputeEdgeLength(4, sq.data()), 3.0);
+    EXPECT_DOUBLE_EQ(s.GetLoopLength(1, sq.data()), 0.0);
+    EXPECT_DOUBLE_EQ(s.GetEdgeLength(p, 3L), 1.0);
+    EXPECT_DOUBLE_EQ(s.GetEdgeLength(p, 4L), 0.0);
+    EXPECT_DOUBLE_EQ(s.GetEdgeLength(p, -1L), 0.0);
+    EXPECT_DOUBLE_EQ(s.GetPolygonEdgeLength(p, 1), 1.0);
+    EXPECT_DOUBLE_EQ(s.GetEdgeSquareLength(sq[0], sq[2]), 2.0);
+    EXPECT_DOUBLE_EQ(s.GetVertexToPointDistance(sq[2], GxVec3(4, 5, 0)), 5.0);
+    EXPECT_DOUBLE_EQ(s.GetPointToVertexSquareDistance(GxVec3(4, 5, 0), sq[2]), 25.0);
+}
+
+TEST(ShellMeasure, PotentialPolygons)
+{
+    GxShell s;
+    const std::vector<VH> sq = AddVertices(s, UnitSquare());
+    const std::vector<VH> line = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 0, 0)});
+    const VH tri[3] = {sq[0], sq[1], sq[2]};
+    const VH repeat[4] = {sq[0], sq[1], sq[2], sq[1]};
+    const VH same[3] = {sq[0], sq[0], sq[1]};
+    EXPECT_EQ(s.CheckPotentialPolygon(3, line.data(), 0.99), GXFALSE);
+    EXPECT_EQ(s.CheckPotentialPolygon(3, tri, 0.99), GXTRUE);
+    EXPECT_EQ(s.CheckPotentialPolygon(4, repeat, 1.5), GXFALSE);
+    EXPECT_EQ(s.CheckPotentialPolygon(3, same, 1.5), GXFALSE);
+    EXPECT_EQ(s.CheckPotentialPolygon(2, sq.data(), -5), GXTRUE);
+    EXPECT_EQ(s.CheckPotentialPolygon(1, sq.data(), -5), GXTRUE);
+    // Right-angle corners turn with cosine 0: rejected at a threshold of 0.
+    EXPECT_EQ(s.CheckPotentialPolygon(4, sq.data(), 0.0), GXFALSE);
+    EXPECT_EQ(s.CheckPotentialPolygon(4, sq.data(), 0.01), GXTRUE);
+}
+
+TEST(ShellMeasure, EdgesOfAPolygon)
+{
+    GxShell s;
+    const std::vector<VH> sq = AddVertices(s, UnitSquare());
+    const PH p = AddLoop(s, sq);
+    const GxShell::Edge e = s.GetPolygonEdge(p, 3);
+    EXPECT_EQ(e[0], sq[3]);
+    EXPECT_EQ(e[1], sq[0]);
+    EXPECT_EQ(s.GetPolygonEdge(p, 4)[0], VH());
+    EXPECT_EQ(s.GetPolygonEdgeIndex(p, sq[0], sq[3]), 3);
+    EXPECT_EQ(s.GetPolygonEdgeIndex(p, sq[2], sq[1]), 1);
+    EXPECT_EQ(s.GetPolygonEdgeIndex(p, e), 3);
+    EXPECT_EQ(s.GetPolygonEdgeIndex(p, sq[0], sq[2]), -1);
+    CaptureStdout();
+    EXPECT_EQ(s.GetPolygonEdgeIndex(PH(), sq[0], sq[1]), -1);
+    GetCapturedStdout();
+    const VH ed[2] = {sq[1], sq[2]};
+    const VH diag[2] = {sq[0], sq[2]};
+    EXPECT_EQ(s.IsPolygonUsingEdgePiece(p, ed), GXTRUE);
+    EXPECT_EQ(s.IsPolygonUsingEdgePiece(p, diag), GXFALSE);
+    EXPECT_EQ(s.IsPolygonUsingVertex(p, sq[3]), GXTRUE);
+    EXPECT_EQ(s.IsPolygonUsingVertex(p, s.AddVertexH(GxVec3(0, 0, 0))), GXFALSE);
+    EXPECT_NEAR(s.GetHeightOfPolygon(p, ed), 1.0, 1e-12);
+    EXPECT_NEAR(s.GetHeightOfPolygon(p, diag), std::sqrt(0.5), 1e-12);
+    EXPECT_EQ(s.GetHeightOfPolygon(AddLoop(s, {}), ed), 0.0);
+}
