@@ -945,10 +945,37 @@ TEST(LatticeSub, DenseTorusInALargeBoxAgreesWithAndWithoutSubLattice)
     const std::vector<GxVec3> pts = SamplePoints(GxVec3(7, 9, -6), GxVec3(13, 15, -4), 300, 12);
     ExpectInsideMatchesShell(lat, s, pts);
     ExpectNearestMatchesBrute(lat, s, pts);
+    // First hits and candidate lists are those of a lattice without one.
+    GxShellLattice plain(256);
+    CaptureStdout();
+    ASSERT_EQ(plain.SetDomain(s, 2000), GXOK);
+    GetCapturedStdout();
+    ASSERT_EQ(plain.GetSubLattice(), nullptr);
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (size_t k = 0; k < pts.size(); ++k) {
+        const GxVec3 dir(u(rng), u(rng), u(rng));
+        GxShellPolygonHandle h1, h2;
+        GxVec3 c1, c2;
+        ASSERT_EQ(lat.FindFirstIntersection(h1, c1, pts[k], dir, GxShellPolygonHandle()), GXOK);
+        ASSERT_EQ(plain.FindFirstIntersection(h2, c2, pts[k], dir, GxShellPolygonHandle()), GXOK);
+        EXPECT_NEAR((c1 - pts[k]).GetLength(), (c2 - pts[k]).GetLength(), 1e-9) << pts[k].Txt("%g %g %g");
+    }
     GxArray<GxShellPolygonHandle, 16> withSub;
     const GxVec3 box[2] = {GxVec3(11.5, 11.5, -5.2), GxVec3(12.5, 12.5, -4.8)};
     ASSERT_EQ(lat.MakePossibllyCollidingPolygonList(withSub, 2, box), GXOK);
     EXPECT_GT(withSub.GetN(), 0);
+    // The sub-lattice's finer blocks list a subset of the coarse list, and
+    // every polygon crossing the box is in both.
+    GxArray<GxShellPolygonHandle, 16> without;
+    ASSERT_EQ(plain.MakePossibllyCollidingPolygonList(without, 2, box), GXOK);
+    std::set<int> coarse;
+    for (long i = 0; i < without.GetN(); ++i) {
+        coarse.insert(without[i].GetRawIndex());
+    }
+    for (long i = 0; i < withSub.GetN(); ++i) {
+        EXPECT_EQ(coarse.count(withSub[i].GetRawIndex()), 1u);
+    }
     // After deleting and re-adding polygons the sub-lattice is gone and the
     // answers still agree.
     std::vector<GxShellPolygonHandle> all = Polygons(s);
