@@ -27,6 +27,26 @@ GXSIDE SideInPolygon(const GxVec3 &c, const GxArray<GxVec3, 4> &v, const GxPlane
                          : GxCheckInsidePolygon3(c, v.GetN(), v.GetArray(), pln.GetNormal());
 }
 
+// Calls take(plHd, k) once for every polygon registered in the listed
+// blocks, in list order, k being the position of the polygon's first block
+// in the flat list. Uses the visit marks.
+template <class Take>
+void ForEachPolygonOfBlocks(const GxShellLattice &lat, const GxArray<unsigned int, 64> &blkList, Take take)
+{
+    lat.BeginPolygonVisit();
+    for (long k = 0; k + 2 < blkList.GetN(); k += 3) {
+        const GxShellLatticeElem *cell = lat.GetBlock(blkList[k], blkList[k + 1], blkList[k + 2]);
+        if (!cell) {
+            continue;
+        }
+        for (long i = 0; i < cell->plgList.GetN(); ++i) {
+            if (lat.VisitPolygon(cell->plgList[i]) == GXTRUE) {
+                take(cell->plgList[i], k);
+            }
+        }
+    }
+}
+
 } // namespace
 
 GXRESULT GxShellLattice::ShootFiniteRay(GxArray<GxVec3, 16> &itscList, GxArray<GxShellPolygonHandle, 16> &plHdList,
@@ -61,55 +81,44 @@ GXRESULT GxShellLattice::ShootFiniteRayWithPrecisionFlag(GxArray<GxVec3, 16> &it
         return GXERR;
     }
     GxArray<GxVec3, 4> v;
-    BeginPolygonVisit();
-    for (long k = 0; k + 2 < blkList.GetN(); k += 3) {
-        const GxShellLatticeElem *cell = GetBlock(blkList[k], blkList[k + 1], blkList[k + 2]);
-        if (!cell) {
-            continue;
+    ForEachPolygonOfBlocks(*this, blkList, [&](GxShellPolygonHandle plHd, long k) {
+        if (watch == GXTRUE) {
+            printf("PlId=%d Blk=%d %d %d\n", static_cast<int>(shl->GetPolygonIdFromHandle(plHd)),
+                   static_cast<int>(blkList[k]), static_cast<int>(blkList[k + 1]),
+                   static_cast<int>(blkList[k + 2]));
         }
-        for (long i = 0; i < cell->plgList.GetN(); ++i) {
-            const GxShellPolygonHandle plHd = cell->plgList[i];
-            if (VisitPolygon(plHd) != GXTRUE) {
-                continue;
-            }
-            if (watch == GXTRUE) {
-                printf("PlId=%d Blk=%d %d %d\n", static_cast<int>(shl->GetPolygonIdFromHandle(plHd)),
-                       static_cast<int>(blkList[k]), static_cast<int>(blkList[k + 1]),
-                       static_cast<int>(blkList[k + 2]));
-            }
-            if (GxIsIncluded(static_cast<long>(nExclude), exclude, plHd) == GXTRUE ||
-                shl->GetVertexListOfPolygon(v, plHd) != GXOK) {
-                continue;
-            }
-            bool ahead = false;
-            for (long j = 0; j < v.GetN() && !ahead; ++j) {
-                ahead = (v[j] - p1) * d > 0.0;
-            }
-            GxPlane pln;
-            if (!ahead || pln.MakeBestFitPlane(v.GetN(), v.GetArray()) != GXOK) {
-                continue;
-            }
-            if (watch == GXTRUE) {
-                GxVec3 c(0.0, 0.0, 0.0);
-                const GXRESULT got = pln.GetIntersection(c, p1, d);
-                printf("GetItsc %d\n", static_cast<int>(got));
-                printf("Pos %s\n", c.Txt(pointFormat));
-                printf("DotProd %lf\n", (c - p1) * d);
-            }
-            GxVec3 c;
-            if (!CrossesPlane(c, pln, p1, d, highPrecision) || GxCheckInBetween3(c, p1, p2) != GXTRUE) {
-                continue;
-            }
-            const GXSIDE side = SideInPolygon(c, v, pln);
-            if (watch == GXTRUE) {
-                printf("Side %d\n", static_cast<int>(side));
-            }
-            if (side == INSIDE || side == BOUNDARY) {
-                plHdList.Append(plHd);
-                itscList.Append(c);
-            }
+        if (GxIsIncluded(static_cast<long>(nExclude), exclude, plHd) == GXTRUE ||
+            shl->GetVertexListOfPolygon(v, plHd) != GXOK) {
+            return;
         }
-    }
+        bool ahead = false;
+        for (long j = 0; j < v.GetN() && !ahead; ++j) {
+            ahead = (v[j] - p1) * d > 0.0;
+        }
+        GxPlane pln;
+        if (!ahead || pln.MakeBestFitPlane(v.GetN(), v.GetArray()) != GXOK) {
+            return;
+        }
+        if (watch == GXTRUE) {
+            GxVec3 c(0.0, 0.0, 0.0);
+            const GXRESULT got = pln.GetIntersection(c, p1, d);
+            printf("GetItsc %d\n", static_cast<int>(got));
+            printf("Pos %s\n", c.Txt(pointFormat));
+            printf("DotProd %lf\n", (c - p1) * d);
+        }
+        GxVec3 c;
+        if (!CrossesPlane(c, pln, p1, d, highPrecision) || GxCheckInBetween3(c, p1, p2) != GXTRUE) {
+            return;
+        }
+        const GXSIDE side = SideInPolygon(c, v, pln);
+        if (watch == GXTRUE) {
+            printf("Side %d\n", static_cast<int>(side));
+        }
+        if (side == INSIDE || side == BOUNDARY) {
+            plHdList.Append(plHd);
+            itscList.Append(c);
+        }
+    });
     return GXOK;
 }
 
@@ -135,41 +144,30 @@ GXSIDE GxShellLattice::ShootRay(GxArray<GxVec3, 16> &itscList, GxArray<GxShellPo
     bool hitEdge = false;
     long count = 0;
     GxArray<GxVec3, 4> v;
-    BeginPolygonVisit();
-    for (long k = 0; k + 2 < blkList.GetN(); k += 3) {
-        const GxShellLatticeElem *cell = GetBlock(blkList[k], blkList[k + 1], blkList[k + 2]);
-        if (!cell) {
-            continue;
+    ForEachPolygonOfBlocks(*this, blkList, [&](GxShellPolygonHandle plHd, long) {
+        if (watch == GXTRUE) {
+            printf("PlId %d\n", static_cast<int>(shl->GetPolygonIdFromHandle(plHd)));
         }
-        for (long i = 0; i < cell->plgList.GetN(); ++i) {
-            const GxShellPolygonHandle plHd = cell->plgList[i];
-            if (VisitPolygon(plHd) != GXTRUE) {
-                continue;
-            }
+        if (shl->GetVertexListOfPolygon(v, plHd) != GXOK) {
+            return;
+        }
+        GXBOOL hit = GXFALSE;
+        GxVec3 itsc;
+        if (CalculatePolygonRayIntersection(hit, itsc, v.GetN(), v.GetArray(), org, far, watch) != GXOK) {
+            hitEdge = true;
             if (watch == GXTRUE) {
-                printf("PlId %d\n", static_cast<int>(shl->GetPolygonIdFromHandle(plHd)));
-            }
-            if (shl->GetVertexListOfPolygon(v, plHd) != GXOK) {
-                continue;
-            }
-            GXBOOL hit = GXFALSE;
-            GxVec3 itsc;
-            if (CalculatePolygonRayIntersection(hit, itsc, v.GetN(), v.GetArray(), org, far, watch) != GXOK) {
-                hitEdge = true;
-                if (watch == GXTRUE) {
-                    puts("Hit Edge.");
-                }
-            }
-            if (watch == GXTRUE) {
-                printf("Hit=%d\n", static_cast<int>(hit));
-            }
-            if (hit == GXTRUE) {
-                itscList.Append(itsc);
-                plHdList.Append(plHd);
-                ++count;
+                puts("Hit Edge.");
             }
         }
-    }
+        if (watch == GXTRUE) {
+            printf("Hit=%d\n", static_cast<int>(hit));
+        }
+        if (hit == GXTRUE) {
+            itscList.Append(itsc);
+            plHdList.Append(plHd);
+            ++count;
+        }
+    });
     if (hitEdge) {
         return UNKNOWNSIDE;
     }

@@ -117,6 +117,15 @@ std::vector<GxShellPolygonHandle> Polygons(const GxShell &s)
     return out;
 }
 
+// A lattice of nx x ny x nz blocks over the shell, its progress lines
+// swallowed.
+void SetQuietly(GxShellLattice &lat, const GxShell &s, long nx, long ny, long nz)
+{
+    CaptureStdout();
+    lat.SetDomain(s, nx, ny, nz);
+    GetCapturedStdout();
+}
+
 // Random points of three kinds around a box: inside it, in a shell just
 // outside it, and far away.
 std::vector<GxVec3> SamplePoints(const GxVec3 &lo, const GxVec3 &hi, int n, unsigned seed)
@@ -308,9 +317,7 @@ TEST(LatticeInside, OneBlockGridReachesDeadEnd)
     GxShell s;
     AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 1, 1, 1);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 1, 1, 1);
     CaptureStdout();
     EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 0.6), GXFALSE), UNKNOWNSIDE);
     EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary()\n"
@@ -472,9 +479,7 @@ TEST(LatticeEdit, DeletePolygonMessagesAndOrder)
     GxShell s;
     const TestCube cube = AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 3, 3, 3);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 3, 3, 3);
     GxArray<GxFixedLengthArray<int, 4>, 4> cells;
     ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[0]), GXOK);
     EXPECT_GT(cells.GetN(), 1);
@@ -501,9 +506,7 @@ TEST(LatticeEdit, DeletePolygonCleansEveryCellEvenWhenOneDoesNotMatch)
     GxShell s;
     const TestCube cube = AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 3, 3, 3);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 3, 3, 3);
     GxArray<GxFixedLengthArray<int, 4>, 4> cells;
     ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[2]), GXOK);
     ASSERT_GT(cells.GetN(), 2);
@@ -533,9 +536,7 @@ TEST(LatticeEdit, VerticesThicknessAndFixingCells)
     GxShell s;
     const TestCube cube = AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 3, 3, 3);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 3, 3, 3);
     // A vertex registered twice loses only its first entry.
     ASSERT_EQ(lat.AddVertex(cube.corner[1][1][1]), GXOK);
     int x, y, z;
@@ -573,9 +574,7 @@ TEST(LatticeEdit, FixIndeterminantCellTakesTheFirstDecidedNeighbour)
     GxShell s;
     AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 5, 5, 5);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 5, 5, 5);
     // An empty cell by hand, with +x OUTSIDE and -x INSIDE neighbours.
     GxShellLatticeElem *c = lat.GetBlock(2, 2, 2);
     c->plgList.CleanUp();
@@ -593,9 +592,7 @@ TEST(LatticeEdit, FixIndeterminantCellFailsWhenACellStaysUnknown)
     GxShell s;
     AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 1, 1, 1);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 1, 1, 1);
     // The only tiled cell, emptied: no decided neighbour, no decisive ray.
     lat.GetBlock(0, 0, 0)->plgList.CleanUp();
     lat.indeterminantCellList.Append(GxFixedLengthArray<int, 3>{{0, 0, 0}});
@@ -613,9 +610,7 @@ TEST(LatticeEdit, EdgePiecesAddDeleteSwappedAndNearest)
     GxShell s;
     const TestCube cube = AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 4, 4, 4);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 4, 4, 4);
     // The twelve edges of the cube, keyed by their number.
     std::vector<std::pair<GxShellVertexHandle, GxShellVertexHandle>> edges;
     for (int a = 0; a < 2; ++a) {
@@ -692,9 +687,7 @@ TEST(LatticeEdit, EdgePiecesAddDeleteSwappedAndNearest)
     EXPECT_EQ(lat.MakeEdgePieceListByPointAndBlockDistance(vt, keys, nCell, GxVec3(5, 5, 5), 1), GXERR);
     // No piece: GXERR, null handles and key 0x7fffffff.
     GxShellLattice bare(256);
-    CaptureStdout();
-    bare.SetDomain(s, 4, 4, 4);
-    GetCapturedStdout();
+    SetQuietly(bare, s, 4, 4, 4);
     GxShellVertexHandle hd[2];
     unsigned int key = 0;
     double dist = 0;
@@ -719,9 +712,7 @@ TEST(LatticeCandidate, NeighboursSharedEdgesAndPiercingEdges)
                               g = s.AddVertexH(GxVec3(0.2, 0.9, 0.5));
     const GxShellVertexHandle t3[3] = {e, f, g};
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 2, 2, 2);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 2, 2, 2);
     GxArray<GxShellPolygonHandle, 16> list;
     ASSERT_EQ(lat.MakePossibllyCollidingPolygonList(list, p1), GXOK);
     ASSERT_EQ(list.GetN(), 1);
@@ -804,9 +795,7 @@ TEST(LatticeNearest, FilterHighPrecisionAndLargeSquare)
                                       s.AddVertexH(GxVec3(10, 10, 0)), s.AddVertexH(GxVec3(0, 10, 0))};
     const GxShellPolygonHandle sq = s.AddPolygonH(4, v);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 5, 5, 1);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 5, 5, 1);
     double dist = 0;
     GxVec3 at;
     EXPECT_EQ(lat.FindNearestPolygon(dist, at, GxVec3(4, 6, 0.25), GXFALSE, 0), sq);
@@ -836,9 +825,7 @@ TEST(LatticeNearest, StoredNormalsOfAnyLength)
     const GxShellPolygonHandle sq = s.AddPolygonH(4, v);
     s.SetNormalOfPolygon(sq, 5.0 * n);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 3, 3, 3);
-    GetCapturedStdout();
+    SetQuietly(lat, s, 3, 3, 3);
     for (const GxVec3 &foot : {GxVec3(0, 0, 0), 0.5 * e1 - 0.3 * e2, -0.7 * e1 + 0.6 * e2}) {
         double dist = 0;
         GxVec3 at;
