@@ -22,6 +22,9 @@ class GxShell;
 class GxShellVertex;
 class GxShellPolygon;
 class GxShellReadSrfVariable;
+class GxShellVertexStore;
+class GxShellPolygonStore;
+class GxShellEdgeStore;
 
 // Opaque per-item payload that a class derived from GxShell may hang on its
 // vertices and polygons; the records only keep the pointer.
@@ -558,6 +561,74 @@ public:
     GxVec3 GetBoundingBoxCenter() const;
     double GetBoundingBoxDiagonalLength() const;
 
+    // ---- triangulation and automatic normals ----
+    // Replaces a polygon of more than three vertices by triangles through
+    // its own vertices, each with the polygon's colour, stored normal and
+    // free tags; newPlHd receives their handles. Neighbouring repeats of a
+    // vertex (and a last vertex equal to the first) count once; a polygon
+    // left with two vertices or fewer has no triangles and is only deleted
+    // (with deleteSource). GXERR, the shell unchanged and newPlHd empty, for
+    // a triangle or smaller, and, with a two-line message, when the polygon
+    // cannot be read or cannot be split into triangles. The source polygon
+    // is deleted only with deleteSource and only on success.
+    GXRESULT Triangulate(GxArray<GxShellPolygonHandle, 1> &newPlHd, GxShellPolygonHandle plHd, GXBOOL deleteSource);
+    // Stores the unit normal of the polygon's vertices (its largest
+    // triangle's). A non-zero stored normal is kept (GXERR) unless
+    // overwrite; when overwritten, the new normal is turned to agree with
+    // the old one unless ignoreCurrentNormal. GXERR, silently, also for a
+    // null handle, fewer than three vertices or no normal.
+    GXRESULT AutoComputeNormal(GxShellPolygonHandle plHd, GXBOOL overwrite, GXBOOL ignoreCurrentNormal);
+    // AutoComputeNormal for every polygon; GXOK only when each call was.
+    GXRESULT AutoComputeNormalAll(GXBOOL overwrite, GXBOOL ignoreCurrentNormal);
+    // Gives every vertex the unit sum of the normals of the polygons at it,
+    // each weighted by the polygon's corner angle there when weightByAngle;
+    // a vertex whose sum cannot be normalised keeps the sum. GXOK.
+    GXRESULT AutoComputeVertexNormalAll(GXBOOL weightByAngle);
+
+    // ---- ray parity ----
+    // Counts the polygons that the ray from org along dir crosses ahead of
+    // org (the shell's matrix applied), among those the include store holds
+    // (all when null) and the exclude store does not. INSIDE for an odd
+    // count, OUTSIDE for an even one; BOUNDARY at once when org lies in a
+    // polygon; UNKNOWNSIDE at once when the ray meets an edge or vertex
+    // ahead, and, with count 0, when org or dir is not finite or dir has no
+    // length. dir need not be of unit length. With watch, every crossing is
+    // traced on the standard output. count holds the crossings found so far
+    // on an early answer.
+    GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, const GxShellPolygonStore *include,
+                                const GxShellPolygonStore *exclude, GXBOOL watch) const;
+    // The same over all polygons but plHdSkip (a null or dead handle skips
+    // nothing).
+    GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, GxShellPolygonHandle plHdSkip,
+                                GXBOOL watch) const;
+    // The same skipping the polygon of id plIdSkip (none when negative or
+    // out of range).
+    GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, int plIdSkip, GXBOOL watch) const;
+    // INSIDE, OUTSIDE or BOUNDARY of pos against the closed shell, from the
+    // first of up to 256 fixed ray directions (straight down first) whose
+    // count is not UNKNOWNSIDE; UNKNOWNSIDE with a two-line message when
+    // none decides.
+    GXSIDE CheckInsideSolid(const GxVec3 &pos, const GxShellPolygonStore *include, const GxShellPolygonStore *exclude,
+                            GXBOOL watch) const;
+
+    // ---- merging coincident vertices through the vertex tree ----
+    // Maps every vertex to the representative of its group: the vertex with
+    // the smallest handle among those in the half-open box of half-width tol
+    // around the first group member queried. The mapping stays. GXOK.
+    GXRESULT MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(const double &tol);
+    // Builds that mapping, rewires every polygon to the representatives and
+    // deletes the vertices mapped away; nDeleted counts them. GXOK.
+    GXRESULT DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const double &tol);
+
+    // ---- STL reading ----
+    // Empties the shell, then MergeStl.
+    GXRESULT LoadStl(const char *fName);
+    // Adds the facets of an ASCII or binary STL file, one vertex for the
+    // corners that meet within GxTolerance (vertices that the shell held
+    // before are not merged with). GXERR, with the shell unchanged, when the
+    // file cannot be opened or is no STL file.
+    GXRESULT MergeStl(const char *fName);
+
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons, and the pieces of
     // triangulated polygons, that could not be made triangles and are
@@ -620,6 +691,10 @@ protected:
     GxShellPolygonHandle FindNextItem(GxShellPolygonHandle plHd) const { return plg.FindNext(plHd); }
     GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
+    // The ray count behind the public forms, over the polygons for which
+    // skip(handle) is false.
+    template <class Skip>
+    GXSIDE CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dir, const Skip &skip, GXBOOL watch) const;
 };
 
 // Reported positions of the polygon's vertices into pos (resized to n).

@@ -1,5 +1,5 @@
 // gxtools.h -- umbrella header of the gxtools library: everything a program
-// needs, from the base services up to the polygon mesh.
+// needs, from the base services up to the polygon mesh and its lattice.
 #ifndef GXTOOLS_H
 #define GXTOOLS_H
 
@@ -40,5 +40,10 @@
 
 // Polygon mesh.
 #include "gxshell.h"
+#include "gxshell_store.h"
+#include "gxshell_tree.h"
+
+// Solid queries over a mesh.
+#include "gxshelllattice.h"
 
 #endif

@@ -7,6 +7,11 @@
 #include "gxgeometry.h"
 #include "gxlist.h"
 
+class GxShell;
+class GxShellVertex;
+template <class T, int Shift>
+class GxEditArrayObjectHandle;
+
 // Base of the geometry utility objects; names the object's class. No virtual
 // destructor: objects are never deleted through this base.
 class GxWizard {
@@ -173,6 +178,9 @@ public:
     // The box of the list's points: Begin at the first, then Add for every
     // item from the first on. A null list changes nothing.
     void Make(const GxList<GxVec3> *list) { gxwizard_detail::MakeFromList(*this, list); }
+    // The box of the reported positions of n vertices of a shell: emptied
+    // first, so n <= 0 leaves it empty (defined with the shell's stores).
+    void Make(const GxShell &shl, long n, const GxEditArrayObjectHandle<GxShellVertex, 8> *v);
     // Copies the two corners out.
     void Get(GxVec3 &mn, GxVec3 &mx) const
     {

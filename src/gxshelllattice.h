@@ -1,0 +1,471 @@
+// gxshelllattice.h -- the shell lattice: the uniform block grid
+// GxLattice3d<T> with its point and index arithmetic and its lists of blocks
+// crossed by segments, polygons and planes; the cell and edge-piece records
+// of the lattice; and GxShellLattice, which lays the grid over a GxShell,
+// registers the shell's vertices and polygons in the blocks they meet and
+// classifies the empty blocks as inside or outside the solid.
+#ifndef GXSHELLLATTICE_H
+#define GXSHELLLATTICE_H
+
+#include "gxarray.h"
+#include "gxhash.h"
+#include "gxgeometry.h"
+#include "gxgeometry_plane.h"
+#include "gxshell.h"
+
+#include <algorithm>
+#include <vector>
+
+class GxCollisionOfPolygon;
+class GxShellPolygonStore;
+
+namespace gxshelllattice_detail {
+
+// A truncated quotient as a block index: toward zero like a plain cast, but
+// NaN gives 0 and values beyond the int range give its nearest end.
+inline int IndexOf(double q)
+{
+    return (q > -2147483648.0 && q < 2147483647.0) ? static_cast<int>(q) : GxDoubleToInt(q);
+}
+
+// Edge length l of cubic blocks such that a box of the given extents holds
+// about nCell blocks (nCell below 1 counts as 1). An axis whose extent is
+// below l gets one block and the other axes share the whole budget, so a
+// flat or thin box is cut only along its wide axes. 0 when no extent is
+// positive (every axis then gets one block).
+double BlockEdgeForCellCount(const GxVec3 &extent, long nCell);
+
+// Counts per axis for about nCell blocks over a box of the given extents:
+// the extent divided by the block edge, truncated; with plusOne one more,
+// else at least 1. An axis thinner than the edge gets 1. Never above
+// INT_MAX.
+void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool plusOne);
+
+// The bounding box of n >= 1 points.
+void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p);
+
+} // namespace gxshelllattice_detail
+
+// A uniform grid of nBlkX x nBlkY x nBlkZ equal blocks over an axis-aligned
+// box, with one element of type T per block plus one extra layer on the
+// high side of every axis (index n), x varying fastest in memory.
+template <class T>
+class GxLattice3d {
+public:
+    GxVec3 min;
+    GxVec3 max;
+    long nBlkX, nBlkY, nBlkZ;
+    double blkDimX, blkDimY, blkDimZ;
+    T *blocks;
+
+    // An empty grid.
+    GxLattice3d() : blocks(nullptr) { CleanUp(); }
+    // Releases the grid.
+    ~GxLattice3d() { Release(); }
+    GxLattice3d(const GxLattice3d &) = delete;
+    GxLattice3d &operator=(const GxLattice3d &) = delete;
+
+    // A new grid of nx x ny x nz blocks over the box spanned by p1 and p2 (any
+    // corner order), every element default-constructed. GXERR with a message
+    // and the old grid kept when the elements cannot be allocated or a count
+    // is below 1.
+    GXRESULT Create(long nx, long ny, long nz, const GxVec3 &p1, const GxVec3 &p2);
+    // CleanUp; GXOK.
+    GXRESULT Release()
+    {
+        CleanUp();
+        return GXOK;
+    }
+    // Destroys the elements and empties the grid: no blocks, zero counts,
+    // box and block lengths.
+    void CleanUp();
+
+    long GetNumBlockX() const { return nBlkX; }
+    long GetNumBlockY() const { return nBlkY; }
+    long GetNumBlockZ() const { return nBlkZ; }
+    const GxVec3 &GetMin() const { return min; }
+    const GxVec3 &GetMax() const { return max; }
+    // (blkDimX, blkDimY, blkDimZ).
+    GxVec3 GetBlockDimension() const { return GxVec3(blkDimX, blkDimY, blkDimZ); }
+    // Copies the box corners out.
+    void GetLatticeRange(GxVec3 &mn, GxVec3 &mx) const
+    {
+        mn = min;
+        mx = max;
+    }
+
+    // The element of block (x, y, z), extra layer included; null outside
+    // 0..n on any axis and while the grid is empty.
+    const T *GetBlock(long x, long y, long z) const
+    {
+        if (!blocks || x < 0 || y < 0 || z < 0 || x > nBlkX || y > nBlkY || z > nBlkZ) {
+            return nullptr;
+        }
+        return blocks + (x + (nBlkX + 1) * (y + (nBlkY + 1) * z));
+    }
+    T *GetBlock(long x, long y, long z)
+    {
+        const GxLattice3d *self = this;
+        return const_cast<T *>(self->GetBlock(x, y, z));
+    }
+    T *GetEditableBlock(long x, long y, long z) { return GetBlock(x, y, z); }
+
+    // Block of p when min <= p < max on every axis (GXOK); otherwise
+    // indices 0, 0, 0 and GXERR.
+    GXRESULT GetBlockIndex(int &x, int &y, int &z, const GxVec3 &p) const
+    {
+        using gxshelllattice_detail::IndexOf;
+        if (!(min.x() <= p.x() && p.x() < max.x() && min.y() <= p.y() && p.y() < max.y() && min.z() <= p.z() &&
+              p.z() < max.z())) {
+            x = y = z = 0;
+            return GXERR;
+        }
+        x = IndexOf((p.x() - min.x()) / blkDimX);
+        y = IndexOf((p.y() - min.y()) / blkDimY);
+        z = IndexOf((p.z() - min.z()) / blkDimZ);
+        if (x < 0 || x >= nBlkX || y < 0 || y >= nBlkY || z < 0 || z >= nBlkZ) {
+            x = GxBound<int>(x, 0, static_cast<int>(nBlkX - 1));
+            y = GxBound<int>(y, 0, static_cast<int>(nBlkY - 1));
+            z = GxBound<int>(z, 0, static_cast<int>(nBlkZ - 1));
+        }
+        return GXOK;
+    }
+    // The same into idx, written only on GXOK.
+    GXRESULT GetBlockIndex(GxVec3i &idx, const GxVec3 &p) const
+    {
+        int x, y, z;
+        if (GetBlockIndex(x, y, z, p) != GXOK) {
+            return GXERR;
+        }
+        idx.Set(x, y, z);
+        return GXOK;
+    }
+    // Block of p after each coordinate is pulled into [min + tol, max - tol];
+    // a point outside the box gives the nearest boundary block. On an axis
+    // too thin for that margin the index is found by clamped arithmetic, so
+    // the answer is GXERR only for an empty grid or a NaN coordinate.
+    GXRESULT GetBlockIndexAutoBound(int &x, int &y, int &z, const GxVec3 &p) const;
+    // Index arithmetic without bounds (truncation toward zero, far points
+    // saturate at the int range); always GXOK.
+    GXRESULT GetBlockIndexUnconstrained(int &x, int &y, int &z, const GxVec3 &p) const
+    {
+        using gxshelllattice_detail::IndexOf;
+        x = IndexOf((p.x() - min.x()) / blkDimX);
+        y = IndexOf((p.y() - min.y()) / blkDimY);
+        z = IndexOf((p.z() - min.z()) / blkDimZ);
+        return GXOK;
+    }
+    // Block range (low corner, then high corner, both by the AutoBound form)
+    // of the bounding box of n >= 1 points, or of the box of p1 and p2.
+    GXRESULT GetBlockIndexRange(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1, long n, const GxVec3 p[]) const;
+    GXRESULT GetBlockIndexRange(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1, const GxVec3 &p1,
+                                const GxVec3 &p2) const;
+    // Corners of block (x, y, z); no bounds are checked.
+    void GetBlockRange(GxVec3 &bmin, GxVec3 &bmax, long x, long y, long z) const
+    {
+        GetGridPosition(bmin, x, y, z);
+        bmax = bmin + GxVec3(blkDimX, blkDimY, blkDimZ);
+    }
+    // Low corner of block (x, y, z); no bounds are checked.
+    void GetGridPosition(GxVec3 &pos, long x, long y, long z) const
+    {
+        pos = min;
+        pos.AddX(static_cast<double>(x) * blkDimX);
+        pos.AddY(static_cast<double>(y) * blkDimY);
+        pos.AddZ(static_cast<double>(z) * blkDimZ);
+    }
+    // Linear position of block idx in the element array (no bounds checked).
+    long GetLinearIndex(GxVec3i idx) const
+    {
+        return static_cast<long>(idx.z()) * (nBlkX + 1) * (nBlkY + 1) + static_cast<long>(idx.y()) * (nBlkX + 1) +
+               idx.x();
+    }
+    // Block counts for about nCell blocks over the box of p1 and p2: each
+    // extent over the common block edge, truncated, plus one. Does not touch
+    // the grid.
+    void CalculateNxNyNzFromNCell(int &nx, int &ny, int &nz, const GxVec3 &p1, const GxVec3 &p2, long nCell) const;
+
+    // ---- blocks crossed ----
+    // Every block the segment p1-p2 passes through (a few too many at most),
+    // each once, in slab order along the dominant axis from the end with the
+    // smaller coordinate; an empty list and GXOK when the segment misses the
+    // box. A segment of zero length lists the block holding its point.
+    template <class List>
+    GXRESULT MakeIntersectingBlockList(List &blkList, const GxVec3 &p1, const GxVec3 &p2) const;
+    // The same for a segment whose ends lie in the box already.
+    template <class List>
+    GXRESULT MakeIntersectingBlockListAfterClipping(List &blkList, const GxVec3 &p1, const GxVec3 &p2) const;
+    // The blocks that the polygon meets (polygon-box test on the candidates).
+    GXRESULT MakeIntersectingBlockListPolygon(GxArray<GxVec3i, 1> &blkList, long nPlVt, const GxVec3 plVtPos[]) const;
+    // Candidate blocks of a polygon: those its fitted plane passes through
+    // within its box's range, or, when no plane fits, those its edges cross
+    // (appended).
+    GXRESULT MakePotentiallyIntersectingBlockListPolygon(GxArray<unsigned int, 64> &blkList, long nPlVt,
+                                                         const GxVec3 plVtPos[]) const;
+    // The blocks of the range (x0, y0, z0)-(x1, y1, z1) that the plane passes
+    // through, within GxTolerance.
+    GXRESULT MakeIntersectingBlockListPlane(GxArray<unsigned int, 64> &blkList, long x0, long y0, long z0, long x1,
+                                            long y1, long z1, const GxPlane &pln) const;
+    // MakeIntersectingBlockListPolygon into a new list (empty on failure).
+    GxArray<GxVec3i, 1> GetIntersectingBlockListPolygon(long nPlVt, const GxVec3 plVtPos[]) const;
+    // Appends block (x, y, z) to a flat list (three items) or a GxVec3i list.
+    template <int N>
+    static void AddBlockIndex(GxArray<unsigned int, N> &blkList, long x, long y, long z)
+    {
+        const unsigned int item[3] = {static_cast<unsigned int>(x), static_cast<unsigned int>(y),
+                                      static_cast<unsigned int>(z)};
+        blkList.Add(3, item);
+    }
+    static void AddBlockIndex(GxArray<GxVec3i, 1> &blkList, long x, long y, long z)
+    {
+        blkList.Append(GxVec3i(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z)));
+    }
+
+private:
+    // Per-axis views of the fields.
+    long NumBlock(int axis) const { return axis == 0 ? nBlkX : (axis == 1 ? nBlkY : nBlkZ); }
+    double BlockDim(int axis) const { return axis == 0 ? blkDimX : (axis == 1 ? blkDimY : blkDimZ); }
+};
+
+// An edge of the shell registered in the cells its segment crosses.
+class GxShellLatticeEdgePiece {
+public:
+    GxShellVertexHandle edVtHd[2];
+    unsigned int key;
+
+    // Both handles null, key unset.
+    GxShellLatticeEdgePiece() {}
+};
+
+// One cell of the lattice.
+class GxShellLatticeElem {
+public:
+    GXSIDE side;
+    GxArray<GxShellVertexHandle, 1> vtxList;
+    GxArray<GxShellPolygonHandle, 1> plgList;
+    GxArray<GxShellLatticeEdgePiece, 1> edgList;
+    void *reservedPtr;
+
+    // Empty lists; side unset (the grid's creator sets every side at once).
+    GxShellLatticeElem() : reservedPtr(nullptr) {}
+
+    // Hooks around the update of one cell; they do nothing in this
+    // single-threaded build.
+    void Lock();
+    void Unlock();
+};
+
+// Polygon search key to the cells holding the polygon: (x, y, z, position
+// in that cell's plgList when it was added).
+typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellLatticePlgToCellTable;
+
+// The block lattice over a shell: in every block (cell) the shell's
+// vertices, polygons and edge pieces that lie in it, and for an empty cell
+// whether it lies inside or outside the solid. The shell is not owned and
+// must outlive the lattice and stay unchanged while it is used, apart from
+// the edits the lattice is told about.
+class GxShellLattice : public GxLattice3d<GxShellLatticeElem> {
+public:
+    GXBOOL isSubLattice;
+    GXBOOL recordRay;
+    // The record of the parity rays, written by const queries while
+    // recordRay is GXTRUE.
+    mutable GxArray<GxVec3, 1> rayItscList;
+    mutable GxArray<GxShellPolygonHandle, 16> rayPlHdList;
+    mutable GxVec3 rayFrom;
+    mutable GxVec3 rayTo;
+    int reservedInt;
+    const GxShell *shl;
+    GXBOOL enablePlgToCellTable;
+    GXBOOL enableInsideOutsideInfo;
+    int hashSize;
+    GXBOOL shellInXYPlane;
+    GXBOOL shellInXZPlane;
+    GXBOOL shellInYZPlane;
+    GxShellLattice *subLattice;
+    int subLatticeRange[6];
+    GxArray<GxFixedLengthArray<int, 3>, 16> indeterminantCellList;
+    long reservedLong[3];
+
+protected:
+    // Read it through GetPlgToCellTable: while plgToCellTableBuilt is
+    // GXFALSE the table is not kept up during registration; the first reader
+    // derives it from the cells (same values, same order), and from then on
+    // every registration updates it at once.
+    mutable GxShellLatticePlgToCellTable plgToCellTable;
+    mutable GXBOOL plgToCellTableBuilt;
+
+    // Visit marks of the current query, one per polygon slot (see
+    // BeginPolygonVisit).
+    mutable std::vector<unsigned int> plgVisitStamp;
+    mutable unsigned int plgVisitRound;
+    mutable unsigned int nullVisitRound;
+
+    // A block list that a const query may reuse from call to call, so that
+    // a long walk through the grid allocates only the first time.
+    mutable GxArray<unsigned int, 64> scratchBlockList;
+
+public:
+    // An empty lattice whose polygon-to-cell table starts with hashSize
+    // buckets.
+    explicit GxShellLattice(int hashSize);
+    // Deletes the sub-lattice, runs the lock hooks, frees everything.
+    ~GxShellLattice();
+    GxShellLattice(const GxShellLattice &) = delete;
+    GxShellLattice &operator=(const GxShellLattice &) = delete;
+
+    // Empties the polygon-to-cell table (bucket count kept) and the grid and
+    // deletes the sub-lattice; the shell, switches and flags stay.
+    void CleanUp();
+    // Automatic resizing of the polygon-to-cell table, with or without
+    // bucket-count bounds.
+    void EnableAutoResizingHashTable(int minSize, int maxSize);
+    void EnableAutoResizingHashTable();
+    // The polygon-to-cell table is no longer kept; it shrinks to one empty
+    // bucket.
+    void DisablePolygonToCellHashTable();
+    // Empty cells are no longer classified inside or outside.
+    void DisableInsideOutsideInfo();
+    void SetIsSubLattice(GXBOOL isSub) { isSubLattice = isSub; }
+    // The owned sub-lattice, or null.
+    const GxShellLattice *GetSubLattice() const { return subLattice; }
+    // The registered shell, or null.
+    const GxShell *GetShell() const { return shl; }
+
+    // The polygon-to-cell table, complete for every registration so far
+    // (empty while the table is disabled).
+    const GxShellLatticePlgToCellTable &GetPlgToCellTable() const;
+    // The same for a caller that edits cells and table together.
+    GxShellLatticePlgToCellTable &GetEditablePlgToCellTable();
+
+    // ---- visit marks for queries ----
+    // Starts a new round of visit marks: afterwards no polygon counts as
+    // visited. A query that must handle each polygon once although it is
+    // listed in several cells begins a round and asks VisitPolygon for each
+    // polygon it meets; no allocation happens once the marks cover the
+    // shell's polygon slots. One round at a time: a member that uses the
+    // marks must not call another one that does while its round is open.
+    void BeginPolygonVisit() const;
+    // GXTRUE the first time the polygon is met in the current round (the
+    // polygon is marked then), GXFALSE afterwards.
+    GXBOOL VisitPolygon(GxShellPolygonHandle plHd) const
+    {
+        const int i = plHd.GetRawIndex();
+        if (i >= 0 && static_cast<std::size_t>(i) < plgVisitStamp.size()) {
+            unsigned int &stamp = plgVisitStamp[i];
+            if (stamp == plgVisitRound) {
+                return GXFALSE;
+            }
+            stamp = plgVisitRound;
+            return GXTRUE;
+        }
+        return VisitPolygonOutsideMarks(plHd);
+    }
+
+    // ---- lock hooks (empty in this single-threaded build) ----
+    void InitLock();
+    void DestroyLock();
+    void AssignElementLock();
+    void DestroyElementLock();
+    void LockPlgToCellTable();
+    void UnlockPlgToCellTable();
+
+    // ---- setting the domain and registering a shell ----
+    // Build over the shell's box widened by 2% of its greatest extent, with
+    // about nCell blocks; rebuilt once with two more blocks per axis when no
+    // empty cell could be classified.
+    GXRESULT SetDomain(const GxShell &shell, long nCell);
+    // The same over the box of min and max (any corner order), no margin.
+    GXRESULT SetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nCell);
+    // Given counts over the shell's box with the margin; never rebuilt.
+    GXRESULT SetDomain(const GxShell &shell, long nx, long ny, long nz);
+    // Given counts over the given box; never rebuilt.
+    GXRESULT SetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny, long nz);
+    // The four preparations: counts, box and a new grid; nothing registered.
+    GXRESULT PrepareLattice(const GxShell &shell, long nCell);
+    GXRESULT PrepareLattice(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nCell);
+    GXRESULT PrepareLattice(const GxShell &shell, long nx, long ny, long nz);
+    GXRESULT PrepareLattice(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny, long nz);
+    // Registers every vertex and polygon of the shell and classifies the
+    // empty cells. GXERR after a message when a vertex lies outside the box
+    // (skipped silently in a sub-lattice) or a polygon cannot be registered.
+    GXRESULT RegisterShell(const GxShell &shell);
+    // Registers one vertex in the cell holding it (half-open box); GXERR
+    // outside the box.
+    GXRESULT AddVertex(GxShellVertexHandle vtHd);
+    // Registers one polygon in every cell its polygon-box test accepts.
+    // GXERR, with nothing registered, when its vertices cannot be read or its
+    // coordinates are not numbers.
+    GXRESULT AddPolygon(GxShellPolygonHandle plHd);
+    // Registers nPl polygons; GXERR after a message when one of them could
+    // not be registered (the others are registered all the same).
+    GXRESULT SetDomain_Polygon(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[]);
+    // Vertex positions of the polygon and the block range of their box
+    // widened by thickness.
+    GXRESULT PreparePolygon(GxArray<GxVec3, 16> &plVtPos, int &x0, int &y0, int &z0, int &x1, int &y1, int &z1,
+                            GxShellPolygonHandle plHd, double thickness);
+    // Registers the polygon (polygon 1 of coll) in cell (x, y, z) when it
+    // meets the cell's box: the cell becomes BOUNDARY. GXERR otherwise.
+    GXRESULT TryAddPolygonToBlock(long x, long y, long z, GxCollisionOfPolygon &coll, GxShellPolygonHandle plHd,
+                                  GXBOOL watch);
+    // Rebuilds over a box one block larger on every side with two more
+    // blocks per axis.
+    GXRESULT SetDomainWithIncreasedLatticeSize(const GxShell &shell);
+
+    // ---- segment against one polygon, polygons of a block region ----
+    // Whether the segment p1-p2 crosses the polygon (np corner points p):
+    // GXOK with hit and the crossing in itsc; GXERR with hit GXTRUE when the
+    // crossing lies on the polygon's boundary, and GXERR with a message when
+    // the polygon is degenerate and the segment's line touches it; GXERR for
+    // no points.
+    GXRESULT CalculatePolygonRayIntersection(GXBOOL &hit, GxVec3 &itsc, long np, const GxVec3 *p, const GxVec3 &p1,
+                                             const GxVec3 &p2, GXBOOL watch) const;
+    // Every polygon registered in the blocks between two corner blocks (any
+    // order, inclusive), once each, in the order first met (x outermost, z
+    // innermost); blocks outside the grid are passed over. GXOK. Uses the
+    // visit marks.
+    GXRESULT MakeListOfPolygonsThatGoThroughTheBlockRegion(GxArray<GxShellPolygonHandle, 16> &plHdList, int x1, int y1,
+                                                           int z1, int x2, int y2, int z2) const;
+
+    // ---- classification of empty cells ----
+    // Decides every UNKNOWNSIDE cell of the range: by the parity of a short
+    // segment to a decided cell at most two blocks away, else by the shell's
+    // own inside test; each decision is spread over the cell's empty region.
+    GXRESULT FillUndeterminedBlockRange(const GxShell &shell, int x0, int y0, int z0, int x1, int y1, int z1,
+                                        const GxShellPolygonStore *limitToThese, const GxShellPolygonStore *exclude);
+    // Side of the point from (in block b0) found from the side of block b1
+    // and the parity of the crossings between from and b1's centre;
+    // UNKNOWNSIDE when a crossing is not decisive.
+    GXSIDE ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int bz0, int bx1, int by1, int bz1,
+                          GXSIDE sideOfTarget) const;
+    // Gives side to the UNKNOWNSIDE cell and every UNKNOWNSIDE cell connected
+    // to it (flood fill with its own stack).
+    GXRESULT FillUndeterminedBlock(int x, int y, int z, GXSIDE side);
+    // The same by recursion, at most limit steps deep.
+    GXRESULT RecursivelyFillUndeterminedBlock(int x, int y, int z, GXSIDE side, int limit);
+    // Number of tiled cells marked INSIDE or OUTSIDE.
+    long GetNumCellMarkedAsInsideOrOutside() const;
+    // The sides of the tiled cells as letters, one line per row, per layer.
+    void Print() const;
+
+protected:
+    // VisitPolygon for a handle beyond the marks: grows them (or keeps the
+    // null handle's mark apart).
+    GXBOOL VisitPolygonOutsideMarks(GxShellPolygonHandle plHd) const;
+    // Marks sized to cover every polygon slot of the shell.
+    void SizePolygonVisitMarks() const;
+    // Fills plgToCellTable from the cells when it is not built yet.
+    void BuildPlgToCellTable() const;
+    // Empties the table (when kept) and deletes the sub-lattice.
+    void ResetTableAndSubLattice();
+    // The sides of a freshly created grid: tiled cells UNKNOWNSIDE, the extra
+    // layer BOUNDARY.
+    void InitializeCellSides();
+    // Registers the vertex at pos.
+    GXRESULT AddVertexAt(GxShellVertexHandle vtHd, const GxVec3 &pos);
+    // Registration after a preparation, with the failure message; with
+    // mayRebuild, the rebuild when no empty cell could be classified.
+    GXRESULT FinishSetDomain(const GxShell &shell, GXRESULT prepared, GXBOOL mayRebuild);
+};
+
+#endif

@@ -1,0 +1,73 @@
+// gxtest_shell.h -- small shells built in code for the shell tests: an
+// axis-aligned cube of six quadrilaterals, and the area of a polygon computed
+// from its corners alone.
+#ifndef GXTEST_SHELL_H
+#define GXTEST_SHELL_H
+
+#include "gxshell.h"
+
+#include <vector>
+
+// An axis-aligned cube's eight corners and six faces.
+struct TestCube {
+    // corner[i][j][k] sits at origin + size * (i, j, k).
+    GxShellVertexHandle corner[2][2][2];
+    // The faces in the order they are added: y = 0, y = 1, x = 0, x = 1,
+    // z = 0, z = 1 (in units of size from origin), each wound
+    // counter-clockwise seen from outside.
+    GxShellPolygonHandle face[6];
+};
+
+// Adds the cube from origin to origin + (size, size, size) to s; with
+// outwardNormals the faces store their outward unit normals, otherwise the
+// zero normal.
+inline TestCube AddTestCube(GxShell &s, const GxVec3 &origin = GxVec3(0, 0, 0), double size = 1.0,
+                            bool outwardNormals = false)
+{
+    TestCube c;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            for (int k = 0; k < 2; ++k) {
+                c.corner[i][j][k] = s.AddVertexH(origin + size * GxVec3(i, j, k));
+            }
+        }
+    }
+    struct Face {
+        int ijk[4][3];
+        double nx, ny, nz;
+    };
+    static const Face faces[6] = {
+        {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, 0, -1, 0},
+        {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, 0, 1, 0},
+        {{{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, -1, 0, 0},
+        {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, 1, 0, 0},
+        {{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, 0, 0, -1},
+        {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, 0, 0, 1},
+    };
+    for (int f = 0; f < 6; ++f) {
+        GxShellVertexHandle hd[4];
+        for (int k = 0; k < 4; ++k) {
+            const int *q = faces[f].ijk[k];
+            hd[k] = c.corner[q[0]][q[1]][q[2]];
+        }
+        c.face[f] = s.AddPolygonH(4, hd);
+        if (outwardNormals) {
+            s.SetNormalOfPolygon(c.face[f], GxVec3(faces[f].nx, faces[f].ny, faces[f].nz));
+        }
+    }
+    return c;
+}
+
+// Vector area of the closed polygon p: half the sum of the cross products of
+// its corners taken about the first one. Its length is the area of a planar
+// polygon, its direction the polygon's right-handed normal.
+inline GxVec3 VectorArea(const std::vector<GxVec3> &p)
+{
+    GxVec3 sum(0, 0, 0);
+    for (size_t i = 1; i + 1 < p.size(); ++i) {
+        sum += (p[i] - p[0]) ^ (p[i + 1] - p[0]);
+    }
+    return sum / 2.0;
+}
+
+#endif
