@@ -734,9 +734,17 @@ protected:
     GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
     // The ray count behind the public forms, over the polygons for which
-    // skip(handle) is false.
+    // skip(handle) is false: all alive polygons in slot order, or only those
+    // of only (in slot order) when it is given.
     template <class Skip>
-    GXSIDE CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dir, const Skip &skip, GXBOOL watch) const;
+    GXSIDE CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dir, const Skip &skip, GXBOOL watch,
+                             const std::vector<GxShellPolygonHandle> *only = nullptr) const;
+    // The inside test behind CheckInsideSolid with countRay(count, org, dir)
+    // as the ray count.
+    template <class Count>
+    GXSIDE CheckInsideSolidBy(const GxVec3 &pos, const Count &countRay, GXBOOL watch) const;
+
+    friend class GxShellRayGrid;
 };
 
 // Whether a polygon of s1 touches or crosses a polygon of s2. Free

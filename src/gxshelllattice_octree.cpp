@@ -8,6 +8,7 @@
 
 #include "gxlist_memory.h"
 #include "gxshell.h"
+#include "gxshell_raygrid.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ GXRESULT GxShellOctree::TraverseFunc(GxOctreeNode<GXSIDE> *node, const GxVec3 &b
         return GXERR;
     }
     if (node->IsBottomMostNode() == GXTRUE && node->value == UNKNOWNSIDE) {
-        node->value = shl->CheckInsideSolid((bmax + bmin) / 2.0, nullptr, nullptr, GXFALSE);
+        const GxVec3 centre = (bmax + bmin) / 2.0;
+        node->value = rays ? rays->CheckInsideSolid(centre) : shl->CheckInsideSolid(centre, nullptr, nullptr, GXFALSE);
         ++nSolidTest;
         // Only a decided side is worth spreading: an UNKNOWNSIDE spread marks
         // nothing, so nothing stops it, and it would fan out five ways at
@@ -185,7 +187,10 @@ GXRESULT GxShell::BuildOctree(GxShellOctree &octree, int depth, double ratio) co
     }
     counter.EndCounter();
     GxPrintf("  Marking Outside/Inside\n");
+    GxShellRayGrid rays(*this);
+    octree.rays = &rays;
     octree.GoTraverse(GXTRUE, -1, 0);
+    octree.rays = nullptr;
     GxPrintf("  Done.\n");
     return GXOK;
 }

@@ -11,6 +11,7 @@
 #include "gxgeometry_collision.h"
 
 class GxShell;
+class GxShellRayGrid;
 
 // One node of the octree: a value, eight owned children or none, and a
 // borrowed link to the parent. Child (x, y, z), each 0 or 1, is item
@@ -207,7 +208,7 @@ public:
     const GxShell *shl;
 
     // No domain, no shell, both counts 0.
-    GxShellOctree() : nSolidTest(0), nSpread(0), shl(nullptr) {}
+    GxShellOctree() : nSolidTest(0), nSpread(0), shl(nullptr), rays(nullptr) {}
 
     // The value of the leaf holding pos; OUTSIDE outside the domain (widened
     // by GxTolerance); UNKNOWNSIDE before the tree is built.
@@ -226,6 +227,12 @@ public:
     // a node with children passes it to the four children on the face it
     // arrives at with limit - 1; any other leaf stops it. GXOK.
     GXRESULT SpreadInsideOutsideInverse(GxOctreeNode<GXSIDE> *node, int dx, int dy, int dz, GXSIDE side, int limit);
+
+protected:
+    // During a build, the shell's inside test for many points (same
+    // answers, found faster); null otherwise.
+    GxShellRayGrid *rays;
+    friend class GxShell;
 };
 
 // ---------------------------------------------------------------------------
