@@ -298,9 +298,13 @@ GXRESULT GxShell::ShootInfiniteRay(GxArray<GxVec3> &itsc, GxArray<GxShellPolygon
     const double m = (bmax - bmin).GetLongestDimension() / 50.0;
     const GxVec3 grow(m, m, m);
     // The clip wants each used component of the direction to reach the
-    // tolerance; a short direction means the same ray as its unit copy.
+    // tolerance; a direction of any length, however short, means the same
+    // ray as its unit copy.
     GxVec3 d = dir;
-    d.Normalize();
+    const double len = dir.GetLength();
+    if (len > 0.0 && std::isfinite(len)) {
+        d = dir / len;
+    }
     GxVec3 c1, c2;
     if (GxClipInfiniteLine3(c1, c2, org, d, bmin - grow, bmax + grow) != GXOK) {
         return GXOK;

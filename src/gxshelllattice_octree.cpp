@@ -43,18 +43,23 @@ GXRESULT GxShellOctree::TraverseFunc(GxOctreeNode<GXSIDE> *node, const GxVec3 &b
     }
     if (node->IsBottomMostNode() == GXTRUE && node->value == UNKNOWNSIDE) {
         const GxVec3 centre = (bmax + bmin) / 2.0;
-        node->value = rays ? rays->CheckInsideSolid(centre) : shl->CheckInsideSolid(centre, nullptr, nullptr, GXFALSE);
-        ++nSolidTest;
-        // Only a decided side is worth spreading: an UNKNOWNSIDE spread marks
-        // nothing, so nothing stops it, and it would fan out five ways at
-        // every step; a BOUNDARY answer says nothing about the neighbours.
-        if (node->value == INSIDE || node->value == OUTSIDE) {
-            for (const auto &d : spreadDir) {
-                SpreadInsideOutside(node, d[0], d[1], d[2], node->value, spreadLimit);
-            }
-        }
+        ClassifyLeaf(node, rays ? rays->CheckInsideSolid(centre) : shl->CheckInsideSolid(centre, nullptr, nullptr, GXFALSE));
     }
     return GXOK;
+}
+
+void GxShellOctree::ClassifyLeaf(GxOctreeNode<GXSIDE> *node, GXSIDE side)
+{
+    node->value = side;
+    ++nSolidTest;
+    // Only a decided side is worth spreading: an UNKNOWNSIDE spread marks
+    // nothing, so nothing stops it, and it would fan out five ways at every
+    // step; a BOUNDARY answer says nothing about the neighbours.
+    if (side == INSIDE || side == OUTSIDE) {
+        for (const auto &d : spreadDir) {
+            SpreadInsideOutside(node, d[0], d[1], d[2], side, spreadLimit);
+        }
+    }
 }
 
 GXRESULT GxShellOctree::SpreadInsideOutside(GxOctreeNode<GXSIDE> *node, int dx, int dy, int dz, GXSIDE side, int limit)

@@ -229,6 +229,11 @@ public:
     GXRESULT SpreadInsideOutsideInverse(GxOctreeNode<GXSIDE> *node, int dx, int dy, int dz, GXSIDE side, int limit);
 
 protected:
+    // The leaf takes side, the answer of the shell's inside test at its
+    // centre, counted in nSolidTest; an INSIDE or OUTSIDE answer is spread
+    // in the six directions with limit 16.
+    void ClassifyLeaf(GxOctreeNode<GXSIDE> *node, GXSIDE side);
+
     // During a build, the shell's inside test for many points (same
     // answers, found faster); null otherwise.
     GxShellRayGrid *rays;
