@@ -18,10 +18,8 @@ if [ ! -x "$prog" ]; then
     echo "heightmesh not found at $prog; build first (scripts/demo, or cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release)" >&2
     exit 1
 fi
-if [ ! -x /usr/bin/time ]; then
-    # GNU time gives the peak memory figure.
-    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y time
-fi
+. "$here/bench/lib.sh"
+require_gnu_time
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,12 +34,9 @@ for n in 250 500 1000; do
             for (i = 0; i < n; i++)
                 printf "%10.6f %10.6f %10.6f\n", i, j, 20 * sin(i / 37.0) * cos(j / 53.0) + 0.01 * i * j / n
     }' > "$grid"
-    /usr/bin/time -v -o "$work/time$n" "$prog" "$grid"
-    secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time$n" |
-        awk -F: '{ s = 0; for (k = 1; k <= NF; k++) s = s * 60 + $k; printf "%.2f", s }')
-    rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time$n")
+    measure "$prog" "$grid"
     in_mb=$(du -k "$grid" | awk '{ printf "%.1f", $1 / 1024 }')
     out_mb=$(du -k "$work/grid${n}_grd.stl" | awk '{ printf "%.1f", $1 / 1024 }')
-    printf '%-10s %12s %12s %10s %14s\n' "${n}x${n}" "$in_mb" "$out_mb" "$secs" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+    printf '%-10s %12s %12s %10s %14s\n' "${n}x${n}" "$in_mb" "$out_mb" "$secs" "$rss_mb"
     rm -f "$grid" "$work/grid${n}_grd.stl"
 done

@@ -7,7 +7,6 @@
 namespace {
 
 const char *const msgNoShell = "  GxShell hasn't been set!\n";
-const int storeBuckets = 16;
 
 // Prints the message of a store used before a shell was bound to it; the
 // operation named is the one that does the work, whatever alias was called.
@@ -17,144 +16,59 @@ void ReportNoShell(const char *operation)
     GxErrOut("%s", msgNoShell);
 }
 
-// The operations both single-key stores share, on the store's shell and key
-// store; H is the handle type of the store's items.
-template <class Store, class H>
-GXRESULT AddOne(Store &s, H hd)
+} // namespace
+
+// ---------------------------------------------------------------- items
+
+template <class H>
+GXRESULT GxShellItemStore<H>::Add(H hd)
 {
-    if (!s.shell) {
+    if (!shell) {
         ReportNoShell("Add");
         return GXERR;
     }
-    return s.keyStore.AddKey(s.shell->GetSearchKey(hd));
+    return keyStore.AddKey(shell->GetSearchKey(hd));
 }
 
-template <class Store, class H>
-GXRESULT AddMany(Store &s, long n, const H v[])
+template <class H>
+GXRESULT GxShellItemStore<H>::Add(long n, const H v[])
 {
-    if (!s.shell) {
+    if (!shell) {
         ReportNoShell("Add");
         return GXERR;
     }
     for (long i = 0; i < n; ++i) {
-        s.keyStore.AddKey(s.shell->GetSearchKey(v[i]));
+        keyStore.AddKey(shell->GetSearchKey(v[i]));
     }
     return GXOK;
 }
 
-template <class Store, class H>
-GXRESULT DeleteOne(Store &s, H hd)
+template <class H>
+GXRESULT GxShellItemStore<H>::Delete(H hd)
 {
-    if (!s.shell) {
+    if (!shell) {
         ReportNoShell("Delete");
         return GXERR;
     }
-    return s.keyStore.DeleteKey(s.shell->GetSearchKey(hd));
+    return keyStore.DeleteKey(shell->GetSearchKey(hd));
 }
 
-template <class Store, class H>
-GXBOOL IncludesOne(const Store &s, H hd)
+template <class H>
+GXBOOL GxShellItemStore<H>::IsIncluded(H hd) const
 {
-    if (!s.shell) {
+    if (!shell) {
         ReportNoShell("IsIncluded");
         return GXFALSE;
     }
-    return s.keyStore.IsIncluded(s.shell->GetSearchKey(hd));
+    return keyStore.IsIncluded(shell->GetSearchKey(hd));
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- vertices
-
-GxShellVertexStore::GxShellVertexStore() : keyStore(storeBuckets), shell(nullptr)
-{
-    keyStore.EnableAutoResizing();
-}
-
-GxShellVertexStore::GxShellVertexStore(const GxShell &shl) : GxShellVertexStore()
-{
-    shell = &shl;
-}
-
-GxShellVertexStore::GxShellVertexStore(const GxShell &shl, long n, const GxShellVertexHandle v[])
-    : GxShellVertexStore(shl)
-{
-    Add(n, v);
-}
-
-GxShellVertexStore::GxShellVertexStore(const GxShell &shl, GxConstArrayMask<GxShellVertexHandle> v)
-    : GxShellVertexStore(shl)
-{
-    Add(v);
-}
-
-GXRESULT GxShellVertexStore::Add(GxShellVertexHandle vtHd)
-{
-    return AddOne(*this, vtHd);
-}
-
-GXRESULT GxShellVertexStore::Add(long n, const GxShellVertexHandle v[])
-{
-    return AddMany(*this, n, v);
-}
-
-GXRESULT GxShellVertexStore::Delete(GxShellVertexHandle vtHd)
-{
-    return DeleteOne(*this, vtHd);
-}
-
-GXBOOL GxShellVertexStore::IsIncluded(GxShellVertexHandle vtHd) const
-{
-    return IncludesOne(*this, vtHd);
-}
-
-// ---------------------------------------------------------------- polygons
-
-GxShellPolygonStore::GxShellPolygonStore() : keyStore(storeBuckets), shell(nullptr)
-{
-    keyStore.EnableAutoResizing();
-}
-
-GxShellPolygonStore::GxShellPolygonStore(const GxShell &shl) : GxShellPolygonStore()
-{
-    shell = &shl;
-}
-
-GxShellPolygonStore::GxShellPolygonStore(const GxShell &shl, int n, const GxShellPolygonHandle v[])
-    : GxShellPolygonStore(shl)
-{
-    Add(n, v);
-}
-
-GxShellPolygonStore::GxShellPolygonStore(const GxShell &shl, GxConstArrayMask<GxShellPolygonHandle> v)
-    : GxShellPolygonStore(shl)
-{
-    Add(v);
-}
-
-GXRESULT GxShellPolygonStore::Add(GxShellPolygonHandle plHd)
-{
-    return AddOne(*this, plHd);
-}
-
-GXRESULT GxShellPolygonStore::Add(long n, const GxShellPolygonHandle v[])
-{
-    return AddMany(*this, n, v);
-}
-
-GXRESULT GxShellPolygonStore::Delete(GxShellPolygonHandle plHd)
-{
-    return DeleteOne(*this, plHd);
-}
-
-GXBOOL GxShellPolygonStore::IsIncluded(GxShellPolygonHandle plHd) const
-{
-    return IncludesOne(*this, plHd);
-}
+template class GxShellItemStore<GxShellVertexHandle>;
+template class GxShellItemStore<GxShellPolygonHandle>;
 
 // ---------------------------------------------------------------- edges
 
-GxShellEdgeStore::GxShellEdgeStore() : keyStore(storeBuckets), shell(nullptr)
+GxShellEdgeStore::GxShellEdgeStore() : keyStore(GxShellStoreBuckets), shell(nullptr)
 {
     keyStore.EnableAutoResizing();
 }

@@ -6,21 +6,23 @@
 
 #include "gxshell.h"
 
-// A set of vertices of one shell, held as their search keys: a vertex that is
-// deleted from the shell keeps its key here, and every null or dead handle
-// maps to the one key GXNULLHASHKEY.
-class GxShellVertexStore {
+// Buckets a store's key store starts with (it resizes itself).
+constexpr int GxShellStoreBuckets = 16;
+
+// A set of items (vertices or polygons, by the handle type H) of one shell,
+// held as their search keys: an item that is deleted from the shell keeps
+// its key here, and every null or dead handle maps to the one key
+// GXNULLHASHKEY.
+template <class H>
+class GxShellItemStore {
 public:
     GxKeyStore keyStore;
     const GxShell *shell;
 
     // Empty, no shell.
-    GxShellVertexStore();
+    GxShellItemStore() : keyStore(GxShellStoreBuckets), shell(nullptr) { keyStore.EnableAutoResizing(); }
     // Empty, bound to shl.
-    explicit GxShellVertexStore(const GxShell &shl);
-    // Bound to shl, then the n vertices added (repeats stored once).
-    GxShellVertexStore(const GxShell &shl, long n, const GxShellVertexHandle v[]);
-    GxShellVertexStore(const GxShell &shl, GxConstArrayMask<GxShellVertexHandle> v);
+    explicit GxShellItemStore(const GxShell &shl) : GxShellItemStore() { shell = &shl; }
 
     // Removes every key; the shell stays bound.
     void CleanUp() { keyStore.CleanUp(); }
@@ -29,54 +31,62 @@ public:
     // The bound shell, null when none.
     const GxShell *GetShell() const { return shell; }
 
-    // Adds the vertex's key: GXOK, or GXERR when it is present or no shell is
+    // Adds the item's key: GXOK, or GXERR when it is present or no shell is
     // bound (then with a message).
-    GXRESULT Add(GxShellVertexHandle vtHd);
-    GXRESULT AddVertex(GxShellVertexHandle vtHd) { return Add(vtHd); }
+    GXRESULT Add(H hd);
     // Adds each key, passing over those already present: GXOK, or GXERR
     // (with a message) when no shell is bound.
-    GXRESULT Add(long n, const GxShellVertexHandle v[]);
-    GXRESULT AddVertex(long n, const GxShellVertexHandle v[]) { return Add(n, v); }
-    GXRESULT Add(GxConstArrayMask<GxShellVertexHandle> v) { return Add(v.GetN(), v.data()); }
-    GXRESULT AddVertex(GxConstArrayMask<GxShellVertexHandle> v) { return Add(v); }
-    // Removes the vertex's key: GXOK, or GXERR when absent or no shell is
+    GXRESULT Add(long n, const H v[]);
+    GXRESULT Add(GxConstArrayMask<H> v) { return Add(v.GetN(), v.data()); }
+    // Removes the item's key: GXOK, or GXERR when absent or no shell is
     // bound (then with a message).
-    GXRESULT Delete(GxShellVertexHandle vtHd);
-    GXRESULT DeleteVertex(GxShellVertexHandle vtHd) { return Delete(vtHd); }
-    // GXTRUE when the vertex's key is present; GXFALSE otherwise and (with a
+    GXRESULT Delete(H hd);
+    // GXTRUE when the item's key is present; GXFALSE otherwise and (with a
     // message) when no shell is bound.
-    GXBOOL IsIncluded(GxShellVertexHandle vtHd) const;
+    GXBOOL IsIncluded(H hd) const;
 };
 
-// A set of polygons of one shell, held as their search keys; as the vertex
-// store.
-class GxShellPolygonStore {
+extern template class GxShellItemStore<GxShellVertexHandle>;
+extern template class GxShellItemStore<GxShellPolygonHandle>;
+
+// A set of vertices of one shell.
+class GxShellVertexStore : public GxShellItemStore<GxShellVertexHandle> {
 public:
-    GxKeyStore keyStore;
-    const GxShell *shell;
+    GxShellVertexStore() {}
+    explicit GxShellVertexStore(const GxShell &shl) : GxShellItemStore(shl) {}
+    // Bound to shl, then the n vertices added (repeats stored once).
+    GxShellVertexStore(const GxShell &shl, long n, const GxShellVertexHandle v[]) : GxShellItemStore(shl)
+    {
+        Add(n, v);
+    }
+    GxShellVertexStore(const GxShell &shl, GxConstArrayMask<GxShellVertexHandle> v) : GxShellItemStore(shl)
+    {
+        Add(v);
+    }
+    GXRESULT AddVertex(GxShellVertexHandle vtHd) { return Add(vtHd); }
+    GXRESULT AddVertex(long n, const GxShellVertexHandle v[]) { return Add(n, v); }
+    GXRESULT AddVertex(GxConstArrayMask<GxShellVertexHandle> v) { return Add(v); }
+    GXRESULT DeleteVertex(GxShellVertexHandle vtHd) { return Delete(vtHd); }
+};
 
-    // Empty, no shell.
-    GxShellPolygonStore();
-    // Empty, bound to shl.
-    explicit GxShellPolygonStore(const GxShell &shl);
+// A set of polygons of one shell.
+class GxShellPolygonStore : public GxShellItemStore<GxShellPolygonHandle> {
+public:
+    GxShellPolygonStore() {}
+    explicit GxShellPolygonStore(const GxShell &shl) : GxShellItemStore(shl) {}
     // Bound to shl, then the n polygons added (repeats stored once).
-    GxShellPolygonStore(const GxShell &shl, int n, const GxShellPolygonHandle v[]);
-    GxShellPolygonStore(const GxShell &shl, GxConstArrayMask<GxShellPolygonHandle> v);
-
-    void CleanUp() { keyStore.CleanUp(); }
-    void SetShell(const GxShell &shl) { shell = &shl; }
-    const GxShell *GetShell() const { return shell; }
-
-    // As the vertex store's members of the same names.
-    GXRESULT Add(GxShellPolygonHandle plHd);
+    GxShellPolygonStore(const GxShell &shl, int n, const GxShellPolygonHandle v[]) : GxShellItemStore(shl)
+    {
+        Add(n, v);
+    }
+    GxShellPolygonStore(const GxShell &shl, GxConstArrayMask<GxShellPolygonHandle> v) : GxShellItemStore(shl)
+    {
+        Add(v);
+    }
     GXRESULT AddPolygon(GxShellPolygonHandle plHd) { return Add(plHd); }
-    GXRESULT Add(long n, const GxShellPolygonHandle v[]);
     GXRESULT AddPolygon(long n, const GxShellPolygonHandle v[]) { return Add(n, v); }
-    GXRESULT Add(GxConstArrayMask<GxShellPolygonHandle> v) { return Add(v.GetN(), v.data()); }
     GXRESULT AddPolygon(GxConstArrayMask<GxShellPolygonHandle> v) { return Add(v); }
-    GXRESULT Delete(GxShellPolygonHandle plHd);
     GXRESULT DeletePolygon(GxShellPolygonHandle plHd) { return Delete(plHd); }
-    GXBOOL IsIncluded(GxShellPolygonHandle plHd) const;
 };
 
 // A set of edges of one shell: unordered pairs of vertex search keys.

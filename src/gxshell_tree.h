@@ -206,7 +206,7 @@ public:
             printf("C %d\n", Gx3dTreeNumTraverse);
         }
         if (root) {
-            stack.Append(root);
+            Push(stack, root);
         }
         while (stack.GetN() > 0) {
             const Node *node = stack[stack.GetN() - 1];
@@ -232,14 +232,14 @@ public:
             const int a = static_cast<int>(node->depth % 3);
             const double split = p[a];
             if (node->left && split >= mn[a]) {
-                stack.Append(node->left);
+                Push(stack, node->left);
             }
             if (debugMode == 1) {
                 puts("F");
             }
             // Every point below a node whose split value is NaN went right.
             if (node->right && (mx[a] >= split || std::isnan(split))) {
-                stack.Append(node->right);
+                Push(stack, node->right);
             }
         }
         if (debugMode == 1) {
@@ -257,16 +257,16 @@ public:
     {
         GxArray<Node *, 64> stack;
         if (node) {
-            stack.Append(node);
+            Push(stack, node);
         }
         while (stack.GetN() > 0) {
             Node *n = stack[stack.GetN() - 1];
             stack.Resize(stack.GetN() - 1);
             if (n->left) {
-                stack.Append(n->left);
+                Push(stack, n->left);
             }
             if (n->right) {
-                stack.Append(n->right);
+                Push(stack, n->right);
             }
             if (n->isPooled == 0) {
                 delete n;
@@ -278,6 +278,13 @@ private:
     Node **oldPools; // pools replaced by a later PreAllocateNode
     long nOldPools;
 
+    // One more entry on top of an explicit stack.
+    template <class P, class Q>
+    static void Push(GxArray<P, 64> &stack, Q node)
+    {
+        stack.Increment();
+        stack[stack.GetN() - 1] = node;
+    }
     static void MinMax(GxVec3 &mn, GxVec3 &mx, const GxVec3 &c1, const GxVec3 &c2)
     {
         GxBoundingBoxMaker3 box;

@@ -1,5 +1,7 @@
-// gxshellstl.cpp -- writing a shell as ASCII or binary STL, with the
-// little-endian byte helpers of the binary form.
+// gxshellstl.cpp -- reading ASCII and binary STL files into a shell (kind
+// detection, both readers, merging coincident corners) and writing a shell
+// as ASCII or binary STL, with the little-endian byte helpers of the binary
+// form.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,8 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "gxargs.h"
 #include "gxfile.h"
 #include "gxshell.h"
+#include "gxshellstl_merge.h"
+#include "gxstring.h"
 #include "gxsword.h"
 
 namespace {
@@ -66,8 +71,8 @@ void WriteBinStlTitle(FILE *fp, const char *title)
 }
 
 // The float stored low byte first at p, whatever the host's byte order
-// (the reading counterpart of WriteBinStlFloat, for the STL reader).
-[[maybe_unused]] float GxGetFloat(const unsigned char *p)
+// (the reading counterpart of WriteBinStlFloat).
+float GxGetFloat(const unsigned char *p)
 {
     const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -342,4 +347,412 @@ GXRESULT GxShell::SaveBinStl(int &nIgnored, FILE *fp, const char *title) const
         WriteBinStlTriangle(fp, nom.GetValue(), q0.GetValue(), q1.GetValue(), q2.GetValue());
     }
     return ferror(fp) ? GXERR : GXOK;
+}
+
+// ====================================================================
+// Reading
+// ====================================================================
+
+namespace {
+
+const char *const msgLooksAscii = "It looks like an ASCII stl.\n";
+const char *const msgLooksBinary = "It looks like a binary stl.\n";
+const char *const msgCannotIdentify = "Cannot identify the STL file (binary or ascii).\n";
+const char *const msgNonTriangular = "Warning! Non-triangular polygon exists.\n";
+const char *const msgReadHead = "GxShell::MergeStl()\n";
+const char *const msgTooShort = "  %s is not an STL file: it ends within the 84-byte header of a binary STL file (%ld bytes).\n";
+const char *const msgCountMismatch = "  The header gives %u facets, the file holds %ld.\n";
+const char *const msgTrailing = "  %ld bytes after the last whole facet are ignored.\n";
+const char *const msgBadCorner = "  %ld facets skipped: a corner coordinate is not a finite number.\n";
+const char *const msgBadNormal = "  %ld facet normals that are not finite numbers were taken as (0,0,0).\n";
+
+const int detectBytes = 1024;
+const int lastKeywordOffset = 1017;
+const long binaryHeaderBytes = 84;
+const long facetBytes = 50;
+const size_t readBlockBytes = 1 << 20;
+const int maxWords = 256;
+
+enum StlKind { STLASCII, STLBINARY, STLUNKNOWN };
+
+// The kind of STL file by its first bytes (lower-cased here): ASCII when
+// all four keywords start at an offset up to 1017, unknown when only some of
+// the last three do, binary otherwise.
+StlKind DetectStlKind(unsigned char *head, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        if (head[i] >= 'A' && head[i] <= 'Z') {
+            head[i] = static_cast<unsigned char>(head[i] - 'A' + 'a');
+        }
+    }
+    const char *const keyword[4] = {"solid", "facet", "loop", "vertex"};
+    bool seen[4] = {false, false, false, false};
+    for (int k = 0; k < 4; ++k) {
+        const long len = static_cast<long>(std::strlen(keyword[k]));
+        for (long i = 0; i <= lastKeywordOffset && i + len <= n && !seen[k]; ++i) {
+            seen[k] = std::memcmp(head + i, keyword[k], static_cast<size_t>(len)) == 0;
+        }
+    }
+    if (seen[0] && seen[1] && seen[2] && seen[3]) {
+        return STLASCII;
+    }
+    return (seen[1] || seen[2] || seen[3]) ? STLUNKNOWN : STLBINARY;
+}
+
+// Reports a file too short to be a binary STL file.
+void ReportTooShort(const char *fName, long n)
+{
+    GxErrOut("%s", msgReadHead);
+    GxErrOut(msgTooShort, fName, n);
+}
+
+bool IsFinite(const GxVec3 &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+// Turns facets into shell polygons, merging their corners; settles the
+// corners that had several candidates at the end (Finish).
+class StlFacetSink {
+public:
+    // About expectedPoints vertices are expected (a sizing hint).
+    StlFacetSink(GxShell &s, long expectedPoints)
+        : shl(s), merger(GxTolerance, expectedPoints), nBadCorner(0), nBadNormal(0)
+    {
+    }
+
+    // Adds the facet of n corners with the given normal; a facet with a
+    // corner coordinate that is not finite is counted and skipped.
+    void AddFacet(long n, const GxVec3 *corner, const GxVec3 &normal, bool cornersOk)
+    {
+        for (long i = 0; i < n && cornersOk; ++i) {
+            cornersOk = IsFinite(corner[i]);
+        }
+        if (!cornersOk) {
+            ++nBadCorner;
+            return;
+        }
+        handles.Resize(n);
+        const size_t firstPending = pending.size();
+        for (long i = 0; i < n; ++i) {
+            merger.Find(corner[i], found);
+            if (found.empty()) {
+                handles[i] = shl.AddVertexH(corner[i]);
+                merger.AddPoint(corner[i]);
+                vertexOf.push_back(handles[i]);
+                continue;
+            }
+            handles[i] = vertexOf[found[0]];
+            if (found.size() > 1) {
+                merger.AddAmbiguous(found);
+                pending.push_back(Pending{GxShellPolygonHandle(), i});
+            }
+        }
+        const GxShellPolygonHandle h = shl.AddPolygonH(n, handles.GetArray());
+        for (size_t k = firstPending; k < pending.size(); ++k) {
+            pending[k].plHd = h;
+        }
+        shl.SetColorOfPolygon(h, GxWhite());
+        if (IsFinite(normal)) {
+            shl.SetNormalOfPolygon(h, normal);
+        } else {
+            ++nBadNormal;
+            shl.SetNormalOfPolygon(h, GxVec3(0.0, 0.0, 0.0));
+        }
+    }
+
+    // Hints that the corners will be merged soon (see the merger's Prefetch).
+    void Prefetch(long n, const GxVec3 *corner, int stage) const
+    {
+        for (long i = 0; i < n; ++i) {
+            merger.Prefetch(corner[i], stage);
+        }
+    }
+
+    // Gives each corner with several candidates the one the vertex tree
+    // reports first, and reports skipped facets and replaced normals.
+    void Finish(bool &headPrinted)
+    {
+        if (!pending.empty()) {
+            std::vector<int> choice;
+            merger.Resolve(choice);
+            GxArray<GxShellVertexHandle, 16> list;
+            for (size_t k = 0; k < pending.size(); ++k) {
+                const GxShellVertexHandle want = vertexOf[choice[k]];
+                if (shl.GetPolygon(list, pending[k].plHd) != GXOK || list[pending[k].corner] == want) {
+                    continue;
+                }
+                list[pending[k].corner] = want;
+                shl.ModifyPolygon(pending[k].plHd, list.GetN(), list.GetArray());
+            }
+        }
+        if (nBadCorner > 0) {
+            ReportHead(headPrinted);
+            GxErrOut(msgBadCorner, nBadCorner);
+        }
+        if (nBadNormal > 0) {
+            ReportHead(headPrinted);
+            GxErrOut(msgBadNormal, nBadNormal);
+        }
+    }
+
+    // The first line of the reading's messages, once.
+    static void ReportHead(bool &printed)
+    {
+        if (!printed) {
+            GxErrOut("%s", msgReadHead);
+            printed = true;
+        }
+    }
+
+private:
+    struct Pending {
+        GxShellPolygonHandle plHd;
+        long corner;
+    };
+    GxShell &shl;
+    GxStlCornerMerger merger;
+    std::vector<GxShellVertexHandle> vertexOf; // by merger point number
+    std::vector<int> found;
+    GxArray<GxShellVertexHandle, 16> handles;
+    std::vector<Pending> pending;
+    long nBadCorner, nBadNormal;
+};
+
+// The number at the start of word as atof reads it; false when the word
+// does not start with a number.
+bool ParseNumber(const char *word, double &value)
+{
+    const char *end = word + std::strlen(word);
+    const std::from_chars_result r = std::from_chars(word, end, value);
+    if (r.ec == std::errc() && r.ptr != word && (r.ptr == end || (*r.ptr != 'x' && *r.ptr != 'X'))) {
+        return true;
+    }
+    // Forms from_chars leaves to strtod: a leading '+', hexadecimal, and
+    // values out of range (which strtod takes to infinity or zero).
+    char *stop;
+    value = std::strtod(word, &stop);
+    return stop != word;
+}
+
+// Reads the three numbers of words w[0..2]; false when one is no number or
+// is not finite.
+bool ParseTriple(char *const *w, GxVec3 &v)
+{
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!ParseNumber(w[k], c[k])) {
+            c[k] = 0.0;
+            v.Set(c[0], c[1], c[2]);
+            return false;
+        }
+    }
+    v.Set(c[0], c[1], c[2]);
+    return IsFinite(v);
+}
+
+// Calls handle(line) for every line of the file, whatever its length (the
+// line feed removed, the text NUL-terminated and writable), and progress
+// with the position after the line.
+template <class LineHandler>
+void ForEachLine(FILE *fp, GxLoopCounter &counter, LineHandler handle)
+{
+    std::vector<char> block(readBlockBytes);
+    std::vector<char> line;
+    long consumed = 0;
+    size_t got;
+    bool pendingLine = false;
+    while ((got = fread(block.data(), 1, block.size(), fp)) > 0) {
+        const char *p = block.data();
+        const char *const end = p + got;
+        while (p < end) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char *stop = nl ? nl : end;
+            line.insert(line.end(), p, stop);
+            pendingLine = true;
+            consumed += static_cast<long>(stop - p) + (nl ? 1 : 0);
+            p = nl ? nl + 1 : end;
+            if (nl) {
+                line.push_back(0);
+                counter.ShowCounter(consumed);
+                handle(line.data());
+                line.clear();
+                pendingLine = false;
+            }
+        }
+    }
+    if (pendingLine) {
+        line.push_back(0);
+        counter.ShowCounter(consumed);
+        handle(line.data());
+    }
+}
+
+GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
+{
+    GxPrintf("%s", msgLooksAscii);
+    GxFile in(fName, "r");
+    if (!in.IsOpen()) {
+        return GXERR;
+    }
+    FILE *fp = in.Get();
+    fseek(fp, 0, SEEK_END);
+    const long size = ftell(fp);
+    fseek(fp, 0, SEEK_SET);
+    GxLoopCounter counter;
+    counter.BeginCounter(size);
+
+    // A closed mesh has about half as many vertices as facets, and an
+    // ASCII facet takes some 250 bytes.
+    StlFacetSink sink(shl, size / 500);
+    bool inLoop = false;
+    bool cornersOk = true;
+    GxVec3 normal(0.0, 0.0, 0.0);
+    std::vector<GxVec3> points;
+    char *av[maxWords];
+    ForEachLine(fp, counter, [&](char *line) {
+        int ac;
+        GxUncapitalize(line);
+        GxArguments(&ac, av, maxWords, line);
+        if (!inLoop) {
+            if (ac >= 5 && std::strcmp(av[0], "facet") == 0 && std::strcmp(av[1], "normal") == 0) {
+                ParseTriple(av + 2, normal);
+            } else if (ac >= 2 && std::strcmp(av[0], "outer") == 0 && std::strcmp(av[1], "loop") == 0) {
+                inLoop = true;
+                cornersOk = true;
+                points.clear();
+            }
+            return;
+        }
+        if (ac >= 4 && std::strcmp(av[0], "vertex") == 0) {
+            GxVec3 p;
+            cornersOk = ParseTriple(av + 1, p) && cornersOk;
+            points.push_back(p);
+            sink.Prefetch(1, &p, 0); // merged at the loop's end, some lines on
+        } else if (ac >= 1 && std::strcmp(av[0], "endloop") == 0) {
+            if (points.size() != 3) {
+                GxPrintf("%s", msgNonTriangular);
+            }
+            sink.AddFacet(static_cast<long>(points.size()), points.data(), normal, cornersOk);
+            points.clear();
+            normal.Set(0.0, 0.0, 0.0);
+            inLoop = false;
+        }
+    });
+    bool headPrinted = false;
+    sink.Finish(headPrinted);
+    return GXOK;
+}
+
+// The normal and the three corners of a binary facet, widened to double.
+void DecodeFacet(const unsigned char *f, GxVec3 v[4])
+{
+    for (int k = 0; k < 4; ++k) {
+        v[k].Set(GxGetFloat(f + 12 * k), GxGetFloat(f + 12 * k + 4), GxGetFloat(f + 12 * k + 8));
+    }
+}
+
+GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
+{
+    GxPrintf("%s", msgLooksBinary);
+    GxFile in(fName, "rb");
+    if (!in.IsOpen()) {
+        return GXERR;
+    }
+    FILE *fp = in.Get();
+    unsigned char header[binaryHeaderBytes];
+    const long headerGot = static_cast<long>(fread(header, 1, sizeof header, fp));
+    if (headerGot < binaryHeaderBytes) {
+        ReportTooShort(fName, headerGot);
+        return GXERR;
+    }
+    const unsigned int count = static_cast<unsigned int>(header[80]) | static_cast<unsigned int>(header[81]) << 8 |
+                               static_cast<unsigned int>(header[82]) << 16 |
+                               static_cast<unsigned int>(header[83]) << 24;
+    GxPrintf("%u Polygons\n", count);
+    GxLoopCounter counter;
+    counter.BeginCounter(static_cast<long>(count));
+
+    fseek(fp, 0, SEEK_END);
+    const long size = ftell(fp);
+    fseek(fp, binaryHeaderBytes, SEEK_SET);
+    StlFacetSink sink(shl, (size - binaryHeaderBytes) / facetBytes / 2);
+    std::vector<unsigned char> block(readBlockBytes / facetBytes * facetBytes);
+    long nFacet = 0;
+    size_t have = 0; // bytes in block, less than a facet after each pass
+    size_t got;
+    while ((got = fread(block.data() + have, 1, block.size() - have, fp)) > 0) {
+        have += got;
+        size_t at = 0;
+        GxVec3 v[4];
+        for (; at + facetBytes <= have; at += facetBytes) {
+            counter.ShowCounter(nFacet);
+            ++nFacet;
+            // The merger's memory is read at random: ask for the cells of
+            // facets a little ahead so that their fetches overlap.
+            for (int stage = 0; stage < 2; ++stage) {
+                const size_t ahead = at + facetBytes * static_cast<size_t>(stage == 0 ? 16 : 8);
+                if (ahead + facetBytes <= have) {
+                    DecodeFacet(block.data() + ahead, v);
+                    sink.Prefetch(3, v + 1, stage);
+                }
+            }
+            DecodeFacet(block.data() + at, v);
+            sink.AddFacet(3, v + 1, v[0], true);
+        }
+        std::memmove(block.data(), block.data() + at, have - at);
+        have -= at;
+    }
+    counter.EndCounter();
+    GxPrintf("nPlg in the file %u\n", count);
+    GxPrintf("Actual           %ld\n", nFacet);
+    bool headPrinted = false;
+    if (static_cast<unsigned long>(nFacet) != count) {
+        StlFacetSink::ReportHead(headPrinted);
+        GxErrOut(msgCountMismatch, count, nFacet);
+    }
+    if (have > 0) {
+        StlFacetSink::ReportHead(headPrinted);
+        GxErrOut(msgTrailing, static_cast<long>(have));
+    }
+    sink.Finish(headPrinted);
+    return GXOK;
+}
+
+} // namespace
+
+GXRESULT GxShell::LoadStl(const char *fName)
+{
+    CleanUp();
+    return MergeStl(fName);
+}
+
+GXRESULT GxShell::MergeStl(const char *fName)
+{
+    unsigned char head[detectBytes];
+    long n;
+    {
+        GxFile in(fName, "rb");
+        if (!in.IsOpen()) {
+            return GXERR;
+        }
+        n = static_cast<long>(fread(head, 1, sizeof head, in.Get()));
+        if (ferror(in.Get())) {
+            return GXERR;
+        }
+    }
+    switch (DetectStlKind(head, n)) {
+    case STLASCII:
+        return ReadAsciiStl(*this, fName);
+    case STLUNKNOWN:
+        GxPrintf("%s", msgCannotIdentify);
+        return GXERR;
+    case STLBINARY:
+        break;
+    }
+    if (n < binaryHeaderBytes) {
+        ReportTooShort(fName, n);
+        return GXERR;
+    }
+    return ReadBinaryStl(*this, fName);
 }

@@ -1,5 +1,6 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, reading and writing a whole file, and listing a directory.
+// within a bound, reading and writing a whole file, listing a directory, and
+// a still clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -59,5 +60,17 @@ inline std::vector<std::string> DirectoryEntries(const std::string &dir)
     std::sort(names.begin(), names.end());
     return names;
 }
+// While alive, the progress counters' clock stands still, so they print only
+// their closing lines whatever the time a test takes.
+class GxTestStillClock {
+public:
+    GxTestStillClock() { GxLoopCounter::SetClock(Still); }
+    ~GxTestStillClock() { GxLoopCounter::SetClock(nullptr); }
+    GxTestStillClock(const GxTestStillClock &) = delete;
+    GxTestStillClock &operator=(const GxTestStillClock &) = delete;
+
+private:
+    static std::uint64_t Still() { return 1000; }
+};
 
 #endif

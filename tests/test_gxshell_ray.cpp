@@ -85,18 +85,9 @@ TEST(ShellRay, UnitCubeDownwardRay)
 // Whether the polygon test finds a point on an edge of the cube's bottom
 // face on that edge, with the normal the fitted plane gives that face
 // (0, -1, -0). Until it does, the answers below that hinge on it cannot hold.
-bool EdgePointsAreFoundOnTheEdge()
-{
-    const GxVec3 bottom[4] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 1), GxVec3(0, 0, 1)};
-    return GxCheckInsidePolygon3(GxVec3(1, 0, 0.5), 4, bottom, GxVec3(0, -1, -0.0)) == BOUNDARY;
-}
-
 // A ray that meets an edge decides nothing, whatever comes after it.
 TEST(ShellRay, RayMeetingAnEdgeIsUndecided)
 {
-    if (!EdgePointsAreFoundOnTheEdge()) {
-        GTEST_SKIP() << "the 3D point-in-polygon test misses points on this edge";
-    }
     GxShell s;
     AddTestCube(s);
     // Straight above an edge of the bottom face.

@@ -66,18 +66,6 @@ void RefReport(const RefNode *n, const GxVec3 &mn, const GxVec3 &mx, std::vector
     RefReport(n->left.get(), mn, mx, out);
 }
 
-// A clock that never moves, so progress counters print only their ends.
-std::uint64_t StillClock()
-{
-    return 1000;
-}
-
-class FixedClock {
-public:
-    FixedClock() { GxLoopCounter::SetClock(StillClock); }
-    ~FixedClock() { GxLoopCounter::SetClock(nullptr); }
-};
-
 std::vector<VH> Vertices(const GxShell &s, PH p)
 {
     const GxShellPolygon *pl = s.GetPolygon(p);
@@ -239,7 +227,7 @@ TEST(VertexTree, TraceLinesInDebugMode)
 
 TEST(ShellVertexTree, BuildWithStoresAndProgress)
 {
-    FixedClock clock;
+    GxTestStillClock clock;
     GxShell s;
     const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
              c = s.AddVertexH(GxVec3(0, 1, 0));
@@ -293,7 +281,7 @@ TEST(ShellVertexTree, BuildWithStoresAndProgress)
 
 TEST(ShellMergeByTree, TwoTrianglesWithOwnCopiesShareTheirEdge)
 {
-    FixedClock clock;
+    GxTestStillClock clock;
     GxShell s;
     const GxVec3 pos[6] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0),
                            GxVec3(1, 1, 0), GxVec3(0, 1, 0), GxVec3(0, 0, 0)};
@@ -323,7 +311,7 @@ TEST(ShellMergeByTree, TwoTrianglesWithOwnCopiesShareTheirEdge)
 
 TEST(ShellMergeByTree, ExactlyTolApartMergeWhicheverComesFirst)
 {
-    FixedClock clock;
+    GxTestStillClock clock;
     const double tol = 0.5;
     for (double first : {0.0, tol}) {
         GxShell s;
@@ -344,7 +332,7 @@ TEST(ShellMergeByTree, ExactlyTolApartMergeWhicheverComesFirst)
 
 TEST(ShellMergeByTree, GroupingFollowsQueryOrder)
 {
-    FixedClock clock;
+    GxTestStillClock clock;
     // a, b, c on a line, 0.9 tol apart: a stays alone, c merges into b.
     const double tol = 1.0;
     GxShell s;
@@ -369,7 +357,7 @@ TEST(ShellMergeByTree, GroupingFollowsQueryOrder)
 
 TEST(ShellMergeByTree, NothingToMergeAndZeroTolerance)
 {
-    FixedClock clock;
+    GxTestStillClock clock;
     GxShell s;
     const VH v[3] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
     const PH p = s.AddPolygonH(3, v);
@@ -398,7 +386,7 @@ TEST(ShellMergeByTree, NothingToMergeAndZeroTolerance)
 
 TEST(ShellMergeByTree, ManyCoincidentVerticesBecomeOne)
 {
-    FixedClock clock;
+    GxTestStillClock clock;
     GxShell s;
     const int n = 20000;
     std::vector<VH> v;

@@ -89,6 +89,27 @@ void BlockBox(const Grid &g, int x, int y, int z, double s, GxVec3 &lo, GxVec3 &
     hi = hi - GxVec3(s, s, s);
 }
 
+// A candidate list against brute force over the tiled blocks: every block
+// for which must(x, y, z) holds is listed, and a listed block satisfies
+// may(x, y, z).
+template <class Must, class May>
+void ExpectCandidates(const Grid &g, const std::set<Blk> &got, Must must, May may, int trial)
+{
+    for (int z = 0; z < g.GetNumBlockZ(); ++z) {
+        for (int y = 0; y < g.GetNumBlockY(); ++y) {
+            for (int x = 0; x < g.GetNumBlockX(); ++x) {
+                const bool listed = got.count(Blk(x, y, z)) > 0;
+                if (must(x, y, z)) {
+                    EXPECT_TRUE(listed) << trial << ": " << x << " " << y << " " << z;
+                }
+                if (listed) {
+                    EXPECT_TRUE(may(x, y, z)) << trial << ": " << x << " " << y << " " << z;
+                }
+            }
+        }
+    }
+}
+
 std::set<Blk> FlatToSet(const GxArray<unsigned int, 64> &list, bool &unique)
 {
     std::set<Blk> s;
@@ -416,17 +437,14 @@ TEST(GxLattice3d, SegmentWalkAgainstBruteForce)
         bool unique;
         const std::set<Blk> got = FlatToSet(list, unique);
         EXPECT_TRUE(unique);
-        for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 4; ++y) {
-                for (int z = 0; z < 3; ++z) {
-                    GxVec3 lo, hi;
-                    BlockBox(g, x, y, z, 1e-9, lo, hi);
-                    if (ConvexMeetsBox({p1, p2}, lo, hi)) {
-                        EXPECT_TRUE(got.count(Blk(x, y, z))) << t << ": " << x << " " << y << " " << z;
-                    }
-                }
-            }
-        }
+        ExpectCandidates(
+            g, got,
+            [&](int x, int y, int z) {
+                GxVec3 lo, hi;
+                BlockBox(g, x, y, z, 1e-9, lo, hi);
+                return ConvexMeetsBox({p1, p2}, lo, hi);
+            },
+            [](int, int, int) { return true; }, t);
     }
 }
 
@@ -446,25 +464,53 @@ TEST(GxLattice3d, PolygonAndPlaneBlocksAgainstBruteForce)
         for (long i = 0; i < list.GetN(); ++i) {
             EXPECT_TRUE(got.insert(Blk(list[i].x(), list[i].y(), list[i].z())).second);
         }
-        for (int x = 0; x < 4; ++x) {
-            for (int y = 0; y < 4; ++y) {
-                for (int z = 0; z < 4; ++z) {
-                    GxVec3 lo, hi;
-                    BlockBox(g, x, y, z, 1e-9, lo, hi);
-                    const bool meets = ConvexMeetsBox(pts, lo, hi);
-                    BlockBox(g, x, y, z, -1e-4, lo, hi);
-                    const bool near = ConvexMeetsBox(pts, lo, hi);
-                    if (meets) {
-                        EXPECT_TRUE(got.count(Blk(x, y, z))) << t;
-                    }
-                    if (got.count(Blk(x, y, z))) {
-                        EXPECT_TRUE(near) << t;
-                    }
-                }
-            }
-        }
+        const auto meets = [&](double shrink) {
+            return [&, shrink](int x, int y, int z) {
+                GxVec3 lo, hi;
+                BlockBox(g, x, y, z, shrink, lo, hi);
+                return ConvexMeetsBox(pts, lo, hi);
+            };
+        };
+        ExpectCandidates(g, got, meets(1e-9), meets(-1e-4), t);
         const GxArray<GxVec3i, 1> copy = g.GetIntersectingBlockListPolygon(3, tri);
         EXPECT_EQ(copy.GetN(), list.GetN());
+    }
+
+    // Random planes: every block the plane cuts is listed, and only blocks
+    // near it (the first layer also when the plane passes less than a block
+    // below the grid: heights are truncated toward zero).
+    std::uniform_real_distribution<double> un(-1.0, 1.0);
+    for (int t = 0; t < 200; ++t) {
+        GxVec3 nrm(un(rng), un(rng), un(rng));
+        if (t % 4 == 0) {
+            nrm = GxVec3(0.0, un(rng) * 1e-3, 1.0);  // nearly level
+        }
+        const GxPlane pln(GxVec3(u(rng), u(rng), u(rng)), nrm);
+        GxArray<unsigned int, 64> flat;
+        ASSERT_EQ(g.MakeIntersectingBlockListPlane(flat, 0, 0, 0, 3, 3, 3, pln), GXOK);
+        bool unique;
+        const std::set<Blk> got = FlatToSet(flat, unique);
+        EXPECT_TRUE(unique);
+        // Whether the plane passes through the block's box, shrunk or grown
+        // (grown also by a block below).
+        const auto cuts = [&](bool shrunk) {
+            return [&, shrunk](int x, int y, int z) {
+                GxVec3 bl, bh;
+                BlockBox(g, x, y, z, shrunk ? 1e-9 : -1e-4, bl, bh);
+                if (!shrunk) {
+                    bl = bl - GxVec3(1.0, 1.0, 1.0);
+                }
+                double lo = 1e300, hi = -1e300;
+                for (int c = 0; c < 8; ++c) {
+                    const GxVec3 q(c & 1 ? bh.x() : bl.x(), c & 2 ? bh.y() : bl.y(), c & 4 ? bh.z() : bl.z());
+                    const double d = (q - pln.GetOrigin()) * pln.GetNormal();
+                    lo = std::min(lo, d);
+                    hi = std::max(hi, d);
+                }
+                return shrunk ? (lo < 0.0 && hi > 0.0) : (lo <= 0.0 && hi >= 0.0);
+            };
+        };
+        ExpectCandidates(g, got, cuts(true), cuts(false), t);
     }
 
     // The plane z = 1 lists both layers beside it in every column.

@@ -1,6 +1,8 @@
-// Tests of STL writing: the ASCII text byte for byte, facet normals, the
-// binary layout byte for byte, and failures of the output file.
+// Tests of STL writing (the ASCII text byte for byte, facet normals, the
+// binary layout byte for byte, failures of the output file) and of STL
+// reading (kind detection, both readers, corner merging, round trips).
 #include "gxshell.h"
+#include "gxshell_tree.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -429,5 +433,390 @@ TEST(ShellStlAscii, NumbersMatchPrintfFixedFormat)
                  "%lf\nendloop\nendfacet\n",
                  v, 0.0, 1.0, v, v, v, v, 1.0, 0.0, 0.0, v, 1.0);
         EXPECT_EQ(SaveAscii(s), std::string(header) + expected + "endsolid\n") << v;
+    }
+}
+
+// ====================================================================
+// Reading
+// ====================================================================
+
+namespace {
+
+const char *const asciiFacet = "facet normal 0 0 2\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+const char *const noKind = "Cannot identify the STL file (binary or ascii).\n";
+const char *const looksAscii = "It looks like an ASCII stl.\n";
+const char *const nonTriangular = "Warning! Non-triangular polygon exists.\n";
+const float fNaN = std::numeric_limits<float>::quiet_NaN();
+
+void WriteBytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Writes bytes to a file of the test's own, loads it into s and returns what
+// the loading printed.
+std::string LoadText(GxShell &s, const std::string &bytes, GXRESULT expected, const char *name = "in.stl")
+{
+    const std::string path = TempPath(name);
+    WriteBytes(path, bytes);
+    GxTestStillClock clock;
+    CaptureStdout();
+    EXPECT_EQ(s.LoadStl(path.c_str()), expected);
+    const std::string out = GetCapturedStdout();
+    std::remove(path.c_str());
+    return out;
+}
+
+// A binary file: an 80-byte header, the count, and the facets (12 floats).
+std::string BinaryStl(unsigned int count, const std::vector<std::vector<float>> &facets, const char *head = "")
+{
+    std::string out(head);
+    out.resize(80, ' ');
+    PutU32(out, count);
+    for (const std::vector<float> &f : facets) {
+        PutFloats(out, f);
+    }
+    return out;
+}
+
+// The vertex lists of all polygons as vertex ids (creation order).
+std::vector<std::vector<long>> PolygonIds(const GxShell &s)
+{
+    s.Encache();
+    std::vector<std::vector<long>> all;
+    for (PH h : s.AllPolygon()) {
+        std::vector<long> ids;
+        for (VH v : s.GetPolygonVertex(h)) {
+            ids.push_back(s.GetVertexIdFromHandle(v));
+        }
+        all.push_back(ids);
+    }
+    return all;
+}
+
+std::string Upper(std::string text)
+{
+    for (char &c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(ShellStlReadKind, DetectionTable)
+{
+    // "solid" and three keywords placed so that "vertex" starts at the given
+    // offset, then one whole facet.
+    auto keywordAt = [](long offset) {
+        std::string t = "solid facet loop";
+        t.resize(static_cast<size_t>(offset), ' ');
+        return t + "vertex\n" + asciiFacet;
+    };
+    const std::string facet = asciiFacet;
+    struct Case {
+        const char *name;
+        std::string bytes;
+        GXRESULT result;
+        long nPolygon;
+        const char *kindLine;
+    } cases[] = {
+        {"lower", "solid t\n" + facet + "endsolid\n", GXOK, 1, looksAscii},
+        {"capitals", Upper("solid t\n" + facet + "endsolid\n"), GXOK, 1, looksAscii},
+        {"vertexAt1017", keywordAt(1017), GXOK, 1, looksAscii},
+        {"vertexAt1018", keywordAt(1018), GXERR, 0, noKind},
+        {"noSolid", facet, GXERR, 0, noKind},
+        {"solidOnly", BinaryStl(1, {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}}, "solid binary"), GXOK, 1,
+         "It looks like a binary stl.\n"},
+        {"binaryHeaderWithLoop", BinaryStl(0, {}, "loop"), GXERR, 0, noKind},
+    };
+    for (const Case &c : cases) {
+        GxShell s;
+        const std::string out = LoadText(s, c.bytes, c.result, c.name);
+        EXPECT_EQ(out.compare(0, std::strlen(c.kindLine), c.kindLine), 0) << c.name << ": " << out;
+        EXPECT_EQ(s.GetNumPolygon(), c.nPolygon) << c.name;
+    }
+}
+
+TEST(ShellStlReadKind, FileEndingInsideTheBinaryHeaderIsNoStlFile)
+{
+    for (size_t size : {0, 1, 80, 83}) {
+        GxShell s;
+        s.AddVertexH(GxVec3(1, 1, 1));
+        const std::string out = LoadText(s, std::string(size, 'x'), GXERR);
+        EXPECT_NE(out.find("GxShell::MergeStl()\n  "), std::string::npos) << size;
+        EXPECT_NE(out.find("ends within the 84-byte header"), std::string::npos) << size;
+        EXPECT_EQ(s.GetNumVertex(), 0);
+    }
+    // 84 bytes with a count of 0: a valid empty binary file.
+    GxShell s;
+    const std::string out = LoadText(s, BinaryStl(0, {}), GXOK);
+    EXPECT_EQ(out, "It looks like a binary stl.\n0 Polygons\nDone!\nnPlg in the file 0\nActual           0\n");
+    // No file: GXERR without a word.
+    CaptureStdout();
+    EXPECT_EQ(s.LoadStl(TempPath("missing.stl").c_str()), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+TEST(ShellStlReadAscii, LineTable)
+{
+    const std::string v0 = "vertex 0 0 0\n", v1 = "vertex 1 0 0\n", v2 = "vertex 0 1 0\n", v3 = "vertex 1 1 0\n";
+    const std::string open = "solid t\nfacet normal 0 0 1\nouter loop\n", close = "endloop\nendfacet\n";
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::vector<long>> polygons;
+        bool warned;
+    } cases[] = {
+        {"fourVertexLines", open + v0 + v1 + v3 + v2 + close, {{0, 1, 2, 3}}, true},
+        {"emptyLoop", open + close + open + v0 + v1 + v2 + close, {{}, {0, 1, 2}}, true},
+        {"missingEndloop", open + v0 + v1 + v2 + "endfacet\nfacet normal 0 0 1\nouter loop\n" + v1 + v3 + v2 + close,
+         {{0, 1, 2, 1, 3, 2}}, true},
+        {"crlfAndTabs", "solid t\r\n\tfacet\tnormal 0 0 1\r\n outer  loop\r\n\tvertex\t0 0 0\r\nvertex 1\t0 0 \r\n"
+                        "vertex 0 1 0\r\nendloop\r\nendfacet\r\n",
+         {{0, 1, 2}}, false},
+        {"longLines", open + "vertex 0" + std::string(300, ' ') + "0 0\n" + std::string(255, 'x') + "vertex 5 5 5\n" +
+                          v1 + "vertex" + std::string(600, '\t') + "0 1 0\n" + close,
+         {{0, 1, 2}}, false},
+        {"noFinalLineFeed", open + v0 + v1 + v2 + "endloop", {{0, 1, 2}}, false},
+    };
+    for (const Case &c : cases) {
+        GxShell s;
+        const std::string out = LoadText(s, c.text, GXOK, c.name);
+        EXPECT_EQ(PolygonIds(s), c.polygons) << c.name;
+        EXPECT_EQ(out.find(nonTriangular) != std::string::npos, c.warned) << c.name;
+        // Every vertex lies where the file put it: no coordinate invented.
+        for (VH v : s.AllVertex()) {
+            const GxVec3 p = s.GetVertexPosition(v);
+            EXPECT_TRUE(p.z() == 0 && (p.x() == 0 || p.x() == 1) && (p.y() == 0 || p.y() == 1)) << c.name;
+        }
+    }
+}
+
+TEST(ShellStlReadAscii, NormalColourAndNumbers)
+{
+    GxShell s;
+    const std::string text = "solid\nfacet normal 0 0 2\nouter loop\nvertex +1.5 1e2 0x10\nvertex 1 0 0\n"
+                             "vertex 0 1 0\nendloop\nendfacet\nfacet normal 0 0 0\nouter loop\nvertex 0 0 0\n"
+                             "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+    const std::string out = LoadText(s, text, GXOK);
+    EXPECT_EQ(out, looksAscii);
+    ASSERT_EQ(s.GetNumPolygon(), 2);
+    const PH first = s.FindNextPolygon(PH());
+    const PH second = s.FindNextPolygon(first);
+    ExpectVec(s.GetNormal(first), 0, 0, 2, 0);   // stored as given
+    ExpectVec(s.GetNormal(second), 0, 0, 0, 0);  // no normal computed
+    EXPECT_EQ(s.GetColor(first), GxWhite());
+    ExpectVec(s.GetVertexPosition(s.GetPolygonVertex(first)[0]), 1.5, 100, 16, 0);
+}
+
+TEST(ShellStlReadAscii, NonFiniteCoordinatesSkipTheFacet)
+{
+    const std::string good = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n";
+    for (const char *bad : {"nan 0 0", "0 inf 0", "0 0 -infinity", "1e999 0 0", "0 x 0"}) {
+        GxShell s;
+        const std::string text = "solid\n" + good + "facet normal 0 0 1\nouter loop\nvertex " + bad +
+                                 "\nvertex 1 0 0\nvertex 0 1 0\nendloop\nfacet normal nan 0 1\nouter loop\n"
+                                 "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 1\nendloop\n";
+        const std::string out = LoadText(s, text, GXOK);
+        EXPECT_EQ(s.GetNumPolygon(), 2) << bad;
+        EXPECT_EQ(s.GetNumVertex(), 4) << bad;
+        EXPECT_NE(out.find("  1 facets skipped: a corner coordinate is not a finite number.\n"), std::string::npos);
+        EXPECT_NE(out.find("  1 facet normals that are not finite numbers were taken as (0,0,0).\n"),
+                  std::string::npos);
+        GxVec3 mn, mx;
+        s.GetBoundingBox(mn, mx);
+        ExpectVec(mn, 0, 0, 0, 0);
+        ExpectVec(mx, 1, 1, 1, 0);
+    }
+}
+
+TEST(ShellStlReadBinary, CountsTrailingBytesAndNaN)
+{
+    const std::vector<float> f1 = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<float> f2 = {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const std::vector<float> fNanCorner = {0, 0, 1, 0, 0, 0, fNaN, 0, 0, 0, 1, 0};
+    const std::vector<float> fNanNormal = {fNaN, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    struct Case {
+        const char *name;
+        std::string bytes;
+        long nPolygon, nVertex;
+        const char *counts;   // the two count lines
+        std::vector<const char *> reports;
+    } cases[] = {
+        {"exact", BinaryStl(2, {f1, f2}), 2, 4, "nPlg in the file 2\nActual           2\n", {}},
+        {"countLarger", BinaryStl(5, {f1, f2}), 2, 4, "nPlg in the file 5\nActual           2\n",
+         {"  The header gives 5 facets, the file holds 2.\n"}},
+        {"countSmaller", BinaryStl(1, {f1, f2}), 2, 4, "nPlg in the file 1\nActual           2\n",
+         {"  The header gives 1 facets, the file holds 2.\n"}},
+        {"countHuge", BinaryStl(0xffffffffu, {f1}), 1, 3, "nPlg in the file 4294967295\nActual           1\n",
+         {"  The header gives 4294967295 facets, the file holds 1.\n"}},
+        {"trailing", BinaryStl(2, {f1, f2}) + std::string(20, '\7'), 2, 4,
+         "nPlg in the file 2\nActual           2\n", {"  20 bytes after the last whole facet are ignored.\n"}},
+        {"nan", BinaryStl(3, {f1, fNanCorner, fNanNormal}), 2, 3, "nPlg in the file 3\nActual           3\n",
+         {"  1 facets skipped: a corner coordinate is not a finite number.\n",
+          "  1 facet normals that are not finite numbers were taken as (0,0,0).\n"}},
+    };
+    for (const Case &c : cases) {
+        GxShell s;
+        const std::string out = LoadText(s, c.bytes, GXOK, c.name);
+        EXPECT_EQ(s.GetNumPolygon(), c.nPolygon) << c.name;
+        EXPECT_EQ(s.GetNumVertex(), c.nVertex) << c.name;
+        EXPECT_NE(out.find(c.counts), std::string::npos) << c.name << ": " << out;
+        EXPECT_EQ(out.find("GxShell::MergeStl()\n") != std::string::npos, !c.reports.empty()) << c.name;
+        for (const char *r : c.reports) {
+            EXPECT_NE(out.find(r), std::string::npos) << c.name << ": " << out;
+        }
+        for (PH h : s.AllPolygon()) {
+            EXPECT_TRUE(std::isfinite(s.GetNormal(h).x())) << c.name;
+        }
+    }
+    GxShell s;
+    const std::string out = LoadText(s, BinaryStl(1, {f1}), GXOK);
+    EXPECT_EQ(out, "It looks like a binary stl.\n1 Polygons\n1/1\nDone!\nnPlg in the file 1\nActual           1\n");
+    ExpectVec(s.GetNormal(s.FindNextPolygon(PH())), 0, 0, 1, 0);
+    EXPECT_EQ(s.GetColor(s.FindNextPolygon(PH())), GxWhite());
+}
+
+TEST(ShellStlReadMerge, CornersWithinToleranceShareAVertex)
+{
+    // The box is half-open: a corner exactly one tolerance above an earlier
+    // vertex reaches it, one exactly below does not.
+    struct Case {
+        const char *corner;
+        long nVertex;
+    } cases[] = {{"0.000005 0.000005 0.000005", 3}, {"0.00001 0 0", 3}, {"-0.00001 0 0", 4}, {"0 0.00002 0", 4}};
+    for (const Case &c : cases) {
+        GxShell s;
+        const std::string text = std::string("solid\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n") +
+                                 "outer loop\nvertex " + c.corner + "\nvertex 0 1 0\nvertex 1 0 0\nendloop\n";
+        LoadText(s, text, GXOK, "tol.stl");
+        EXPECT_EQ(s.GetNumVertex(), c.nVertex) << c.corner;
+    }
+    // Two facets of a cube sharing an edge: four vertices; a facet whose
+    // corners coincide keeps three corners through one vertex.
+    GxShell s;
+    LoadText(s, "solid\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\nouter loop\nvertex 0 0 0\n"
+                "vertex 1 1 0\nvertex 0 1 0\nendloop\nouter loop\nvertex 5 5 5\nvertex 5 5 5\nvertex 5 5 5\nendloop\n",
+             GXOK);
+    EXPECT_EQ(s.GetNumVertex(), 5);
+    EXPECT_EQ(PolygonIds(s), (std::vector<std::vector<long>>{{0, 1, 2}, {0, 2, 3}, {4, 4, 4}}));
+}
+
+TEST(ShellStlReadMerge, MergeTwiceDoublesAndKeepsEarlierItems)
+{
+    const std::string path = TempPath("twice.stl");
+    WriteBytes(path, std::string("solid\n") + asciiFacet);
+    GxTestStillClock clock;
+    GxShell s;
+    const VH before = s.AddVertexH(GxVec3(0, 0, 0));
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(0, 0, 10);
+    s.SetMatrix(m);
+    CaptureStdout();
+    EXPECT_EQ(s.MergeStl(path.c_str()), GXOK);
+    EXPECT_EQ(s.MergeStl(path.c_str()), GXOK);
+    GetCapturedStdout();
+    EXPECT_EQ(s.GetNumVertex(), 7);
+    EXPECT_EQ(s.GetNumPolygon(), 2);
+    EXPECT_EQ(s.GetVertexReferenceCount(before), 0);
+    // Positions and normals are taken in the reported frame.
+    const PH p = s.FindNextPolygon(PH());
+    ExpectVec(s.GetVertexPosition(s.GetPolygonVertex(p)[1]), 1, 0, 0, 0);
+    ExpectVec(s.GetNormal(p), 0, 0, 2, 0);
+    CaptureStdout();
+    EXPECT_EQ(s.LoadStl(path.c_str()), GXOK);
+    GetCapturedStdout();
+    EXPECT_EQ(s.GetNumVertex(), 3);
+    std::remove(path.c_str());
+}
+
+// Each corner must get the vertex that a plain vertex tree of the vertices
+// made so far, in creation order, reports first in its box; corners on a
+// lattice finer than the tolerance give boxes with several vertices.
+TEST(ShellStlReadMerge, ChoiceMatchesTheVertexTreeOnCrowdedCorners)
+{
+    const double t = GxTolerance;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> step(0, 7);
+    for (int order = 0; order < 3; ++order) {
+        std::vector<std::vector<float>> facets;
+        for (int i = 0; i < 1500; ++i) {
+            std::vector<float> f = {0, 0, 1};
+            for (int k = 0; k < 9; ++k) {
+                f.push_back(static_cast<float>(1.0 + step(rng) * 0.6 * t));
+            }
+            facets.push_back(f);
+        }
+        if (order == 1) {   // sorted: the tree degenerates into long paths
+            std::sort(facets.begin(), facets.end());
+        } else if (order == 2) {
+            std::sort(facets.begin(), facets.end(), std::greater<std::vector<float>>());
+        }
+        Gx3dTree<long> tree;
+        long nVertex = 0;
+        std::vector<std::vector<long>> expected;
+        for (const std::vector<float> &f : facets) {
+            std::vector<long> ids;
+            for (int c = 0; c < 3; ++c) {
+                const GxVec3 p(f[3 + 3 * c], f[4 + 3 * c], f[5 + 3 * c]);
+                GxArray<long, 8> found;
+                tree.MakeItemList(found, p - GxVec3(t, t, t), p + GxVec3(t, t, t));
+                if (found.GetN() > 0) {
+                    ids.push_back(found[0]);
+                } else {
+                    tree.AddPoint(p, nVertex);
+                    ids.push_back(nVertex++);
+                }
+            }
+            expected.push_back(ids);
+        }
+        GxShell s;
+        LoadText(s, BinaryStl(static_cast<unsigned int>(facets.size()), facets), GXOK);
+        EXPECT_EQ(s.GetNumVertex(), nVertex) << order;
+        EXPECT_EQ(PolygonIds(s), expected) << order;
+    }
+}
+
+TEST(ShellStlReadMerge, GridRoundTrip)
+{
+    const int nx = 7, ny = 5;
+    GxShell grid;
+    std::vector<VH> v;
+    for (int j = 0; j < ny; ++j) {
+        for (int k = 0; k < nx; ++k) {
+            v.push_back(grid.AddVertexH(GxVec3(k * 0.5, j * 0.25, std::sin(j + k))));
+        }
+    }
+    for (int j = 0; j + 1 < ny; ++j) {
+        for (int k = 0; k + 1 < nx; ++k) {
+            const VH a = v[j * nx + k], b = v[j * nx + k + 1], c = v[(j + 1) * nx + k + 1], d = v[(j + 1) * nx + k];
+            const VH t1[3] = {a, b, c}, t2[3] = {a, c, d};
+            grid.AddPolygonH(3, t1);
+            grid.AddPolygonH(3, t2);
+        }
+    }
+    for (bool binary : {false, true}) {
+        const std::string path = TempPath(binary ? "grid.bin.stl" : "grid.stl");
+        ASSERT_EQ(binary ? grid.SaveBinStl(path.c_str(), nullptr) : grid.SaveStl(path.c_str(), nullptr), GXOK);
+        GxTestStillClock clock;
+        GxShell back;
+        CaptureStdout();
+        EXPECT_EQ(back.LoadStl(path.c_str()), GXOK);
+        GetCapturedStdout();
+        std::remove(path.c_str());
+        EXPECT_EQ(back.GetNumVertex(), nx * ny);
+        EXPECT_EQ(back.GetNumPolygon(), 2 * (nx - 1) * (ny - 1));
+        // Facet by facet, the corners lie where the grid's were.
+        PH g = grid.FindNextPolygon(PH());
+        for (PH h : back.AllPolygon()) {
+            const GxArray<GxVec3, 4> a = back.GetPolygonVertexPosition(h), b = grid.GetPolygonVertexPosition(g);
+            ASSERT_EQ(a.GetN(), 3);
+            for (int i = 0; i < 3; ++i) {
+                ExpectVec(a[i], b[i].x(), b[i].y(), b[i].z(), 1e-6);
+            }
+            g = grid.FindNextPolygon(g);
+        }
     }
 }

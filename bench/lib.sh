@@ -1,0 +1,21 @@
+# lib.sh -- helpers shared by the benchmark scripts (sourced, not run).
+
+# Installs GNU time when missing: it gives the peak memory figure.
+require_gnu_time()
+{
+    if [ ! -x /usr/bin/time ]; then
+        apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y time
+    fi
+}
+
+# Runs the command under GNU time; sets secs (wall seconds) and rss_mb
+# (peak resident memory in MB). The command's own output is discarded.
+measure()
+{
+    _report=$(mktemp)
+    /usr/bin/time -v -o "$_report" "$@" > /dev/null 2>&1
+    secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$_report" |
+        awk -F: '{ s = 0; for (k = 1; k <= NF; k++) s = s * 60 + $k; printf "%.2f", s }')
+    rss_mb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$_report" | awk '{ printf "%.1f", $1 / 1024 }')
+    rm -f "$_report"
+}

@@ -1,0 +1,419 @@
+// gxshellstl_merge.cpp -- the corner merger of STL reading: a hash grid for
+// the points in a tolerance box, and the report order of the k-d tree that
+// the points would form in creation order, found without building it.
+#include "gxshellstl_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Cell numbers are clamped to +-cellLimit so that any double maps to one.
+const double cellLimit = 1125899906842624.0; // 2^50
+// Cell boundaries are shifted off the round numbers (by this fraction of a
+// cell), so that points on a regular grid do not all lie at a boundary.
+const double cellShift = 0.3819660112501051;
+// A point whose reach spans more cells than this on an axis (only when a
+// bound overflows) is scanned by every query instead.
+const std::int64_t maxCellSpan = 4;
+const double inf = std::numeric_limits<double>::infinity();
+
+// A point lies in the box when lo <= x < hi on every axis; NaN never does.
+bool InBox(const GxVec3 &x, const double lo[3], const double hi[3])
+{
+    return lo[0] <= x.x() && x.x() < hi[0] && lo[1] <= x.y() && x.y() < hi[1] && lo[2] <= x.z() && x.z() < hi[2];
+}
+
+std::uint64_t CellHash(std::int64_t i, std::int64_t j, std::int64_t k)
+{
+    std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9e3779b97f4a7c15ULL ^
+                      static_cast<std::uint64_t>(j) * 0xc2b2ae3d27d4eb4fULL ^
+                      static_cast<std::uint64_t>(k) * 0x165667b19e3779f9ULL;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
+
+std::size_t PowerOfTwoAtLeast(double n)
+{
+    std::size_t size = 1024;
+    while (static_cast<double>(size) < n && size < (static_cast<std::size_t>(1) << 40)) {
+        size *= 2;
+    }
+    return size;
+}
+
+} // namespace
+
+GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), gridOk(false), inv(0.0), nUsed(0)
+{
+    const double edge = 16.0 * std::fabs(tol);
+    if (std::isfinite(edge) && edge > 0.0) {
+        inv = 1.0 / edge;
+        gridOk = std::isfinite(inv) && inv > 0.0;
+    }
+    if (gridOk) {
+        // About two cells per point, at most three quarters of the slots
+        // in use.
+        const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
+        slots.resize(PowerOfTwoAtLeast(2.7 * expected));
+        for (Slot &s : slots) {
+            s.head = -1;
+        }
+        entries.reserve(static_cast<std::size_t>(2.0 * expected));
+    }
+}
+
+std::int64_t GxStlCornerMerger::Cell(double x) const
+{
+    double c = std::floor(x * inv + cellShift);
+    if (!(c >= -cellLimit)) {
+        c = -cellLimit;
+    }
+    if (c > cellLimit) {
+        c = cellLimit;
+    }
+    return static_cast<std::int64_t>(c);
+}
+
+std::size_t GxStlCornerMerger::SlotOf(std::uint64_t hash) const
+{
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (slots[i].head >= 0 && slots[i].hash != hash) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void GxStlCornerMerger::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.resize(old.size() * 2);
+    for (Slot &s : slots) {
+        s.head = -1;
+    }
+    for (const Slot &s : old) {
+        if (s.head >= 0) {
+            slots[SlotOf(s.hash)] = s;
+        }
+    }
+}
+
+// The box of the tree query: the corners p - (t,t,t) and p + (t,t,t) put in
+// order axis by axis.
+void GxStlCornerMerger::Box(const GxVec3 &p, double lo[3], double hi[3]) const
+{
+    for (int a = 0; a < 3; ++a) {
+        const double c1 = p[a] - t;
+        const double c2 = p[a] + t;
+        lo[a] = c1 < c2 ? c1 : c2;
+        hi[a] = c1 > c2 ? c1 : c2;
+    }
+}
+
+void GxStlCornerMerger::Find(const GxVec3 &p, std::vector<int> &found) const
+{
+    found.clear();
+    double lo[3], hi[3];
+    Box(p, lo, hi);
+    if (!(lo[0] < hi[0] && lo[1] < hi[1] && lo[2] < hi[2])) {
+        return; // empty or NaN box
+    }
+    for (int i : wide) {
+        if (InBox(pos[i], lo, hi)) {
+            found.push_back(i);
+        }
+    }
+    if (gridOk) {
+        const Slot &s = slots[SlotOf(CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z())))];
+        for (int e = s.head; e >= 0; e = entries[e].next) {
+            if (InBox(entries[e].p, lo, hi)) {
+                found.push_back(entries[e].point);
+            }
+        }
+    }
+    if (found.size() > 1) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+}
+
+void GxStlCornerMerger::Prefetch(const GxVec3 &p, int stage) const
+{
+    if (!gridOk) {
+        return;
+    }
+    const std::uint64_t h = CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z()));
+    const Slot &s = slots[static_cast<std::size_t>(h) & (slots.size() - 1)];
+    if (stage == 0) {
+        __builtin_prefetch(&s);
+    } else if (s.head >= 0 && s.hash == h) {
+        __builtin_prefetch(&entries[s.head]);
+    }
+}
+
+// A box of half-width t holds a point only when the box's centre lies within
+// 2t of it on every axis (the rounding of p - t and p + t moves a bound by at
+// most t while the box is not empty), so the point is listed in every cell
+// that meets its 2t reach, the reach widened outward by one step of rounding.
+int GxStlCornerMerger::AddPoint(const GxVec3 &p)
+{
+    const int id = static_cast<int>(pos.size());
+    pos.push_back(p);
+    if (std::isnan(p.x()) || std::isnan(p.y()) || std::isnan(p.z())) {
+        return id; // never inside any box
+    }
+    std::int64_t k0[3], k1[3];
+    bool scan = !gridOk;
+    const double reach = 2.0 * std::fabs(t);
+    for (int a = 0; a < 3 && !scan; ++a) {
+        k0[a] = Cell(std::nextafter(p[a] - reach, -inf));
+        k1[a] = Cell(std::nextafter(p[a] + reach, inf));
+        scan = k1[a] - k0[a] > maxCellSpan;
+    }
+    if (scan) {
+        wide.push_back(id);
+        return id;
+    }
+    std::int64_t k[3];
+    for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
+        for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
+            for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
+                if ((nUsed + 1) * 4 > slots.size() * 3) {
+                    Grow();
+                }
+                const std::uint64_t h = CellHash(k[0], k[1], k[2]);
+                Slot &s = slots[SlotOf(h)];
+                if (s.head < 0) {
+                    s.hash = h;
+                    ++nUsed;
+                }
+                entries.push_back(Entry{p, id, s.head});
+                s.head = static_cast<int>(entries.size()) - 1;
+            }
+        }
+    }
+    return id;
+}
+
+long GxStlCornerMerger::AddAmbiguous(const std::vector<int> &found)
+{
+    ambiguousStart.push_back(static_cast<int>(ambiguousList.size()));
+    ambiguousList.insert(ambiguousList.end(), found.begin(), found.end());
+    return static_cast<long>(ambiguousStart.size()) - 1;
+}
+
+// ---------------------------------------------------------------- tree order
+
+namespace {
+
+// Coordinates as keys of one total order: NaN, which goes right at every
+// node, sorts with +infinity. A cell of the tree is then lo <= key < hi per
+// axis (hi only where a left turn bounded it).
+double Key(double x)
+{
+    return std::isnan(x) ? inf : x;
+}
+
+// A balanced static k-d tree over the points that answers "the smallest
+// point number still present in a box"; points are removed as the tree walk
+// assigns them.
+class EarliestInBox {
+public:
+    explicit EarliestInBox(const std::vector<GxVec3> &p) : key(p.size()), perm(p.size())
+    {
+        const int n = static_cast<int>(p.size());
+        for (int i = 0; i < n; ++i) {
+            key[i] = GxVec3(Key(p[i].x()), Key(p[i].y()), Key(p[i].z()));
+            perm[i] = i;
+        }
+        at.resize(n);
+        lc.assign(n, -1);
+        rc.assign(n, -1);
+        up.assign(n, -1);
+        mn.resize(n);
+        mx.resize(n);
+        minId.resize(n);
+        gone.assign(n, 0);
+        root = Build(0, n, 0, -1);
+    }
+
+    // The smallest point number present in the cell, -1 when none.
+    int Earliest(const double lo[3], const double hi[3], const bool hiSet[3]) const
+    {
+        int best = none;
+        int stack[128];
+        int top = 0;
+        if (root >= 0) {
+            stack[top++] = root;
+        }
+        while (top > 0) {
+            const int m = stack[--top];
+            if (minId[m] >= best || Disjoint(m, lo, hi, hiSet)) {
+                continue;
+            }
+            const int id = perm[m];
+            if (present(id) && id < best && Inside(key[id], lo, hi, hiSet)) {
+                best = id;
+            }
+            const int l = lc[m], r = rc[m];
+            // The child holding the smaller numbers is searched first.
+            const bool leftFirst = l >= 0 && (r < 0 || minId[l] <= minId[r]);
+            if (leftFirst) {
+                if (r >= 0) stack[top++] = r;
+                stack[top++] = l;
+            } else {
+                if (l >= 0) stack[top++] = l;
+                if (r >= 0) stack[top++] = r;
+            }
+        }
+        return best == none ? -1 : best;
+    }
+
+    // Takes the point out of later answers.
+    void Remove(int id)
+    {
+        gone[id] = 1;
+        for (int m = at[id]; m >= 0; m = up[m]) {
+            int v = present(perm[m]) ? perm[m] : none;
+            if (lc[m] >= 0 && minId[lc[m]] < v) v = minId[lc[m]];
+            if (rc[m] >= 0 && minId[rc[m]] < v) v = minId[rc[m]];
+            if (v == minId[m]) {
+                break;
+            }
+            minId[m] = v;
+        }
+    }
+
+private:
+    static const int none = std::numeric_limits<int>::max();
+    std::vector<GxVec3> key;
+    std::vector<int> perm, at, lc, rc, up, minId;
+    std::vector<GxVec3> mn, mx;
+    std::vector<char> gone;
+    int root;
+
+    bool present(int id) const { return !gone[id]; }
+
+    static bool Inside(const GxVec3 &k, const double lo[3], const double hi[3], const bool hiSet[3])
+    {
+        for (int a = 0; a < 3; ++a) {
+            if (!(k[a] >= lo[a]) || (hiSet[a] && !(k[a] < hi[a]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Disjoint(int m, const double lo[3], const double hi[3], const bool hiSet[3]) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            if (mx[m][a] < lo[a] || (hiSet[a] && mn[m][a] >= hi[a])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The subtree of perm[b, e) split on axis, under parent; its root index.
+    // The depth is logarithmic, so plain recursion is safe.
+    int Build(int b, int e, int axis, int parent)
+    {
+        if (b >= e) {
+            return -1;
+        }
+        const int m = b + (e - b) / 2;
+        std::nth_element(perm.begin() + b, perm.begin() + m, perm.begin() + e,
+                         [this, axis](int i, int j) { return key[i][axis] < key[j][axis]; });
+        at[perm[m]] = m;
+        up[m] = parent;
+        lc[m] = Build(b, m, (axis + 1) % 3, m);
+        rc[m] = Build(m + 1, e, (axis + 1) % 3, m);
+        mn[m] = key[perm[m]];
+        mx[m] = key[perm[m]];
+        minId[m] = perm[m];
+        for (int c : {lc[m], rc[m]}) {
+            if (c < 0) {
+                continue;
+            }
+            for (int a = 0; a < 3; ++a) {
+                mn[m][a] = std::min(mn[m][a], mn[c][a]);
+                mx[m][a] = std::max(mx[m][a], mx[c][a]);
+            }
+            minId[m] = std::min(minId[m], minId[c]);
+        }
+        return m;
+    }
+};
+
+// A cell of the tree: per axis lo <= key, and key < hi where hiSet.
+struct TreeCell {
+    double lo[3], hi[3];
+    bool hiSet[3];
+    long depth;
+};
+
+} // namespace
+
+// The tree inserts each point below the first one of its cell: the node of
+// a cell is the earliest point in it, and a node splits its cell on axis
+// depth mod 3 into "coordinate < split" (left) and the rest (right). Walking
+// the cells node, right, left gives the report order, whatever the shape.
+void GxStlCornerMerger::Resolve(std::vector<int> &choice) const
+{
+    choice.clear();
+    const int n = static_cast<int>(pos.size());
+    std::vector<int> rank(n, -1);
+    EarliestInBox index(pos);
+    std::vector<TreeCell> stack;
+    TreeCell all;
+    for (int a = 0; a < 3; ++a) {
+        all.lo[a] = -inf;
+        all.hi[a] = inf;
+        all.hiSet[a] = false;
+    }
+    all.depth = 0;
+    stack.push_back(all);
+    int nextRank = 0;
+    while (!stack.empty()) {
+        const TreeCell c = stack.back();
+        stack.pop_back();
+        const int w = index.Earliest(c.lo, c.hi, c.hiSet);
+        if (w < 0) {
+            continue;
+        }
+        rank[w] = nextRank++;
+        index.Remove(w);
+        const int a = static_cast<int>(c.depth % 3);
+        const double split = pos[w][a];
+        if (!std::isnan(split)) {
+            // Nothing goes left of a NaN split.
+            TreeCell left = c;
+            left.hi[a] = c.hiSet[a] ? std::min(c.hi[a], split) : split;
+            left.hiSet[a] = true;
+            left.depth = c.depth + 1;
+            stack.push_back(left);
+        }
+        TreeCell right = c;
+        if (!std::isnan(split)) {
+            right.lo[a] = std::max(c.lo[a], split);
+        }
+        right.depth = c.depth + 1;
+        stack.push_back(right);
+    }
+    const long nAmb = NumAmbiguous();
+    choice.resize(nAmb);
+    for (long k = 0; k < nAmb; ++k) {
+        const int b = ambiguousStart[k];
+        const int e = k + 1 < nAmb ? ambiguousStart[k + 1] : static_cast<int>(ambiguousList.size());
+        int best = ambiguousList[b];
+        for (int i = b + 1; i < e; ++i) {
+            if (rank[ambiguousList[i]] < rank[best]) {
+                best = ambiguousList[i];
+            }
+        }
+        choice[k] = best;
+    }
+}

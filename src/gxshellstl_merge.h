@@ -1,0 +1,76 @@
+// gxshellstl_merge.h -- the corner merger of STL reading: gives each corner
+// of a file the vertex that an unbalanced k-d tree of the vertices made so far
+// (in creation order) would report first in the corner's half-open tolerance
+// box, or a new vertex when the box holds none, without building that tree.
+#ifndef GXSHELLSTL_MERGE_H
+#define GXSHELLSTL_MERGE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "gxgeometry.h"
+
+// Index of the points created by one reading. Which points exist does not
+// depend on which of several candidates a corner takes, so a hash grid
+// answers "is there a point in the box" exactly. When a box holds two or
+// more points, the one the tree reports first depends on the tree's shape;
+// the corner keeps its first candidate for now and the choice is settled
+// by Resolve, which walks the tree's cells once for all such corners.
+class GxStlCornerMerger {
+public:
+    // Box half-width t (GxTolerance at the start of the reading); about
+    // expectedPoints points are expected (only a sizing hint).
+    GxStlCornerMerger(double t, long expectedPoints);
+
+    // The candidates of the box around p, in creation order, into found.
+    void Find(const GxVec3 &p, std::vector<int> &found) const;
+    // Hints that the cell of p will be read soon: stage 0 fetches its slot,
+    // stage 1 (a little later) its first entry. Changes nothing.
+    void Prefetch(const GxVec3 &p, int stage) const;
+    // Records a new point at p; returns its number (creation order).
+    int AddPoint(const GxVec3 &p);
+    // Records that a corner had the candidates found (two or more) and gets
+    // the ticket under which Resolve answers for it.
+    long AddAmbiguous(const std::vector<int> &found);
+    long NumAmbiguous() const { return static_cast<long>(ambiguousStart.size()); }
+    // For every recorded corner, the candidate the tree reports first.
+    void Resolve(std::vector<int> &choice) const;
+    long NumPoint() const { return static_cast<long>(pos.size()); }
+
+private:
+    // A grid cell, found by the hash of its three numbers; cells whose
+    // hashes coincide share one list, which the exact box test sorts out.
+    struct Slot {
+        std::uint64_t hash;
+        int head; // first entry of the cell, -1 for a free slot
+    };
+    // A point listed in one of the cells its reach touches.
+    struct Entry {
+        GxVec3 p;
+        int point;
+        int next; // next entry of the same cell, -1 at the end
+    };
+
+    double t;
+    // Grid of cell edge 16t. Each point is listed in every cell that a
+    // corner whose box holds it can lie in, so a query reads one cell.
+    // gridOk is false when the edge or its inverse is not a usable finite
+    // number; then, like points whose reach overflows, all points are
+    // listed in `wide` and scanned by every query.
+    bool gridOk;
+    double inv;
+    std::vector<GxVec3> pos;
+    std::vector<Entry> entries;
+    std::vector<Slot> slots; // open addressing, power-of-two size
+    std::size_t nUsed;
+    std::vector<int> wide;
+    std::vector<int> ambiguousStart; // start of each corner's candidates
+    std::vector<int> ambiguousList;
+
+    std::int64_t Cell(double x) const;
+    std::size_t SlotOf(std::uint64_t hash) const;
+    void Grow();
+    void Box(const GxVec3 &p, double lo[3], double hi[3]) const;
+};
+
+#endif
