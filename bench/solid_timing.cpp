@@ -3,6 +3,7 @@
 // triangle soup through a lattice, and the collision test of two
 // interpenetrating spheres. Prints one line per stage with its seconds and
 // what it found.
+// Run by bench/solid.sh.
 // Usage: solid_timing octree <triangles> <depth>
 //        solid_timing merge <triangles>
 //        solid_timing collision <triangles per sphere>
