@@ -19,3 +19,19 @@ measure()
     rss_mb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$_report" | awk '{ printf "%.1f", $1 / 1024 }')
     rm -f "$_report"
 }
+
+# Sets prog to $2 when given, else to the bench helper named $1 in
+# build/bin or build/release/bin (under the directory $here); exits with a
+# hint to build it when it is not there.
+find_bench_program()
+{
+    prog=${2:-}
+    if [ -z "$prog" ]; then
+        prog=$here/build/release/bin/$1
+        [ -x "$prog" ] || prog=$here/build/bin/$1
+    fi
+    if [ ! -x "$prog" ]; then
+        echo "$1 not found at $prog; build first (scripts/demo)" >&2
+        exit 1
+    fi
+}

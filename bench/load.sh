@@ -3,21 +3,13 @@
 # 300k and 1M facets, ASCII and binary, facets in row order and shuffled;
 # prints wall seconds and peak memory of each load.
 # Usage: bench/load.sh [path/to/stlload]
-#   (default build/bin/stlload, else build/release/bin/stlload; build with
-#   -DCMAKE_BUILD_TYPE=Release for meaningful numbers)
+#   (default build/release/bin/stlload, the Release build of scripts/demo,
+#   else build/bin/stlload)
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-prog=${1:-}
-if [ -z "$prog" ]; then
-    prog=$here/build/bin/stlload
-    [ -x "$prog" ] || prog=$here/build/release/bin/stlload
-fi
-if [ ! -x "$prog" ]; then
-    echo "stlload not found at $prog; build first (cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target stlload)" >&2
-    exit 1
-fi
 . "$here/bench/lib.sh"
+find_bench_program stlload "${1:-}"
 require_gnu_time
 
 work=$(mktemp -d)

@@ -1,11 +1,12 @@
 // gxhash_multi.h -- the multi hash table from a key of a fixed number of
-// unsigned words to an array of values. Included through gxhash.h.
+// unsigned words to an array of values. Also included through gxhash.h.
 #ifndef GXHASH_MULTI_H
 #define GXHASH_MULTI_H
 
 #include <utility>
 
 #include "gxarray.h"
+#include "gxhash_base.h"
 #include "gxprintf.h"
 
 // Key handling shared by fixed-length-key tables: ordering, summing and
@@ -186,12 +187,21 @@ public:
             GxErrOut("  Objective not found.\n");
             return GXERR;
         }
-        ValueArray &values = buckets[b][i].values;
-        values.DeleteBySwapping(at);
-        if (values.GetN() == 0)
-            buckets[b].DeleteBySwapping(static_cast<SizeType>(i));
-        --nElem;
-        CheckAutoResizingShrink();
+        RemoveValue(b, i, at);
+        return GXOK;
+    }
+
+    // Removes the value at position `at` of the (ordered) key's values as
+    // DeleteElement does (the last value takes its place, the entry goes
+    // with its last value, then the shrink rule), for a caller that already
+    // knows where the value is; GXERR, silently, when there is no such key
+    // or position.
+    GXRESULT DeleteValueAt(const unsigned int key[], SizeType at)
+    {
+        long b, i;
+        if (FindEntryIndex(b, i, KeyLength, key) != GXOK || at < 0 || at >= buckets[b][i].values.GetN())
+            return GXERR;
+        RemoveValue(b, i, at);
         return GXOK;
     }
 
@@ -299,6 +309,16 @@ private:
         }
         this->OrderKey(ordered, key);
         return true;
+    }
+
+    void RemoveValue(long b, long i, SizeType at)
+    {
+        ValueArray &values = buckets[b][i].values;
+        values.DeleteBySwapping(at);
+        if (values.GetN() == 0)
+            buckets[b].DeleteBySwapping(static_cast<SizeType>(i));
+        --nElem;
+        CheckAutoResizingShrink();
     }
 
     static SizeType IndexOfValue(const ValueArray &values, const T &value)

@@ -3,6 +3,7 @@
 // mapping, freezing and the cached bounding box.
 #include "gxshell.h"
 
+#include "gxshellsearch.h"
 #include "gxwizard.h"
 
 namespace {
@@ -61,6 +62,18 @@ void VertexHandlesFromIds(GxArray<GxShellVertexHandle, 16> &list, const GxShell 
     for (long i = 0; i < n; ++i) {
         list[i] = shl.GetVertexHandleFromId(id[i]);
     }
+}
+
+// The colour of a new polygon record, grey, built once: Initialize runs for
+// every record constructed and again for every record handed out.
+const GxColor &NewPolygonColor()
+{
+    static const GxColor grey = [] {
+        GxColor c;
+        c.SetIntRGBA(128, 128, 128, 255);
+        return c;
+    }();
+    return grey;
 }
 
 } // namespace
@@ -184,7 +197,7 @@ void GxShellPolygon::Initialize()
     GxShellItem::Initialize();
     vertexList.Set(0, nullptr);
     normal.Set(0.0, 0.0, 0.0);
-    color.SetIntRGBA(128, 128, 128, 255);
+    color = NewPolygonColor();
 }
 
 GXRESULT GxShellPolygon::SetNormal(const GxVec3 &n)
@@ -300,6 +313,9 @@ GxShell::GxShell(const GxShell &other) : GxHasTextMetaData(), vtxMapping(16), ma
 
 GxShell::~GxShell()
 {
+    if (searchTable) {
+        DetachSearchTable();
+    }
     ReleaseAllSlots();
 }
 
@@ -331,6 +347,7 @@ void GxShell::CommonInitialization()
     matrixIsSet = GXFALSE;
     mat.Initialize();
     readSrfVar = nullptr;
+    searchTable = nullptr;
     trustPolygonNormal = GXFALSE;
 }
 
@@ -348,10 +365,9 @@ GxShell &GxShell::CopyFrom(const GxShell &src)
     CleanUp();
     for (GxShellVertexHandle sh : src.AllVertex()) {
         const GxShellVertex *sv = src.vtx[sh];
-        const GxShellVertexHandle h = CreateVertex();
-        GxShellVertex *v = vtx[h];
-        v->SetPosition(sv->position);
-        v->CopyAttribute(*sv);
+        if (GxShellVertex *v = vtx[AddStoredVertex(sv->position)]) {
+            v->CopyAttribute(*sv);
+        }
     }
     Encache();
     GxArray<GxShellVertexHandle, 16> list;
@@ -388,6 +404,13 @@ void GxShell::CleanUp()
     }
     vtx.CleanUp();
     frozenPolygonVertexKeys.clear();
+    if (GxShellSearchTable *table = searchTable) {
+        // Emptied while unbound (an attached table refuses to be emptied),
+        // then attached again: it stays attached and empty.
+        DetachSearchTable();
+        table->Prepare();
+        AttachSearchTable(table);
+    }
     RewindSearchKey();
     bbxIsValid = GXFALSE;
     vtxMapping.PrepareTable();
@@ -858,14 +881,26 @@ GxShellPolygonHandle GxShell::CreatePolygon()
     return h;
 }
 
-GxShellVertexHandle GxShell::AddVertexH(const GxVec3 &p)
+GxShellVertexHandle GxShell::AddStoredVertex(const GxVec3 &stored)
 {
     const GxShellVertexHandle h = CreateVertex();
     if (IsNullHandle(h)) {
         GxErrOut("GxShell::AddVertex\nLowMemoryWarning\n");
         return h;
     }
-    vtx[h]->SetPosition(StorePosition(p));
+    vtx[h]->SetPosition(stored);
+    if (searchTable) {
+        searchTable->AddVertex(*this, h);
+    }
+    return h;
+}
+
+GxShellVertexHandle GxShell::AddVertexH(const GxVec3 &p)
+{
+    const GxShellVertexHandle h = AddStoredVertex(StorePosition(p));
+    if (IsNullHandle(h)) {
+        return h;
+    }
     if (bbxIsValid == GXTRUE) {
         GxBoundingBoxMaker3 box;
         box.Begin(bbxMin);
@@ -925,6 +960,9 @@ GxShellPolygonHandle GxShell::AddPolygonH(long n, const GxShellVertexHandle vtHd
     GxShellPolygon *p = plg[h];
     p->SetVertexList(n, vtHd);
     TakeReferences(*p);
+    if (searchTable) {
+        searchTable->AddPolygon(*this, h);
+    }
     return h;
 }
 
@@ -988,9 +1026,15 @@ GXRESULT GxShell::ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShell
     if (!p || CheckVertexHandles(n, vtHd) != GXOK) {
         return GXERR;
     }
+    if (searchTable) {
+        searchTable->DeletePolygon(*this, plHd);
+    }
     ReleaseReferences(*p);
     p->SetVertexList(n, vtHd);
     TakeReferences(*p);
+    if (searchTable) {
+        searchTable->AddPolygon(*this, plHd);
+    }
     return GXOK;
 }
 
@@ -1061,6 +1105,9 @@ GXRESULT GxShell::DeleteVertex(GxShellVertexHandle vtHd)
         GxErrOut("GxShell::DeleteVertex\n  Tried to delete a Vertex in use\n");
         return GXERR;
     }
+    if (searchTable) {
+        searchTable->DeleteVertex(*this, vtHd);
+    }
     DetachSpecialAttributeBeforeDeletingVertex(*v);
     vtx.Delete(vtHd);
     bbxIsValid = GXFALSE;
@@ -1079,6 +1126,9 @@ GXRESULT GxShell::DeletePolygon(GxShellPolygonHandle plHd)
         return GXERR;
     }
     ReleaseReferences(*p);
+    if (searchTable) {
+        searchTable->DeletePolygon(*this, plHd);
+    }
     DetachSpecialAttributeBeforeDeletingPolygon(*p);
     plg.Delete(plHd);
     return GXOK;
@@ -1205,6 +1255,9 @@ GXRESULT GxShell::FreezeVertex(GxShellVertexHandle vtHd)
         GxErrOut("GxShell::FreezeVertex\n  Tried to delete a Vertex in use\n");
         return GXERR;
     }
+    if (searchTable) {
+        searchTable->DeleteVertex(*this, vtHd);
+    }
     vtx.Freeze(vtHd);
     bbxIsValid = GXFALSE;
     return GXOK;
@@ -1217,6 +1270,9 @@ GXRESULT GxShell::FreezePolygon(GxShellPolygonHandle plHd)
         return GXERR;
     }
     ReleaseReferences(*p);
+    if (searchTable) {
+        searchTable->DeletePolygon(*this, plHd);
+    }
     std::vector<unsigned int> &keys = frozenPolygonVertexKeys[plHd.GetRawIndex()];
     keys.resize(static_cast<size_t>(p->GetNumVertex()));
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -1237,6 +1293,9 @@ GXRESULT GxShell::MeltVertex(GxShellVertexHandle vtHd)
         return GXERR;
     }
     vtx.Melt(vtHd);
+    if (searchTable) {
+        searchTable->AddVertex(*this, vtHd);
+    }
     bbxIsValid = GXFALSE;
     return GXOK;
 }
@@ -1270,6 +1329,9 @@ GXRESULT GxShell::MeltPolygon(GxShellPolygonHandle plHd)
     }
     plg.Melt(plHd);
     TakeReferences(*plg[plHd]);
+    if (searchTable) {
+        searchTable->AddPolygon(*this, plHd);
+    }
     return GXOK;
 }
 

@@ -27,6 +27,7 @@ class GxShellPolygonStore;
 class GxShellEdgeStore;
 class GxShellLattice;
 class GxShellOctree;
+class GxShellSearchTable;
 
 // Opaque per-item payload that a class derived from GxShell may hang on its
 // vertices and polygons; the records only keep the pointer.
@@ -269,6 +270,9 @@ protected:
     mutable GxShellVertexHandle vtxPtr;
     GxEditArray<GxShellPolygon, 8> plg;
     mutable GxShellPolygonHandle plgPtr;
+    // The attached topology table (not owned), null when none; attaching
+    // does not change the mesh, so it is changed through const members.
+    mutable GxShellSearchTable *searchTable;
     unsigned int searchKeySeed;
     GXBOOL trustPolygonNormal;
     GxShellReadSrfVariable *readSrfVar;
@@ -305,6 +309,19 @@ public:
     GXBOOL TrustPolygonNormal() const { return trustPolygonNormal; }
     static void CleanUpVertexPolygonStore() {}
     void CollectGarbage() const {}
+
+    // ---- search table ----
+    // Attaches an unbound table: it is emptied, bound to this shell, sized
+    // for it and filled with every alive vertex and polygon, and from then
+    // on kept in step with every edit. GXERR (with a message) while a table
+    // is attached, or when the table is still bound to another shell; GXERR
+    // silently for null.
+    GXRESULT AttachSearchTable(GxShellSearchTable *table) const;
+    // Unbinds the attached table, keeping its contents; GXERR with a
+    // message when none is attached.
+    GXRESULT DetachSearchTable() const;
+    // The attached table, or null.
+    GxShellSearchTable *GetSearchTable() const { return searchTable; }
 
     // ---- hooks for derived classes; the shell's own do nothing ----
     virtual GXRESULT AttachSpecialAttributeToNewVertex(GxShellVertex &vtx, GxShellVertexHandle vtHd);
@@ -456,7 +473,9 @@ public:
     // hook ran; its handle (null only when memory ran out).
     GxShellVertexHandle CreateVertex();
     GxShellPolygonHandle CreatePolygon();
-    // Adds a vertex at p (reported frame); grows a valid cached box.
+    // Adds a vertex at p (reported frame); grows a valid cached box. (The
+    // bare CreateVertex and CreatePolygon are not told to a search table;
+    // the adds are.)
     GxShellVertexHandle AddVertexH(const GxVec3 &p);
     // The same, returning the new vertex's id.
     int AddVertex(const GxVec3 &p);
@@ -725,6 +744,9 @@ protected:
     GxVec3 StoreNormal(const GxVec3 &reported) const { return Stored(reported, 0.0); }
     // GXOK when every handle names an alive vertex (message otherwise).
     GXRESULT CheckVertexHandles(long n, const GxShellVertexHandle vtHd[]);
+    // A new vertex at a position already in the stored frame, told to the
+    // search table; the box is left to the caller.
+    GxShellVertexHandle AddStoredVertex(const GxVec3 &stored);
     void ReleaseReferences(const GxShellPolygon &p);
     void TakeReferences(const GxShellPolygon &p);
     // The walking steps by handle kind, for ItemEnumerator.

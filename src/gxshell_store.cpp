@@ -2,6 +2,7 @@
 // the box of a list of shell vertices.
 #include "gxshell_store.h"
 
+#include "gxshellsearch.h"
 #include "gxwizard.h"
 
 namespace {
@@ -16,9 +17,41 @@ void ReportNoShell(const char *operation)
     GxErrOut("%s", msgNoShell);
 }
 
+// The item that has the key now, through the search table of the shell;
+// null without a shell or a table.
+GxShellVertexHandle ItemOfKey(const GxShell &shl, const GxShellSearchTable &table, unsigned int key,
+                              GxShellVertexHandle)
+{
+    return table.FindVertex(shl, key);
+}
+
+GxShellPolygonHandle ItemOfKey(const GxShell &shl, const GxShellSearchTable &table, unsigned int key,
+                               GxShellPolygonHandle)
+{
+    return table.FindPolygon(shl, key);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- items
+
+template <class H>
+H GxShellItemStore<H>::const_iterator::operator*() const
+{
+    const GxShell *shl = store->shell;
+    const GxShellSearchTable *table = shl ? shl->GetSearchTable() : nullptr;
+    return table ? ItemOfKey(*shl, *table, *it, H()) : H();
+}
+
+template <class H>
+GxArray<H, 1> GxShellItemStore<H>::GetArray() const
+{
+    GxArray<H, 1> items;
+    for (H h : *this) {
+        items.Append(h);
+    }
+    return items;
+}
 
 template <class H>
 GXRESULT GxShellItemStore<H>::Add(H hd)

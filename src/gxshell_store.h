@@ -44,6 +44,27 @@ public:
     // GXTRUE when the item's key is present; GXFALSE otherwise and (with a
     // message) when no shell is bound.
     GXBOOL IsIncluded(H hd) const;
+
+    // Walk over the keys in the key store's order; each position gives the
+    // item that has the key now, found through the search table attached to
+    // the bound shell: the null handle without a shell or table, or for a
+    // key whose item is gone.
+    class const_iterator {
+    public:
+        const GxShellItemStore *store;
+        GxKeyStore::const_iterator it;
+        const_iterator &operator++()
+        {
+            ++it;
+            return *this;
+        }
+        bool operator!=(const const_iterator &other) const { return it != other.it; }
+        H operator*() const;
+    };
+    const_iterator begin() const { return const_iterator{this, keyStore.begin()}; }
+    const_iterator end() const { return const_iterator{this, keyStore.end()}; }
+    // Every position's handle, in walking order.
+    GxArray<H, 1> GetArray() const;
 };
 
 extern template class GxShellItemStore<GxShellVertexHandle>;

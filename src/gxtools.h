@@ -42,6 +42,8 @@
 #include "gxshell.h"
 #include "gxshell_store.h"
 #include "gxshell_tree.h"
+#include "gxshellsearch.h"
+#include "gxshell_edgelist.h"
 
 // Solid queries over a mesh.
 #include "gxshelllattice.h"

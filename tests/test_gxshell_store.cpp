@@ -1,11 +1,13 @@
 // Tests of the shell's vertex, polygon and edge stores, the position sources,
 // GxSameEdge and the box of shell vertices.
 #include "gxshell_store.h"
+#include "gxshellsearch.h"
 #include "gxwizard.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using testing::internal::CaptureStdout;
@@ -193,4 +195,51 @@ TEST(ShellBoundingBoxMaker, BoxOfVerticesStartsEmpty)
     box.Get(mn, mx);
     ExpectVec(mn, 9, 9, 9, 0);
     ExpectVec(mx, 9, 9, 9, 0);
+}
+
+// ---------------------------------------------------------------- iteration
+
+TEST(ShellStoreIteration, KeysBecomeHandlesThroughTheSearchTable)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0));
+    const VH tri[3] = {a, b, c};
+    const PH p = s.AddPolygonH(3, tri), q = s.AddPolygonH(3, tri);
+    GxShellVertexStore vs(s, 3, tri);
+    const PH both[2] = {p, q};
+    GxShellPolygonStore ps(s, 2, both);
+
+    // Without a search table every position is the null handle.
+    const GxArray<VH, 1> none = vs.GetArray();
+    ASSERT_EQ(none.GetN(), 3);
+    for (long i = 0; i < 3; ++i) {
+        EXPECT_EQ(none[i], VH());
+    }
+
+    GxShellSearchTable t;
+    ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
+    std::set<int> seen;
+    for (VH h : vs) {
+        seen.insert(h.GetRawIndex());
+    }
+    EXPECT_EQ(seen, (std::set<int>{a.GetRawIndex(), b.GetRawIndex(), c.GetRawIndex()}));
+    // A polygon deleted from the shell keeps its key here; it now gives null.
+    s.DeletePolygon(q);
+    const GxArray<PH, 1> polygons = ps.GetArray();
+    ASSERT_EQ(polygons.GetN(), 2);
+    EXPECT_EQ(std::set<int>({polygons[0].GetRawIndex(), polygons[1].GetRawIndex()}),
+              (std::set<int>{p.GetRawIndex(), PH().GetRawIndex()}));
+    // The order is the key store's, whatever the shell's.
+    long k = 0;
+    for (unsigned int key : ps.keyStore) {
+        EXPECT_EQ(polygons[k++], t.FindPolygon(s, key));
+    }
+
+    // A store without a shell: null handles, no shell to ask.
+    GxShellVertexStore lone;
+    lone.keyStore.AddKey(s.GetSearchKey(a));
+    for (VH h : lone) {
+        EXPECT_EQ(h, VH());
+    }
+    EXPECT_EQ(lone.GetArray().GetN(), 1);
 }

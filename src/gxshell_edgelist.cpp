@@ -1,0 +1,209 @@
+// gxshell_edgelist.cpp -- the one-shot edge list of a shell.
+#include "gxshell_edgelist.h"
+
+namespace {
+
+// Fewest buckets, as many as the list always had.
+const std::size_t minBuckets = 16384;
+
+} // namespace
+
+GxShellEdgeList::GxShellEdgeList() : nEdge(0), edgeList(nullptr), shell(nullptr)
+{
+    Rehash(minBuckets);
+}
+
+GxShellEdgeList::GxShellEdgeList(const GxShellEdgeList &other) : GxShellEdgeList()
+{
+    CopyFrom(other);
+}
+
+GxShellEdgeList &GxShellEdgeList::operator=(const GxShellEdgeList &other)
+{
+    if (&other != this) {
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+GxShellEdgeList::~GxShellEdgeList()
+{
+    GxList<GxShellEdge>::DeleteList(edgeList);
+}
+
+// The buckets are copied as they are (ids are positions in both lists), so
+// the copy finds what the original finds even when the shell has changed
+// since the edges were filed.
+void GxShellEdgeList::CopyFrom(const GxShellEdgeList &other)
+{
+    CleanUp();
+    edgeList = GxList<GxShellEdge>::Duplicate(other.edgeList);
+    nEdge = other.nEdge;
+    shell = other.shell;
+    bucketHead = other.bucketHead;
+    bucketTail = other.bucketTail;
+    nextInBucket = other.nextInBucket;
+    keySum = other.keySum;
+    byId.clear();
+    byId.reserve(other.byId.size());
+    for (GxList<GxShellEdge> *p = edgeList; p; p = p->Next()) {
+        byId.push_back(p);
+    }
+    if (edgeList) {
+        edgeList->Encache();
+    }
+}
+
+GXRESULT GxShellEdgeList::CleanUp()
+{
+    GxList<GxShellEdge>::DeleteList(edgeList);
+    edgeList = nullptr;
+    nEdge = 0;
+    shell = nullptr;
+    nextInBucket.clear();
+    keySum.clear();
+    byId.clear();
+    bucketHead.clear();
+    Rehash(minBuckets);
+    return GXOK;
+}
+
+void GxShellEdgeList::Rehash(std::size_t n)
+{
+    std::size_t size = minBuckets;
+    while (size < n) {
+        size *= 2;
+    }
+    bucketHead.assign(size, -1);
+    bucketTail.assign(size, -1);
+    const std::size_t mask = size - 1;
+    for (std::size_t id = 0; id < keySum.size(); ++id) {
+        const std::size_t b = keySum[id] & mask;
+        nextInBucket[id] = -1;
+        if (bucketTail[b] < 0) {
+            bucketHead[b] = static_cast<int>(id);
+        } else {
+            nextInBucket[bucketTail[b]] = static_cast<int>(id);
+        }
+        bucketTail[b] = static_cast<int>(id);
+    }
+}
+
+GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd,
+                                  const GxShell &shl)
+{
+    GxList<GxShellEdge> *node = new GxList<GxShellEdge>;
+    if (!node) {
+        GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxShell::AddEdge()");
+        return GXERR;
+    }
+    node->edId = nEdge;
+    node->edVtHd[0] = vtHd1;
+    node->edVtHd[1] = vtHd2;
+    node->plHdList.Append(plHd);
+    // Unsigned: two 30-bit keys may sum past the int range.
+    const unsigned int sum = shl.GetSearchKey(vtHd1) + shl.GetSearchKey(vtHd2);
+    keySum.push_back(sum);
+    nextInBucket.push_back(-1);
+    byId.push_back(node);
+    if (keySum.size() > bucketHead.size()) {
+        Rehash(2 * bucketHead.size());
+    } else {
+        const std::size_t b = sum & (bucketHead.size() - 1);
+        const int id = nEdge;
+        if (bucketTail[b] < 0) {
+            bucketHead[b] = id;
+        } else {
+            nextInBucket[bucketTail[b]] = id;
+        }
+        bucketTail[b] = id;
+    }
+    ++nEdge;
+    edgeList = GxList<GxShellEdge>::Append(edgeList, node);
+    return GXOK;
+}
+
+GXRESULT GxShellEdgeList::LookUpEdge(GxShellEdge *&edge, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2,
+                                     GXBOOL takeReverse) const
+{
+    edge = nullptr;
+    if (!shell) {
+        return GXERR;
+    }
+    const unsigned int k1 = shell->GetSearchKey(vtHd1), k2 = shell->GetSearchKey(vtHd2);
+    const std::size_t b = (k1 + k2) & (bucketHead.size() - 1);
+    for (int id = bucketHead[b]; id >= 0; id = nextInBucket[id]) {
+        GxShellEdge *e = byId[id];
+        const unsigned int e1 = shell->GetSearchKey(e->edVtHd[0]), e2 = shell->GetSearchKey(e->edVtHd[1]);
+        if ((e1 == k1 && e2 == k2) || (takeReverse == GXTRUE && e1 == k2 && e2 == k1)) {
+            edge = e;
+            return GXOK;
+        }
+    }
+    return GXERR;
+}
+
+GXRESULT GxShellEdgeList::LookUpEdge(int &edId, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2,
+                                     GXBOOL takeReverse) const
+{
+    GxShellEdge *e;
+    const GXRESULT res = LookUpEdge(e, vtHd1, vtHd2, takeReverse);
+    edId = e ? e->edId : -1;
+    return res;
+}
+
+GXRESULT GxShellEdgeList::GetEdge(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2, int edId) const
+{
+    const GxShellEdge *e = GetEdge(edId);
+    if (!e) {
+        GxErrOut("GxShellEdgeList::GetEdge()\n");
+        GxErrOut("  Edge not found\n");
+        return GXERR;
+    }
+    vtHd1 = e->edVtHd[0];
+    vtHd2 = e->edVtHd[1];
+    return GXOK;
+}
+
+GxShellEdge *GxShellEdgeList::GetEdge(int edId) const
+{
+    if (edId < 0 || static_cast<std::size_t>(edId) >= byId.size()) {
+        return nullptr;
+    }
+    return byId[edId];
+}
+
+GXRESULT GxShellEdgeList::Build(const GxShell &shl)
+{
+    shell = &shl;
+    // Room for every edge before the pass, so lookups stay short: a closed
+    // mesh has half as many edges as polygon corners.
+    std::size_t corners = 0;
+    for (GxShellPolygonHandle p : shl.AllPolygon()) {
+        corners += static_cast<std::size_t>(shl.GetNumVertexOfPolygon(p));
+    }
+    if (keySum.size() + corners / 2 > bucketHead.size()) {
+        Rehash(keySum.size() + corners / 2);
+    }
+    for (GxShellPolygonHandle p : shl.AllPolygon()) {
+        int n;
+        const GxShellVertexHandle *v;
+        if (shl.GetPolygonMaybeFrozen(n, v, p) != GXOK) {
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const GxShellVertexHandle a = v[i], b = v[i + 1 < n ? i + 1 : 0];
+            GxShellEdge *e;
+            if (LookUpEdge(e, a, b, GXTRUE) == GXOK) {
+                e->plHdList.Append(p);
+            } else if (AddEdge(a, b, p, shl) != GXOK) {
+                GxErrOut("GxShellEdgeList::Build()\n");
+                GxErrOut("  Failed to add a new edge\n");
+            }
+        }
+    }
+    if (edgeList) {
+        edgeList->Encache();
+    }
+    return GXOK;
+}

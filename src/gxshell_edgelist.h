@@ -1,0 +1,72 @@
+// gxshell_edgelist.h -- GxShellEdgeList, a one-shot table of all edges of a
+// shell: every pair of consecutive polygon vertices becomes one numbered
+// edge record with the polygons that use it. Built from the shell in one
+// pass, then read; it does not follow later changes of the shell.
+#ifndef GXSHELL_EDGELIST_H
+#define GXSHELL_EDGELIST_H
+
+#include <vector>
+
+#include "gxshell.h"
+#include "gxlist.h"
+
+class GxShellEdgeList {
+public:
+    // Number of edges; edge ids run from 0 to nEdge - 1.
+    int nEdge;
+    // The edge records in id order, one list node each; null when none.
+    GxList<GxShellEdge> *edgeList;
+    // The shell whose search keys lookups read; null until Build.
+    const GxShell *shell;
+
+    // No edges, no shell.
+    GxShellEdgeList();
+    // An independent copy: duplicates of all records in the same order with
+    // the same ids, ends and polygon lists, found the same way, referring to
+    // the same shell.
+    GxShellEdgeList(const GxShellEdgeList &other);
+    GxShellEdgeList &operator=(const GxShellEdgeList &other);
+    // Frees the records.
+    ~GxShellEdgeList();
+
+    // Frees every record: no edges, no shell; GXOK.
+    GXRESULT CleanUp();
+    // Adds the edges of every polygon of shl in the shell's order, each edge
+    // once in the direction first met, with every polygon that runs along
+    // it (a polygon running along it twice is listed twice); GXOK. Meant for
+    // an empty list: run again on the same shell it lists every polygon
+    // once more.
+    GXRESULT Build(const GxShell &shl);
+    int GetNumEdge() const { return nEdge; }
+    // Appends a new edge record from vtHd1 to vtHd2 used by plHd, filed by
+    // the two vertices' search keys in shl; GXOK.
+    GXRESULT AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd,
+                     const GxShell &shl);
+    // The first record of the edge from vtHd1 to vtHd2 (with takeReverse
+    // GXTRUE also from vtHd2 to vtHd1), compared by the search keys the bound
+    // shell gives now: GXOK, or GXERR with null (-1) when there is none or
+    // no shell is bound.
+    GXRESULT LookUpEdge(GxShellEdge *&edge, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2,
+                        GXBOOL takeReverse) const;
+    GXRESULT LookUpEdge(int &edId, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GXBOOL takeReverse) const;
+    // The ends of edge edId: GXOK, or GXERR with a message for an unknown id.
+    GXRESULT GetEdge(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2, int edId) const;
+    // The record of edge edId, or null.
+    GxShellEdge *GetEdge(int edId) const;
+
+private:
+    // Buckets: chains of edge ids in the order added, chosen by the sum of
+    // the ends' search keys at the time of adding (kept per edge, so the
+    // bucket count can follow the number of edges without asking the shell
+    // again). The bucket count is a power of two of at least 16384.
+    std::vector<int> bucketHead, bucketTail;
+    std::vector<int> nextInBucket;
+    std::vector<unsigned int> keySum;
+    std::vector<GxShellEdge *> byId;
+
+    // Refiles every edge among at least n buckets (a power of two).
+    void Rehash(std::size_t n);
+    void CopyFrom(const GxShellEdgeList &other);
+};
+
+#endif

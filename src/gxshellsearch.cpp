@@ -1,0 +1,861 @@
+// gxshellsearch.cpp -- the key-to-item tables, the vertex-to-polygon table
+// and the search table GxShellSearchTable that drives all five sub-tables
+// and answers the neighbourhood queries. The two edge tables are in
+// gxshellsearch_edge.cpp.
+#include "gxshellsearch.h"
+
+#include <climits>
+
+namespace {
+
+// The three message texts of the vertex-to-polygon table.
+const char *const msgVtxPlgAddHead = "GxShellVtxToPlgTable::AddPolygon()\n";
+const char *const msgVtxPlgDeleteHead = "GxShellVtxToPlgTable::DeletePolygon()\n";
+
+// ---- the two key tables share everything but their item kind ----
+
+template <class H>
+GXRESULT KeyTableAdd(GxHashTable<H> &table, const GxShell &shl, H hd)
+{
+    return table.AddElement(shl.GetSearchKey(hd), hd);
+}
+
+template <class H>
+GXRESULT KeyTableDelete(GxHashTable<H> &table, const GxShell &shl, H hd)
+{
+    return table.DeleteElement(shl.GetSearchKey(hd), hd);
+}
+
+template <class H>
+H KeyTableFind(const GxHashTable<H> &table, unsigned int key)
+{
+    H hd;
+    if (table.FindElement(hd, key) != GXOK) {
+        return H();
+    }
+    return hd;
+}
+
+// The diagnostic of a key table: the hash table's own check, then every
+// item of the shell (in the shell's order) must be found under its key.
+template <class H, class Range>
+GXRESULT KeyTableDiagnostic(const GxHashTable<H> &table, const GxShell &shl, const Range &items, long count,
+                            const char *header, const char *mismatch)
+{
+    GxPrintf("%s", header);
+    GXRESULT res = GXOK;
+    if (table.SelfDiagnostic() != GXOK) {
+        res = GXERR;
+    }
+    GxPrintf("Inverse Check (Shell->Table)\n");
+    GxLoopCounter counter;
+    counter.Begin(count);
+    for (H hd : items) {
+        counter.Increment();
+        const unsigned int key = shl.GetSearchKey(hd);
+        if (KeyTableFind(table, key) != hd) {
+            GxPrintf(mismatch, static_cast<int>(key));
+            res = GXERR;
+        }
+    }
+    counter.End();
+    GxPrintf("Done\n");
+    return res;
+}
+
+// How often h appears among the n handles at v.
+int CountOf(const GxShellVertexHandle *v, int n, GxShellVertexHandle h)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        count += v[i] == h ? 1 : 0;
+    }
+    return count;
+}
+
+// Position of the first listing of plHd, or -1. When the polygon is known
+// to be listed at most once, the list is searched from both ends at once:
+// polygons are often taken away in the reverse order of their adding (the
+// last-made first), which then costs a step instead of a walk over every
+// polygon of a vertex that hundreds of thousands of polygons use.
+long FirstListing(const GxArray<GxShellPolygonHandle, 1> &list, GxShellPolygonHandle plHd, bool once)
+{
+    const long n = list.GetN();
+    if (!once) {
+        for (long k = 0; k < n; ++k) {
+            if (list[k] == plHd) {
+                return k;
+            }
+        }
+        return -1;
+    }
+    for (long lo = 0, hi = n - 1; lo <= hi; ++lo, --hi) {
+        if (list[lo] == plHd) {
+            return lo;
+        }
+        if (list[hi] == plHd) {
+            return hi;
+        }
+    }
+    return -1;
+}
+
+// A hash size given as a count of items: the long count clamped into int.
+int BucketsFor(long n)
+{
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+} // namespace
+
+// ====================================================================
+// Key tables
+// ====================================================================
+
+int GxShellVtxToVtxTable::nAlloc = 0;
+
+GxShellVtxToVtxTable::GxShellVtxToVtxTable(int hashSize) : table(hashSize)
+{
+    table.tableLabel = "Vtx Table";
+    ++nAlloc;
+}
+
+GxShellVtxToVtxTable::~GxShellVtxToVtxTable()
+{
+    --nAlloc;
+}
+
+GXRESULT GxShellVtxToVtxTable::Prepare()
+{
+    return table.PrepareTable();
+}
+
+GXRESULT GxShellVtxToVtxTable::Resize(int hashSize)
+{
+    return table.Resize(hashSize);
+}
+
+GXRESULT GxShellVtxToVtxTable::AddVertex(const GxShell &shl, GxShellVertexHandle vtHd)
+{
+    return KeyTableAdd(table, shl, vtHd);
+}
+
+GXRESULT GxShellVtxToVtxTable::DeleteVertex(const GxShell &shl, GxShellVertexHandle vtHd)
+{
+    return KeyTableDelete(table, shl, vtHd);
+}
+
+GxShellVertexHandle GxShellVtxToVtxTable::FindVertex(const GxShell &, unsigned int key) const
+{
+    return KeyTableFind(table, key);
+}
+
+GXRESULT GxShellVtxToVtxTable::SelfDiagnostic(const GxShell &shl) const
+{
+    return KeyTableDiagnostic(table, shl, shl.AllVertex(), shl.GetNumVertex(),
+                              "**** Self Diagnostics Vertex Search Key to Vertex Handle Table ****\n",
+                              "  Cannot find correct vertex Key=%d\n");
+}
+
+int GxShellPlgToPlgTable::nAlloc = 0;
+
+GxShellPlgToPlgTable::GxShellPlgToPlgTable(int hashSize) : table(hashSize)
+{
+    table.tableLabel = "Plg Table";
+    ++nAlloc;
+}
+
+GxShellPlgToPlgTable::~GxShellPlgToPlgTable()
+{
+    --nAlloc;
+}
+
+GXRESULT GxShellPlgToPlgTable::Prepare()
+{
+    return table.PrepareTable();
+}
+
+GXRESULT GxShellPlgToPlgTable::Resize(int hashSize)
+{
+    return table.Resize(hashSize);
+}
+
+GXRESULT GxShellPlgToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    return KeyTableAdd(table, shl, plHd);
+}
+
+GXRESULT GxShellPlgToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    return KeyTableDelete(table, shl, plHd);
+}
+
+GxShellPolygonHandle GxShellPlgToPlgTable::FindPolygon(const GxShell &, unsigned int key) const
+{
+    return KeyTableFind(table, key);
+}
+
+GXRESULT GxShellPlgToPlgTable::SelfDiagnostic(const GxShell &shl) const
+{
+    return KeyTableDiagnostic(table, shl, shl.AllPolygon(), shl.GetNumPolygon(),
+                              "**** Self Diagnostics Polygon Search Key to Polygon Handle Table ****\n",
+                              "  Cannot find correct polygon Key=%d\n");
+}
+
+// ====================================================================
+// Vertex to polygon table
+// ====================================================================
+
+int GxShellVtxToPlgTableEntry::nAlloc = 0;
+
+GxShellVtxToPlgTableEntry::GxShellVtxToPlgTableEntry()
+{
+    ++nAlloc;
+}
+
+GxShellVtxToPlgTableEntry::~GxShellVtxToPlgTableEntry()
+{
+    --nAlloc;
+}
+
+int GxShellVtxToPlgTable::nAlloc = 0;
+
+GxShellVtxToPlgTable::GxShellVtxToPlgTable(int hashSize) : table(hashSize)
+{
+    table.tableLabel = "Vtx to Plg Table";
+    ++nAlloc;
+}
+
+GxShellVtxToPlgTable::~GxShellVtxToPlgTable()
+{
+    CleanUp();
+    --nAlloc;
+}
+
+GXRESULT GxShellVtxToPlgTable::CleanUp()
+{
+    GxHashElementEnumHandle h;
+    for (GXRESULT r = table.RewindElementEnumHandle(h); r == GXOK; r = table.FindNextElement(h)) {
+        GxShellVtxToPlgTableEntry *entry = nullptr;
+        table.GetElement(entry, h);
+        entryPool.Destroy(entry);
+    }
+    entryPool.Release();
+    return table.PrepareTable();
+}
+
+GXRESULT GxShellVtxToPlgTable::Prepare()
+{
+    return CleanUp();
+}
+
+GXRESULT GxShellVtxToPlgTable::Resize(int hashSize)
+{
+    return table.Resize(hashSize);
+}
+
+GXRESULT GxShellVtxToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    for (int i = 0; i < n; ++i) {
+        const unsigned int key = shl.GetSearchKey(v[i]);
+        long bucket, index;
+        if (auto *row = table.FindTableIndex(bucket, index, key)) {
+            row[index].value->polygonList.Append(plHd);
+            continue;
+        }
+        GxShellVtxToPlgTableEntry *entry = entryPool.Make();
+        // The vertex's use count is the length its list will reach once all
+        // polygons are registered (as when a table is attached to a built
+        // mesh), so the list is given that room at once.
+        const int uses = key == GXNULLHASHKEY ? 0 : shl.GetVertexReferenceCount(v[i]);
+        if (uses > 1) {
+            entry->polygonList.Resize(uses);
+            entry->polygonList.Resize(0);
+        }
+        entry->polygonList.Append(plHd);
+        if (table.AddElement(key, entry) != GXOK) {
+            GxErrOut("%s", msgVtxPlgAddHead);
+            GxErrOut("  Cannot add element\n");
+            entryPool.Destroy(entry);
+        }
+    }
+    return GXOK;
+}
+
+GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    GXRESULT res = GXOK;
+    for (int i = 0; i < n; ++i) {
+        const unsigned int key = shl.GetSearchKey(v[i]);
+        long bucket, index;
+        auto *row = table.FindTableIndex(bucket, index, key);
+        if (!row) {
+            GxErrOut("%s", msgVtxPlgDeleteHead);
+            GxErrOut("  Cannot find an entry\n");
+            res = GXERR;
+            continue;
+        }
+        GxShellVtxToPlgTableEntry *entry = row[index].value;
+        GxArray<GxShellPolygonHandle, 1> &list = entry->polygonList;
+        const long at = FirstListing(list, plHd, CountOf(v, n, v[i]) == 1);
+        if (at >= 0) {
+            list.Delete(at);
+        }
+        if (list.GetN() == 0) {
+            table.DeleteElement(key, entry);
+            entryPool.Destroy(entry);
+        }
+    }
+    return res;
+}
+
+const GxArray<GxShellPolygonHandle, 1> *GxShellVtxToPlgTable::FindPolygonList(const GxShell &shl,
+                                                                               GxShellVertexHandle vtHd) const
+{
+    GxShellVtxToPlgTableEntry *entry = nullptr;
+    if (table.FindElement(entry, shl.GetSearchKey(vtHd)) != GXOK || !entry) {
+        return nullptr;
+    }
+    return &entry->polygonList;
+}
+
+GXRESULT GxShellVtxToPlgTable::SelfDiagnostic(const GxShell &shl) const
+{
+    GxErrOut("**** Self Diagnostics Vertex To Polygon List Table ****\n");
+    GXRESULT res = GXOK;
+    if (table.SelfDiagnostic() != GXOK) {
+        res = GXERR;
+    }
+    GxPrintf("Vertex to Polygon\n");
+    GxLoopCounter counter;
+    counter.Begin(shl.GetNumVertex());
+    for (GxShellVertexHandle v : shl.AllVertex()) {
+        counter.Increment();
+        const GxArray<GxShellPolygonHandle, 1> *list = FindPolygonList(shl, v);
+        if (list && list->GetN() > 0) {
+            for (long k = 0; k < list->GetN(); ++k) {
+                int n;
+                const GxShellVertexHandle *pv;
+                GxShellSearchPolygonVertices(shl, (*list)[k], n, pv);
+                bool uses = false;
+                for (int j = 0; j < n && !uses; ++j) {
+                    uses = pv[j] == v;
+                }
+                if (!uses) {
+                    GxPrintf("  The vertex and polygon mismatch.\n");
+                    res = GXERR;
+                }
+            }
+        } else if (shl.GetVertexReferenceCount(v) > 0) {
+            GxPrintf("  The vertex is used, but no polygon is found that is using the vertex.\n");
+            res = GXERR;
+        }
+    }
+    counter.End();
+    GxPrintf("Polygon to Vertex (must find polygon itself)\n");
+    counter.Begin(shl.GetNumPolygon());
+    for (GxShellPolygonHandle p : shl.AllPolygon()) {
+        counter.Increment();
+        int n;
+        const GxShellVertexHandle *pv;
+        GxShellSearchPolygonVertices(shl, p, n, pv);
+        for (int j = 0; j < n; ++j) {
+            const GxArray<GxShellPolygonHandle, 1> *list = FindPolygonList(shl, pv[j]);
+            if (!list || list->GetN() == 0) {
+                puts("  Cannot find itself!");
+                continue;
+            }
+            bool listed = false;
+            for (long k = 0; k < list->GetN() && !listed; ++k) {
+                listed = (*list)[k] == p;
+            }
+            if (listed) {
+                break;
+            }
+        }
+    }
+    counter.End();
+    GxPrintf("Done\n");
+    return res;
+}
+
+// ====================================================================
+// Search table: life cycle and upkeep
+// ====================================================================
+
+GxShellSearchTable::GxShellSearchTable() : GxShellSearchTable(1024) {}
+
+GxShellSearchTable::GxShellSearchTable(int hashSize)
+    : shell(nullptr), vtxToVtx(hashSize), vtxToEdg(hashSize), plgToPlg(hashSize), vtxToPlg(hashSize),
+      edgToPlg(hashSize)
+{
+    EnableAutoResizing();
+}
+
+GxShellSearchTable::~GxShellSearchTable()
+{
+    if (shell) {
+        shell->DetachSearchTable();
+    }
+}
+
+GXRESULT GxShellSearchTable::Prepare()
+{
+    if (shell) {
+        return GXERR;
+    }
+    vtxToVtx.Prepare();
+    vtxToEdg.Prepare();
+    plgToPlg.Prepare();
+    vtxToPlg.Prepare();
+    edgToPlg.Prepare();
+    edgToPlg.itemPool.CollectGarbage();
+    return GXOK;
+}
+
+GXRESULT GxShellSearchTable::ResizeForShell(const GxShell &shl)
+{
+    const long nVtx = shl.GetNumVertex();
+    const long nPlg = shl.GetNumPolygon();
+    const int vtxBuckets = BucketsFor(nVtx / 4 + 1);
+    vtxToVtx.Resize(vtxBuckets);
+    vtxToEdg.Resize(vtxBuckets);
+    vtxToPlg.Resize(vtxBuckets);
+    plgToPlg.Resize(BucketsFor(nPlg / 4 + 1));
+    edgToPlg.Resize(BucketsFor(nPlg * 3 / 2 + 1));
+    return GXOK;
+}
+
+void GxShellSearchTable::EnableAutoResizing(int minSize, int maxSize)
+{
+    vtxToVtx.table.EnableAutoResizing(minSize, maxSize);
+    vtxToEdg.table.EnableAutoResizing(minSize, maxSize);
+    plgToPlg.table.EnableAutoResizing(minSize, maxSize);
+    vtxToPlg.table.EnableAutoResizing(minSize, maxSize);
+    edgToPlg.table.EnableAutoResizing(minSize, maxSize);
+}
+
+void GxShellSearchTable::EnableAutoResizing()
+{
+    vtxToVtx.table.EnableAutoResizing();
+    vtxToEdg.table.EnableAutoResizing();
+    plgToPlg.table.EnableAutoResizing();
+    vtxToPlg.table.EnableAutoResizing();
+    edgToPlg.table.EnableAutoResizing();
+}
+
+GXRESULT GxShellSearchTable::AddVertex(const GxShell &shl, GxShellVertexHandle vtHd)
+{
+    return vtxToVtx.AddVertex(shl, vtHd);
+}
+
+GXRESULT GxShellSearchTable::DeleteVertex(const GxShell &shl, GxShellVertexHandle vtHd)
+{
+    return vtxToVtx.DeleteVertex(shl, vtHd);
+}
+
+GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    GXRESULT res = GXOK;
+    if (plgToPlg.AddPolygon(shl, plHd) != GXOK) {
+        res = GXERR;
+    }
+    if (vtxToPlg.AddPolygon(shl, plHd) != GXOK) {
+        res = GXERR;
+    }
+    if (edgToPlg.AddPolygon(shl, plHd) != GXOK) {
+        res = GXERR;
+    }
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    for (int i = 0; i + 1 < n; ++i) {
+        vtxToEdg.AddEdge(shl, v[i], v[i + 1]);
+    }
+    if (n > 0) {
+        vtxToEdg.AddEdge(shl, v[n - 1], v[0]);
+    }
+    return res;
+}
+
+GXRESULT GxShellSearchTable::DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    GXRESULT res = GXOK;
+    if (plgToPlg.DeletePolygon(shl, plHd) != GXOK) {
+        res = GXERR;
+    }
+    if (vtxToPlg.DeletePolygon(shl, plHd) != GXOK) {
+        res = GXERR;
+    }
+    if (edgToPlg.DeletePolygon(shl, plHd) != GXOK) {
+        res = GXERR;
+    }
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    for (int i = 0; i + 1 < n; ++i) {
+        vtxToEdg.DeleteEdge(shl, v[i], v[i + 1]);
+    }
+    if (n > 0) {
+        vtxToEdg.DeleteEdge(shl, v[n - 1], v[0]);
+    }
+    return res;
+}
+
+GXRESULT GxShellSearchTable::SelfDiagnostic(const GxShell &shl) const
+{
+    const GXRESULT r[5] = {vtxToVtx.SelfDiagnostic(shl), vtxToEdg.SelfDiagnostic(shl), plgToPlg.SelfDiagnostic(shl),
+                           vtxToPlg.SelfDiagnostic(shl), edgToPlg.SelfDiagnostic(shl)};
+    for (GXRESULT one : r) {
+        if (one != GXOK) {
+            return GXERR;
+        }
+    }
+    return GXOK;
+}
+
+// ====================================================================
+// Search table: queries
+// ====================================================================
+
+namespace {
+
+// The count-and-pointer form of a list answer.
+template <class L>
+GXRESULT CountAndPointer(int &n, const GxShellPolygonHandle *&list, const L *found)
+{
+    if (!found || found->GetN() == 0) {
+        n = 0;
+        list = nullptr;
+        return GXERR;
+    }
+    n = static_cast<int>(found->GetN());
+    list = found->GetArray();
+    return GXOK;
+}
+
+template <class L>
+int CountOf(const L *found)
+{
+    return found ? static_cast<int>(found->GetN()) : 0;
+}
+
+// The other polygon of a two-polygon edge list, when plHd is one of the two
+// and the other is a different polygon; else null.
+GxShellPolygonHandle OtherOfPair(const GxArray<GxShellPolygonHandle, 2> *list, GxShellPolygonHandle plHd)
+{
+    if (!list || list->GetN() != 2) {
+        return GxShellPolygonHandle();
+    }
+    const GxShellPolygonHandle a = (*list)[0], b = (*list)[1];
+    if (a == plHd && b != plHd) {
+        return b;
+    }
+    if (b == plHd && a != plHd) {
+        return a;
+    }
+    return GxShellPolygonHandle();
+}
+
+} // namespace
+
+GxShellVertexHandle GxShellSearchTable::FindVertex(const GxShell &shl, unsigned int key) const
+{
+    return vtxToVtx.FindVertex(shl, key);
+}
+
+GxShellPolygonHandle GxShellSearchTable::FindPolygon(const GxShell &shl, unsigned int key) const
+{
+    return plgToPlg.FindPolygon(shl, key);
+}
+
+const GxArray<GxShellPolygonHandle, 1> *GxShellSearchTable::FindPolygonListByVertex(const GxShell &shl,
+                                                                                    GxShellVertexHandle vtHd) const
+{
+    return vtxToPlg.FindPolygonList(shl, vtHd);
+}
+
+GXRESULT GxShellSearchTable::FindPolygonListByVertex(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
+                                                     GxShellVertexHandle vtHd) const
+{
+    return CountAndPointer(n, list, FindPolygonListByVertex(shl, vtHd));
+}
+
+int GxShellSearchTable::GetNumPolygonUsingVertex(const GxShell &shl, GxShellVertexHandle vtHd) const
+{
+    return CountOf(FindPolygonListByVertex(shl, vtHd));
+}
+
+const GxArray<GxShellPolygonHandle, 2> *GxShellSearchTable::FindPolygonListByEdge(const GxShell &shl,
+                                                                                  GxShellVertexHandle vtHd1,
+                                                                                  GxShellVertexHandle vtHd2) const
+{
+    return edgToPlg.GetEdgToPlgTable(shl, vtHd1, vtHd2);
+}
+
+GXRESULT GxShellSearchTable::FindPolygonListByEdge(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
+                                                   GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const
+{
+    return CountAndPointer(n, list, FindPolygonListByEdge(shl, vtHd1, vtHd2));
+}
+
+const GxArray<GxShellPolygonHandle, 2> *GxShellSearchTable::FindPolygonListByEdge(const GxShell &shl,
+                                                                                  unsigned int key1,
+                                                                                  unsigned int key2) const
+{
+    return edgToPlg.GetEdgToPlgTable(shl, key1, key2);
+}
+
+GXRESULT GxShellSearchTable::FindPolygonListByEdge(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
+                                                   unsigned int key1, unsigned int key2) const
+{
+    return CountAndPointer(n, list, FindPolygonListByEdge(shl, key1, key2));
+}
+
+const GxArray<GxShellPolygonHandle, 2> *
+GxShellSearchTable::FindPolygonListByEdge(const GxShell &shl, const GxShellEdgeEnumHandle &edHd) const
+{
+    return edgToPlg.GetEdgToPlgTable(shl, edHd);
+}
+
+GXRESULT GxShellSearchTable::FindPolygonListByEdge(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
+                                                   const GxShellEdgeEnumHandle &edHd) const
+{
+    return CountAndPointer(n, list, FindPolygonListByEdge(shl, edHd));
+}
+
+int GxShellSearchTable::GetNumPolygonUsingEdge(const GxShell &shl, GxShellVertexHandle vtHd1,
+                                               GxShellVertexHandle vtHd2) const
+{
+    return CountOf(FindPolygonListByEdge(shl, vtHd1, vtHd2));
+}
+
+int GxShellSearchTable::GetNumPolygonUsingEdge(const GxShell &shl, unsigned int key1, unsigned int key2) const
+{
+    return CountOf(FindPolygonListByEdge(shl, key1, key2));
+}
+
+int GxShellSearchTable::GetNumPolygonUsingEdge(const GxShell &shl, const GxShellEdgeEnumHandle &edHd) const
+{
+    return CountOf(FindPolygonListByEdge(shl, edHd));
+}
+
+GxShellPolygonHandle GxShellSearchTable::GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd,
+                                                            long edgeIndex) const
+{
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    if (edgeIndex < 0 || edgeIndex >= n) {
+        return GxShellPolygonHandle();
+    }
+    const GxShellVertexHandle a = v[edgeIndex], b = v[edgeIndex + 1 < n ? edgeIndex + 1 : 0];
+    return OtherOfPair(FindPolygonListByEdge(shl, a, b), plHd);
+}
+
+GxShellPolygonHandle GxShellSearchTable::GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd,
+                                                            GxShellVertexHandle vtHd1,
+                                                            GxShellVertexHandle vtHd2) const
+{
+    return OtherOfPair(FindPolygonListByEdge(shl, vtHd1, vtHd2), plHd);
+}
+
+GXBOOL GxShellSearchTable::CheckPolygonNeighbor(GxShellPolygonHandle plHd1, GxShellPolygonHandle plHd2,
+                                                const GxShell &shl) const
+{
+    const long n = shl.GetSearchKey(plHd1) == GXNULLHASHKEY ? 0 : shl.GetNumVertexOfPolygon(plHd1);
+    for (long i = 0; i < n; ++i) {
+        if (GetNeighborPolygon(shl, plHd1, i) == plHd2) {
+            return GXTRUE;
+        }
+    }
+    return GXFALSE;
+}
+
+GXRESULT GxShellSearchTable::GetSharedEdge(GxShellVertexHandle edge[2], const GxShell &shl,
+                                           GxShellPolygonHandle plHd1, GxShellPolygonHandle plHd2) const
+{
+    int n1, n2;
+    const GxShellVertexHandle *v1, *v2;
+    GxShellSearchPolygonVertices(shl, plHd1, n1, v1);
+    GxShellSearchPolygonVertices(shl, plHd2, n2, v2);
+    const bool firstWalks = n1 <= n2;
+    const int n = firstWalks ? n1 : n2;
+    const GxShellVertexHandle *v = firstWalks ? v1 : v2;
+    const GxShellPolygonHandle other = firstWalks ? plHd2 : plHd1;
+    for (int i = 0; i < n; ++i) {
+        const GxShellVertexHandle a = v[i], b = v[i + 1 < n ? i + 1 : 0];
+        const GxArray<GxShellPolygonHandle, 2> *list = FindPolygonListByEdge(shl, a, b);
+        for (long k = 0; list && k < list->GetN(); ++k) {
+            if ((*list)[k] == other) {
+                edge[0] = a;
+                edge[1] = b;
+                return GXOK;
+            }
+        }
+    }
+    edge[0] = GxShellVertexHandle();
+    edge[1] = GxShellVertexHandle();
+    return GXERR;
+}
+
+const GxArray<GxShellVtxToEdgTableElem, 8> *GxShellSearchTable::FindEdge(const GxShell &shl,
+                                                                         GxShellVertexHandle vtHd) const
+{
+    return vtxToEdg.FindEdge(shl, vtHd);
+}
+
+GXBOOL GxShellSearchTable::CheckPolygonExist(const GxShell &shl, int n, const GxShellVertexHandle vtHd[]) const
+{
+    GxArray<GxShellPolygonHandle, 16> found;
+    return FindPolygonListByVertexList(found, shl, n, vtHd) == GXOK ? GXTRUE : GXFALSE;
+}
+
+// Free attribute 4 serves as a counter on the given vertices and the
+// candidate polygons; every record written is saved first and restored
+// before returning. Writing through a const shell is sound here: the marks
+// are scratch that the caller never sees.
+GXRESULT GxShellSearchTable::MatchVertexList(GxArray<GxShellPolygonHandle, 16> &result, const GxShell &shl, int n,
+                                             const GxShellVertexHandle vtHd[]) const
+{
+    result.Resize(0);
+    if (n <= 0) {
+        return GXERR;
+    }
+    // A vertex that no polygon uses ends the search before anything is
+    // written (a dead handle has no polygons either).
+    for (int i = 0; i < n; ++i) {
+        if (!FindPolygonListByVertex(shl, vtHd[i])) {
+            return GXERR;
+        }
+    }
+    auto vertexMark = [&shl](GxShellVertexHandle h) -> int & {
+        return const_cast<GxShellVertex *>(shl.GetVertex(h))->freeAttribute4;
+    };
+    auto polygonMark = [&shl](GxShellPolygonHandle h) -> int & {
+        return const_cast<GxShellPolygon *>(shl.GetPolygon(h))->freeAttribute4;
+    };
+    GxArray<int, 16> vertexSaved;
+    vertexSaved.Resize(n);
+    for (int i = 0; i < n; ++i) {
+        vertexSaved[i] = vertexMark(vtHd[i]);
+    }
+    // The distinct given vertices, in the order first given.
+    GxArray<GxShellVertexHandle, 16> distinct;
+    for (int i = 0; i < n; ++i) {
+        vertexMark(vtHd[i]) = 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        int &m = vertexMark(vtHd[i]);
+        if (m == 0) {
+            m = 1;
+            distinct.Append(vtHd[i]);
+        }
+    }
+    // Candidates: each polygon once per listing under a distinct vertex.
+    GxArray<GxShellPolygonHandle, 16> candidate;
+    for (long i = 0; i < distinct.GetN(); ++i) {
+        const GxArray<GxShellPolygonHandle, 1> *list = FindPolygonListByVertex(shl, distinct[i]);
+        candidate.Append(list->GetN(), list->GetArray());
+    }
+    const long nCandidate = candidate.GetN();
+    GxArray<int, 16> candidateSaved;
+    candidateSaved.Resize(nCandidate);
+    for (long c = 0; c < nCandidate; ++c) {
+        candidateSaved[c] = polygonMark(candidate[c]);
+    }
+    for (long c = 0; c < nCandidate; ++c) {
+        polygonMark(candidate[c]) = 0;
+    }
+    for (long c = 0; c < nCandidate; ++c) {
+        ++polygonMark(candidate[c]);
+    }
+    for (long c = 0; c < nCandidate; ++c) {
+        int &count = polygonMark(candidate[c]);
+        int np;
+        const GxShellVertexHandle *pv;
+        GxShellSearchPolygonVertices(shl, candidate[c], np, pv);
+        if (count != n || np != n) {
+            continue;
+        }
+        // Evaluated once: a later listing of the same polygon reads 0.
+        count = 0;
+        // n listings under given vertices and n vertex uses: every vertex of
+        // the polygon is a given one, so only saved records are marked. The
+        // polygon matches when each given vertex is used as often as given.
+        for (long i = 0; i < distinct.GetN(); ++i) {
+            vertexMark(distinct[i]) = 0;
+        }
+        for (int j = 0; j < n; ++j) {
+            ++vertexMark(pv[j]);
+        }
+        for (int i = 0; i < n; ++i) {
+            --vertexMark(vtHd[i]);
+        }
+        bool same = true;
+        for (long i = 0; i < distinct.GetN() && same; ++i) {
+            same = vertexMark(distinct[i]) == 0;
+        }
+        if (same) {
+            result.Append(candidate[c]);
+        }
+    }
+    for (long c = nCandidate - 1; c >= 0; --c) {
+        polygonMark(candidate[c]) = candidateSaved[c];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        vertexMark(vtHd[i]) = vertexSaved[i];
+    }
+    return result.GetN() > 0 ? GXOK : GXERR;
+}
+
+int GxShellSearchTable::GetNumEdge(const GxShell &) const
+{
+    return edgToPlg.GetNumEdge();
+}
+
+GXRESULT GxShellSearchTable::RewindEdgeEnumHandle(const GxShell &, GxShellEdgeEnumHandle &edHd) const
+{
+    return edgToPlg.RewindEdgeEnumHandle(edHd);
+}
+
+GXRESULT GxShellSearchTable::FindNextEdge(const GxShell &, GxShellEdgeEnumHandle &edHd) const
+{
+    return edgToPlg.FindNextEdge(edHd);
+}
+
+GXRESULT GxShellSearchTable::FindPrevEdge(const GxShell &, GxShellEdgeEnumHandle &edHd) const
+{
+    return edgToPlg.FindPrevEdge(edHd);
+}
+
+GXRESULT GxShellSearchTable::GetEdge(unsigned int &key1, unsigned int &key2, const GxShell &shl,
+                                     GxShellEdgeEnumHandle edHd) const
+{
+    GxShellVertexHandle a, b;
+    if (edgToPlg.GetEdge(a, b, edHd) != GXOK) {
+        return GXERR;
+    }
+    key1 = shl.GetSearchKey(a);
+    key2 = shl.GetSearchKey(b);
+    return GXOK;
+}
+
+GXRESULT GxShellSearchTable::GetEdge(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2, const GxShell &,
+                                     GxShellEdgeEnumHandle edHd) const
+{
+    return edgToPlg.GetEdge(vtHd1, vtHd2, edHd);
+}
+
+GxShell::Edge GxShellSearchTable::GetEdge(const GxShell &, GxShellEdgeEnumHandle edHd) const
+{
+    GxShell::Edge e;
+    edgToPlg.GetEdge(e.edVtHd[0], e.edVtHd[1], edHd);
+    return e;
+}

@@ -1,0 +1,464 @@
+// gxshellsearch.h -- the topology search table of a shell: key-to-item
+// tables, the vertex-to-polygon, edge-to-polygon and vertex-to-edge tables,
+// and GxShellSearchTable, which keeps all five in step with the shell it is
+// attached to and answers the neighbourhood queries of mesh algorithms.
+//
+// The tables hold handles only; keys and vertex lists are always read from
+// the shell passed in, which must be the attached shell. Pointers to lists
+// that the queries hand out stay valid only until the next edit of the shell.
+#ifndef GXSHELLSEARCH_H
+#define GXSHELLSEARCH_H
+
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "gxshell.h"
+#include "gxshell_store.h"
+#include "gxlist.h"
+
+// The vertex list of an alive polygon, read without any message: GXERR
+// with 0 and null for a handle that names no alive polygon. The tables read
+// polygons through it so that their queries never print.
+inline GXRESULT GxShellSearchPolygonVertices(const GxShell &shl, GxShellPolygonHandle plHd, int &n,
+                                             const GxShellVertexHandle *&list)
+{
+    n = 0;
+    list = nullptr;
+    if (shl.GetSearchKey(plHd) == GXNULLHASHKEY) {
+        return GXERR;
+    }
+    return shl.GetPolygonMaybeFrozen(n, list, plHd);
+}
+
+// Storage for the many small objects of one table (one per vertex or per
+// edge): slots taken from chunks of 1024 and given back to a free list, so
+// that filling a table for a large mesh does not go to the heap once per
+// object.
+template <class T>
+class GxShellSearchObjectPool {
+public:
+    GxShellSearchObjectPool() : freeList(nullptr), usedInLast(chunkSize) {}
+    GxShellSearchObjectPool(const GxShellSearchObjectPool &) = delete;
+    GxShellSearchObjectPool &operator=(const GxShellSearchObjectPool &) = delete;
+
+    // A new object built from the arguments.
+    template <class... A>
+    T *Make(A &&...args)
+    {
+        Slot *s = freeList;
+        if (s) {
+            freeList = s->next;
+        } else {
+            if (usedInLast == chunkSize) {
+                chunks.emplace_back(new Slot[chunkSize]);
+                usedInLast = 0;
+            }
+            s = &chunks.back()[usedInLast++];
+        }
+        return new (s->object) T(std::forward<A>(args)...);
+    }
+    // Destroys an object of this pool and keeps its slot for reuse.
+    void Destroy(T *p)
+    {
+        p->~T();
+        Slot *s = reinterpret_cast<Slot *>(p);
+        s->next = freeList;
+        freeList = s;
+    }
+    // Frees all storage; every object must have been destroyed.
+    void Release()
+    {
+        chunks.clear();
+        freeList = nullptr;
+        usedInLast = chunkSize;
+    }
+
+private:
+    union Slot {
+        Slot *next;
+        alignas(T) unsigned char object[sizeof(T)];
+    };
+    static const std::size_t chunkSize = 1024;
+    std::vector<std::unique_ptr<Slot[]>> chunks;
+    Slot *freeList;
+    std::size_t usedInLast;
+};
+
+// Vertex search key to vertex handle.
+class GxShellVtxToVtxTable {
+public:
+    GxHashTable<GxShellVertexHandle> table;
+    static int nAlloc;
+
+    // An empty table of hashSize buckets, resizing on without bounds.
+    explicit GxShellVtxToVtxTable(int hashSize);
+    ~GxShellVtxToVtxTable();
+    GxShellVtxToVtxTable(const GxShellVtxToVtxTable &) = delete;
+    GxShellVtxToVtxTable &operator=(const GxShellVtxToVtxTable &) = delete;
+
+    // Empties the table, keeping its bucket count; GXOK.
+    GXRESULT Prepare();
+    // Rebuilds the table with hashSize buckets; GXOK.
+    GXRESULT Resize(int hashSize);
+    // Adds (key of the vertex, vertex) without looking for the key; GXOK.
+    GXRESULT AddVertex(const GxShell &shl, GxShellVertexHandle vtHd);
+    // Removes the entry under the vertex's key; GXERR with the hash table's
+    // message when there is none.
+    GXRESULT DeleteVertex(const GxShell &shl, GxShellVertexHandle vtHd);
+    // The vertex stored under key, or the null handle.
+    GxShellVertexHandle FindVertex(const GxShell &shl, unsigned int key) const;
+    // Checks the table and that every vertex of the shell is found under its
+    // own key, printing what it finds; GXOK when nothing is wrong.
+    GXRESULT SelfDiagnostic(const GxShell &shl) const;
+};
+
+// Polygon search key to polygon handle.
+class GxShellPlgToPlgTable {
+public:
+    GxHashTable<GxShellPolygonHandle> table;
+    static int nAlloc;
+
+    // As the vertex table.
+    explicit GxShellPlgToPlgTable(int hashSize);
+    ~GxShellPlgToPlgTable();
+    GxShellPlgToPlgTable(const GxShellPlgToPlgTable &) = delete;
+    GxShellPlgToPlgTable &operator=(const GxShellPlgToPlgTable &) = delete;
+
+    GXRESULT Prepare();
+    GXRESULT Resize(int hashSize);
+    GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    GXRESULT DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    GxShellPolygonHandle FindPolygon(const GxShell &shl, unsigned int key) const;
+    GXRESULT SelfDiagnostic(const GxShell &shl) const;
+};
+
+// The polygons that use one vertex, once per use, in the order added.
+class GxShellVtxToPlgTableEntry {
+public:
+    GxArray<GxShellPolygonHandle, 1> polygonList;
+    static int nAlloc;
+
+    GxShellVtxToPlgTableEntry();
+    ~GxShellVtxToPlgTableEntry();
+    GxShellVtxToPlgTableEntry(const GxShellVtxToPlgTableEntry &) = delete;
+    GxShellVtxToPlgTableEntry &operator=(const GxShellVtxToPlgTableEntry &) = delete;
+};
+
+// Vertex to the polygons that use it. Owns its entries; a vertex has an
+// entry exactly while some registered polygon uses it.
+class GxShellVtxToPlgTable {
+public:
+    GxHashTable<GxShellVtxToPlgTableEntry *> table;
+    static int nAlloc;
+
+    explicit GxShellVtxToPlgTable(int hashSize);
+    // Frees every entry.
+    ~GxShellVtxToPlgTable();
+    GxShellVtxToPlgTable(const GxShellVtxToPlgTable &) = delete;
+    GxShellVtxToPlgTable &operator=(const GxShellVtxToPlgTable &) = delete;
+
+    // Frees every entry and empties the table, keeping its bucket count; GXOK.
+    GXRESULT Prepare();
+    GXRESULT CleanUp();
+    GXRESULT Resize(int hashSize);
+    // Lists the polygon under each of its vertices (a vertex named k times
+    // lists it k times); GXOK.
+    GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    // Removes one listing of the polygon per vertex use, keeping the order
+    // of the others; an emptied entry goes. A vertex without an entry is
+    // reported and makes the answer GXERR, but the other vertices are still
+    // updated, so no vertex keeps listing a polygon that is gone.
+    GXRESULT DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    // The polygons using the vertex, or null when none does (never an empty
+    // list).
+    const GxArray<GxShellPolygonHandle, 1> *FindPolygonList(const GxShell &shl, GxShellVertexHandle vtHd) const;
+    GXRESULT SelfDiagnostic(const GxShell &shl) const;
+
+private:
+    GxShellSearchObjectPool<GxShellVtxToPlgTableEntry> entryPool;
+};
+
+// The edge entries of one edge hash key, drawn from the table's pool.
+class GxShellEdgToPlgTableEdgeList {
+public:
+    GxListContainer<GxShellEdgToPlgTablePolygonList> edges;
+    static int nAlloc;
+
+    explicit GxShellEdgToPlgTableEdgeList(GxListAllocator<GxShellEdgToPlgTablePolygonList> &pool);
+    // Gives every entry back to the pool.
+    ~GxShellEdgToPlgTableEdgeList();
+    GxShellEdgToPlgTableEdgeList(const GxShellEdgToPlgTableEdgeList &) = delete;
+    GxShellEdgToPlgTableEdgeList &operator=(const GxShellEdgToPlgTableEdgeList &) = delete;
+};
+
+// Enumeration position among the edges of an edge-to-polygon table; null
+// stands before the first edge.
+typedef GxShellEdgToPlgTablePolygonList *GxShellEdgeEnumHandle;
+
+// Every edge of the registered polygons (an unordered pair of neighbouring
+// vertices) with the polygons that run along it, and a chain through all
+// edges in the order they were first registered.
+class GxShellEdgToPlgTable {
+public:
+    GxHashTable<GxShellEdgToPlgTableEdgeList *> table;
+    GxListAllocator<GxShellEdgToPlgTablePolygonList> itemPool;
+    int edgeCount;
+    GxShellEdgToPlgTablePolygonList *firstEdge, *lastEdge;
+    static int nAlloc;
+
+    explicit GxShellEdgToPlgTable(int hashSize);
+    // CleanUp, then the pool's unused blocks are freed.
+    ~GxShellEdgToPlgTable();
+    GxShellEdgToPlgTable(const GxShellEdgToPlgTable &) = delete;
+    GxShellEdgToPlgTable &operator=(const GxShellEdgToPlgTable &) = delete;
+
+    // CleanUp, keeping the bucket count; GXOK.
+    GXRESULT Prepare();
+    // Deletes every edge and bucket list, no edge left; GXOK.
+    GXRESULT CleanUp();
+    GXRESULT Resize(int hashSize);
+    // Registers the polygon with each of its edges; GXOK.
+    GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    // Removes one listing of the polygon per edge use; an edge left without
+    // polygons goes. A missing edge or listing is reported and makes the
+    // answer GXERR, but the other edges are still updated.
+    GXRESULT DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    // The polygons along the edge between two vertices (either order), or
+    // null when no registered polygon has it.
+    const GxArray<GxShellPolygonHandle, 2> *GetEdgToPlgTable(const GxShell &shl, GxShellVertexHandle vtHd1,
+                                                             GxShellVertexHandle vtHd2) const;
+    // The same for the edge given by its vertices' search keys.
+    const GxArray<GxShellPolygonHandle, 2> *GetEdgToPlgTable(const GxShell &shl, unsigned int k1,
+                                                             unsigned int k2) const;
+    // The polygons of an enumerated edge; null for a null handle.
+    const GxArray<GxShellPolygonHandle, 2> *GetEdgToPlgTable(const GxShell &shl,
+                                                             const GxShellEdgeEnumHandle &edHd) const;
+    int GetNumEdge() const { return edgeCount; }
+    // handle = the first edge; GXOK unless there is none.
+    GXRESULT RewindEdgeEnumHandle(GxShellEdgeEnumHandle &edHd) const;
+    // One step along the chain (a null handle starts at the first / last
+    // edge); GXOK while the new handle is not null.
+    GXRESULT FindNextEdge(GxShellEdgeEnumHandle &edHd) const;
+    GXRESULT FindPrevEdge(GxShellEdgeEnumHandle &edHd) const;
+    // The two vertices of an enumerated edge; GXERR for a null handle, the
+    // outputs then unchanged.
+    GXRESULT GetEdge(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2, GxShellEdgeEnumHandle edHd) const;
+    GXRESULT SelfDiagnostic(const GxShell &shl) const;
+
+private:
+    // The entry of edge (a, b) (either order) in the bucket list of key, or
+    // null; item receives its pool item.
+    GxShellEdgToPlgTablePolygonList *FindEntry(const GxShellEdgToPlgTableEdgeList *list, GxShellVertexHandle a,
+                                               GxShellVertexHandle b,
+                                               GxListItem<GxShellEdgToPlgTablePolygonList> **item) const;
+    // Takes one listing of plHd off edge (a, b), the i-th of its walk.
+    GXRESULT DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a,
+                           GxShellVertexHandle b, long i);
+    GxShellSearchObjectPool<GxShellEdgToPlgTableEdgeList> listPool;
+};
+
+// For every vertex, the vertices it shares an edge with and how many polygon
+// edges run between the two.
+class GxShellVtxToEdgTable {
+public:
+    GxFixedLengthToMultiHashTable<GxShellVtxToEdgTableElem, 1, 8> table;
+    static int nAlloc;
+
+    explicit GxShellVtxToEdgTable(int hashSize);
+    ~GxShellVtxToEdgTable();
+    GxShellVtxToEdgTable(const GxShellVtxToEdgTable &) = delete;
+    GxShellVtxToEdgTable &operator=(const GxShellVtxToEdgTable &) = delete;
+
+    // Empties the table, keeping its bucket count; GXOK.
+    GXRESULT Prepare();
+    GXRESULT Resize(int hashSize);
+    // Counts one more polygon edge between a and b on both sides; a table
+    // found one-sided is reported ("conflict") and left as it was, GXERR.
+    GXRESULT AddEdge(const GxShell &shl, GxShellVertexHandle a, GxShellVertexHandle b);
+    // Counts one polygon edge less on both sides; an element whose count
+    // reaches 0 goes. GXERR (silently) unless both sides were found.
+    GXRESULT DeleteEdge(const GxShell &shl, GxShellVertexHandle a, GxShellVertexHandle b);
+    // The vertex's elements, or null when it has none.
+    const GxArray<GxShellVtxToEdgTableElem, 8> *FindEdge(const GxShell &shl, GxShellVertexHandle vtHd) const;
+    GXRESULT SelfDiagnostic(const GxShell &shl) const;
+
+private:
+    typedef GxArray<GxShellVtxToEdgTableElem, 8> Values;
+    // Position of the first element for b among the values of a (key ka),
+    // or -1; a vertex with many neighbours is looked up through its side
+    // index.
+    long FindElem(unsigned int ka, GxShellVertexHandle a, const Values &values, GxShellVertexHandle b) const;
+    // Appends the element {b, 1} to a's values, keeping the side index in
+    // step; GXOK.
+    GXRESULT AppendElem(unsigned int ka, GxShellVertexHandle a, GxShellVertexHandle b);
+    // Removes the element at position at of a's values (the last one takes
+    // its place), keeping the side index in step.
+    void RemoveElem(unsigned int ka, GxShellVertexHandle a, long at);
+    // (Re)builds a's side index from its values.
+    void BuildSideIndex(unsigned int ka, GxShellVertexHandle a, const Values &values);
+
+    // Side index of a vertex with many neighbours: raw handle of each other
+    // neighbour to the position of its element in the vertex's values (a
+    // vertex joined to itself is always searched linearly). Kept for
+    // vertices with at least sideIndexFrom values and dropped below
+    // sideIndexDrop. Values naming one neighbour twice (a table fed
+    // inconsistent edits) make the index unusable, so that the first such
+    // element is still the one found.
+    struct SideIndex {
+        bool usable;
+        std::unordered_map<int, long> position;
+    };
+    std::unordered_map<unsigned int, SideIndex> sideIndex;
+    static const long sideIndexFrom = 32;
+    static const long sideIndexDrop = 16;
+};
+
+// The optional topology index of one shell. Created by its user, attached
+// with GxShell::AttachSearchTable; while attached, the shell reports every
+// structural edit to it. Not copyable.
+class GxShellSearchTable {
+public:
+    const GxShell *shell;
+    GxShellVtxToVtxTable vtxToVtx;
+    GxShellVtxToEdgTable vtxToEdg;
+    GxShellPlgToPlgTable plgToPlg;
+    GxShellVtxToPlgTable vtxToPlg;
+    GxShellEdgToPlgTable edgToPlg;
+
+    // Five empty sub-tables of 1024 (or hashSize) buckets, detached,
+    // resizing on without bounds.
+    GxShellSearchTable();
+    explicit GxShellSearchTable(int hashSize);
+    // Detaches from the shell first when attached.
+    ~GxShellSearchTable();
+    GxShellSearchTable(const GxShellSearchTable &) = delete;
+    GxShellSearchTable &operator=(const GxShellSearchTable &) = delete;
+
+    // The bound shell, set by the shell on attaching and detaching only.
+    void SetShellPointer(const GxShell *shl) { shell = shl; }
+    const GxShell *GetShellPointer() const { return shell; }
+    // Empties all five sub-tables: GXERR, changing nothing, while attached.
+    GXRESULT Prepare();
+    GXRESULT CleanUp() { return Prepare(); }
+    GXRESULT CollectGarbage() { return GXOK; }
+    // Sizes the sub-tables for the shell's counts before a bulk insertion.
+    GXRESULT ResizeForShell(const GxShell &shl);
+    // Automatic resizing of all five with bounds, or without.
+    void EnableAutoResizing(int minSize, int maxSize);
+    void EnableAutoResizing();
+
+    // ---- upkeep, called by the shell ----
+    GXRESULT AddVertex(const GxShell &shl, GxShellVertexHandle vtHd);
+    GXRESULT DeleteVertex(const GxShell &shl, GxShellVertexHandle vtHd);
+    // Registers the polygon in all three polygon sub-tables and its edges in
+    // the vertex-to-edge table; GXERR when one of the three failed.
+    GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    GXRESULT DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    // Runs all five diagnostics; GXOK when all pass.
+    GXRESULT SelfDiagnostic(const GxShell &shl) const;
+
+    // ---- queries: they never print; missing items give null answers ----
+    GxShellVertexHandle FindVertex(const GxShell &shl, unsigned int key) const;
+    GxShellPolygonHandle FindPolygon(const GxShell &shl, unsigned int key) const;
+    // The polygons using the vertex (once per use), null when none.
+    const GxArray<GxShellPolygonHandle, 1> *FindPolygonListByVertex(const GxShell &shl,
+                                                                    GxShellVertexHandle vtHd) const;
+    // Count and first handle; GXERR with 0 and null when none.
+    GXRESULT FindPolygonListByVertex(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
+                                     GxShellVertexHandle vtHd) const;
+    int GetNumPolygonUsingVertex(const GxShell &shl, GxShellVertexHandle vtHd) const;
+    // The polygons along an edge (vertex order does not matter), null when
+    // no polygon has it; by handles, by keys, or by enumeration handle.
+    const GxArray<GxShellPolygonHandle, 2> *FindPolygonListByEdge(const GxShell &shl, GxShellVertexHandle vtHd1,
+                                                                  GxShellVertexHandle vtHd2) const;
+    GXRESULT FindPolygonListByEdge(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
+                                   GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const;
+    const GxArray<GxShellPolygonHandle, 2> *FindPolygonListByEdge(const GxShell &shl, unsigned int key1,
+                                                                  unsigned int key2) const;
+    GXRESULT FindPolygonListByEdge(int &n, const GxShellPolygonHandle *&list, const GxShell &shl, unsigned int key1,
+                                   unsigned int key2) const;
+    const GxArray<GxShellPolygonHandle, 2> *FindPolygonListByEdge(const GxShell &shl,
+                                                                  const GxShellEdgeEnumHandle &edHd) const;
+    GXRESULT FindPolygonListByEdge(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
+                                   const GxShellEdgeEnumHandle &edHd) const;
+    int GetNumPolygonUsingEdge(const GxShell &shl, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const;
+    int GetNumPolygonUsingEdge(const GxShell &shl, unsigned int key1, unsigned int key2) const;
+    int GetNumPolygonUsingEdge(const GxShell &shl, const GxShellEdgeEnumHandle &edHd) const;
+    // The polygon across edge i of plHd (edge i runs from vertex i to the
+    // next), when exactly two polygons use that edge and plHd is one of
+    // them and the other is another polygon; else null.
+    GxShellPolygonHandle GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd, long edgeIndex) const;
+    // The same for the edge between two vertices.
+    GxShellPolygonHandle GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd,
+                                            GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const;
+    // GXTRUE when p2 is the neighbour of p1 across one of p1's edges.
+    GXBOOL CheckPolygonNeighbor(GxShellPolygonHandle plHd1, GxShellPolygonHandle plHd2, const GxShell &shl) const;
+    // An edge both polygons use, in the direction of the one with fewer
+    // vertices (plHd1 when equal); GXERR with two null handles when none.
+    GXRESULT GetSharedEdge(GxShellVertexHandle edge[2], const GxShell &shl, GxShellPolygonHandle plHd1,
+                           GxShellPolygonHandle plHd2) const;
+    // The vertex's neighbour elements, null when it has none.
+    const GxArray<GxShellVtxToEdgTableElem, 8> *FindEdge(const GxShell &shl, GxShellVertexHandle vtHd) const;
+    // The vertices sharing an edge with vtHd, in the table's order; GXOK.
+    template <int N>
+    GXRESULT GetConnectedVertexList(GxArray<GxShellVertexHandle, N> &list, const GxShell &shl,
+                                    GxShellVertexHandle vtHd) const;
+    // The polygons whose vertex lists hold exactly the n given vertices, each
+    // as often as given, in any order; GXOK when at least one is found.
+    // Free attribute 4 of the records serves as scratch and is restored.
+    template <int N>
+    GXRESULT FindPolygonListByVertexList(GxArray<GxShellPolygonHandle, N> &result, const GxShell &shl, int n,
+                                         const GxShellVertexHandle vtHd[]) const;
+    GXBOOL CheckPolygonExist(const GxShell &shl, int n, const GxShellVertexHandle vtHd[]) const;
+
+    // ---- enumeration of edges ----
+    int GetNumEdge(const GxShell &shl) const;
+    GXRESULT RewindEdgeEnumHandle(const GxShell &shl, GxShellEdgeEnumHandle &edHd) const;
+    GXRESULT FindNextEdge(const GxShell &shl, GxShellEdgeEnumHandle &edHd) const;
+    GXRESULT FindPrevEdge(const GxShell &shl, GxShellEdgeEnumHandle &edHd) const;
+    // The search keys of an enumerated edge's vertices; GXERR for a null
+    // handle, the outputs then unchanged.
+    GXRESULT GetEdge(unsigned int &key1, unsigned int &key2, const GxShell &shl,
+                     GxShellEdgeEnumHandle edHd) const;
+    GXRESULT GetEdge(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2, const GxShell &shl,
+                     GxShellEdgeEnumHandle edHd) const;
+    // Both ends of an enumerated edge, two null handles for a null handle.
+    GxShell::Edge GetEdge(const GxShell &shl, GxShellEdgeEnumHandle edHd) const;
+
+private:
+    // The scratch-mark half of FindPolygonListByVertexList, on raw arrays.
+    GXRESULT MatchVertexList(GxArray<GxShellPolygonHandle, 16> &result, const GxShell &shl, int n,
+                             const GxShellVertexHandle vtHd[]) const;
+};
+
+template <int N>
+GXRESULT GxShellSearchTable::GetConnectedVertexList(GxArray<GxShellVertexHandle, N> &list, const GxShell &shl,
+                                                    GxShellVertexHandle vtHd) const
+{
+    list.Resize(0);
+    const GxArray<GxShellVtxToEdgTableElem, 8> *elem = FindEdge(shl, vtHd);
+    if (elem) {
+        const long n = elem->GetN();
+        list.Resize(n);
+        for (long i = 0; i < n; ++i) {
+            list[i] = (*elem)[i].connectedVertex;
+        }
+    }
+    return GXOK;
+}
+
+template <int N>
+GXRESULT GxShellSearchTable::FindPolygonListByVertexList(GxArray<GxShellPolygonHandle, N> &result,
+                                                         const GxShell &shl, int n,
+                                                         const GxShellVertexHandle vtHd[]) const
+{
+    GxArray<GxShellPolygonHandle, 16> found;
+    const GXRESULT res = MatchVertexList(found, shl, n, vtHd);
+    result.Set(found.GetN(), found.GetArray());
+    return res;
+}
+
+#endif

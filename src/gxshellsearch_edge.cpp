@@ -1,0 +1,589 @@
+// gxshellsearch_edge.cpp -- the two edge sub-tables of the search table:
+// edge to the polygons along it (with a chain through all edges), and
+// vertex to the vertices it shares an edge with.
+#include "gxshellsearch.h"
+
+#include <cstdint>
+#include <unordered_set>
+
+namespace {
+
+const char *const msgEdgPlgAddHead = "GxShellEdgToPlgTable::AddPolygon()\n";
+const char *const msgEdgPlgDeleteHead = "GxShellEdgToPlgTable::DeletePolygon()\n";
+const char *const msgVtxEdgAddHead = "GxShellVtxToEdgTable::AddEdge()\n";
+
+// Hash key of the edge between vertices with keys k1 and k2: the same for
+// both orders; the low bits of the smaller key spread edges of equal key
+// sum. Unsigned arithmetic: the sum of two 30-bit keys wraps, never
+// overflows.
+unsigned int EdgeHashKey(unsigned int k1, unsigned int k2)
+{
+    return k1 + k2 + ((k1 < k2 ? k1 : k2) & 0x3ffu);
+}
+
+// An unordered pair of vertex handles as one number.
+std::uint64_t PairOf(GxShellVertexHandle a, GxShellVertexHandle b)
+{
+    std::uint32_t x = static_cast<std::uint32_t>(a.GetRawIndex());
+    std::uint32_t y = static_cast<std::uint32_t>(b.GetRawIndex());
+    if (y < x) {
+        std::swap(x, y);
+    }
+    return (static_cast<std::uint64_t>(x) << 32) | y;
+}
+
+// Calls edge(p, a, b) for each edge (v[k], v[k+1]) of every polygon p of the
+// shell in the shell's order, the closing edge last, stepping counter (when
+// given) once per polygon; an edge answering false ends its polygon's walk.
+template <class F>
+void ForEachPolygonEdge(const GxShell &shl, GxLoopCounter *counter, F edge)
+{
+    for (GxShellPolygonHandle p : shl.AllPolygon()) {
+        if (counter) {
+            counter->Increment();
+        }
+        int n;
+        const GxShellVertexHandle *v;
+        GxShellSearchPolygonVertices(shl, p, n, v);
+        for (int k = 0; k < n && edge(p, v[k], v[(k + 1) % n]); ++k) {
+        }
+    }
+}
+
+// Edge i of a polygon's walk (the walk starts with the closing edge):
+// (v[n-1], v[0]), (v[0], v[1]), ..., (v[n-2], v[n-1]).
+void WalkEdge(const GxShellVertexHandle *v, int n, int i, GxShellVertexHandle &a, GxShellVertexHandle &b)
+{
+    a = v[i == 0 ? n - 1 : i - 1];
+    b = v[i];
+}
+
+} // namespace
+
+// ====================================================================
+// Edge to polygon table
+// ====================================================================
+
+int GxShellEdgToPlgTableEdgeList::nAlloc = 0;
+
+GxShellEdgToPlgTableEdgeList::GxShellEdgToPlgTableEdgeList(GxListAllocator<GxShellEdgToPlgTablePolygonList> &pool)
+    : edges(pool)
+{
+    ++nAlloc;
+}
+
+GxShellEdgToPlgTableEdgeList::~GxShellEdgToPlgTableEdgeList()
+{
+    --nAlloc;
+}
+
+int GxShellEdgToPlgTable::nAlloc = 0;
+
+// Edge entries come from the pool in blocks of 256: a large mesh then
+// takes a few thousand blocks instead of one per sixteen edges, whose
+// allocations (each past the allocator's small-object range) dominated the
+// filling of the table.
+GxShellEdgToPlgTable::GxShellEdgToPlgTable(int hashSize)
+    : table(hashSize), itemPool(256), edgeCount(0), firstEdge(nullptr), lastEdge(nullptr)
+{
+    table.tableLabel = "Edge to Plg Table";
+    ++nAlloc;
+}
+
+GxShellEdgToPlgTable::~GxShellEdgToPlgTable()
+{
+    CleanUp();
+    itemPool.CollectGarbage();
+    --nAlloc;
+}
+
+GXRESULT GxShellEdgToPlgTable::CleanUp()
+{
+    GxHashElementEnumHandle h;
+    for (GXRESULT r = table.RewindElementEnumHandle(h); r == GXOK; r = table.FindNextElement(h)) {
+        GxShellEdgToPlgTableEdgeList *list = nullptr;
+        table.GetElement(list, h);
+        listPool.Destroy(list);
+    }
+    listPool.Release();
+    table.PrepareTable();
+    edgeCount = 0;
+    firstEdge = nullptr;
+    lastEdge = nullptr;
+    return GXOK;
+}
+
+GXRESULT GxShellEdgToPlgTable::Prepare()
+{
+    return CleanUp();
+}
+
+GXRESULT GxShellEdgToPlgTable::Resize(int hashSize)
+{
+    return table.Resize(hashSize);
+}
+
+GxShellEdgToPlgTablePolygonList *
+GxShellEdgToPlgTable::FindEntry(const GxShellEdgToPlgTableEdgeList *list, GxShellVertexHandle a,
+                                GxShellVertexHandle b, GxListItem<GxShellEdgToPlgTablePolygonList> **item) const
+{
+    for (GxListItem<GxShellEdgToPlgTablePolygonList> *it = list->edges.FindNext(nullptr); it;
+         it = list->edges.FindNext(it)) {
+        GxShellEdgToPlgTablePolygonList &e = it->payload;
+        if (GxSameEdge(e.edgeVertex[0], e.edgeVertex[1], a, b) == GXTRUE) {
+            if (item) {
+                *item = it;
+            }
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+GXRESULT GxShellEdgToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    for (int i = 0; i < n; ++i) {
+        GxShellVertexHandle a, b;
+        WalkEdge(v, n, i, a, b);
+        const unsigned int key = EdgeHashKey(shl.GetSearchKey(a), shl.GetSearchKey(b));
+        GxShellEdgToPlgTableEdgeList *list = nullptr;
+        if (table.FindElement(list, key) == GXOK) {
+            if (GxShellEdgToPlgTablePolygonList *e = FindEntry(list, a, b, nullptr)) {
+                e->polygonList.Append(plHd);
+                continue;
+            }
+        } else {
+            list = listPool.Make(itemPool);
+            if (table.AddElement(key, list) != GXOK) {
+                GxErrOut("%s", msgEdgPlgAddHead);
+                GxErrOut("  Cannot add an element\n");
+                listPool.Destroy(list);
+                return GXERR;
+            }
+        }
+        GxShellEdgToPlgTablePolygonList &e = list->edges.Create()->payload;
+        e.edgeVertex[0] = a;
+        e.edgeVertex[1] = b;
+        e.polygonList.Clear();
+        e.polygonList.Append(plHd);
+        ++edgeCount;
+        GxListChain::LinkAtTail(&e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                                &GxShellEdgToPlgTablePolygonList::nextEdge);
+    }
+    return GXOK;
+}
+
+GXRESULT GxShellEdgToPlgTable::DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a,
+                                             GxShellVertexHandle b, long i)
+{
+    const unsigned int key = EdgeHashKey(shl.GetSearchKey(a), shl.GetSearchKey(b));
+    GxShellEdgToPlgTableEdgeList *list = nullptr;
+    if (table.FindElement(list, key) != GXOK) {
+        GxErrOut("%s", msgEdgPlgDeleteHead);
+        GxErrOut("  Cannot find a polygon to be deleted(2)\n");
+        return GXERR;
+    }
+    GxListItem<GxShellEdgToPlgTablePolygonList> *item = nullptr;
+    GxShellEdgToPlgTablePolygonList *e = FindEntry(list, a, b, &item);
+    if (!e) {
+        GxErrOut("%s", msgEdgPlgDeleteHead);
+        GxErrOut("  Cannot find a polygon to be deleted(1)\n");
+        return GXERR;
+    }
+    GxArray<GxShellPolygonHandle, 2> &polygons = e->polygonList;
+    long at = -1;
+    for (long k = 0; k < polygons.GetN() && at < 0; ++k) {
+        if (polygons[k] == plHd) {
+            at = k;
+        }
+    }
+    if (at < 0) {
+        GxErrOut("%s", msgEdgPlgDeleteHead);
+        GxErrOut("  Cannot find a polygon to be deleted(0) %d %d\n", static_cast<int>(polygons.GetN()),
+                 static_cast<int>(i));
+        for (long k = 0; k < polygons.GetN(); ++k) {
+            GxErrOut("LIST %d\n", static_cast<int>(shl.GetSearchKey(polygons[k])));
+        }
+        GxErrOut("WANT %d\n", static_cast<int>(shl.GetSearchKey(plHd)));
+        return GXERR;
+    }
+    polygons.Delete(at);
+    if (polygons.GetN() > 0) {
+        return GXOK;
+    }
+    --edgeCount;
+    GxListChain::Unlink(e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                        &GxShellEdgToPlgTablePolygonList::nextEdge);
+    list->edges.Delete(item);
+    if (list->edges.GetN() == 0) {
+        table.DeleteElement(key, list);
+        listPool.Destroy(list);
+    }
+    return GXOK;
+}
+
+GXRESULT GxShellEdgToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    GXRESULT res = GXOK;
+    for (int i = 0; i < n; ++i) {
+        GxShellVertexHandle a, b;
+        WalkEdge(v, n, i, a, b);
+        if (DeleteEdgeUse(shl, plHd, a, b, i) != GXOK) {
+            res = GXERR;
+        }
+    }
+    return res;
+}
+
+const GxArray<GxShellPolygonHandle, 2> *GxShellEdgToPlgTable::GetEdgToPlgTable(const GxShell &shl,
+                                                                               GxShellVertexHandle vtHd1,
+                                                                               GxShellVertexHandle vtHd2) const
+{
+    return GetEdgToPlgTable(shl, shl.GetSearchKey(vtHd1), shl.GetSearchKey(vtHd2));
+}
+
+const GxArray<GxShellPolygonHandle, 2> *GxShellEdgToPlgTable::GetEdgToPlgTable(const GxShell &shl, unsigned int k1,
+                                                                               unsigned int k2) const
+{
+    GxShellEdgToPlgTableEdgeList *list = nullptr;
+    if (table.FindElement(list, EdgeHashKey(k1, k2)) != GXOK) {
+        return nullptr;
+    }
+    for (const GxListItem<GxShellEdgToPlgTablePolygonList> *it = list->edges.FindNext(nullptr); it;
+         it = list->edges.FindNext(it)) {
+        const GxShellEdgToPlgTablePolygonList &e = it->payload;
+        if (GxSameEdge(shl.GetSearchKey(e.edgeVertex[0]), shl.GetSearchKey(e.edgeVertex[1]), k1, k2) == GXTRUE) {
+            return &e.polygonList;
+        }
+    }
+    return nullptr;
+}
+
+const GxArray<GxShellPolygonHandle, 2> *GxShellEdgToPlgTable::GetEdgToPlgTable(const GxShell &,
+                                                                               const GxShellEdgeEnumHandle &edHd) const
+{
+    return edHd ? &edHd->polygonList : nullptr;
+}
+
+GXRESULT GxShellEdgToPlgTable::RewindEdgeEnumHandle(GxShellEdgeEnumHandle &edHd) const
+{
+    edHd = firstEdge;
+    return edHd ? GXOK : GXERR;
+}
+
+GXRESULT GxShellEdgToPlgTable::FindNextEdge(GxShellEdgeEnumHandle &edHd) const
+{
+    edHd = edHd ? edHd->nextEdge : firstEdge;
+    return edHd ? GXOK : GXERR;
+}
+
+GXRESULT GxShellEdgToPlgTable::FindPrevEdge(GxShellEdgeEnumHandle &edHd) const
+{
+    edHd = edHd ? edHd->prevEdge : lastEdge;
+    return edHd ? GXOK : GXERR;
+}
+
+GXRESULT GxShellEdgToPlgTable::GetEdge(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2,
+                                       GxShellEdgeEnumHandle edHd) const
+{
+    if (!edHd) {
+        return GXERR;
+    }
+    vtHd1 = edHd->edgeVertex[0];
+    vtHd2 = edHd->edgeVertex[1];
+    return GXOK;
+}
+
+GXRESULT GxShellEdgToPlgTable::SelfDiagnostic(const GxShell &shl) const
+{
+    GxPrintf("**** Self Diagnostics Edge To Polygon List Table ****\n");
+    GXRESULT res = GXOK;
+    if (table.SelfDiagnostic() != GXOK) {
+        res = GXERR;
+    }
+    GxPrintf("  Checking Polygon->Edge->Polygon\n");
+    GxLoopCounter counter;
+    counter.Begin(shl.GetNumPolygon());
+    ForEachPolygonEdge(shl, &counter, [&](GxShellPolygonHandle p, GxShellVertexHandle a, GxShellVertexHandle b) {
+        const GxArray<GxShellPolygonHandle, 2> *list = GetEdgToPlgTable(shl, a, b);
+        if (!list) {
+            GxPrintf("  Cannot find polygon from its own edge(2)\n");
+            return true;
+        }
+        for (long j = 0; j < list->GetN(); ++j) {
+            if ((*list)[j] == p) {
+                return false;
+            }
+        }
+        GxPrintf("  Cannot find polygon from its own edge(1)\n");
+        return true;
+    });
+    counter.End();
+    GxPrintf("  Checking Edge->Polygon->Edge\n");
+    counter.Begin(0);
+    for (const GxShellEdgToPlgTablePolygonList *e = firstEdge; e; e = e->nextEdge) {
+        counter.Increment();
+        const unsigned int ka = shl.GetSearchKey(e->edgeVertex[0]), kb = shl.GetSearchKey(e->edgeVertex[1]);
+        const GxArray<GxShellPolygonHandle, 2> *list = GetEdgToPlgTable(shl, ka, kb);
+        if (!list || list->GetN() == 0) {
+            GxPrintf("  Cannot find polygon from an edge(2)\n");
+            res = GXERR;
+            continue;
+        }
+        for (long j = 0; j < list->GetN(); ++j) {
+            int n;
+            const GxShellVertexHandle *v;
+            GxShellSearchPolygonVertices(shl, (*list)[j], n, v);
+            bool has = false;
+            for (int k = 0; k < n && !has; ++k) {
+                has = GxSameEdge(shl.GetSearchKey(v[k]), shl.GetSearchKey(v[(k + 1) % n]), ka, kb) == GXTRUE;
+            }
+            if (!has) {
+                GxPrintf("  Cannot find polygon from an edge(1)\n");
+                res = GXERR;
+            }
+        }
+    }
+    counter.End();
+    GxPrintf("Done\n");
+    return res;
+}
+
+// ====================================================================
+// Vertex to edge table
+// ====================================================================
+
+int GxShellVtxToEdgTable::nAlloc = 0;
+
+GxShellVtxToEdgTable::GxShellVtxToEdgTable(int hashSize) : table(hashSize)
+{
+    table.tableLabel = "Vtx to Edge Table";
+    ++nAlloc;
+}
+
+GxShellVtxToEdgTable::~GxShellVtxToEdgTable()
+{
+    --nAlloc;
+}
+
+GXRESULT GxShellVtxToEdgTable::Prepare()
+{
+    sideIndex.clear();
+    return table.PrepareTable();
+}
+
+GXRESULT GxShellVtxToEdgTable::Resize(int hashSize)
+{
+    // Values keep their order when entries move, so the side index stays.
+    return table.Resize(hashSize);
+}
+
+void GxShellVtxToEdgTable::BuildSideIndex(unsigned int ka, GxShellVertexHandle a, const Values &values)
+{
+    SideIndex &index = sideIndex[ka];
+    index.usable = true;
+    index.position.clear();
+    for (long i = 0; i < values.GetN() && index.usable; ++i) {
+        const GxShellVertexHandle b = values[i].connectedVertex;
+        if (b != a && !index.position.emplace(b.GetRawIndex(), i).second) {
+            index.usable = false;
+        }
+    }
+    if (!index.usable) {
+        index.position.clear();
+    }
+}
+
+long GxShellVtxToEdgTable::FindElem(unsigned int ka, GxShellVertexHandle a, const Values &values,
+                                    GxShellVertexHandle b) const
+{
+    const long n = values.GetN();
+    if (b != a && n >= sideIndexFrom) {
+        const auto found = sideIndex.find(ka);
+        if (found != sideIndex.end() && found->second.usable) {
+            const auto at = found->second.position.find(b.GetRawIndex());
+            if (at == found->second.position.end()) {
+                return -1;
+            }
+            if (at->second < n && values[at->second].connectedVertex == b) {
+                return at->second;
+            }
+        }
+    }
+    for (long i = 0; i < n; ++i) {
+        if (values[i].connectedVertex == b) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+GXRESULT GxShellVtxToEdgTable::AppendElem(unsigned int ka, GxShellVertexHandle a, GxShellVertexHandle b)
+{
+    GxShellVtxToEdgTableElem elem;
+    elem.connectedVertex = b;
+    elem.useCount = 1;
+    if (table.AddElement(1, &ka, elem) != GXOK) {
+        return GXERR;
+    }
+    const Values *values = table.FindElement(1, &ka);
+    const long n = values ? values->GetN() : 0;
+    const auto found = sideIndex.find(ka);
+    if (found == sideIndex.end()) {
+        if (n >= sideIndexFrom) {
+            BuildSideIndex(ka, a, *values);
+        }
+    } else if (found->second.usable && b != a && !found->second.position.emplace(b.GetRawIndex(), n - 1).second) {
+        found->second.usable = false;
+        found->second.position.clear();
+    }
+    return GXOK;
+}
+
+void GxShellVtxToEdgTable::RemoveElem(unsigned int ka, GxShellVertexHandle a, long at)
+{
+    const Values *values = table.FindElement(1, &ka);
+    const long n = values->GetN();
+    const GxShellVertexHandle gone = (*values)[at].connectedVertex;
+    const GxShellVertexHandle last = (*values)[n - 1].connectedVertex;
+    table.DeleteValueAt(&ka, at);
+    const auto found = sideIndex.find(ka);
+    if (found == sideIndex.end()) {
+        return;
+    }
+    if (n - 1 < sideIndexDrop) {
+        sideIndex.erase(found);
+        return;
+    }
+    SideIndex &index = found->second;
+    if (!index.usable) {
+        return;
+    }
+    if (gone != a) {
+        index.position.erase(gone.GetRawIndex());
+    }
+    if (at != n - 1 && last != a) {
+        index.position[last.GetRawIndex()] = at;
+    }
+}
+
+GXRESULT GxShellVtxToEdgTable::AddEdge(const GxShell &shl, GxShellVertexHandle a, GxShellVertexHandle b)
+{
+    const unsigned int ka = shl.GetSearchKey(a), kb = shl.GetSearchKey(b);
+    Values *av = table.FindElement(1, &ka);
+    const long ia = av ? FindElem(ka, a, *av, b) : -1;
+    if (ia >= 0) {
+        ++(*av)[ia].useCount;
+        Values *bv = table.FindElement(1, &kb);
+        const long ib = bv ? FindElem(kb, b, *bv, a) : -1;
+        if (ib < 0) {
+            // Nothing was moved since a's values were found: undo the count
+            // so that a refused edge leaves the table as it was.
+            --(*av)[ia].useCount;
+            GxErrOut("%s", msgVtxEdgAddHead);
+            GxErrOut("  Detected a conflict in the table.\n");
+            return GXERR;
+        }
+        ++(*bv)[ib].useCount;
+        return GXOK;
+    }
+    if (AppendElem(ka, a, b) != GXOK || AppendElem(kb, b, a) != GXOK) {
+        GxErrOut("%s", msgVtxEdgAddHead);
+        GxErrOut("  Cannot add a new element.\n");
+        return GXERR;
+    }
+    return GXOK;
+}
+
+// Every lookup of b's values is made after a's side is done: removing an
+// element may move entries or shrink the whole table.
+GXRESULT GxShellVtxToEdgTable::DeleteEdge(const GxShell &shl, GxShellVertexHandle a, GxShellVertexHandle b)
+{
+    const unsigned int ka = shl.GetSearchKey(a), kb = shl.GetSearchKey(b);
+    Values *av = table.FindElement(1, &ka);
+    if (!av || !table.FindElement(1, &kb)) {
+        return GXERR;
+    }
+    bool foundA = false, foundB = false;
+    const long ia = FindElem(ka, a, *av, b);
+    if (ia >= 0) {
+        foundA = true;
+        if (--(*av)[ia].useCount <= 0) {
+            RemoveElem(ka, a, ia);
+        }
+    }
+    Values *bv = table.FindElement(1, &kb);
+    if (!bv) {
+        GxErrOut("GxShellVtxToEdgTable::DeleteEdge()\n");
+        GxErrOut("  Vertex to edge table has inconsistency.\n");
+        return GXERR;
+    }
+    const long ib = FindElem(kb, b, *bv, a);
+    if (ib >= 0) {
+        foundB = true;
+        if (--(*bv)[ib].useCount <= 0) {
+            RemoveElem(kb, b, ib);
+        }
+    }
+    return (foundA && foundB) ? GXOK : GXERR;
+}
+
+const GxArray<GxShellVtxToEdgTableElem, 8> *GxShellVtxToEdgTable::FindEdge(const GxShell &shl,
+                                                                           GxShellVertexHandle vtHd) const
+{
+    const unsigned int key = shl.GetSearchKey(vtHd);
+    return table.FindElement(1, &key);
+}
+
+GXRESULT GxShellVtxToEdgTable::SelfDiagnostic(const GxShell &shl) const
+{
+    GxPrintf("**** Self Diagnostics Vertex To Edge Table ****\n");
+    GxPrintf("Checking Table Entries\n");
+    // Every polygon edge once, so that each element is checked in constant
+    // time instead of by a search through all polygons.
+    std::unordered_set<std::uint64_t> polygonEdges;
+    ForEachPolygonEdge(shl, nullptr, [&](GxShellPolygonHandle, GxShellVertexHandle a, GxShellVertexHandle b) {
+        polygonEdges.insert(PairOf(a, b));
+        return true;
+    });
+    GXRESULT res = GXOK;
+    GxLoopCounter counter;
+    counter.Begin(shl.GetNumVertex());
+    for (GxShellVertexHandle v : shl.AllVertex()) {
+        counter.Increment();
+        if (shl.GetVertexReferenceCount(v) == 0) {
+            continue;
+        }
+        const Values *values = FindEdge(shl, v);
+        for (long i = 0; values && i < values->GetN(); ++i) {
+            const GxShellVertexHandle c = (*values)[i].connectedVertex;
+            if (polygonEdges.count(PairOf(v, c)) == 0) {
+                GxPrintf("Vertex to Edge Table is corrupted (2)\n");
+                GxPrintf("  VtKey=(%d,%d)\n", static_cast<int>(shl.GetSearchKey(v)),
+                         static_cast<int>(shl.GetSearchKey(c)));
+                res = GXERR;
+                break;
+            }
+        }
+    }
+    counter.End();
+    GxPrintf("Checking Actual Edge -> Table Entry\n");
+    counter.Begin(shl.GetNumPolygon());
+    ForEachPolygonEdge(shl, &counter, [&](GxShellPolygonHandle, GxShellVertexHandle a, GxShellVertexHandle b) {
+        const Values *values = FindEdge(shl, a);
+        if (!values || FindElem(shl.GetSearchKey(a), a, *values, b) < 0) {
+            GxPrintf("Vertex To Edge Table is corrupted (3)\n");
+            res = GXERR;
+        }
+        return true;
+    });
+    counter.End();
+    GxPrintf("Done.\n");
+    return res;
+}
