@@ -377,6 +377,9 @@ public:
     void RotateXY(const double &a) { TurnColumns(1, 2, std::cos(a), std::sin(a)); }
     void RotateXZ(const double &a) { TurnColumns(1, 3, std::cos(a), std::sin(a)); }
     void RotateZY(const double &a) { TurnColumns(2, 3, std::cos(a), -std::sin(a)); }
+    // Post-multiply by the rotation that turns +Y toward +Z: RotateZY(-a),
+    // so y' = y cos a - z sin a and z' = z cos a + y sin a.
+    void RotateYZ(const double &a) { RotateZY(-a); }
     // Post-multiply by the translation (x, y, z).
     void Translate(const double &x, const double &y, const double &z);
     void Translate(const GxVec3 &t) { Translate(t.x(), t.y(), t.z()); }

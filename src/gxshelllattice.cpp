@@ -49,6 +49,7 @@ void GxShellLattice::ResetTableAndSubLattice()
         plgToCellTable.PrepareTable();
     }
     plgToCellTableBuilt = GXFALSE;
+    rayPolygonBox.clear();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -60,6 +61,7 @@ void GxShellLattice::CleanUp()
 {
     plgToCellTable.PrepareTable();
     plgToCellTableBuilt = GXFALSE;
+    rayPolygonBox.clear();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;
@@ -433,6 +435,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->side = BOUNDARY;
     cell->plgList.Append(plHd);
     cell->Unlock();
+    ForgetRayPolygonBox(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();
         const unsigned int key = shl->GetSearchKey(plHd);

@@ -255,6 +255,13 @@ public:
     void Unlock();
 };
 
+// The box of one polygon's corners, rounded outward to floats, and the
+// search key of the polygon it belongs to (0: none).
+struct GxShellLatticePolygonBox {
+    unsigned int key;
+    float lo[3], hi[3];
+};
+
 // Polygon search key to the cells holding the polygon: (x, y, z, position
 // in that cell's plgList when it was added).
 typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellLatticePlgToCellTable;
@@ -304,6 +311,21 @@ protected:
     // A block list that a const query may reuse from call to call, so that
     // a long walk through the grid allocates only the first time.
     mutable GxArray<unsigned int, 64> scratchBlockList;
+
+    // The boxes of the polygons met by the first-hit search, by polygon
+    // slot; emptied whenever the lattice is set anew, and a slot's box is
+    // forgotten whenever a polygon is registered in a cell (it may have taken
+    // over the slot of a polygon that is gone).
+    mutable std::vector<GxShellLatticePolygonBox> rayPolygonBox;
+
+    // Forgets the kept box of the polygon's slot.
+    void ForgetRayPolygonBox(GxShellPolygonHandle plHd) const
+    {
+        const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+        if (slot < rayPolygonBox.size()) {
+            rayPolygonBox[slot].key = 0;
+        }
+    }
 
 public:
     // An empty lattice whose polygon-to-cell table starts with hashSize
@@ -426,6 +448,40 @@ public:
     // visit marks.
     GXRESULT MakeListOfPolygonsThatGoThroughTheBlockRegion(GxArray<GxShellPolygonHandle, 16> &plHdList, int x1, int y1,
                                                            int z1, int x2, int y2, int z2) const;
+
+    // ---- first intersection along a ray ----
+    // The polygon that the ray from org along dir meets first, and where:
+    // GXOK with plHd and itsc, or with a null plHd and itsc (0, 0, 0) when
+    // the ray meets nothing (also when its line misses the lattice box).
+    // Crossings up to GxTolerance behind org count; a crossing on a
+    // polygon's edge or corner counts; a polygon whose plane (fitted to its
+    // vertices) is parallel to the ray is never hit. Of two crossings at the
+    // same distance, the one met first along the ray is kept. The excluded
+    // polygons (one handle, null for none; a count and a list; or a mask)
+    // are never returned. GXERR, the outputs untouched, for a direction that
+    // cannot be normalised. Allocates nothing once the per-thread storage
+    // of the search has grown to the lattice's needs.
+    GXRESULT FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir,
+                                   GxShellPolygonHandle exclude) const;
+    GXRESULT FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir,
+                                   long nExclude, const GxShellPolygonHandle *exclude) const;
+    GXRESULT FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir,
+                                   GxConstArrayMask<GxShellPolygonHandle> exclude) const;
+    // The same with the line-plane crossing refined by iteration.
+    GXRESULT FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
+                                                const GxVec3 &dir, GxShellPolygonHandle exclude) const;
+    GXRESULT FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
+                                                const GxVec3 &dir, long nExclude,
+                                                const GxShellPolygonHandle *exclude) const;
+    // The search behind every form above.
+    GXRESULT FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
+                                                    GxVec3 dir, GXBOOL highPrecision, long nExclude,
+                                                    const GxShellPolygonHandle *exclude) const;
+    // Which element of the polygon the point found on it lies on: the first
+    // vertex equal to pos (kind 1), else the first edge holding it within
+    // GxTolerance (kind 2, its ends in the polygon's order), else the
+    // polygon itself (kind 3). The point is not tested against the plane.
+    GxShell::Elem ConvertIntersection(GxShellPolygonHandle plHd, const GxVec3 &pos) const;
 
     // ---- candidate lists ----
     // Every polygon registered in the blocks between the blocks of the

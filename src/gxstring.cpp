@@ -122,6 +122,52 @@ void GxGenericString<C>::RemoveExtension()
 }
 
 template <class C>
+GXRESULT GxGenericString<C>::ReplaceExtension(const C *ext)
+{
+    if (ext == nullptr || ext[0] == 0) {
+        RemoveExtension();
+        return GXOK;
+    }
+    if (ext[0] == '.') {
+        ++ext;
+    }
+    const long e = Strlen(ext);
+    const C *s = str.GetArray();
+    long keep = Strlen();
+    for (long i = keep - 1; i >= 0; --i) {
+        if (s[i] == '.') {
+            keep = i;
+            break;
+        }
+        if (s[i] == '/' || s[i] == '\\') {
+            break;
+        }
+    }
+    // Built aside first: ext may point into this very text.
+    GxArray<C, 16, long> out;
+    if (out.Set(keep + 1 + e + 1, nullptr) != GXOK) {
+        return GXERR;
+    }
+    C *d = out.GetEditableArray();
+    std::memcpy(d, s, keep * sizeof(C));
+    d[keep] = '.';
+    std::memcpy(d + keep + 1, ext, e * sizeof(C));
+    d[keep + 1 + e] = 0;
+    str.MoveFrom(out);
+    return GXOK;
+}
+
+template <class C>
+C *GxGenericString<C>::Strcpy(C *dst, const C *src)
+{
+    long i = 0;
+    do {
+        dst[i] = src[i];
+    } while (src[i++] != 0);
+    return dst;
+}
+
+template <class C>
 int GxGenericString<C>::Strcmp(const C *a, const C *b)
 {
     long i = 0;

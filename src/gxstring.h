@@ -50,6 +50,17 @@ public:
     // text is cut at the first '.'; a '/', '\\' or ':' met first, or the start
     // of the text, leaves it unchanged.
     void RemoveExtension();
+    // Gives the file name the extension ext (a leading '.' of ext is
+    // optional): scanning back from the last character, the text is cut at
+    // the first '.' and ".ext" put in its place; a '/' or '\\' met first, or
+    // the start of the text, leaves the text whole and ".ext" is appended. A
+    // ':' does not stop the scan. A null or empty ext only removes the
+    // extension. GXERR when the text could not grow (it is then unchanged).
+    GXRESULT ReplaceExtension(const C *ext);
+
+    // Copies the characters of src and its terminating NUL into dst, which
+    // must have room for them; returns dst.
+    static C *Strcpy(C *dst, const C *src);
 
     // Compares byte by byte, each taken as a signed 8-bit value, and returns
     // the difference of the first differing bytes (0 when the texts are equal).

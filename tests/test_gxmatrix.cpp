@@ -156,6 +156,7 @@ TEST(Matrix4x4, PlaneRotationsAndTranslation)
         {"XZ", &GxMatrix4x4::RotateXZ, GxVec3(1, 0, 0), GxVec3(0, 0, 1)},
         {"ZY", &GxMatrix4x4::RotateZY, GxVec3(0, 0, 1), GxVec3(0, 1, 0)},
         {"XY", &GxMatrix4x4::RotateXY, GxVec3(1, 0, 0), GxVec3(0, 1, 0)},
+        {"YZ", &GxMatrix4x4::RotateYZ, GxVec3(0, 1, 0), GxVec3(0, 0, 1)},
     };
     for (const Case &c : cases) {
         GxMatrix4x4 m(GXTRUE);
@@ -192,6 +193,26 @@ TEST(Matrix4x4, PlaneRotationsAndTranslation)
     ExpectVec(r, 5, 5, 5, 0);
     t.Translate(GxVec3(1, 1, 1));
     ExpectVec(t * GxVec3(0, 0, 0), 2, 3, 4, 0);
+}
+
+TEST(Matrix4x4, RotateYZTurnsYTowardZByTheGivenAngle)
+{
+    // y' = y cos a - z sin a, z' = z cos a + y sin a, x unchanged, for a
+    // general angle and after an earlier turn (post-multiplied).
+    const double a = 0.7;
+    GxMatrix4x4 m(GXTRUE);
+    m.RotateYZ(a);
+    const GxVec3 p(0.3, -1.2, 2.5);
+    ExpectVec(m * p, 0.3, -1.2 * std::cos(a) - 2.5 * std::sin(a), 2.5 * std::cos(a) - 1.2 * std::sin(a));
+
+    GxMatrix4x4 both(GXTRUE);
+    both.RotateXY(0.4);
+    both.RotateYZ(a);
+    GxVec3 want = p;
+    want.RotateYZ(a);
+    want.RotateXY(0.4);
+    const GxVec3 got = both * p;
+    ExpectVec(got, want.x(), want.y(), want.z());
 }
 
 TEST(Matrix4x4, WIsDividedOnlyAboveTheTolerance)

@@ -197,6 +197,62 @@ TEST(GxString, RemoveExtension)
     }
 }
 
+TEST(GxString, ReplaceExtension)
+{
+    const struct {
+        const char *in;
+        const char *ext;
+        const char *out;
+    } cases[] = {
+        {"model.stl", ".grd", "model.grd"},
+        {"model", ".grd", "model.grd"},
+        {"a/b.c/model", ".grd", "a/b.c/model.grd"},
+        {"model.stl", "grd", "model.grd"},
+        {"a.b.c", ".x", "a.b.x"},
+        {"a\\b.c\\model", "grd", "a\\b.c\\model.grd"},
+        // Unlike RemoveExtension, a ':' does not stop the scan.
+        {"c:model", "grd", "c:model.grd"},
+        {"d.x:model", "grd", "d.grd"},
+        {"file.", "grd", "file.grd"},
+        {".profile", "grd", ".grd"},
+        {"", "grd", ".grd"},
+        {"dir/", ".grd", "dir/.grd"},
+        {"name.longextension", "g", "name.g"},
+        {"short.s", ".a-much-longer-extension-than-fits-inside", "short.a-much-longer-extension-than-fits-inside"},
+        // Null or empty: the extension is only removed.
+        {"model.stl", "", "model"},
+        {"model.stl", nullptr, "model"},
+        {"c:x.y", nullptr, "c:x"},
+    };
+    for (const auto &c : cases) {
+        GxString s(c.in);
+        EXPECT_EQ(s.ReplaceExtension(c.ext), GXOK) << c.in;
+        EXPECT_STREQ(s.c_str(), c.out) << c.in << " " << (c.ext ? c.ext : "(null)");
+        EXPECT_EQ(s.Strlen(), static_cast<long>(std::strlen(c.out))) << c.in;
+    }
+}
+
+TEST(GxString, ReplaceExtensionWithItsOwnText)
+{
+    // The extension may be taken from the string itself.
+    GxString s("long-name.stl");
+    EXPECT_EQ(s.ReplaceExtension(s.c_str() + 5), GXOK);
+    EXPECT_STREQ(s.c_str(), "long-name.name.stl");
+    GxString t("x.grd");
+    EXPECT_EQ(t.ReplaceExtension(t.c_str() + 1), GXOK);
+    EXPECT_STREQ(t.c_str(), "x.grd");
+}
+
+TEST(GxString, StrcpyCopiesTheTextAndItsNul)
+{
+    char buf[8];
+    std::memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(GxString::Strcpy(buf, "abc"), buf);
+    EXPECT_EQ(std::memcmp(buf, "abc\0zzzz", 8), 0);
+    EXPECT_EQ(GxString::Strcpy(buf, ""), buf);
+    EXPECT_EQ(std::memcmp(buf, "\0bc\0zzzz", 8), 0);
+}
+
 TEST(GxString, ArgvWordTable)
 {
     ExpectSplits(Split, {

@@ -1,0 +1,108 @@
+// heightprobe.cpp -- samples an STL mesh on a regular grid of heights: loads
+// the mesh, optionally turns it so that the X or Y axis points up, casts one
+// ray straight down through the centre of every cell of an nx by ny grid over
+// its bounding box and writes the first hits, turned back into the mesh's own
+// orientation, as a height-grid file named after the input with ".grd".
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gxtools.h"
+#include "heightprobe_stages.h"
+
+namespace {
+
+int Fail(const char *message)
+{
+    fputs(message, stderr);
+    return 1;
+}
+
+int Usage()
+{
+    fputs("Usage: HEIGHTPROBE filename.stl nx ny\n"
+          "        or\n"
+          "       HEIGHTPROBE filename.stl nx ny X/Y/Z\n"
+          "  Default direction is Z\n",
+          stdout);
+    return 1;
+}
+
+// The grid count written in text as atoi reads it (leading blanks, a sign,
+// the digits up to the first other character); 0 for a text without digits
+// and for a number outside the int range, which atoi would turn into an
+// arbitrary count.
+long long ReadCount(const char *text)
+{
+    errno = 0;
+    const long long n = strtoll(text, nullptr, 10);
+    if (errno == ERANGE || n > INT_MAX || n < INT_MIN) {
+        return 0;
+    }
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 4) {
+        return Usage();
+    }
+    const char *const stlName = argv[1];
+
+    GxShell shell;
+    // A file without a single facet gives nothing to probe: it is not read
+    // as an empty mesh with made-up heights.
+    if (shell.LoadStl(stlName) != GXOK || shell.GetNumPolygon() == 0) {
+        fprintf(stderr, "Cannot read %s\n", stlName);
+        return 1;
+    }
+
+    // A negative count is refused like zero: it would give a header with no
+    // point lines, which no reader of the grid can use.
+    const long long nx = ReadCount(argv[2]);
+    const long long ny = ReadCount(argv[3]);
+    if (nx <= 0 || ny <= 0) {
+        return Fail("NX and NY must both be non-zero.\n");
+    }
+
+    const char axis = argc > 4 ? argv[4][0] : 'Z';
+    GxMatrix4x4 turn(GXTRUE);
+    if (heightprobe::MakeAxisTurn(turn, axis) != GXOK) {
+        return Fail("Axis needs to be X, Y, or Z\n");
+    }
+    heightprobe::TurnShell(shell, turn);
+
+    GxShellLattice lattice(256);
+    if (lattice.SetDomain(shell, shell.GetNumPolygon() + 1) != GXOK) {
+        fprintf(stderr, "Cannot build the lattice over %s\n", stlName);
+        return 1;
+    }
+
+    GxVec3 min, max;
+    shell.GetBoundingBox(min, max);
+    const heightprobe::RayGrid grid(nx, ny, min, max);
+    std::vector<GxVec3> points;
+    heightprobe::CastRays(grid, lattice, points);
+
+    GxString outName(stlName);
+    outName.ReplaceExtension(".grd");
+    if (GxString::Strcmp(outName, stlName) == 0) {
+        // The grid would take the place of the mesh it was made from.
+        fprintf(stderr, "Output file %s would replace the input.\n", stlName);
+        return 1;
+    }
+    // Complete or not at all: a failed run leaves no grid cut short.
+    GxOutputFile out(outName);
+    if (!out.IsOpen()) {
+        return Fail("Failed to open output file.\n");
+    }
+    out.File().SetBuffer(heightprobe::outputBufferSize);
+    if (heightprobe::WriteGrid(out.Get(), nx, ny, points, turn) != GXOK || out.Commit() != GXOK) {
+        return Fail("Failed to write output file.\n");
+    }
+    return 0;
+}
