@@ -105,6 +105,23 @@ GXBOOL GxVectorPointingInsideFromEdge(long n, const GxVec2 *p, long idx, const G
 // Unit normal of the polygon's largest triangle, for a read-only view.
 GxVec3 GxGetAverageNormalVector(GxConstArrayMask<GxVec3> view);
 
+// ---- Self-intersection ---------------------------------------------------------
+
+// GXTRUE when two edges of the closed outline that are not neighbours meet:
+// the crossing of their lines lies between the ends of both (an end within
+// GxTolerance counts). Edges on parallel lines never count, so collinear
+// overlapping edges alone give GXFALSE; a repeated consecutive vertex makes
+// its two neighbouring edges meet at it.
+GXBOOL GxCheckPolygonSelfIntersection(GxConstArrayMask<GxVec2> p);
+GXBOOL GxCheckPolygonSelfIntersection(long n, const GxVec2 *p);
+// The same for a 3D polygon turned so that nom points along +Z and read in
+// the XY plane.
+GXBOOL GxCheckPolygonSelfIntersection(GxConstArrayMask<GxVec3> p, const GxVec3 &nom);
+GXBOOL GxCheckPolygonSelfIntersection(long n, const GxVec3 *p, const GxVec3 &nom);
+// The same with the normal of the polygon's largest triangle.
+GXBOOL GxCheckPolygonSelfIntersection(GxConstArrayMask<GxVec3> p);
+GXBOOL GxCheckPolygonSelfIntersection(long n, const GxVec3 *p);
+
 // ---- Clipping a 2D line by a polygon -------------------------------------------
 
 // Axis-aligned rectangle (box) given by its minimum and maximum corners.

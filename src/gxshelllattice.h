@@ -427,6 +427,15 @@ public:
     GXRESULT MakeListOfPolygonsThatGoThroughTheBlockRegion(GxArray<GxShellPolygonHandle, 16> &plHdList, int x1, int y1,
                                                            int z1, int x2, int y2, int z2) const;
 
+    // ---- candidate lists ----
+    // Every polygon registered in the blocks between the blocks of the
+    // low and high corners of the box of p1 and p2 (each corner first pulled
+    // into the lattice's box), once each, x outermost, z innermost. GXERR,
+    // the list left as it was, when a corner's block cannot be found. Uses
+    // the visit marks.
+    GXRESULT MakePossibllyCollidingPolygonList(GxArray<GxShellPolygonHandle, 16> &plHdList, const GxVec3 &p1,
+                                               const GxVec3 &p2) const;
+
     // ---- classification of empty cells ----
     // Decides every UNKNOWNSIDE cell of the range: by the parity of a short
     // segment to a decided cell at most two blocks away, else by the shell's

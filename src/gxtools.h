@@ -47,5 +47,6 @@
 
 // Solid queries over a mesh.
 #include "gxshelllattice.h"
+#include "gxshelllattice_octree.h"
 
 #endif
