@@ -83,14 +83,14 @@ inline double SignedVolume(const GxShell &s)
 // reverse once: each edge is used by two polygons, consistently wound.
 inline bool IsClosed(const GxShell &s)
 {
-    std::map<std::pair<long, long>, int> edges;
+    std::map<std::pair<unsigned int, unsigned int>, int> edges;
     for (GxShellPolygonHandle h : s.AllPolygon()) {
         int n = 0;
         const GxShellVertexHandle *vl = nullptr;
         if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
             return false;
         for (int i = 0; i < n; ++i)
-            ++edges[std::make_pair(s.GetVertexIdFromHandle(vl[i]), s.GetVertexIdFromHandle(vl[(i + 1) % n]))];
+            ++edges[std::make_pair(s.GetSearchKey(vl[i]), s.GetSearchKey(vl[(i + 1) % n]))];
     }
     for (const auto &e : edges) {
         const auto back = edges.find(std::make_pair(e.first.second, e.first.first));
