@@ -15,7 +15,7 @@ else
     prog=$here/build/bin/heightmesh
 fi
 if [ ! -x "$prog" ]; then
-    echo "heightmesh not found at $prog; build first (scripts/demo, or cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release)" >&2
+    echo "heightmesh not found at $prog; build first (scripts/demo)" >&2
     exit 1
 fi
 . "$here/bench/lib.sh"

@@ -27,11 +27,11 @@ find_bench_program()
 {
     prog=${2:-}
     if [ -z "$prog" ]; then
-        prog=$here/build/bin/$1
-        [ -x "$prog" ] || prog=$here/build/release/bin/$1
+        prog=$here/build/release/bin/$1
+        [ -x "$prog" ] || prog=$here/build/bin/$1
     fi
     if [ ! -x "$prog" ]; then
-        echo "$1 not found at $prog; build first (cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target $1)" >&2
+        echo "$1 not found at $prog; build first (scripts/demo)" >&2
         exit 1
     fi
 }

@@ -3,8 +3,8 @@
 # 300k and 1M facets, ASCII and binary, facets in row order and shuffled;
 # prints wall seconds and peak memory of each load.
 # Usage: bench/load.sh [path/to/stlload]
-#   (default build/bin/stlload, else build/release/bin/stlload; build with
-#   -DCMAKE_BUILD_TYPE=Release for meaningful numbers)
+#   (default build/release/bin/stlload, the Release build of scripts/demo,
+#   else build/bin/stlload)
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -28,7 +28,7 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame
 
 # The library, instrumented for coverage; tests and programs are not needed.
 cmake -S . -B "$out/lib" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGX_SANITIZE=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+  -DGX_SANITIZE=ON -DGX_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
 cmake --build "$out/lib" -j2 --target gxtools
 
 cxx=(clang++ -std=c++17 -g -O1 -ffp-contract=off -Wall -Wextra $sanitize -Isrc)

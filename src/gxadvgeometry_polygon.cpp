@@ -7,6 +7,7 @@
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
 #include "gxgeometry_plane.h"
+#include "gxgeometry_internal.h"
 #include "gxgeometry_polygon.h"
 #include "gxmatrix.h"
 #include "gxpredefined.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-inline long NextIndex(long i, long n) { return i + 1 < n ? i + 1 : 0; }
-inline bool IsInOrOn(GXSIDE side) { return side == INSIDE || side == BOUNDARY; }
+using gxinternal::IsInOrOn;
+using gxinternal::NextIndex;
 
 // ---------------------------------------------------------------------------
 // Sorting helpers

@@ -3,7 +3,9 @@
 // paths stay small. Each message line is one call of GxErrOut.
 #include "gxarray.h"
 
+#include <cassert>
 #include <cstdio>
+#include <cstdlib>
 
 void GxArrayReport::IntegerOverflow()
 {
@@ -29,18 +31,30 @@ void GxArrayReport::SetLowMemory()
     GxErrOut("  Low Memory Warning!!\n");
 }
 
-// The program stops right after the checked-access messages, so their text
-// is flushed first.
-void GxArrayReport::SubscriptExceeded()
+// The checked-access failures: the message is flushed, as the program stops
+// right after it by an assertion of the condition that failed. This file is
+// always compiled with assertions on (the build undefines NDEBUG for the
+// library's sources), and the abort behind each assertion keeps the promise
+// never to return should it ever be built without them.
+void GxArrayReport::SubscriptExceeded(long i, long nv)
 {
     GxErrOut("GxArray::v()\n");
     GxErrOut("  Array Subscript Exceeded\n");
     fflush(stdout);
+    // The condition's text is part of the report: keep it unformatted.
+    // clang-format off
+    assert(0<=i && i<nv);
+    // clang-format on
+    abort();
 }
 
-void GxArrayReport::Empty(const char *member)
+void GxArrayReport::Empty(const char *member, long nv)
 {
     GxErrOut("GxArray::%s()\n", member);
     GxErrOut("  The array is empty.\n");
     fflush(stdout);
+    // clang-format off
+    assert(0<nv);
+    // clang-format on
+    abort();
 }

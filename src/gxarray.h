@@ -297,10 +297,16 @@ public:
     [[gnu::cold]] static void ShrinkOutOfMemory();
     // "GxArray::Set()" and "  Low Memory Warning!!" through GxErrOut.
     [[gnu::cold]] static void SetLowMemory();
-    // Checked subscript out of range; flushed, as the program stops next.
-    [[gnu::cold]] static void SubscriptExceeded();
-    // Checked access to an empty array from the named member; flushed.
-    [[gnu::cold]] static void Empty(const char *member);
+    // Checked subscript i out of range 0 to nv-1: prints "GxArray::v()" and
+    // "  Array Subscript Exceeded" through GxErrOut, flushes, and stops the
+    // program by the failed assertion "0<=i && i<nv". Never returns, also
+    // when the caller is compiled with NDEBUG: the stop lives in the
+    // library's own source, which always keeps its assertions.
+    [[noreturn]] [[gnu::cold]] static void SubscriptExceeded(long i, long nv);
+    // Checked access to an empty array from the named member: prints
+    // "GxArray::<member>()" and "  The array is empty.", flushes, and stops
+    // the program by the failed assertion "0<nv". Never returns.
+    [[noreturn]] [[gnu::cold]] static void Empty(const char *member, long nv);
 };
 
 // The in-object buffer: N items built with the object that holds it and
@@ -609,8 +615,7 @@ public:
     const T &v(SizeType i) const
     {
         if (!(0 <= i && i < nv))
-            GxArrayReport::SubscriptExceeded();
-        assert(0<=i && i<nv);
+            GxArrayReport::SubscriptExceeded(static_cast<long>(i), static_cast<long>(nv));
         return items[i];
     }
     const T &GetItem(SizeType i) const { return v(i); }
@@ -620,8 +625,7 @@ public:
     T &GetEnd()
     {
         if (!(0 < nv))
-            GxArrayReport::Empty("GetEnd");
-        assert(0<nv);
+            GxArrayReport::Empty("GetEnd", static_cast<long>(nv));
         return items[nv - 1];
     }
     T &Last() { return GetEnd(); }
@@ -631,8 +635,7 @@ public:
     const T &GetEndItem() const
     {
         if (!(0 < nv))
-            GxArrayReport::Empty("GetEndItem");
-        assert(0<nv);
+            GxArrayReport::Empty("GetEndItem", static_cast<long>(nv));
         return items[nv - 1];
     }
 
@@ -641,8 +644,7 @@ public:
     const T &GetTopItem() const
     {
         if (!(0 < nv))
-            GxArrayReport::Empty("GetTopItem");
-        assert(0<nv);
+            GxArrayReport::Empty("GetTopItem", static_cast<long>(nv));
         return items[0];
     }
 

@@ -4,12 +4,15 @@
 
 #include "gxadvgeometryx.h"
 #include "gxarray.h"
+#include "gxgeometry_internal.h"
 #include "gxlist_memory.h"
 #include "gxwizard.h"
 
 #include <cmath>
 
 namespace {
+
+using gxinternal::NextIndex;
 
 // ---------------------------------------------------------------------------
 // 2D
@@ -256,7 +259,7 @@ GXRESULT GxClipPolygon3_ByOnePlane(int &newN, GxVec3 *newV, int bufLen, int n, c
     }
     for (int i = 0; i < n; ++i) {
         const GxVec3 &a = v[i];
-        const GxVec3 &b = v[i + 1 < n ? i + 1 : 0];
+        const GxVec3 &b = v[NextIndex(i, n)];
         const bool keptB = kept(b);
         if (kept(a) != keptB && std::fabs(a[axis] - b[axis]) > GxTolerance) {
             GxVec3 q;

@@ -2,6 +2,7 @@
 // polygon-box and polygon-segment tests on two borrowed polygons.
 #include "gxgeometry_collision.h"
 
+#include "gxgeometry_internal.h"
 #include "gxpredefined.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometry_polygon.h"
@@ -26,10 +27,8 @@ GxVec3 AxisDirection(int k)
     return GxVec3(dirTable[k][0], dirTable[k][1], dirTable[k][2]);
 }
 
-// Inside or on the boundary; OUTSIDE and UNKNOWNSIDE are not.
-inline bool IsInOrOn(GXSIDE side) { return side == INSIDE || side == BOUNDARY; }
-
-inline long NextIndex(long i, long n) { return i + 1 < n ? i + 1 : 0; }
+using gxinternal::IsInOrOn;
+using gxinternal::NextIndex;
 
 // Corner k of the box L..U, numbered 0-3 around the bottom, 4-7 around the
 // top.

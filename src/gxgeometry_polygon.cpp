@@ -3,6 +3,7 @@
 // triangle, normal, corner angles, centres, projection matrix).
 #include "gxgeometry_polygon.h"
 
+#include "gxgeometry_internal.h"
 #include "gxpredefined.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
@@ -51,10 +52,8 @@ inline GXPENETRATION SegmentPenetration(const GxVec3 &a, const GxVec3 &b, const 
     return GxGetLinePenetration3(a, b, c, d);
 }
 
-// Index of the vertex after i in a closed polygon of n vertices.
-inline long NextIndex(long i, long n) { return i + 1 < n ? i + 1 : 0; }
-// Index of the vertex before i.
-inline long PrevIndex(long i, long n) { return i > 0 ? i - 1 : n - 1; }
+using gxinternal::NextIndex;
+using gxinternal::PrevIndex;
 
 // ---------------------------------------------------------------------------
 // Triangle sign test shared by both dimensions.

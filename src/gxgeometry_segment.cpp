@@ -1,5 +1,6 @@
 // gxgeometry_segment.cpp -- lines and segments related to each other within
 // the global tolerance: intersection, overlap, penetration and reliability.
+// Declared in gxgeometry.h, under "Lines and segments against each other".
 #include "gxgeometry.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"

@@ -1,9 +1,10 @@
 // gxhash_keystore.h -- hashed sets of unsigned 32-bit keys (GxKeyStore) and
-// of unordered key pairs (GxTwoKeyStore). Included through gxhash.h.
+// of unordered key pairs (GxTwoKeyStore). Also included through gxhash.h.
 #ifndef GXHASH_KEYSTORE_H
 #define GXHASH_KEYSTORE_H
 
 #include "gxarray.h"
+#include "gxhash_base.h"
 #include "gxprintf.h"
 
 // The bucket table both key stores share. A stored key is `Words`

@@ -1,11 +1,12 @@
 // gxhash_multi.h -- the multi hash table from a key of a fixed number of
-// unsigned words to an array of values. Included through gxhash.h.
+// unsigned words to an array of values. Also included through gxhash.h.
 #ifndef GXHASH_MULTI_H
 #define GXHASH_MULTI_H
 
 #include <utility>
 
 #include "gxarray.h"
+#include "gxhash_base.h"
 #include "gxprintf.h"
 
 // Key handling shared by fixed-length-key tables: ordering, summing and

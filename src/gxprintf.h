@@ -4,10 +4,6 @@
 #ifndef GXPRINTF_H
 #define GXPRINTF_H
 
-#ifdef NDEBUG
-#error "gxtools relies on assert() in its checked accessors: do not define NDEBUG"
-#endif
-
 #include <cstdint>
 
 enum GXBOOL { GXFALSE = 0, GXTRUE = 1, GXBOOLUNKNOWN = 2 };

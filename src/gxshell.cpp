@@ -64,6 +64,18 @@ void VertexHandlesFromIds(GxArray<GxShellVertexHandle, 16> &list, const GxShell 
     }
 }
 
+// The colour of a new polygon record, grey, built once: Initialize runs for
+// every record constructed and again for every record handed out.
+const GxColor &NewPolygonColor()
+{
+    static const GxColor grey = [] {
+        GxColor c;
+        c.SetIntRGBA(128, 128, 128, 255);
+        return c;
+    }();
+    return grey;
+}
+
 } // namespace
 
 int GxShellItemLiveCount()
@@ -185,7 +197,7 @@ void GxShellPolygon::Initialize()
     GxShellItem::Initialize();
     vertexList.Set(0, nullptr);
     normal.Set(0.0, 0.0, 0.0);
-    color.SetIntRGBA(128, 128, 128, 255);
+    color = NewPolygonColor();
 }
 
 GXRESULT GxShellPolygon::SetNormal(const GxVec3 &n)

@@ -25,9 +25,9 @@ class GxShellReadSrfVariable;
 class GxShellVertexStore;
 class GxShellPolygonStore;
 class GxShellEdgeStore;
-class GxShellSearchTable;
 class GxShellLattice;
 class GxShellOctree;
+class GxShellSearchTable;
 
 // Opaque per-item payload that a class derived from GxShell may hang on its
 // vertices and polygons; the records only keep the pointer.

@@ -11,6 +11,7 @@
 
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
+#include "gxgeometry_internal.h"
 #include "gxgeometry_polygon.h"
 #include "gxgeometry_plane.h"
 #include "gxpredefined.h"
@@ -35,11 +36,7 @@ bool IsFinite(const GxVec3 &v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
-// p lies in the polygon or on its boundary.
-bool InOrOn(GXSIDE side)
-{
-    return side == INSIDE || side == BOUNDARY;
-}
+using gxinternal::IsInOrOn;
 
 } // namespace
 
@@ -88,13 +85,13 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
         const GxVec3 &plnNom = pln.GetNormal();
 
         if (pln.GetIntersection(crossing, org, dir) != GXOK) {
-            if (pln.CheckOnPlane(org) == GXTRUE && InOrOn(GxCheckInsidePolygon3(org, n, pos.GetArray(), plnNom))) {
+            if (pln.CheckOnPlane(org) == GXTRUE && IsInOrOn(GxCheckInsidePolygon3(org, n, pos.GetArray(), plnNom))) {
                 return BOUNDARY;
             }
             continue;
         }
         if (crossing == org) {
-            if (InOrOn(GxCheckInsidePolygon3(crossing, n, pos.GetArray(), plnNom))) {
+            if (IsInOrOn(GxCheckInsidePolygon3(crossing, n, pos.GetArray(), plnNom))) {
                 return BOUNDARY;
             }
             continue;

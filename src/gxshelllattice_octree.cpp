@@ -43,7 +43,8 @@ GXRESULT GxShellOctree::TraverseFunc(GxOctreeNode<GXSIDE> *node, const GxVec3 &b
     }
     if (node->IsBottomMostNode() == GXTRUE && node->value == UNKNOWNSIDE) {
         const GxVec3 centre = (bmax + bmin) / 2.0;
-        ClassifyLeaf(node, rays ? rays->CheckInsideSolid(centre) : shl->CheckInsideSolid(centre, nullptr, nullptr, GXFALSE));
+        ClassifyLeaf(node,
+                     rays ? rays->CheckInsideSolid(centre) : shl->CheckInsideSolid(centre, nullptr, nullptr, GXFALSE));
     }
     return GXOK;
 }

@@ -44,6 +44,8 @@
 #include "gxshell_tree.h"
 #include "gxshellsearch.h"
 #include "gxshell_edgelist.h"
+#include "gxshell_boxgrid.h"
+#include "gxshell_raygrid.h"
 
 // Solid queries over a mesh.
 #include "gxshelllattice.h"

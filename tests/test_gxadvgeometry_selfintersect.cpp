@@ -36,7 +36,9 @@ TEST(PolygonSelfIntersection, Outlines2D)
          {GxVec2(0, 0), GxVec2(2, 0), GxVec2(2, 1), GxVec2(1, 0), GxVec2(3, 0), GxVec2(3, -1)},
          GXTRUE},
         {"repeated vertex", {GxVec2(0, 0), GxVec2(1, 0), GxVec2(1, 0), GxVec2(1, 1), GxVec2(0, 1)}, GXTRUE},
-        {"far from origin", {GxVec2(1e6, 1e6), GxVec2(1e6 + 1, 1e6 + 1), GxVec2(1e6 + 1, 1e6), GxVec2(1e6, 1e6 + 1)}, GXTRUE},
+        {"far from origin",
+         {GxVec2(1e6, 1e6), GxVec2(1e6 + 1, 1e6 + 1), GxVec2(1e6 + 1, 1e6), GxVec2(1e6, 1e6 + 1)},
+         GXTRUE},
         {"empty", {}, GXFALSE},
     };
     for (const Case &c : cases) {

@@ -623,7 +623,7 @@ TEST(ArrayDeathTest, SubscriptOutOfRangeStops)
     GxArray<int, 1> a;
     a.Append(1);
     EXPECT_DEATH((StdoutToStderr(), a.v(-1)),
-                 "^GxArray::v\\(\\)\n  Array Subscript Exceeded\n.*gxarray.h.*0<=i && i<nv");
+                 "^GxArray::v\\(\\)\n  Array Subscript Exceeded\n.*gxarray.cpp.*0<=i && i<nv");
     EXPECT_DEATH((StdoutToStderr(), a.GetItem(1)),
                  "^GxArray::v\\(\\)\n  Array Subscript Exceeded\n.*0<=i && i<nv");
 }
@@ -648,7 +648,7 @@ TEST(ArrayDeathTest, CyclicAccessWithoutItemsStops)
 TEST(ArrayDeathTest, WithErrorOutputOffOnlyTheAssertionIsWritten)
 {
     GxArray<int, 1> a;
-    EXPECT_DEATH((GxTurnOffErrorOutput(), StdoutToStderr(), a.v(0)), "^[^\n]*gxarray.h:[0-9]+: .*0<=i && i<nv");
+    EXPECT_DEATH((GxTurnOffErrorOutput(), StdoutToStderr(), a.v(0)), "^[^\n]*gxarray.cpp:[0-9]+: .*0<=i && i<nv");
 }
 
 // ---------------------------------------------------------------------------

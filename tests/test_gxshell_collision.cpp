@@ -84,34 +84,12 @@ TEST(ShellCollision, PolygonsWithoutOutlineMeetNothing)
     EXPECT_NE(p1, bare);
 }
 
-// A closed bumpy sphere of triangles.
-void AddSphere(GxShell &s, int nLat, const GxVec3 &c, double r0)
-{
-    const auto at = [&](int i, int j) {
-        const double th = GxPi * i / nLat, ph = 2 * GxPi * j / nLat;
-        const double r = r0 * (1.0 + 0.1 * std::sin(3 * th) * std::cos(2 * ph));
-        return c + r * GxVec3(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
-    };
-    for (int i = 0; i < nLat; ++i) {
-        for (int j = 0; j < nLat; ++j) {
-            const GxVec3 a[3] = {at(i, j), at(i + 1, j), at(i, j + 1)};
-            const GxVec3 b[3] = {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-            if (i > 0) {
-                s.AddPolygonVertexH(3, a);
-            }
-            if (i + 1 < nLat) {
-                s.AddPolygonVertexH(3, b);
-            }
-        }
-    }
-}
-
 TEST(ShellCollision, MeshesAgreeWithEveryPairTested)
 {
     for (bool trusted : {false, true}) {
         GxShell a, b;
-        AddSphere(a, 12, GxVec3(0, 0, 0), 1.0);
-        AddSphere(b, 10, GxVec3(0.9, 0.4, -0.3), 0.8);
+        AddTestSphere(a, 12, GxVec3(0, 0, 0), 1.0);
+        AddTestSphere(b, 10, GxVec3(0.9, 0.4, -0.3), 0.8);
         // Trusted but zero normals change nothing.
         a.SetTrustPolygonNormal(trusted ? GXTRUE : GXFALSE);
         b.SetTrustPolygonNormal(trusted ? GXTRUE : GXFALSE);

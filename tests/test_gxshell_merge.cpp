@@ -213,29 +213,6 @@ TEST(ShellMerge, CrowdedBlocksMatchThePairRule)
 
 // ---- crossings ----
 
-// A closed bumpy sphere of triangles.
-void AddSphere(GxShell &s, int nLat, const GxVec3 &c)
-{
-    const int nLon = nLat;
-    const auto at = [&](int i, int j) {
-        const double th = GxPi * i / nLat, ph = 2 * GxPi * j / nLon;
-        const double r = 1.0 + 0.1 * std::sin(3 * th) * std::cos(2 * ph);
-        return c + r * GxVec3(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
-    };
-    for (int i = 0; i < nLat; ++i) {
-        for (int j = 0; j < nLon; ++j) {
-            const GxVec3 a[3] = {at(i, j), at(i + 1, j), at(i, j + 1)};
-            const GxVec3 b[3] = {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-            if (i > 0) {
-                s.AddPolygonVertexH(3, a);
-            }
-            if (i + 1 < nLat) {
-                s.AddPolygonVertexH(3, b);
-            }
-        }
-    }
-}
-
 typedef std::vector<std::tuple<int, double, double, double>> Crossings;
 
 Crossings Sorted(const GxArray<GxVec3> &itsc, const GxArray<GxShellPolygonHandle> &plHd)
@@ -252,7 +229,7 @@ Crossings Sorted(const GxArray<GxVec3> &itsc, const GxArray<GxShellPolygonHandle
 TEST(ShellRayCrossings, LatticeAndAllPolygonsAgree)
 {
     GxShell s;
-    AddSphere(s, 14, GxVec3(0.3, -0.2, 0.1));
+    AddTestSphere(s, 14, GxVec3(0.3, -0.2, 0.1));
     Merge(s, 8, 8, 8);
     GxShellLattice ltc(256);
     CaptureStdout();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -298,6 +299,37 @@ TEST(ShellOctree, CubeLeavesAndPointClasses)
     GetCapturedStdout();
     EXPECT_EQ(oct.root->children, nullptr);
     EXPECT_EQ(oct.CheckInside(GxVec3(-0.25, 0.5, 0.5)), BOUNDARY);
+}
+
+TEST(ShellOctree, DecidedLeavesAgreeWithTheShell)
+{
+    GxShell s;
+    AddTestSphere(s, 16, GxVec3(0.2, 0.1, -0.3));
+    CaptureStdout();
+    s.DeleteVertexAtTheSamePosition(4, 4, 4);
+    GxShellOctree oct;
+    s.BuildOctree(oct, 5, 1.2);
+    GetCapturedStdout();
+    int count[4] = {0, 0, 0, 0};
+    CountLeaves(oct.root, count);
+    EXPECT_EQ(count[UNKNOWNSIDE], 0);
+    EXPECT_GT(count[INSIDE], 10);
+    EXPECT_GT(count[OUTSIDE], 10);
+    EXPECT_EQ(oct.nSolidTest + oct.nSpread, count[INSIDE] + count[OUTSIDE]);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> u(-1.5, 1.5);
+    int decided = 0;
+    for (int k = 0; k < 400; ++k) {
+        const GxVec3 p(u(rng) + 0.2, u(rng) + 0.1, u(rng) - 0.3);
+        const GXSIDE side = oct.CheckInside(p);
+        if (side == INSIDE || side == OUTSIDE) {
+            ++decided;
+            EXPECT_EQ(s.CheckInsideSolid(p, nullptr, nullptr, GXFALSE), side) << k;
+        } else {
+            EXPECT_EQ(side, BOUNDARY);
+        }
+    }
+    EXPECT_GT(decided, 200);
 }
 
 TEST(ShellOctree, ARatioBelowOneIsRaisedAndTheDepthKeptAboveTheTolerance)

@@ -1,6 +1,8 @@
-// gxhash.cpp -- the key stores: bucket table management, resize rules,
-// walking and the iterator of GxKeyStore.
-#include "gxhash.h"
+// gxhash_keystore.cpp -- the out-of-line members of the key stores declared
+// in gxhash_keystore.h: bucket table management, resize rules, walking and
+// the iterator of GxKeyStore. (The other keyed containers of gxhash.h are
+// templates that live wholly in their headers.)
+#include "gxhash_keystore.h"
 
 template <int Words>
 GxKeyStoreTable<Words>::GxKeyStoreTable(long n)
