@@ -86,6 +86,18 @@ GxVec3 UnitNormal(long n, const GxVec3 *p)
     return nom;
 }
 
+// Merges the vertices of both shells' pieces that lie at one position, then
+// (with mergePieces) neighbouring pieces of one source polygon; without, says
+// that this merge is left out.
+void FinishBlend(GxShell &newShell, bool mergePieces)
+{
+    newShell.DeleteVertexAtTheSamePosition(32, 32, 32);
+    if (mergePieces)
+        newShell.OmitPolygonAfterBlend();
+    else
+        puts("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell");
+}
+
 } // namespace
 
 GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB)
@@ -121,8 +133,7 @@ GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
             return shared ? KEEP : DELETE;
         return inside ? KEEP : DELETE;
     });
-    newShell.DeleteVertexAtTheSamePosition(32, 32, 32);
-    newShell.OmitPolygonAfterBlend();
+    FinishBlend(newShell, true);
     return GXOK;
 }
 
@@ -133,8 +144,7 @@ GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B)
             return shared ? KEEP : DELETE;
         return inside ? DELETE : KEEP;
     });
-    newShell.DeleteVertexAtTheSamePosition(32, 32, 32);
-    puts("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell");
+    FinishBlend(newShell, false);
     return GXOK;
 }
 
@@ -144,7 +154,6 @@ GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
     // may be B's, which points into A, so it is turned to face as the
     // polygon of A it lies on does.
     std::vector<GxShellPolygonHandle> keptShared;
-    newShell.Encache();
     SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
         if (tag == 0)
             return inside ? DELETE : KEEP;
@@ -166,8 +175,7 @@ GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
     }
     for (GxShellPolygonHandle h : keptShared)
         newShell.InvertPolygon(h);
-    newShell.DeleteVertexAtTheSamePosition(32, 32, 32);
-    newShell.OmitPolygonAfterBlend();
+    FinishBlend(newShell, true);
     return GXOK;
 }
 
