@@ -13,7 +13,7 @@ find_bench_program blend_timing "${1:-}"
 require_gnu_time
 
 for n in 10000 100000; do
-    "$prog" "$n" 2>&1 | grep -v '^####'
+    "$prog" "$n" 2>&1 >/dev/null
     measure "$prog" "$n"
     printf '  (whole run with mesh generation: %s s, peak %s MB)\n' "$secs" "$rss_mb"
 done

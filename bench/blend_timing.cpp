@@ -1,8 +1,10 @@
 // blend_timing.cpp -- times the Boolean blend of two closed spheres of about
 // n triangles each, their centres apart by 0.7 radii so that a band of
 // triangles meets: the mix alone, then intersection, union and difference.
-// Prints one line per operation with its seconds, the polygon count and the
-// enclosed volume next to that of the exact spheres' lens or union.
+// Prints on the standard error stream one line per operation with its
+// seconds, the polygon count, the enclosed volume next to that of the smooth
+// spheres' lens or union, and the edges not matched by an opposite edge; the
+// library's own messages stay on the standard output.
 // Run by bench/blend.sh.
 // Usage: blend_timing <triangles per sphere>
 #include "gxtools.h"
@@ -102,7 +104,8 @@ int main(int argc, char **argv)
     MakeSphere(b, n, GxVec3(d, 0.0123, 0.0071));
     const double lens = GxPi * (4 + d) * (2 - d) * (2 - d) / 12.0;
     const double ball = 4.0 * GxPi / 3.0;
-    std::printf("spheres of %ld triangles each (volume %.4f, exact %.4f)\n", a.GetNumPolygon(), Volume(a), ball);
+    std::fprintf(stderr, "spheres of %ld triangles each (volume %.4f, exact %.4f)\n", a.GetNumPolygon(), Volume(a),
+                 ball);
 
     const struct {
         GXBOOLEANOPERATION op;
