@@ -1,5 +1,5 @@
 // blend_timing.cpp -- times the Boolean blend of two closed spheres of about
-// n triangles each, their centres apart by 0.7 radii so that a band of
+// n triangles each, of radius 10, their centres apart by 0.7 radii so that a band of
 // triangles meets: the mix alone, then intersection, union and difference.
 // Prints on the standard error stream one line per operation with its
 // seconds, the polygon count, the enclosed volume next to that of the smooth
@@ -24,15 +24,15 @@ double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// A closed sphere of radius 1 and about nTri triangles centred at c, wound
+// A closed sphere of radius rad and about nTri triangles centred at c, wound
 // outward.
-void MakeSphere(GxShell &s, long nTri, const GxVec3 &c)
+void MakeSphere(GxShell &s, long nTri, const GxVec3 &c, double rad)
 {
     const int nLat = static_cast<int>(std::sqrt(nTri / 2.0)) + 1;
     const int nLon = nLat;
     const auto at = [&](int i, int j) {
         const double th = GxPi * i / nLat, ph = 2 * GxPi * j / nLon;
-        return c + GxVec3(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
+        return c + rad * GxVec3(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
     };
     std::vector<GxShellVertexHandle> v;
     v.push_back(s.AddVertexH(at(0, 0)));
@@ -98,13 +98,15 @@ long OpenEdges(const GxShell &s)
 int main(int argc, char **argv)
 {
     const long n = argc > 1 ? std::atol(argv[1]) : 10000;
-    const double d = 0.7;
+    // Radius 10: the thin triangles around the poles of a fine sphere keep
+    // areas well above the absolute tolerance.
+    const double rad = 10.0, d = 0.7 * rad;
     GxShell a, b;
-    MakeSphere(a, n, GxVec3(0, 0, 0));
-    MakeSphere(b, n, GxVec3(d, 0.0123, 0.0071));
-    const double lens = GxPi * (4 + d) * (2 - d) * (2 - d) / 12.0;
-    const double ball = 4.0 * GxPi / 3.0;
-    std::fprintf(stderr, "spheres of %ld triangles each (volume %.4f, exact %.4f)\n", a.GetNumPolygon(), Volume(a),
+    MakeSphere(a, n, GxVec3(0, 0, 0), rad);
+    MakeSphere(b, n, GxVec3(d, 0.123, 0.071), rad);
+    const double lens = GxPi * (4 * rad + d) * (2 * rad - d) * (2 * rad - d) / 12.0;
+    const double ball = 4.0 * GxPi * rad * rad * rad / 3.0;
+    std::fprintf(stderr, "spheres of %ld triangles each (volume %.2f, exact %.2f)\n", a.GetNumPolygon(), Volume(a),
                  ball);
 
     const struct {
@@ -122,7 +124,7 @@ int main(int argc, char **argv)
         const GXRESULT res = GxBlendShell(r, a, b, o.op);
         const double secs = Seconds(t0);
         GxPrintf::masterSwitch = GXTRUE;
-        std::fprintf(stderr, "%-6s %.3f s  result %s  %ld polygons  volume %.4f (smooth spheres %.4f)  open edges %ld\n",
+        std::fprintf(stderr, "%-6s %.3f s  result %s  %ld polygons  volume %.2f (smooth spheres %.2f)  open edges %ld\n",
                      o.name, secs, res == GXOK ? "GXOK" : "GXERR", r.GetNumPolygon(), Volume(r), o.exact,
                      OpenEdges(r));
     }
