@@ -148,7 +148,9 @@ TEST(SlashNewShellByOldShell, NeedsASearchTableAndKeepsUncuttablePolygons)
 {
     GxShell s, cutter;
     Box(0, 0, 0, 1, 1, 1).AddTo(cutter);
-    const GxShellVertexHandle v[2] = {s.AddVertexH(GxVec3(0.5, 0.5, -1)), s.AddVertexH(GxVec3(0.5, 0.5, 2))};
+    // Two points on the plane of the cutter's bottom face: the sword cannot
+    // take them, so the polygon stays as it is.
+    const GxShellVertexHandle v[2] = {s.AddVertexH(GxVec3(0.2, 0.2, 0)), s.AddVertexH(GxVec3(0.8, 0.7, 0))};
     const GxShellPolygonHandle seg = s.AddPolygonH(2, v);
     testing::internal::CaptureStdout();
     EXPECT_EQ(GxSlashNewShellByOldShell(s, 0, cutter, GXTRUE), GXERR);
