@@ -901,6 +901,22 @@ public:
     // deletes the vertices mapped away; nDeleted counts them. GXOK.
     GXRESULT DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const double &tol);
 
+    // ---- clean-up after a Boolean blend ----
+    // Merges neighbouring polygons with equal freeAttribute2 and
+    // freeAttribute3 (pieces of one source polygon) that share an edge: the
+    // first such pair in enumeration order each time, the first keeping the
+    // merged outline and the second deleted, at most 257 merges. GXOK.
+    GXRESULT OmitPolygonAfterBlend();
+    // Merges two vertex loops (v1 of n1, v2 of n2) that share an edge into
+    // out (room cap) in v1's direction, spikes removed: GXOK (GXTRUE) with
+    // nOut entries; GXERR (GXFALSE) when cap < n1 + n2, no edge is shared, or
+    // fewer than three entries would remain.
+    static GXRESULT BlendPolygonVtId(int &nOut, GxShellVertexHandle out[], int cap, int n1,
+                                     const GxShellVertexHandle v1[], int n2, const GxShellVertexHandle v2[]);
+    // Removes the first spike (a, b, a) of the loop of n entries, closing the
+    // gap: GXTRUE; GXFALSE when there is none (fewer than two entries).
+    static GXBOOL EliminateHangnail(int &n, GxShellVertexHandle v[]);
+
     // ---- merging coincident vertices through a lattice ----
     // Merges vertices at one position (within GxTolerance) that a lattice of
     // nx x ny x nz blocks over the shell (counts below 1 taken as 1)

@@ -50,5 +50,7 @@
 // Solid queries over a mesh.
 #include "gxshelllattice.h"
 #include "gxshelllattice_octree.h"
+#include "gxshellblend.h"
+#include "gxshell_blend.h"
 
 #endif
