@@ -105,6 +105,23 @@ GXBOOL GxVectorPointingInsideFromEdge(long n, const GxVec2 *p, long idx, const G
 // Unit normal of the polygon's largest triangle, for a read-only view.
 GxVec3 GxGetAverageNormalVector(GxConstArrayMask<GxVec3> view);
 
+// ---- Self-intersection ---------------------------------------------------------
+
+// GXTRUE when two edges of the closed outline that are not neighbours meet:
+// the crossing of their lines lies between the ends of both (an end within
+// GxTolerance counts). Edges on parallel lines never count, so collinear
+// overlapping edges alone give GXFALSE; a repeated consecutive vertex makes
+// its two neighbouring edges meet at it.
+GXBOOL GxCheckPolygonSelfIntersection(GxConstArrayMask<GxVec2> p);
+GXBOOL GxCheckPolygonSelfIntersection(long n, const GxVec2 *p);
+// The same for a 3D polygon turned so that nom points along +Z and read in
+// the XY plane.
+GXBOOL GxCheckPolygonSelfIntersection(GxConstArrayMask<GxVec3> p, const GxVec3 &nom);
+GXBOOL GxCheckPolygonSelfIntersection(long n, const GxVec3 *p, const GxVec3 &nom);
+// The same with the normal of the polygon's largest triangle.
+GXBOOL GxCheckPolygonSelfIntersection(GxConstArrayMask<GxVec3> p);
+GXBOOL GxCheckPolygonSelfIntersection(long n, const GxVec3 *p);
+
 // ---- Clipping a 2D line by a polygon -------------------------------------------
 
 // Axis-aligned rectangle (box) given by its minimum and maximum corners.
@@ -132,5 +149,27 @@ private:
 // of bbx goes to outside whole.
 void GxClipLineByPolygon(GxArray<GxVec2, 2> &inside, GxArray<GxVec2, 2> &outside, GxVec2 p1, GxVec2 p2,
                          GxConstArrayMask<GxVec2> plg, GxRectTemplate<GxVec2> bbx);
+
+// ---- Winding and convex corners --------------------------------------------
+
+// Whether the 2D polygon (closed implicitly) runs clockwise in an x-right,
+// y-up view: GXTRUE clockwise, GXFALSE counter-clockwise, GXBOOLUNKNOWN when
+// no test point on its edges decides (all vertices equal, for example).
+GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p);
+// Whether the 3D polygon's order is flipped against nom: in the left-handed
+// model (GxCoordSysModel 0) GXTRUE when it runs clockwise seen from the tip
+// of nom, in the right-handed model when it runs counter-clockwise; another
+// model prints a notice and is taken as right-handed. GXBOOLUNKNOWN for
+// fewer than 3 vertices, a normal of no length, or an undecided winding.
+GXBOOL GxCheckFlipDirection3(long n, const GxVec3 *p, const GxVec3 &nom);
+// Whether the corner at vertex idx (the turn from the last usable edge
+// before p[idx] to the edge p[idx]-p[idx+1]) turns the way the polygon
+// turns as a whole: GXTRUE convex, GXFALSE reflex, GXBOOLUNKNOWN for a
+// straight or folded corner, a degenerate outgoing edge, idx outside 0..n-1
+// or fewer than 3 vertices.
+GXBOOL GxIsConvexCorner2(long n, const GxVec2 *p, long idx);
+// The same for a 3D polygon, projected onto the plane of its largest
+// triangle.
+GXBOOL GxIsConvexCorner3(long n, const GxVec3 *p, long idx);
 
 #endif

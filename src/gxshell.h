@@ -28,6 +28,8 @@ class GxKeyStore;
 class GxShellVertexStore;
 class GxShellPolygonStore;
 class GxShellEdgeStore;
+class GxShellLattice;
+class GxShellOctree;
 class GxShellSearchTable;
 
 // Opaque per-item payload that a class derived from GxShell may hang on its
@@ -899,6 +901,62 @@ public:
     // deletes the vertices mapped away; nDeleted counts them. GXOK.
     GXRESULT DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const double &tol);
 
+    // ---- clean-up after a Boolean blend ----
+    // Merges neighbouring polygons with equal freeAttribute2 and
+    // freeAttribute3 (pieces of one source polygon) that share an edge: the
+    // first such pair in enumeration order each time, the first keeping the
+    // merged outline and the second deleted, at most 257 merges. GXOK.
+    GXRESULT OmitPolygonAfterBlend();
+    // Merges two vertex loops (v1 of n1, v2 of n2) that share an edge into
+    // out (room cap) in v1's direction, spikes removed: GXOK (GXTRUE) with
+    // nOut entries; GXERR (GXFALSE) when cap < n1 + n2, no edge is shared, or
+    // fewer than three entries would remain.
+    static GXRESULT BlendPolygonVtId(int &nOut, GxShellVertexHandle out[], int cap, int n1,
+                                     const GxShellVertexHandle v1[], int n2, const GxShellVertexHandle v2[]);
+    // Removes the first spike (a, b, a) of the loop of n entries, closing the
+    // gap: GXTRUE; GXFALSE when there is none (fewer than two entries).
+    static GXBOOL EliminateHangnail(int &n, GxShellVertexHandle v[]);
+
+    // ---- merging coincident vertices through a lattice ----
+    // Merges vertices at one position (within GxTolerance) that a lattice of
+    // nx x ny x nz blocks over the shell (counts below 1 taken as 1)
+    // registers in the same block: for each such pair in block order the
+    // vertex mapped to the larger slot is mapped to the other's target, so a
+    // group of pairwise equal vertices ends on its member of smallest slot.
+    // Polygons, frozen ones too, are rewired to the surviving vertices, the
+    // others are deleted; nDeleted counts the deletions. When no lattice can
+    // be built (all vertices at one point, for example) every pair of the
+    // shell is compared by the same rule. Every surviving vertex is left
+    // mapped to itself. GXOK.
+    GXRESULT DeleteVertexAtTheSamePosition(int &nDeleted, int nx, int ny, int nz);
+    GXRESULT DeleteVertexAtTheSamePosition(int nx, int ny, int nz);
+
+    // ---- crossings of segments and rays ----
+    // Every polygon (of 3 to 256 vertices) that the segment p1-p2 crosses
+    // strictly between its ends at a point inside or on the polygon, with
+    // that point: itsc[i] lies on plHd[i], in candidate order. The
+    // candidates are the polygons that ltc (a lattice built over this
+    // shell) registers in the blocks of the segment's box; all polygons
+    // without a lattice, with a lattice over another shell, or when the
+    // lattice cannot list them. GXOK.
+    GXRESULT ShootFiniteRay(GxArray<GxVec3> &itsc, GxArray<GxShellPolygonHandle> &plHd, const GxVec3 &p1,
+                            const GxVec3 &p2, const GxShellLattice *ltc) const;
+    // The same for the part of the ray from org along dir that lies in the
+    // shell's bounding box grown on every side by 1/50 of its longest side;
+    // nothing when the ray misses that box or leaves it behind org. GXOK.
+    GXRESULT ShootInfiniteRay(GxArray<GxVec3> &itsc, GxArray<GxShellPolygonHandle> &plHd, const GxVec3 &org,
+                              const GxVec3 &dir, const GxShellLattice *ltc) const;
+
+    // ---- octree ----
+    // Builds octree over the shell's bounding box scaled about its centre by
+    // ratio (below 1 raised to 1, with a message): every polygon refines the
+    // tree down to depth (lowered, with a message, so that leaves stay at
+    // least twice GxTolerance wide), the leaves a polygon touches become
+    // BOUNDARY, the others INSIDE or OUTSIDE by the shell's inside test at
+    // their centres, spread to their neighbours. An earlier tree is
+    // discarded. GXOK.
+    GXRESULT BuildOctree(GxShellOctree &octree, int depth, double ratio) const;
+
     // ---- STL reading ----
     // Empties the shell, then MergeStl.
     GXRESULT LoadStl(const char *fName);
@@ -991,10 +1049,30 @@ protected:
                    GxArray<GxShellRepairFlipDirectionInfo, 4096> &stack);
     GXRESULT VerifyRepairCoverage(const char *title) const;
     // The ray count behind the public forms, over the polygons for which
-    // skip(handle) is false.
+    // skip(handle) is false: all alive polygons in slot order, or only those
+    // of only (in slot order) when it is given.
     template <class Skip>
-    GXSIDE CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dir, const Skip &skip, GXBOOL watch) const;
+    GXSIDE CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dir, const Skip &skip, GXBOOL watch,
+                             const std::vector<GxShellPolygonHandle> *only = nullptr) const;
+    // The inside test behind CheckInsideSolid with countRay(count, org, dir)
+    // as the ray count.
+    template <class Count>
+    GXSIDE CheckInsideSolidBy(const GxVec3 &pos, const Count &countRay, GXBOOL watch) const;
+
+    friend class GxShellRayGrid;
 };
+
+// Whether a polygon of s1 touches or crosses a polygon of s2. Free
+// attribute 3 of every polygon of both shells is set to 1 on the polygons
+// that meet one of the other shell, to 0 on all others; polygons without
+// readable vertices meet nothing.
+GXBOOL GxCheckShellCollision(GxShell &s1, GxShell &s2);
+// The same without marking: when polygons meet, pl1 and pl2 name the last
+// meeting pair (polygons of s1 in order, each against the polygons of s2 in
+// order) and point a contact point of that pair; otherwise point is
+// (0, 0, 0) and both handles are null.
+GXBOOL GxCheckShellCollisionEx(GxVec3 &point, GxShellPolygonHandle &pl1, GxShellPolygonHandle &pl2, const GxShell &s1,
+                               const GxShell &s2);
 
 // Reported positions of the polygon's vertices into pos (resized to n).
 template <int N>

@@ -1,15 +1,22 @@
 // gxshell_ray.cpp -- whether a point lies inside, outside or on a closed
 // shell, by the parity of the polygons a ray from it crosses, tested against
-// every polygon of the shell.
+// every polygon of the shell, or, for many points, against those a grid
+// finds along the ray.
 #include "gxshell.h"
+#include "gxshell_raygrid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
 #include "gxgeometry_internal.h"
+#include "gxgeometry_polygon.h"
 #include "gxgeometry_plane.h"
 #include "gxpredefined.h"
 #include "gxshell_store.h"
+#include "gxwizard.h"
 
 namespace {
 
@@ -35,7 +42,7 @@ using gxinternal::IsInOrOn;
 
 template <class Skip>
 GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dirGiven, const Skip &skip,
-                                  GXBOOL watch) const
+                                  GXBOOL watch, const std::vector<GxShellPolygonHandle> *only) const
 {
     count = 0;
     // The parallel test compares dir . normal with the tolerance, which
@@ -50,8 +57,14 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
     GxArray<GxVec3, 1> pos;
     GxPlane pln;
     GxVec3 nom, crossing;
-    for (GxShellPolygonHandle h = FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
-         h = FindNextPolygon(h)) {
+    std::size_t next = 0;
+    const auto step = [this, only, &next](GxShellPolygonHandle h) {
+        if (!only) {
+            return FindNextPolygon(h);
+        }
+        return next < only->size() ? (*only)[next++] : GxShellPolygonHandle();
+    };
+    for (GxShellPolygonHandle h = step(GxShellPolygonHandle()); h != GxShellPolygonHandle(); h = step(h)) {
         if (skip(h) || plg[h]->GetNumVertex() == 0) {
             continue;
         }
@@ -139,6 +152,15 @@ GXSIDE GxShell::CountRayIntersection(int &count, const GxVec3 &org, const GxVec3
 GXSIDE GxShell::CheckInsideSolid(const GxVec3 &pos, const GxShellPolygonStore *include,
                                  const GxShellPolygonStore *exclude, GXBOOL watch) const
 {
+    const auto countRay = [this, include, exclude, watch](int &count, const GxVec3 &org, const GxVec3 &dir) {
+        return CountRayIntersection(count, org, dir, include, exclude, watch);
+    };
+    return CheckInsideSolidBy(pos, countRay, watch);
+}
+
+template <class Count>
+GXSIDE GxShell::CheckInsideSolidBy(const GxVec3 &pos, const Count &countRay, GXBOOL watch) const
+{
     double heading = 0.0;
     double pitch = GxDegToRad(firstPitchDeg);
     for (int i = 0; i < insideTestTries; ++i) {
@@ -147,7 +169,7 @@ GXSIDE GxShell::CheckInsideSolid(const GxVec3 &pos, const GxShellPolygonStore *i
             GxPrintf("(%s)-(%s) %s\n", pos.Txt(vecFormat), (pos + dir).Txt(vecFormat), dir.Txt(vecFormat));
         }
         int count;
-        const GXSIDE side = CountRayIntersection(count, pos, dir, include, exclude, watch);
+        const GXSIDE side = countRay(count, pos, dir);
         if (side != UNKNOWNSIDE) {
             return side;
         }
@@ -156,4 +178,97 @@ GXSIDE GxShell::CheckInsideSolid(const GxVec3 &pos, const GxShellPolygonStore *i
     }
     GxErrOut("%s", msgUndecided);
     return UNKNOWNSIDE;
+}
+
+// ---------------------------------------------------------------------------
+// The inside test for many points
+
+GxShellRayGrid::GxShellRayGrid(const GxShell &s) : shl(s), grid(Place(s, hd, cen, reach)) {}
+
+GxBoxGrid GxShellRayGrid::Place(const GxShell &shl, std::vector<GxShellPolygonHandle> &hd, std::vector<GxVec3> &cen,
+                                std::vector<double> &reach)
+{
+    const double nan = std::nan("");
+    std::vector<GxVec3> lo, hi;
+    GxArray<GxVec3, 16> pos;
+    GxVec3 nom;
+    for (GxShellPolygonHandle h = shl.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
+         h = shl.FindNextPolygon(h)) {
+        const GxShellPolygon *p = shl.plg[h];
+        const long n = p->GetNumVertex();
+        if (n == 0) {
+            continue;
+        }
+        bool usable = true;
+        for (long i = 0; i < n && usable; ++i) {
+            usable = shl.vtx[p->vertexList[i]] != nullptr;
+        }
+        if (usable) {
+            shl.GetVertexListOfPolygon(pos, h);
+            // The test fits a plane when the normal is not trusted; a fit
+            // that fails complains each time, so such a polygon must meet
+            // every ray. Both normals found means the fit cannot fail, and
+            // the trial stays silent.
+            usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK &&
+                      nom != GxOrigin() && IsFinite(nom)) ||
+                     (n >= 3 && GxGetAverageNormalVector(nom, n, pos.GetArray()) == GXOK &&
+                      GxFindLeastSquareFittingPlaneNormal(nom, n, pos.GetArray()) == GXOK);
+        }
+        GxVec3 c(nan, nan, nan);
+        double r = nan;
+        if (usable) {
+            GxBoundingBoxMaker3 box;
+            box.Begin(pos[0]);
+            box.Add(n, pos.GetArray());
+            GxVec3 bmin, bmax;
+            box.Get(bmin, bmax);
+            c = (bmin + bmax) / 2.0;
+            // A crossing counts only strictly within the radius plus the
+            // tolerance; twice the tolerance and room for rounding far from
+            // the origin keep every such polygon.
+            r = (bmax - c).GetLength() + 2.0 * GxTolerance + 1e-9 * (c.GetLength() + (bmax - c).GetLength());
+        }
+        hd.push_back(h);
+        cen.push_back(c);
+        reach.push_back(r);
+        lo.push_back(c - GxVec3(r, r, r));
+        hi.push_back(c + GxVec3(r, r, r));
+    }
+    return GxBoxGrid(hd.size(), lo.data(), hi.data(), 0.0);
+}
+
+GXSIDE GxShellRayGrid::Count(int &count, const GxVec3 &org, const GxVec3 &dir)
+{
+    found.clear();
+    cand.clear();
+    GxVec3 u = dir;
+    if (IsFinite(org) && u.Normalize() == GXOK && IsFinite(u)) {
+        // A crossing within the tolerance behind org still counts as org.
+        const double back = 2.0 * GxTolerance + 1e-9 * org.GetLength();
+        const GxVec3 from = org - back * u;
+        grid.QueryRay(found, from, u);
+        std::sort(found.begin(), found.end());
+        for (long i : found) {
+            const double r = reach[static_cast<std::size_t>(i)];
+            if (std::isnan(r)) {
+                cand.push_back(hd[static_cast<std::size_t>(i)]);
+                continue;
+            }
+            // Distance of the sphere's centre from the half-line.
+            const GxVec3 w = cen[static_cast<std::size_t>(i)] - from;
+            const double t = w * u;
+            const double d2 = t > 0.0 ? (w - t * u).GetSquareLength() : w.GetSquareLength();
+            if (d2 <= r * r) {
+                cand.push_back(hd[static_cast<std::size_t>(i)]);
+            }
+        }
+    }
+    const auto skipNone = [](GxShellPolygonHandle) { return false; };
+    return shl.CountRayCrossings(count, org, dir, skipNone, GXFALSE, &cand);
+}
+
+GXSIDE GxShellRayGrid::CheckInsideSolid(const GxVec3 &pos)
+{
+    const auto countRay = [this](int &count, const GxVec3 &org, const GxVec3 &dir) { return Count(count, org, dir); };
+    return shl.CheckInsideSolidBy(pos, countRay, GXFALSE);
 }

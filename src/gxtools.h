@@ -44,8 +44,13 @@
 #include "gxshell_tree.h"
 #include "gxshellsearch.h"
 #include "gxshell_edgelist.h"
+#include "gxshell_boxgrid.h"
+#include "gxshell_raygrid.h"
 
 // Solid queries over a mesh.
 #include "gxshelllattice.h"
+#include "gxshelllattice_octree.h"
+#include "gxshellblend.h"
+#include "gxshell_blend.h"
 
 #endif

@@ -1,11 +1,13 @@
 // gxtest_shell.h -- small shells built in code for the shell tests: an
-// axis-aligned cube of six quadrilaterals, the records' free attribute 4 read
-// and numbered, and the area of a polygon computed from its corners alone.
+// axis-aligned cube of six quadrilaterals, a bumpy sphere of triangles, the
+// records' free attribute 4 read and numbered, and the area of a polygon
+// computed from its corners alone.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
 #include "gxshell.h"
 
+#include <cmath>
 #include <vector>
 
 // An axis-aligned cube's eight corners and six faces.
@@ -98,6 +100,30 @@ inline GxVec3 VectorArea(const std::vector<GxVec3> &p)
         sum += (p[i] - p[0]) ^ (p[i + 1] - p[0]);
     }
     return sum / 2.0;
+}
+
+// Adds a closed bumpy sphere of radius about r0 around c to s: nLat bands
+// of triangles, each triangle with its own three vertices (a soup; merge
+// them for a connected mesh).
+inline void AddTestSphere(GxShell &s, int nLat, const GxVec3 &c, double r0 = 1.0)
+{
+    const auto at = [&](int i, int j) {
+        const double th = GxPi * i / nLat, ph = 2 * GxPi * j / nLat;
+        const double r = r0 * (1.0 + 0.1 * std::sin(3 * th) * std::cos(2 * ph));
+        return c + r * GxVec3(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
+    };
+    for (int i = 0; i < nLat; ++i) {
+        for (int j = 0; j < nLat; ++j) {
+            const GxVec3 a[3] = {at(i, j), at(i + 1, j), at(i, j + 1)};
+            const GxVec3 b[3] = {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            if (i > 0) {
+                s.AddPolygonVertexH(3, a);
+            }
+            if (i + 1 < nLat) {
+                s.AddPolygonVertexH(3, b);
+            }
+        }
+    }
 }
 
 #endif

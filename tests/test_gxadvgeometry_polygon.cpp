@@ -685,3 +685,133 @@ TEST(ClipLineByPolygon, ConcaveTeethAgreeWithSampling)
         EXPECT_NEAR(insideLength, dir.GetLength() * hits / samples, dir.GetLength() * 22.0 / samples) << t;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Winding and convex corners
+
+namespace {
+
+// Twice the signed area (positive counter-clockwise), as an independent
+// judge of the winding.
+double SignedArea2(const std::vector<GxVec2> &p)
+{
+    double s = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const GxVec2 &a = p[i], &b = p[(i + 1) % p.size()];
+        s += a.x() * b.y() - b.x() * a.y();
+    }
+    return s;
+}
+
+// Restores the coordinate-system model when a test ends.
+struct ModelGuard {
+    int saved = GxCoordSysModel;
+    ~ModelGuard() { GxCoordSysModel = saved; }
+};
+
+} // namespace
+
+TEST(FlipDirection2, WindingMatchesSignedAreaBothWays)
+{
+    const std::vector<std::vector<GxVec2>> cases = {
+        {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+        std::vector<GxVec2>(kL2, kL2 + 6),
+        // The midpoint ray of the first edge runs through the vertex (1,-1):
+        // that test point is abandoned and the quarter point decides.
+        {{0, 0}, {2, 0}, {2, -2}, {1, -1}, {0, -2}},
+        // Far from the origin, with a repeated vertex.
+        {{1e4, 1e4}, {1e4 + 3, 1e4}, {1e4 + 3, 1e4}, {1e4 + 3, 1e4 + 1}, {1e4, 1e4 + 2}},
+    };
+    for (const auto &c : cases) {
+        for (int rev = 0; rev < 2; ++rev) {
+            std::vector<GxVec2> p = c;
+            if (rev)
+                std::reverse(p.begin(), p.end());
+            const GXBOOL expect = SignedArea2(p) < 0.0 ? GXTRUE : GXFALSE;
+            EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)
+                << "case of " << p.size() << " vertices, reversed " << rev;
+        }
+    }
+}
+
+TEST(FlipDirection2, UndecidedWhenAllVerticesEqual)
+{
+    const GxVec2 p[4] = {{1, 2}, {1, 2}, {1, 2}, {1, 2}};
+    EXPECT_EQ(GxCheckFlipDirection2(4, p), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxCheckFlipDirection2(0, p), GXBOOLUNKNOWN);
+}
+
+TEST(FlipDirection3, ModelDecidesWhichTurnIsFlipped)
+{
+    ModelGuard guard;
+    const GxVec3 up(0, 0, 1), down(0, 0, -1);
+    GxCoordSysModel = GXCS_LEFTHANDED;
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, up), GXFALSE);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, down), GXTRUE);
+    GxCoordSysModel = GXCS_RIGHTHANDED;
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, up), GXTRUE);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, down), GXFALSE);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, 0)), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxCheckFlipDirection3(2, kSquare3, up), GXBOOLUNKNOWN);
+
+    // A tilted normal: the square seen along a slanted axis keeps its turn.
+    GxCoordSysModel = GXCS_LEFTHANDED;
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0.3, -0.4, 1)), GXFALSE);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0.3, -0.4, -1)), GXTRUE);
+}
+
+TEST(FlipDirection3, UnknownModelIsReportedAndTakenAsRightHanded)
+{
+    ModelGuard guard;
+    GxCoordSysModel = 7;
+    testing::internal::CaptureStdout();
+    const GXBOOL r = GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, 1));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "GxCheckFlipDirection3()\nUnknown Coordinate System Model\nAssuming Right hand\n");
+    EXPECT_EQ(r, GXTRUE);
+}
+
+TEST(ConvexCorner, LShapedHexagonListedBothWays)
+{
+    // Only the inner corner (1,1) is reflex, whichever way the list runs.
+    for (int rev = 0; rev < 2; ++rev) {
+        std::vector<GxVec2> p(kL2, kL2 + 6);
+        if (rev)
+            std::reverse(p.begin(), p.end());
+        std::vector<GxVec3> p3;
+        // The same hexagon in a tilted plane far from the origin.
+        for (const GxVec2 &q : p)
+            p3.emplace_back(q.x() + 100.0, q.y() * 0.6 + 50.0, q.y() * 0.8 - 20.0);
+        for (long i = 0; i < 6; ++i) {
+            const bool inner = p[i].x() == 1.0 && p[i].y() == 1.0;
+            const GXBOOL expect = inner ? GXFALSE : GXTRUE;
+            EXPECT_EQ(GxIsConvexCorner2(6, p.data(), i), expect) << "corner " << i << " reversed " << rev;
+            EXPECT_EQ(GxIsConvexCorner3(6, p3.data(), i), expect) << "corner " << i << " reversed " << rev;
+        }
+    }
+}
+
+TEST(ConvexCorner, UndecidedCorners)
+{
+    // (1,0) lies between (0,0) and (2,0): a straight corner.
+    const GxVec2 straight[4] = {{0, 0}, {1, 0}, {2, 0}, {1, 1}};
+    EXPECT_EQ(GxIsConvexCorner2(4, straight, 1), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxIsConvexCorner2(6, kL2, -1), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxIsConvexCorner2(6, kL2, 6), GXBOOLUNKNOWN);
+    // Too few vertices, all vertices equal: nothing to measure (and nothing
+    // read before or past the array).
+    EXPECT_EQ(GxIsConvexCorner2(0, kL2, 0), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxIsConvexCorner2(2, kL2, 0), GXBOOLUNKNOWN);
+    const GxVec2 same[3] = {{1, 1}, {1, 1}, {1, 1}};
+    EXPECT_EQ(GxIsConvexCorner2(3, same, 0), GXBOOLUNKNOWN);
+}
+
+TEST(ConvexCorner, RepeatedVertexBeforeTheCorner)
+{
+    // The L with (1,1) listed twice: the corner at the second copy is
+    // measured from the edge before the repeat, as without it.
+    const GxVec2 p[7] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 1}, {1, 2}, {0, 2}};
+    EXPECT_EQ(GxIsConvexCorner2(7, p, 4), GXFALSE);
+    EXPECT_EQ(GxIsConvexCorner2(7, p, 3), GXBOOLUNKNOWN);  // its outgoing edge has no length
+    EXPECT_EQ(GxIsConvexCorner2(7, p, 5), GXTRUE);
+}

@@ -1,0 +1,19 @@
+#!/bin/sh
+# blend.sh -- times the Boolean blend (mix, and, or, minus) of two closed
+# spheres of 10k and of 100k triangles each that overlap in a lens. Prints
+# seconds, polygon count and volume per operation, and the peak memory of
+# each run.
+# Usage: bench/blend.sh [path/to/blend_timing]
+#   (build with -DCMAKE_BUILD_TYPE=Release for meaningful numbers)
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/bench/lib.sh"
+find_bench_program blend_timing "${1:-}"
+require_gnu_time
+
+for n in 10000 100000; do
+    "$prog" "$n" 2>&1 >/dev/null
+    measure "$prog" "$n"
+    printf '  (whole run with mesh generation: %s s, peak %s MB)\n' "$secs" "$rss_mb"
+done

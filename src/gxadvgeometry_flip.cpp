@@ -1,0 +1,148 @@
+// gxadvgeometry_flip.cpp -- winding of a simple polygon (clockwise in 2D,
+// flipped against a normal in 3D) and convexity of its corners.
+#include "gxadvgeometry_polygon.h"
+#include "gxadvgeometryx.h"
+#include "gxgeometry.h"
+#include "gxgeometry_polygon.h"
+#include "gxlist_memory.h"
+#include "gxmatrix.h"
+
+#include <cmath>
+
+namespace {
+
+// Crossings of the ray from m along d with the edges other than edge skip:
+// GXTRUE odd, GXFALSE even, GXBOOLUNKNOWN when the ray meets a vertex or runs
+// along an edge, so the test point decides nothing.
+GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const GxVec2 &d)
+{
+    int count = 0;
+    const GxVec2 md = m + d;
+    for (long k = 0; k < n; ++k) {
+        if (k == skip)
+            continue;
+        const GxVec2 &q0 = p[k];
+        const GxVec2 &q1 = p[(k + 1) % n];
+        if (q0 == q1)
+            continue;
+        if ((q1 - m) * d < 0.0 && (q0 - m) * d < 0.0)
+            continue;
+        GxVec2 x;
+        if (GxGetLineIntersection2(x, m, md, q0, q1) == GXOK) {
+            if (x == m || x == q0 || x == q1)
+                return GXBOOLUNKNOWN;
+            if (GxCheckInBetween2(x, q0, q1) == GXTRUE && (x - m) * d >= 0.0)
+                ++count;
+        } else if (GxCheckLineOverlap2(m, d, q0, q1 - q0) == GXTRUE) {
+            return GXBOOLUNKNOWN;
+        }
+    }
+    return (count % 2 == 1) ? GXTRUE : GXFALSE;
+}
+
+}  // namespace
+
+GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p)
+{
+    for (long i = 0; i < n; ++i) {
+        const GxVec2 &a = p[i];
+        const GxVec2 &b = p[(i + 1) % n];
+        if (a == b)
+            continue;
+        const GxVec2 e = b - a;
+        const GxVec2 d(e.y(), -e.x());
+        for (int j = 1; j <= 3; ++j) {
+            const GxVec2 m = a + (e * static_cast<double>(j)) / 4.0;
+            const GXBOOL r = CrossingParity(n, p, i, m, d);
+            if (r != GXBOOLUNKNOWN)
+                return r;
+        }
+    }
+    return GXBOOLUNKNOWN;
+}
+
+GXBOOL GxCheckFlipDirection3(long n, const GxVec3 *p, const GxVec3 &nom)
+{
+    if (n < 3 || GxIsDegenerateSq(nom.GetSquareLength()))
+        return GXBOOLUNKNOWN;
+    GxVec3 v = nom;
+    v.Normalize();
+    const double heading = std::atan2(v.x(), -v.z());
+    const double pitch = std::asin(GxBound(v.y(), -1.0, 1.0));
+    GxMatrix4x4 m(GXTRUE);
+    m.RotateZY(pitch);
+    m.RotateXZ(-heading);
+
+    GxOneMemoryBlock<GxVec2, 64> scratch;
+    GxVec2 *q = scratch.GetMemoryBlock(n);
+    if (q == nullptr)
+        return GXBOOLUNKNOWN;
+    for (long i = 0; i < n; ++i) {
+        const GxVec3 t = m * p[i];
+        q[i] = GxVec2(t.x(), t.y());
+    }
+    GXBOOL r = GxCheckFlipDirection2(n, q);
+    if (GxCoordSysModel == GXCS_LEFTHANDED) {
+        if (r != GXBOOLUNKNOWN)
+            GxFlip(r);
+    } else if (GxCoordSysModel != GXCS_RIGHTHANDED) {
+        GxErrOut("GxCheckFlipDirection3()\nUnknown Coordinate System Model\nAssuming Right hand\n");
+    }
+    return r;
+}
+
+GXBOOL GxIsConvexCorner2(long n, const GxVec2 *p, long idx)
+{
+    // Fewer than three vertices have no corner to ask about; the backward
+    // scan below would otherwise read before the array.
+    if (n < 3 || p == nullptr || idx < 0 || idx >= n)
+        return GXBOOLUNKNOWN;
+    GxVec2 prev;
+    bool havePrev = false;
+    for (long k = n - 1; k >= 0 && !havePrev; --k) {
+        prev = p[(k + 1) % n] - p[k];
+        havePrev = (prev.Normalize() == GXOK);
+    }
+    if (!havePrev)
+        return GXBOOLUNKNOWN;
+
+    double sum = 0.0, cIdx = 0.0;
+    for (long j = 0; j < n; ++j) {
+        GxVec2 cur = p[(j + 1) % n] - p[j];
+        if (cur.Normalize() != GXOK)
+            continue;
+        const double c = prev ^ cur;
+        if (j == idx) {
+            if (GxIsBelowTolerance(c))
+                return GXBOOLUNKNOWN;
+            cIdx = c;
+        }
+        if (GxIsBelowTolerance(c))
+            continue;
+        const double a = std::acos(GxBound(prev * cur, -1.0, 1.0));
+        sum += (c > 0.0) ? a : -a;
+        prev = cur;
+    }
+    if (!GxIsAboveTolerance(cIdx))
+        return GXBOOLUNKNOWN;
+    GXBOOL r = (cIdx > 0.0) ? GXTRUE : GXFALSE;
+    if (sum < 0.0)
+        GxFlip(r);
+    return r;
+}
+
+GXBOOL GxIsConvexCorner3(long n, const GxVec3 *p, long idx)
+{
+    if (n < 3 || p == nullptr)
+        return GXBOOLUNKNOWN;
+    const GxVec3 nom = GxGetAverageNormalVector(n, p);
+    GxMatrix3x3 m;
+    m.MakeToXY(nom);
+    GxArray<GxVec2, 8> q;
+    q.Resize(n);
+    for (long i = 0; i < n; ++i) {
+        const GxVec3 t = m * p[i];
+        q[i] = GxVec2(t.x(), t.y());
+    }
+    return GxIsConvexCorner2(n, q.GetArray(), idx);
+}

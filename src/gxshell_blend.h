@@ -1,0 +1,56 @@
+// gxshell_blend.h -- Boolean operations on closed shells (mix, intersection,
+// union, difference, and difference with intersection in one call), the
+// test that settles pieces shared by both shells, and two editing helpers
+// (replacing an edge by a vertex chain, appending one shell to another).
+#ifndef GXSHELL_BLEND_H
+#define GXSHELL_BLEND_H
+
+#include "gxshell.h"
+
+enum GXBOOLEANOPERATION {
+    GXBOOLEANMIX = 0,
+    GXBOOLEANAND = 1,
+    GXBOOLEANOR = 2,
+    GXBOOLEANMINUS = 3,
+    GXBOOLEANSEPARATE = 4
+};
+
+// Mixes A and B into newShell (GxMixShell) and keeps the pieces op asks
+// for: MIX all of them, AND the intersection, OR the union, MINUS A minus B.
+// newShell may be A or B (the result then replaces it at the end). GXERR for
+// SEPARATE (newShell untouched), for a failed mix, and for an unknown op
+// (the mix is left in newShell); else the selection's answer.
+GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXBOOLEANOPERATION op);
+// Selections on a shell mixed from A and B: each piece of one shell is kept
+// or deleted by whether a point inside it is inside the other solid, each
+// shared piece by GxSharedPolygonIsBoundary; MINUS also inverts the kept
+// pieces of B and turns a kept shared piece to face as A's polygon does.
+// Vertices at one position are then merged; AND and MINUS merge neighbouring
+// pieces of one source polygon, OR prints that it does not. GXOK.
+GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B);
+GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B);
+GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B);
+// Whether the space just in front of the shared piece id of newShell is
+// inside both solids or outside both (GXTRUE) rather than inside exactly
+// one (GXFALSE), by ray parity counts of A (skipping its polygon idA) and B
+// (skipping idB) along the normal and eight tilts of it; when no direction
+// decides, a notice and GXTRUE.
+GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB);
+// A minus B into out1 and the intersection into out2, from pieces with
+// vertices of their own (GxBlendShell1to2). The outputs may be the inputs.
+// GXOK when every step succeeded.
+GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const GxShell &B);
+// Replaces the edge v1-v2, in every polygon that has it, by the chain vList
+// (in reverse where the polygon runs v2 to v1); v1 and v2 themselves are
+// dropped unless the chain holds them. Every polygon is checked before any
+// is changed. GXERR with a message without a search table or when a listed
+// polygon lacks the edge; GXERR silently when no polygon has it; else GXOK.
+GXRESULT GxReplaceShellEdge(GxShell &shell, GxShellVertexHandle v1, GxShellVertexHandle v2, long n,
+                            const GxShellVertexHandle vList[]);
+// Appends a copy of src's vertices (positions as src reports them) and
+// polygons to dst; only positions and vertex lists are copied. dst may be
+// src. GXERR when a polygon names a vertex src does not list (what was
+// added stays); else GXOK.
+GXRESULT GxAddShell(GxShell &dst, const GxShell &src);
+
+#endif

@@ -1,0 +1,538 @@
+// gxshellblend.cpp -- mixing two shells (copying, cutting one shell's
+// polygons by the other's, inserting cut vertices into neighbours) and the
+// merge of neighbouring pieces of one source polygon after a blend.
+#include "gxshellblend.h"
+
+#include "gxgeometry_collision.h"
+#include "gxshell_boxgrid.h"
+#include "gxsword.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The polygons of a cutting shell read once, in id order, with a grid over
+// their boxes so that a polygon to be cut meets only the cutters near it.
+class CutterSet {
+public:
+    explicit CutterSet(const GxShell &shl) : grid(Read(shl)) {}
+
+    // Ids of the cutters whose widened boxes overlap the box of the n
+    // points p, ascending (the order the cuts are made in).
+    const std::vector<long> &Near(long n, const GxVec3 *p)
+    {
+        found.clear();
+        if (n > 0) {
+            GxVec3 lo = p[0], hi = p[0];
+            for (long i = 1; i < n; ++i) {
+                lo = GxVec3(std::min(lo.x(), p[i].x()), std::min(lo.y(), p[i].y()), std::min(lo.z(), p[i].z()));
+                hi = GxVec3(std::max(hi.x(), p[i].x()), std::max(hi.y(), p[i].y()), std::max(hi.z(), p[i].z()));
+            }
+            grid.Query(found, lo, hi);
+            std::sort(found.begin(), found.end());
+        }
+        return found;
+    }
+    long Count(long q) const { return start[q + 1] - start[q]; }
+    const GxVec3 *Points(long q) const { return pos.data() + start[q]; }
+
+private:
+    std::vector<GxVec3> pos;
+    std::vector<long> start;
+    std::vector<long> found;
+    GxBoxGrid grid;
+
+    GxBoxGrid Read(const GxShell &shl)
+    {
+        std::vector<GxVec3> lo, hi;
+        GxArray<GxVec3, 16> p;
+        start.push_back(0);
+        for (GxShellPolygonHandle h : shl.AllPolygon()) {
+            if (shl.GetVertexListOfPolygon(p, h) != GXOK)
+                p.Resize(0);
+            GxVec3 a(0, 0, 0), b(0, 0, 0);
+            for (long i = 0; i < p.GetN(); ++i) {
+                pos.push_back(p[i]);
+                a = i == 0 ? p[i] : GxVec3(std::min(a.x(), p[i].x()), std::min(a.y(), p[i].y()), std::min(a.z(), p[i].z()));
+                b = i == 0 ? p[i] : GxVec3(std::max(b.x(), p[i].x()), std::max(b.y(), p[i].y()), std::max(b.z(), p[i].z()));
+            }
+            start.push_back(static_cast<long>(pos.size()));
+            lo.push_back(a);
+            hi.push_back(b);
+        }
+        // Polygons that only touch within the tolerance are cutters too.
+        return GxBoxGrid(lo.size(), lo.data(), hi.data(), 4.0 * GxTolerance);
+    }
+};
+
+// Cuts the sword's initial polygon (already polygon 1 of col) by the cutters
+// near it, in id order: coplanar ones mark the pieces lying on them, crossing
+// or touching ones cut. True when at least one cutter did either.
+bool CutByNear(GxSword &sword, GxCollisionOfPolygon &col, CutterSet &cutters, long n, const GxVec3 *p)
+{
+    bool cut = false;
+    for (long q : cutters.Near(n, p)) {
+        const long nq = cutters.Count(q);
+        if (nq < 1)
+            continue;
+        col.SetPolygon2(nq, cutters.Points(q));
+        if (col.CheckOnTheSamePlane() == GXTRUE) {
+            sword.SlashByOverlappingPolygon3(nq, cutters.Points(q), static_cast<int>(q));
+            cut = true;
+        } else if (col.CheckCollision() == GXTRUE) {
+            sword.Slash(nq, cutters.Points(q));
+            cut = true;
+        }
+    }
+    return cut;
+}
+
+// GxShellAddVertexOnEdge with the tags of a vertex no polygon edge takes:
+// looseTag >= 0 gives it freeAttribute3 = looseTag and freeAttribute4 = -1.
+GxShellVertexHandle AddVertexOnEdge(GxShell &shell, unsigned int key1, unsigned int key2, const GxVec3 &pos,
+                                    const GxShellSearchTable &table, int looseTag)
+{
+    int n = 0;
+    const GxShellPolygonHandle *list = nullptr;
+    if (table.FindPolygonListByEdge(n, list, shell, key1, key2) == GXOK && n > 0) {
+        const GxShellVertexHandle v1 = table.FindVertex(shell, key1);
+        const GxShellVertexHandle v2 = table.FindVertex(shell, key2);
+        // Editing the polygons changes the table's list.
+        const std::vector<GxShellPolygonHandle> users(list, list + n);
+        const GxShellVertexHandle nv = shell.AddVertexH(pos);
+        GxShellVertex *rec = shell.GetVertex(nv);
+        const GxShellVertex *r1 = shell.GetVertex(v1);
+        if (rec != nullptr) {
+            rec->freeAttribute3 = r1 != nullptr ? r1->freeAttribute3 : 0;
+            rec->freeAttribute4 = -1;
+        }
+        std::vector<GxShellVertexHandle> next;
+        for (GxShellPolygonHandle pl : users) {
+            int m = 0;
+            const GxShellVertexHandle *vl = nullptr;
+            if (shell.GetVertexListOfPolygon(m, vl, pl) != GXOK)
+                continue;
+            next.clear();
+            for (int i = 0; i < m; ++i) {
+                const GxShellVertexHandle a = vl[i], b = vl[(i + 1) % m];
+                next.push_back(a);
+                if ((a == v1 && b == v2) || (a == v2 && b == v1))
+                    next.push_back(nv);
+            }
+            shell.ModifyPolygon(pl, static_cast<long>(next.size()), next.data());
+        }
+        return nv;
+    }
+    const GxShellVertexHandle nv = shell.AddVertexH(pos);
+    if (looseTag >= 0) {
+        if (GxShellVertex *rec = shell.GetVertex(nv)) {
+            rec->freeAttribute3 = looseTag;
+            rec->freeAttribute4 = -1;
+        }
+    }
+    return nv;
+}
+
+// The piece's vertex handles from its ids (search keys); false when one
+// names no vertex of the shell.
+bool PieceHandles(std::vector<GxShellVertexHandle> &hd, const GxSword &sword, long i, const GxShell &shell,
+                  const GxShellSearchTable &table)
+{
+    hd.clear();
+    const GxArray<int, 1, long> *ids = sword.GetVertexIdList(i);
+    if (ids == nullptr)
+        return false;
+    for (long k = 0; k < ids->GetN(); ++k) {
+        const GxShellVertexHandle h = table.FindVertex(shell, static_cast<unsigned int>((*ids)[k]));
+        if (h == GxShellVertexHandle())
+            return false;
+        hd.push_back(h);
+    }
+    return true;
+}
+
+} // namespace
+
+GXRESULT GxGetShellPolygonVertexAndSearchKeyList(GxArray<GxVec3> &pos, GxArray<unsigned int> &keys,
+                                                 const GxShell &shell, GxShellPolygonHandle plHd)
+{
+    int n = 0;
+    const GxShellVertexHandle *vl = nullptr;
+    if (shell.GetVertexListOfPolygon(n, vl, plHd) != GXOK)
+        n = 0;
+    pos.Resize(n);
+    keys.Resize(n);
+    for (int i = 0; i < n; ++i) {
+        shell.GetVertexPosition(pos[i], vl[i]);
+        keys[i] = shell.GetSearchKey(vl[i]);
+    }
+    return GXOK;
+}
+
+GxShellVertexHandle GxShellAddVertexOnEdge(GxShell &shell, unsigned int key1, unsigned int key2, const GxVec3 &pos,
+                                           const GxShellSearchTable &table)
+{
+    return AddVertexOnEdge(shell, key1, key2, pos, table, -1);
+}
+
+GXRESULT GxDumpOldShellIntoNewShell(GxShell &newShell, const GxShell &oldShell, int tag)
+{
+    oldShell.Encache();
+    std::vector<GxShellVertexHandle> map;
+    map.reserve(static_cast<std::size_t>(oldShell.GetNumVertex()));
+    int r = 0;
+    for (GxShellVertexHandle h : oldShell.AllVertex()) {
+        GxVec3 p;
+        oldShell.GetVertexPosition(p, h);
+        const GxShellVertexHandle nv = newShell.AddVertexH(p);
+        map.push_back(nv);
+        const GxShellVertex *src = oldShell.GetVertex(h);
+        if (GxShellVertex *dst = newShell.GetVertex(nv)) {
+            if (src != nullptr) {
+                dst->freeAttribute0 = src->freeAttribute0;
+                dst->freeAttribute1 = src->freeAttribute1;
+                dst->freeAttribute2 = src->freeAttribute2;
+            }
+            dst->freeAttribute3 = tag;
+            dst->freeAttribute4 = r;
+        }
+        ++r;
+    }
+    std::vector<GxShellVertexHandle> hd;
+    int c = 0;
+    for (GxShellPolygonHandle h : oldShell.AllPolygon()) {
+        const int id = c++;
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (oldShell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        hd.clear();
+        bool ok = true;
+        for (int i = 0; i < n && ok; ++i) {
+            const long v = oldShell.GetVertexIdFromHandle(vl[i]);
+            ok = v >= 0 && v < static_cast<long>(map.size());
+            if (ok)
+                hd.push_back(map[static_cast<std::size_t>(v)]);
+        }
+        if (!ok)
+            continue;
+        const GxShellPolygonHandle np = newShell.AddPolygonH(n, hd.data());
+        if (np == GxShellPolygonHandle())
+            continue;
+        GxColor col;
+        if (oldShell.GetColorOfPolygon(col, h) == GXOK)
+            newShell.SetColorOfPolygon(np, col);
+        GxVec3 nom;
+        if (oldShell.GetNormalOfPolygon(nom, h) == GXOK)
+            newShell.SetNormalOfPolygon(np, nom);
+        const GxShellPolygon *src = oldShell.GetPolygon(h);
+        if (GxShellPolygon *dst = newShell.GetPolygon(np)) {
+            if (src != nullptr) {
+                dst->freeAttribute0 = src->freeAttribute0;
+                dst->freeAttribute1 = src->freeAttribute1;
+            }
+            dst->freeAttribute2 = tag;
+            dst->freeAttribute3 = id;
+            dst->freeAttribute4 = 0;
+        }
+    }
+    return GXOK;
+}
+
+GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared)
+{
+    const GxShellSearchTable *table = newShell.GetSearchTable();
+    if (table == nullptr) {
+        GxErrOut("GxSlashNewShellByOldShell()\n");
+        GxErrOut("  GxShellSearchTable must be attached before this process\n");
+        return GXERR;
+    }
+    std::vector<GxShellPolygonHandle> todo;
+    for (GxShellPolygonHandle h : newShell.AllPolygon()) {
+        const GxShellPolygon *p = newShell.GetPolygon(h);
+        if (p != nullptr && p->freeAttribute2 == tag)
+            todo.push_back(h);
+    }
+    if (todo.empty())
+        return GXOK;
+
+    oldShell.Encache();
+    CutterSet cutters(oldShell);
+    GxSword sword;
+    GxCollisionOfPolygon col;
+    GxArray<GxVec3> pos;
+    GxArray<unsigned int> keys;
+    std::vector<int> ids;
+    std::vector<GxShellVertexHandle> hd;
+
+    for (GxShellPolygonHandle P : todo) {
+        GxGetShellPolygonVertexAndSearchKeyList(pos, keys, newShell, P);
+        const long n = pos.GetN();
+        ids.assign(keys.GetArray(), keys.GetArray() + n);
+        // A polygon the sword cannot take (fewer than three points) is kept
+        // as it is rather than deleted with no pieces to replace it.
+        if (n < 3 || sword.SetInitialPolygon(n, pos.GetArray(), ids.data()) != GXOK)
+            continue;
+        col.SetPolygon1(n, pos.GetArray());
+        if (!CutByNear(sword, col, cutters, n, pos.GetArray()))
+            continue;
+
+        const GxShellPolygon *rec = newShell.GetPolygon(P);
+        if (rec == nullptr)
+            continue;
+        const GxShellPolygon saved = *rec;
+        newShell.DeletePolygon(P);
+
+        sword.Encache();
+        for (long i = 0; i < sword.GetNumNewVertex(); ++i) {
+            const GxSwordNewVertexLog *lg = sword.GetNewVertexLog(static_cast<int>(i));
+            if (lg == nullptr)
+                continue;
+            const GxSwordNewVertexLog e = *lg;
+            const GxShellVertexHandle v =
+                AddVertexOnEdge(newShell, static_cast<unsigned int>(e.edgeId1), static_cast<unsigned int>(e.edgeId2),
+                                e.position, *table, tag);
+            sword.UpdateVertexId(e.newId, static_cast<int>(newShell.GetSearchKey(v)));
+        }
+        for (long i = 0; i < sword.GetNumPolygon(); ++i) {
+            int q = 0;
+            const bool shared = sword.IsFromOverlappingPolygon3(i, q) == GXTRUE;
+            if (shared && keepShared != GXTRUE)
+                continue;
+            if (!PieceHandles(hd, sword, i, newShell, *table)) {
+                GxErrOut("GxSlashNewShellByOldShell()\n");
+                GxErrOut("  A piece names a vertex that is not in the shell; the piece is left out\n");
+                continue;
+            }
+            const GxShellPolygonHandle np = newShell.AddPolygonH(static_cast<long>(hd.size()), hd.data());
+            GxShellPolygon *dst = newShell.GetPolygon(np);
+            if (dst == nullptr)
+                continue;
+            dst->SetColor(saved.GetColor());
+            dst->SetNormal(saved.GetNormal());
+            dst->freeAttribute0 = saved.freeAttribute0;
+            dst->freeAttribute1 = saved.freeAttribute1;
+            if (!shared) {
+                dst->freeAttribute2 = saved.freeAttribute2;
+                dst->freeAttribute3 = saved.freeAttribute3;
+                dst->freeAttribute4 = saved.freeAttribute4;
+            } else {
+                dst->freeAttribute2 = 2;
+                dst->freeAttribute3 = tag == 0 ? saved.freeAttribute3 : tag == 1 ? q : 0;
+                dst->freeAttribute4 = tag == 0 ? q : tag == 1 ? saved.freeAttribute3 : 0;
+            }
+        }
+    }
+    return GXOK;
+}
+
+GXRESULT GxMixShell(GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    GxShell temp;
+    GxShell &work = (&newShell == &A || &newShell == &B) ? temp : newShell;
+    std::unique_ptr<GxShellSearchTable> own;
+    if (work.GetSearchTable() == nullptr) {
+        own.reset(new GxShellSearchTable(4096));
+        work.AttachSearchTable(own.get());
+    }
+    work.CleanUp();
+    GXRESULT r = GxDumpOldShellIntoNewShell(work, A, 0);
+    if (r == GXOK)
+        r = GxDumpOldShellIntoNewShell(work, B, 1);
+    if (r == GXOK)
+        r = GxSlashNewShellByOldShell(work, 1, A, GXTRUE);
+    if (r == GXOK)
+        r = GxSlashNewShellByOldShell(work, 0, B, GXFALSE);
+    if (own)
+        work.DetachSearchTable();
+    if (&work == &temp)
+        newShell = temp;
+    return r;
+}
+
+GXRESULT GxBlendShell1to2(GxShell &newShell, const GxShell &s1, const GxShell &s2, int tag, GXBOOL omitShared)
+{
+    s1.Encache();
+    s2.Encache();
+    CutterSet cutters(s2);
+    GxSword sword;
+    GxCollisionOfPolygon col;
+    GxArray<GxVec3, 16> pos;
+    std::vector<int> ids;
+    std::vector<GxVec3> piece;
+
+    int i = 0;
+    for (GxShellPolygonHandle h : s1.AllPolygon()) {
+        const int id = i++;
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (s1.GetVertexListOfPolygon(n, vl, h) != GXOK || s1.GetVertexListOfPolygon(pos, h) != GXOK)
+            continue;
+        ids.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            ids[static_cast<std::size_t>(k)] = static_cast<int>(s1.GetVertexIdFromHandle(vl[k]));
+        GxColor colour;
+        s1.GetColorOfPolygon(colour, h);
+        GxVec3 nom;
+        const bool haveNom = s1.GetNormalOfPolygon(nom, h) == GXOK;
+        const auto add = [&](GxShellPolygonHandle np, int fa2, int fa4) {
+            if (newShell.GetPolygon(np) == nullptr)
+                return;
+            newShell.SetColorOfPolygon(np, colour);
+            if (haveNom)
+                newShell.SetNormalOfPolygon(np, nom);
+            GxShellPolygon *dst = newShell.GetPolygon(np);
+            dst->freeAttribute2 = fa2;
+            dst->freeAttribute3 = id;
+            dst->freeAttribute4 = fa4;
+        };
+        // A polygon the sword cannot take is added whole rather than lost.
+        if (sword.SetInitialPolygon(n, pos.GetArray(), ids.data()) != GXOK) {
+            if (n > 0)
+                add(newShell.AddPolygonVertex(n, pos.GetArray(), tag, ids.data()), tag, 0);
+            continue;
+        }
+        col.SetPolygon1(n, pos.GetArray());
+        CutByNear(sword, col, cutters, n, pos.GetArray());
+        sword.Encache();
+        for (long k = 0; k < sword.GetNumPolygon(); ++k) {
+            const GxArray<GxVec3, 1, long> *pv = sword.GetPolygon(k);
+            const GxArray<int, 1, long> *pid = sword.GetVertexIdList(k);
+            if (pv == nullptr || pv->GetN() < 1)
+                continue;
+            int j = 0;
+            if (sword.IsFromOverlappingPolygon3(k, j) == GXTRUE) {
+                if (omitShared != GXTRUE)
+                    add(newShell.AddPolygonVertexH(pv->GetN(), pv->GetArray()), 2, j);
+            } else if (pid != nullptr && pid->GetN() == pv->GetN()) {
+                add(newShell.AddPolygonVertex(pv->GetN(), pv->GetArray(), tag, pid->GetArray()), tag, 0);
+            } else {
+                add(newShell.AddPolygonVertexH(pv->GetN(), pv->GetArray()), tag, 0);
+            }
+        }
+    }
+    return GXOK;
+}
+
+// ---------------------------------------------------------------------------
+// Merging pieces of one source polygon
+
+GXBOOL GxShell::EliminateHangnail(int &n, GxShellVertexHandle v[])
+{
+    if (n < 2)
+        return GXFALSE;
+    for (int i = 0; i < n; ++i) {
+        if (v[i] == v[(i + 2) % n]) {
+            const int a = (i + 1) % n, b = (i + 2) % n;
+            const int hi = std::max(a, b), lo = std::min(a, b);
+            std::copy(v + hi + 1, v + n, v + hi);
+            --n;
+            if (lo != hi) {
+                std::copy(v + lo + 1, v + n, v + lo);
+                --n;
+            }
+            return GXTRUE;
+        }
+    }
+    return GXFALSE;
+}
+
+GXRESULT GxShell::BlendPolygonVtId(int &nOut, GxShellVertexHandle out[], int cap, int n1,
+                                   const GxShellVertexHandle v1[], int n2, const GxShellVertexHandle v2[])
+{
+    if (n1 < 1 || n2 < 1 || cap < n1 + n2)
+        return GXERR;
+    for (int i = 0; i < n1; ++i) {
+        const GxShellVertexHandle a = v1[i], b = v1[(i + 1) % n1];
+        for (int j = 0; j < n2; ++j) {
+            const GxShellVertexHandle c = v2[j], d = v2[(j + 1) % n2];
+            const bool same = (c == a && d == b);
+            const bool opposite = (c == b && d == a);
+            if (!same && !opposite)
+                continue;
+            int k = 0;
+            for (int s = 0; s < n1; ++s)
+                out[k++] = v1[(i + 1 + s) % n1];
+            for (int s = 0; s < n2 - 2; ++s)
+                out[k++] = same ? v2[((j - 1 - s) % n2 + n2) % n2] : v2[(j + 2 + s) % n2];
+            nOut = k;
+            while (EliminateHangnail(nOut, out) == GXTRUE) {
+            }
+            // A merge that leaves no area is no polygon.
+            return nOut >= 3 ? GXOK : GXERR;
+        }
+    }
+    return GXERR;
+}
+
+GXRESULT GxShell::OmitPolygonAfterBlend()
+{
+    // Only pieces with equal (freeAttribute2, freeAttribute3) are merged, so
+    // the pairs are sought within those groups; each group remembers its
+    // first mergeable pair until one of its polygons changes. The pair
+    // chosen is the first in enumeration order over the whole shell.
+    struct Group {
+        std::vector<GxShellPolygonHandle> pl;  // in enumeration (slot) order
+        bool known = false;
+        long a = -1, b = -1;                   // first mergeable pair, a < 0: none
+    };
+    std::map<std::pair<int, int>, Group> groups;
+    for (GxShellPolygonHandle h : AllPolygon()) {
+        const GxShellPolygon *p = GetPolygon(h);
+        groups[std::make_pair(p->freeAttribute2, p->freeAttribute3)].pl.push_back(h);
+    }
+    std::vector<Group *> live;
+    for (auto &g : groups)
+        if (g.second.pl.size() > 1)
+            live.push_back(&g.second);
+
+    std::vector<GxShellVertexHandle> buf;
+    const auto tryMerge = [&](GxShellPolygonHandle P, GxShellPolygonHandle Q, int &nOut) {
+        int n1 = 0, n2 = 0;
+        const GxShellVertexHandle *v1 = nullptr, *v2 = nullptr;
+        if (GetVertexListOfPolygon(n1, v1, P) != GXOK || GetVertexListOfPolygon(n2, v2, Q) != GXOK)
+            return false;
+        buf.resize(static_cast<std::size_t>(n1 + n2));
+        return BlendPolygonVtId(nOut, buf.data(), n1 + n2, n1, v1, n2, v2) == GXOK;
+    };
+    const auto findPair = [&](Group &g) {
+        g.known = true;
+        g.a = g.b = -1;
+        int nOut = 0;
+        for (std::size_t i = 0; i < g.pl.size(); ++i)
+            for (std::size_t j = i + 1; j < g.pl.size(); ++j)
+                if (tryMerge(g.pl[i], g.pl[j], nOut)) {
+                    g.a = static_cast<long>(i);
+                    g.b = static_cast<long>(j);
+                    return;
+                }
+    };
+
+    int budget = 256;
+    for (;;) {
+        Group *best = nullptr;
+        for (Group *g : live) {
+            if (!g->known)
+                findPair(*g);
+            if (g->a >= 0 && (best == nullptr || g->pl[g->a] < best->pl[best->a]))
+                best = g;
+        }
+        if (best == nullptr)
+            return GXOK;
+        const GxShellPolygonHandle P = best->pl[best->a], Q = best->pl[best->b];
+        int nOut = 0;
+        tryMerge(P, Q, nOut);
+        if (ModifyPolygon(P, nOut, buf.data()) == GXOK) {
+            DeletePolygon(Q);
+            best->pl.erase(best->pl.begin() + best->b);
+        }
+        best->known = false;
+        if (budget < 1)
+            return GXOK;
+        --budget;
+    }
+}

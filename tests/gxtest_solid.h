@@ -1,0 +1,103 @@
+// gxtest_solid.h -- checks of closed shells shared by the Boolean tests and
+// the blend benchmark: boxes (optionally turned about a vertical axis), the
+// signed volume by the divergence theorem, and whether every edge is used by
+// exactly two polygons running it opposite ways.
+#ifndef GXTEST_SOLID_H
+#define GXTEST_SOLID_H
+
+#include "gxshell.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+// A box from lo to hi, turned by angle (radians) about the vertical axis
+// through (axisX, axisY), as six quadrilaterals wound counter-clockwise seen
+// from outside.
+struct TestBox {
+    GxVec3 lo, hi;
+    double angle = 0.0, axisX = 0.0, axisY = 0.0;
+
+    GxVec3 Turn(const GxVec3 &p, double a) const
+    {
+        const double c = std::cos(a), s = std::sin(a);
+        const double x = p.x() - axisX, y = p.y() - axisY;
+        return GxVec3(axisX + c * x - s * y, axisY + s * x + c * y, p.z());
+    }
+    // -1 inside by more than m, 1 outside by more than m, 0 near a face.
+    int Side(const GxVec3 &q, double m) const
+    {
+        const GxVec3 p = Turn(q, -angle);
+        bool in = true, out = false;
+        for (int a = 0; a < 3; ++a) {
+            const double v = a == 0 ? p.x() : a == 1 ? p.y() : p.z();
+            const double l = a == 0 ? lo.x() : a == 1 ? lo.y() : lo.z();
+            const double h = a == 0 ? hi.x() : a == 1 ? hi.y() : hi.z();
+            in = in && v > l + m && v < h - m;
+            out = out || v < l - m || v > h + m;
+        }
+        return in ? -1 : out ? 1 : 0;
+    }
+    void AddTo(GxShell &s) const
+    {
+        GxShellVertexHandle c[2][2][2];
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                for (int k = 0; k < 2; ++k)
+                    c[i][j][k] = s.AddVertexH(
+                        Turn(GxVec3(i ? hi.x() : lo.x(), j ? hi.y() : lo.y(), k ? hi.z() : lo.z()), angle));
+        static const int f[6][4][3] = {
+            {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
+            {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+            {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+        };
+        for (const auto &face : f) {
+            GxShellVertexHandle hd[4];
+            for (int k = 0; k < 4; ++k)
+                hd[k] = c[face[k][0]][face[k][1]][face[k][2]];
+            s.AddPolygonH(4, hd);
+        }
+    }
+};
+
+// Signed volume enclosed by the polygons (positive for outward winding).
+inline double SignedVolume(const GxShell &s)
+{
+    double v = 0.0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        std::vector<GxVec3> p;
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        for (int i = 0; i < n; ++i)
+            p.push_back(s.GetVertexPosition(vl[i]));
+        for (int i = 1; i + 1 < n; ++i)
+            v += p[0] * (p[i] ^ p[i + 1]);
+    }
+    return v / 6.0;
+}
+
+// True when every directed edge of every polygon appears once and its
+// reverse once: each edge is used by two polygons, consistently wound.
+inline bool IsClosed(const GxShell &s)
+{
+    std::map<std::pair<unsigned int, unsigned int>, int> edges;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            return false;
+        for (int i = 0; i < n; ++i)
+            ++edges[std::make_pair(s.GetSearchKey(vl[i]), s.GetSearchKey(vl[(i + 1) % n]))];
+    }
+    for (const auto &e : edges) {
+        const auto back = edges.find(std::make_pair(e.first.second, e.first.first));
+        if (e.second != 1 || back == edges.end() || back->second != 1)
+            return false;
+    }
+    return true;
+}
+
+#endif

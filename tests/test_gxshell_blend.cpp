@@ -1,0 +1,275 @@
+// Tests of the Boolean operations on closed shells: a table of box cases
+// with known volumes checked for closure and membership, aliasing of output
+// and inputs, the shared-piece orientation, separation, edge replacement and
+// appending shells.
+#include "gxshell_blend.h"
+
+#include "gxshellblend.h"
+#include "gxshellsearch.h"
+#include "gxtest_solid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+struct BoolCase {
+    const char *name;
+    TestBox b;
+    double vAnd, vOr, vMinus;
+};
+
+TestBox Box(double x0, double y0, double z0, double x1, double y1, double z1, double angle = 0.0)
+{
+    TestBox t;
+    t.lo = GxVec3(x0, y0, z0);
+    t.hi = GxVec3(x1, y1, z1);
+    t.angle = angle;
+    t.axisX = 0.5;
+    t.axisY = 0.5;
+    return t;
+}
+
+const TestBox kA = Box(0, 0, 0, 1, 1, 1);
+
+std::vector<BoolCase> Cases()
+{
+    const double s2 = std::sqrt(2.0);
+    return {
+        {"disjoint", Box(2, 2, 2, 3, 3, 3), 0.0, 2.0, 1.0},
+        {"nested", Box(0.25, 0.25, 0.25, 0.75, 0.75, 0.75), 0.125, 1.0, 0.875},
+        {"offset", Box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5), 0.125, 1.875, 0.875},
+        {"coplanar faces", Box(0.5, 0, 0, 1.5, 1, 1), 0.5, 1.5, 0.5},
+        {"touching face", Box(1, 0, 0, 2, 1, 1), 0.0, 2.0, 1.0},
+        {"turned", Box(0, 0, 0, 1, 1, 1, kPi / 4), 2 * (s2 - 1), 2 - 2 * (s2 - 1), 1 - 2 * (s2 - 1)},
+    };
+}
+
+// Volume, closure and membership of a result on a grid of points away from
+// the faces of both boxes; expect(inA, inB) is the wanted membership.
+void CheckResult(const GxShell &r, const BoolCase &c, double volume, const std::function<bool(bool, bool)> &expect,
+                 const std::string &what)
+{
+    SCOPED_TRACE(std::string(c.name) + " " + what);
+    EXPECT_NEAR(SignedVolume(r), volume, 1e-9);
+    EXPECT_TRUE(IsClosed(r));
+    if (r.GetNumPolygon() == 0)
+        return;
+    int checked = 0;
+    for (double x = -0.43; x < 3.2; x += 0.137)
+        for (double y = -0.41; y < 3.2; y += 0.141)
+            for (double z = -0.39; z < 3.2; z += 0.149) {
+                const GxVec3 p(x, y, z);
+                const int sa = kA.Side(p, 0.01), sb = c.b.Side(p, 0.01);
+                if (sa == 0 || sb == 0)
+                    continue;
+                const bool want = expect(sa < 0, sb < 0);
+                const GXSIDE got = r.CheckInsideSolid(p, nullptr, nullptr, GXFALSE);
+                EXPECT_EQ(got, want ? INSIDE : OUTSIDE) << p.x() << " " << p.y() << " " << p.z();
+                ++checked;
+            }
+    EXPECT_GT(checked, 1000);
+}
+
+struct Inputs {
+    GxShell a, b;
+    explicit Inputs(const BoolCase &c)
+    {
+        kA.AddTo(a);
+        c.b.AddTo(b);
+    }
+};
+
+const std::function<bool(bool, bool)> kAnd = [](bool a, bool b) { return a && b; };
+const std::function<bool(bool, bool)> kOr = [](bool a, bool b) { return a || b; };
+const std::function<bool(bool, bool)> kMinus = [](bool a, bool b) { return a && !b; };
+
+} // namespace
+
+TEST(BlendShell, TableOfBoxCasesThroughBlendShell)
+{
+    for (const BoolCase &c : Cases()) {
+        Inputs in(c);
+        GxShell r;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANAND), GXOK);
+        CheckResult(r, c, c.vAnd, kAnd, "and");
+        ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANOR), GXOK);
+        CheckResult(r, c, c.vOr, kOr, "or");
+        ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS), GXOK);
+        CheckResult(r, c, c.vMinus, kMinus, "minus");
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
+{
+    using Select = GXRESULT (*)(GxShell &, const GxShell &, const GxShell &);
+    for (const BoolCase &c : Cases()) {
+        Inputs in(c);
+        const struct {
+            Select f;
+            double v;
+            const std::function<bool(bool, bool)> *expect;
+            const char *what;
+        } ops[3] = {{GxBlendAnd, c.vAnd, &kAnd, "and"}, {GxBlendOr, c.vOr, &kOr, "or"},
+                    {GxBlendMinus, c.vMinus, &kMinus, "minus"}};
+        for (const auto &op : ops) {
+            GxShell r;
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(GxMixShell(r, in.a, in.b), GXOK);
+            EXPECT_EQ(op.f(r, in.a, in.b), GXOK);
+            const std::string out = testing::internal::GetCapturedStdout();
+            CheckResult(r, c, op.v, *op.expect, op.what);
+            const bool notice =
+                out.find("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell\n") !=
+                std::string::npos;
+            EXPECT_EQ(notice, op.f == GxBlendOr) << c.name << " " << op.what;
+        }
+    }
+}
+
+TEST(BlendShell, OutputMayBeAnInput)
+{
+    // The result replaces the input only after both inputs were read.
+    const BoolCase c = Cases()[2];
+    for (int which = 0; which < 2; ++which) {
+        Inputs in(c);
+        GxShell &out = which == 0 ? in.a : in.b;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(GxBlendShell(out, in.a, in.b, GXBOOLEANMINUS), GXOK);
+        testing::internal::GetCapturedStdout();
+        EXPECT_NEAR(SignedVolume(out), 0.875, 1e-9);
+        EXPECT_TRUE(IsClosed(out));
+    }
+    Inputs in(c);
+    GxShell mixed;
+    EXPECT_EQ(GxMixShell(in.b, in.a, in.b), GXOK);
+    EXPECT_EQ(GxMixShell(mixed, in.a, Inputs(c).b), GXOK);
+    EXPECT_EQ(in.b.GetNumPolygon(), mixed.GetNumPolygon());
+    EXPECT_EQ(in.b.GetSearchTable(), nullptr);
+}
+
+TEST(BlendShell, SeparateAndUnknownOperations)
+{
+    const BoolCase c = Cases()[2];
+    Inputs in(c);
+    GxShell r;
+    TestBox(Box(5, 5, 5, 6, 6, 6)).AddTo(r);
+    EXPECT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANSEPARATE), GXERR);
+    EXPECT_EQ(r.GetNumPolygon(), 6);
+    EXPECT_EQ(GxBlendShell(r, in.a, in.b, static_cast<GXBOOLEANOPERATION>(7)), GXERR);
+    GxShell mix;
+    EXPECT_EQ(GxBlendShell(mix, in.a, in.b, GXBOOLEANMIX), GXOK);
+    EXPECT_EQ(r.GetNumPolygon(), mix.GetNumPolygon());
+    EXPECT_GT(mix.GetNumPolygon(), 12);
+}
+
+TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
+{
+    const BoolCase c = Cases()[2];
+    Inputs in(c);
+    GxShell d, i;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxSeparateShell(d, i, in.a, in.b), GXOK);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(SignedVolume(d), 0.875, 1e-9);
+    EXPECT_NEAR(SignedVolume(i), 0.125, 1e-9);
+
+    // Outputs equal to the inputs.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxSeparateShell(in.a, in.b, in.a, in.b), GXOK);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(SignedVolume(in.a), 0.875, 1e-9);
+    EXPECT_NEAR(SignedVolume(in.b), 0.125, 1e-9);
+
+    Inputs far(Cases()[0]);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxSeparateShell(d, i, far.a, far.b), GXOK);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(d.GetNumPolygon(), 6);
+    EXPECT_EQ(i.GetNumPolygon(), 0);
+}
+
+TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)
+{
+    // Without turning the shared face, it faced into A and the volume came
+    // out as 1/3.
+    Inputs in(Cases()[4]);
+    GxShell r;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS), GXOK);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(SignedVolume(r), 1.0, 1e-9);
+    int atOne = 0;
+    for (GxShellPolygonHandle h : r.AllPolygon()) {
+        GxArray<GxVec3, 4> p;
+        r.GetVertexListOfPolygon(p, h);
+        bool onPlane = true;
+        for (long k = 0; k < p.GetN(); ++k)
+            onPlane = onPlane && std::fabs(p[k].x() - 1.0) < 1e-12;
+        if (onPlane) {
+            ++atOne;
+            const GxVec3 n = (p[1] - p[0]) ^ (p[2] - p[0]);
+            EXPECT_GT(n.x(), 0.0);
+        }
+    }
+    EXPECT_GE(atOne, 1);
+}
+
+TEST(ReplaceShellEdge, ChainIntoBothNeighbours)
+{
+    GxShell s;
+    GxShellVertexHandle v[8];
+    for (int i = 1; i <= 7; ++i)
+        v[i] = s.AddVertexH(GxVec3(i, i * i, 0));
+    const GxShellVertexHandle q1[4] = {v[1], v[2], v[3], v[4]};
+    const GxShellVertexHandle q2[4] = {v[2], v[1], v[6], v[7]};
+    const GxShellPolygonHandle p1 = s.AddPolygonH(4, q1), p2 = s.AddPolygonH(4, q2);
+    const GxShellVertexHandle chain[3] = {v[1], v[5], v[2]};
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxReplaceShellEdge(s, v[1], v[2], 3, chain), GXERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxReplaceShellEdge()\n  This function requires search table.\n");
+
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    EXPECT_EQ(GxReplaceShellEdge(s, v[1], v[2], 3, chain), GXOK);
+    int n = 0;
+    const GxShellVertexHandle *l = nullptr;
+    s.GetVertexListOfPolygon(n, l, p1);
+    EXPECT_EQ(std::vector<GxShellVertexHandle>(l, l + n),
+              std::vector<GxShellVertexHandle>({v[1], v[5], v[2], v[3], v[4]}));
+    s.GetVertexListOfPolygon(n, l, p2);
+    EXPECT_EQ(std::vector<GxShellVertexHandle>(l, l + n),
+              std::vector<GxShellVertexHandle>({v[2], v[5], v[1], v[6], v[7]}));
+    // An edge no polygon has: silent GXERR.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxReplaceShellEdge(s, v[3], v[6], 3, chain), GXERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    s.DetachSearchTable();
+}
+
+TEST(AddShell, CopiesReportedPositionsAndAppendsToItself)
+{
+    GxShell src;
+    TestBox(Box(0, 0, 0, 1, 1, 1)).AddTo(src);
+    GxMatrix4x4 m(GXTRUE);
+    m.Translate(GxVec3(10, 0, 0));
+    src.SetMatrix(m);
+    GxShell dst;
+    EXPECT_EQ(GxAddShell(dst, src), GXOK);
+    EXPECT_EQ(dst.GetNumPolygon(), 6);
+    EXPECT_NEAR(SignedVolume(dst), 1.0, 1e-12);
+    GxVec3 lo, hi;
+    dst.GetBoundingBox(lo, hi);
+    EXPECT_DOUBLE_EQ(lo.x(), 10.0);
+    EXPECT_EQ(GxAddShell(dst, dst), GXOK);
+    EXPECT_EQ(dst.GetNumPolygon(), 12);
+    EXPECT_EQ(dst.GetNumVertex(), 16);
+}

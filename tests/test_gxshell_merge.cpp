@@ -1,0 +1,343 @@
+// test_gxshell_merge.cpp -- merging coincident vertices through a lattice
+// (the pair rule, block borders, all vertices at one point, frozen
+// polygons, large crowded blocks against a direct computation) and the
+// polygons a segment or ray crosses, through a lattice and without one.
+#include "gxshell.h"
+
+#include "gxshelllattice.h"
+#include "gxtest_shell.h"
+#include "gxtest_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// Merge with the progress lines and lattice messages kept out of the log.
+int Merge(GxShell &s, int nx, int ny, int nz)
+{
+    int nDeleted = -1;
+    CaptureStdout();
+    EXPECT_EQ(s.DeleteVertexAtTheSamePosition(nDeleted, nx, ny, nz), GXOK);
+    GetCapturedStdout();
+    return nDeleted;
+}
+
+// The vertices of every polygon, in order, as positions.
+std::vector<std::vector<std::tuple<double, double, double>>> Outlines(const GxShell &s)
+{
+    std::vector<std::vector<std::tuple<double, double, double>>> all;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        GxArray<GxVec3, 4> pos;
+        s.GetVertexListOfPolygon(pos, h);
+        std::vector<std::tuple<double, double, double>> one;
+        for (long i = 0; i < pos.GetN(); ++i) {
+            one.emplace_back(pos[i].x(), pos[i].y(), pos[i].z());
+        }
+        all.push_back(one);
+    }
+    return all;
+}
+
+TEST(ShellMerge, ThreeCoincidentVerticesEndOnTheSmallestSlot)
+{
+    GxShell s;
+    // Slots 0 and 1 are freed first, so c (created first, slot 2) is the
+    // largest; a and b then take the freed slots.
+    const GxShellVertexHandle d0 = s.AddVertexH(GxVec3(9, 9, 9));
+    const GxShellVertexHandle d1 = s.AddVertexH(GxVec3(8, 9, 9));
+    const GxShellVertexHandle c = s.AddVertexH(GxVec3(1, 1, 1));
+    s.DeleteVertex(d0);
+    s.DeleteVertex(d1);
+    const GxShellVertexHandle b = s.AddVertexH(GxVec3(1, 1, 1 + 4e-6));
+    const GxShellVertexHandle a = s.AddVertexH(GxVec3(1 + 3e-6, 1, 1));
+    ASSERT_LT(std::min(a, b), c);
+    const GxShellVertexHandle low = std::min(a, b);
+    const GxShellVertexHandle p = s.AddVertexH(GxVec3(0, 0, 0));
+    const GxShellVertexHandle q = s.AddVertexH(GxVec3(2, 0, 0));
+    const GxShellVertexHandle t1[3] = {c, p, q}, t2[3] = {p, a, q}, t3[3] = {q, p, b};
+    const GxShellPolygonHandle h1 = s.AddPolygonH(3, t1), h2 = s.AddPolygonH(3, t2), h3 = s.AddPolygonH(3, t3);
+
+    EXPECT_EQ(Merge(s, 3, 3, 3), 2);
+    EXPECT_EQ(s.GetNumVertex(), 3);
+    EXPECT_EQ(s.GetVertexListOfPolygon(h1)[0], low);
+    EXPECT_EQ(s.GetVertexListOfPolygon(h2)[1], low);
+    EXPECT_EQ(s.GetVertexListOfPolygon(h3)[2], low);
+    EXPECT_EQ(s.GetVertexReferenceCount(low), 3);
+    EXPECT_EQ(s.FindVertexMapping(low), low);
+    EXPECT_EQ(s.FindVertexMapping(p), p);
+
+    // Nothing left to merge: unchanged, nothing deleted.
+    const auto before = Outlines(s);
+    EXPECT_EQ(Merge(s, 3, 3, 3), 0);
+    EXPECT_EQ(Outlines(s), before);
+}
+
+TEST(ShellMerge, BlockBordersAndBlockCounts)
+{
+    // Box x from 0 to 10, widened by 0.2 on each side: two blocks meet at
+    // x = 5.
+    GxShell s;
+    const GxVec3 pts[] = {GxVec3(0, 0, 0),         GxVec3(10, 0, 0),           GxVec3(0, 1, 1),
+                          GxVec3(5 - 3e-6, 0.5, 0.5), GxVec3(5 + 3e-6, 0.5, 0.5), GxVec3(4.9, 0.5, 0.5),
+                          GxVec3(4.9 + 3e-6, 0.5, 0.5)};
+    std::vector<GxShellVertexHandle> v;
+    for (const GxVec3 &p : pts) {
+        v.push_back(s.AddVertexH(p));
+    }
+    const GxShellVertexHandle t[3][3] = {{v[0], v[1], v[2]}, {v[3], v[4], v[0]}, {v[5], v[6], v[2]}};
+    for (const auto &tri : t) {
+        s.AddPolygonH(3, tri);
+    }
+    GxShell copy(s);
+    // In different blocks: not merged; in one block: merged.
+    EXPECT_EQ(Merge(s, 2, 1, 1), 1);
+    EXPECT_EQ(s.GetNumVertex(), 6);
+    // Counts below 1 are taken as 1: a single block merges both pairs.
+    EXPECT_EQ(Merge(copy, 0, -3, 1), 2);
+    EXPECT_EQ(copy.GetNumVertex(), 5);
+}
+
+TEST(ShellMerge, AllVerticesAtOnePoint)
+{
+    // The lattice has no room; the whole shell is compared by the pair rule.
+    GxShell s;
+    std::vector<GxShellPolygonHandle> plg;
+    for (int k = 0; k < 3; ++k) {
+        const GxVec3 p[3] = {GxVec3(1, 2, 3), GxVec3(1, 2, 3), GxVec3(1, 2, 3)};
+        plg.push_back(s.AddPolygonVertexH(3, p));
+    }
+    const GxShellVertexHandle first = s.FindNextVertex(GxShellVertexHandle());
+    EXPECT_EQ(Merge(s, 8, 8, 8), 8);
+    ASSERT_EQ(s.GetNumVertex(), 1);
+    for (GxShellPolygonHandle h : plg) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(s.GetVertexListOfPolygon(h)[i], first);
+        }
+    }
+}
+
+TEST(ShellMerge, FrozenPolygonsFollowTheMerge)
+{
+    GxShell s;
+    const GxVec3 t1[3] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)};
+    const GxVec3 t2[3] = {GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)};
+    s.AddPolygonVertexH(3, t1);
+    const GxShellPolygonHandle h2 = s.AddPolygonVertexH(3, t2);
+    ASSERT_EQ(s.FreezePolygon(h2), GXOK);
+    EXPECT_EQ(Merge(s, 2, 2, 2), 2);
+    EXPECT_EQ(s.GetNumVertex(), 4);
+    CaptureStdout();
+    const GXRESULT melted = s.MeltPolygon(h2);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    ASSERT_EQ(melted, GXOK);
+    GxArray<GxVec3, 4> pos;
+    s.GetVertexListOfPolygon(pos, h2);
+    ExpectVec(pos[0], 1, 0, 0);
+    ExpectVec(pos[2], 0, 1, 0);
+    // The melted polygon shares the survivors with the first one.
+    for (GxShellVertexHandle v : s.AllVertex()) {
+        EXPECT_GE(s.GetVertexReferenceCount(v), 1);
+    }
+    EXPECT_EQ(s.GetVertexReferenceCount(s.GetVertexListOfPolygon(h2)[0]), 2);
+}
+
+// The merge of a crowded block against the rule applied pair by pair.
+TEST(ShellMerge, CrowdedBlocksMatchThePairRule)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> cell(0, 5);
+    std::uniform_real_distribution<double> jitter(-3e-6, 3e-6);
+    GxShell s;
+    for (int k = 0; k < 400; ++k) {
+        GxVec3 p[3];
+        for (auto &q : p) {
+            q = GxVec3(cell(rng) * 0.001 + jitter(rng), cell(rng) * 0.001, 0.0);
+        }
+        s.AddPolygonVertexH(3, p);
+    }
+    // The rule by hand over all vertices in slot order (one block holds
+    // them all).
+    std::vector<GxShellVertexHandle> v;
+    std::map<int, GxShellVertexHandle> to;
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        v.push_back(h);
+        to[h.GetRawIndex()] = h;
+    }
+    for (size_t k = 0; k < v.size(); ++k) {
+        for (size_t l = k + 1; l < v.size(); ++l) {
+            const GxVec3 d = s.GetVertexPosition(v[k]) - s.GetVertexPosition(v[l]);
+            if (d.GetSquareLength() < GxTolerance * GxTolerance) {
+                GxShellVertexHandle &mk = to[v[k].GetRawIndex()], &ml = to[v[l].GetRawIndex()];
+                if (mk < ml) {
+                    ml = mk;
+                } else {
+                    mk = ml;
+                }
+            }
+        }
+    }
+    std::map<int, GxShellVertexHandle> final;
+    int moved = 0;
+    for (GxShellVertexHandle h : v) {
+        GxShellVertexHandle m = h;
+        while (to[m.GetRawIndex()] != m) {
+            m = to[m.GetRawIndex()];
+        }
+        final[h.GetRawIndex()] = m;
+        moved += m != h;
+    }
+    std::vector<std::vector<GxShellVertexHandle>> expected;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        const GxShellVertexHandle *list = s.GetVertexListOfPolygon(h);
+        expected.push_back({final[list[0].GetRawIndex()], final[list[1].GetRawIndex()], final[list[2].GetRawIndex()]});
+    }
+    EXPECT_EQ(Merge(s, 1, 1, 1), moved);
+    size_t k = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        const GxShellVertexHandle *list = s.GetVertexListOfPolygon(h);
+        EXPECT_EQ(std::vector<GxShellVertexHandle>(list, list + 3), expected[k]) << k;
+        ++k;
+    }
+}
+
+// ---- crossings ----
+
+typedef std::vector<std::tuple<int, double, double, double>> Crossings;
+
+Crossings Sorted(const GxArray<GxVec3> &itsc, const GxArray<GxShellPolygonHandle> &plHd)
+{
+    Crossings c;
+    EXPECT_EQ(itsc.GetN(), plHd.GetN());
+    for (long i = 0; i < itsc.GetN(); ++i) {
+        c.emplace_back(plHd[i].GetRawIndex(), itsc[i].x(), itsc[i].y(), itsc[i].z());
+    }
+    std::sort(c.begin(), c.end());
+    return c;
+}
+
+TEST(ShellRayCrossings, LatticeAndAllPolygonsAgree)
+{
+    GxShell s;
+    AddTestSphere(s, 14, GxVec3(0.3, -0.2, 0.1));
+    Merge(s, 8, 8, 8);
+    GxShellLattice ltc(256);
+    CaptureStdout();
+    ASSERT_EQ(ltc.SetDomain(s, 6, 6, 6), GXOK);
+    GetCapturedStdout();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    int total = 0;
+    for (int k = 0; k < 200; ++k) {
+        const GxVec3 p1(u(rng), u(rng), u(rng));
+        // Half the segments run along an axis, ending far outside.
+        const GxVec3 p2 = k % 2 ? GxVec3(u(rng), u(rng), u(rng)) : p1 + GxVec3(0, 0, 9);
+        GxArray<GxVec3> i1, i2;
+        GxArray<GxShellPolygonHandle> h1, h2;
+        ASSERT_EQ(s.ShootFiniteRay(i1, h1, p1, p2, &ltc), GXOK);
+        ASSERT_EQ(s.ShootFiniteRay(i2, h2, p1, p2, nullptr), GXOK);
+        EXPECT_EQ(Sorted(i1, h1), Sorted(i2, h2)) << k;
+        total += static_cast<int>(i1.GetN());
+        for (long i = 0; i < i1.GetN(); ++i) {
+            // Each crossing lies on the segment.
+            const GxVec3 d = p2 - p1, w = i1[i] - p1;
+            EXPECT_LT((d ^ w).GetLength() / d.GetLength(), 1e-9);
+        }
+    }
+    EXPECT_GT(total, 50);
+
+    // A lattice over another shell is no help: every polygon is tried.
+    GxShell other;
+    AddTestCube(other, GxVec3(5, 5, 5));
+    GxShellLattice elsewhere(256);
+    CaptureStdout();
+    elsewhere.SetDomain(other, 2, 2, 2);
+    GetCapturedStdout();
+    GxArray<GxVec3> i1, i2;
+    GxArray<GxShellPolygonHandle> h1, h2;
+    s.ShootFiniteRay(i1, h1, GxVec3(0.35, -0.17, -3), GxVec3(0.35, -0.17, 3), &elsewhere);
+    s.ShootFiniteRay(i2, h2, GxVec3(0.35, -0.17, -3), GxVec3(0.35, -0.17, 3), nullptr);
+    EXPECT_GE(i1.GetN(), 2);
+    EXPECT_EQ(Sorted(i1, h1), Sorted(i2, h2));
+}
+
+TEST(ShellRayCrossings, EndsOnPlanesEdgesAndLargePolygons)
+{
+    GxShell s;
+    const TestCube cube = AddTestCube(s);
+    GxArray<GxVec3> itsc;
+    GxArray<GxShellPolygonHandle> plHd;
+    struct Case {
+        GxVec3 p1, p2;
+        int n;
+    };
+    const Case cases[] = {
+        {GxVec3(0.5, 0.5, -1), GxVec3(0.5, 0.5, 2), 2},   // through both z faces
+        {GxVec3(0.5, 0.5, -1), GxVec3(0.5, 0.5, 0), 0},   // ends on the plane
+        {GxVec3(0.5, 0.5, 0.5), GxVec3(0.5, 0.5, 1), 0},  // from inside to the face
+        {GxVec3(1, 0.5, -1), GxVec3(1, 0.5, 2), 2},       // in the plane of x = 1, over the z faces' edges
+        {GxVec3(-1, 0.5, -1), GxVec3(2, 0.5, 2), 4},      // through two edges, each on two faces
+        {GxVec3(0.25, 0.25, -1), GxVec3(0.25, 0.25, -0.5), 0},
+    };
+    for (const Case &c : cases) {
+        s.ShootFiniteRay(itsc, plHd, c.p1, c.p2, nullptr);
+        EXPECT_EQ(itsc.GetN(), c.n) << c.p1.x() << " " << c.p1.z();
+    }
+    s.ShootFiniteRay(itsc, plHd, GxVec3(0.5, 0.25, -1), GxVec3(0.5, 0.25, 2), nullptr);
+    ASSERT_EQ(itsc.GetN(), 2);
+    EXPECT_EQ(plHd[0], cube.face[4]);
+    ExpectVec(itsc[0], 0.5, 0.25, 0);
+    ExpectVec(itsc[1], 0.5, 0.25, 1);
+
+    // A 300-gon is never reported; a 256-gon is.
+    for (int n : {256, 300}) {
+        GxShell disc;
+        std::vector<GxVec3> ring;
+        for (int i = 0; i < n; ++i) {
+            ring.emplace_back(std::cos(2 * GxPi * i / n), std::sin(2 * GxPi * i / n), 0.0);
+        }
+        disc.AddPolygonVertexH(n, ring.data());
+        disc.ShootFiniteRay(itsc, plHd, GxVec3(0.1, 0.2, -1), GxVec3(0.1, 0.2, 1), nullptr);
+        EXPECT_EQ(itsc.GetN(), n == 256 ? 1 : 0);
+    }
+}
+
+TEST(ShellRayCrossings, RaysAheadOfTheOriginOnly)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxArray<GxVec3> itsc;
+    GxArray<GxShellPolygonHandle> plHd;
+    struct Case {
+        GxVec3 org, dir;
+        int n;
+    };
+    const Case cases[] = {
+        {GxVec3(0.5, 0.5, 0.5), GxVec3(0, 0, 1), 1},        // from inside
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 1), 2},         // towards the box
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, -1), 0},        // the box behind
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 1e-9), 2},      // a very short direction
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 0), 0},         // none
+        {GxVec3(5, 5, 5), GxVec3(1, 0, 0), 0},              // misses
+        {GxVec3(0.3, 0.4, 0.5), GxVec3(1, 1, 1), 1},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(s.ShootInfiniteRay(itsc, plHd, c.org, c.dir, nullptr), GXOK);
+        EXPECT_EQ(itsc.GetN(), c.n) << c.org.z() << " " << c.dir.z();
+        for (long i = 0; i < itsc.GetN(); ++i) {
+            EXPECT_GE((itsc[i] - c.org) * c.dir, 0.0);
+        }
+    }
+}
+
+} // namespace

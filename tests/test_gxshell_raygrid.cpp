@@ -1,0 +1,88 @@
+// test_gxshell_raygrid.cpp -- the inside test for many points through the
+// grid of polygon spheres gives the shell's own answers and messages: points
+// inside, outside, on faces, edges and vertices of a mesh, far away and not
+// finite, with trusted and fitted planes and a polygon without a plane.
+#include "gxshell_raygrid.h"
+
+#include "gxtest_shell.h"
+#include "gxtest_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// The shell's answer and the grid's for each point, with what each printed.
+void ExpectSameAnswers(const GxShell &s, const std::vector<GxVec3> &points)
+{
+    GxShellRayGrid grid(s);
+    for (const GxVec3 &p : points) {
+        CaptureStdout();
+        const GXSIDE direct = s.CheckInsideSolid(p, nullptr, nullptr, GXFALSE);
+        const std::string directOut = GetCapturedStdout();
+        CaptureStdout();
+        const GXSIDE fast = grid.CheckInsideSolid(p);
+        const std::string fastOut = GetCapturedStdout();
+        EXPECT_EQ(fast, direct) << p.x() << " " << p.y() << " " << p.z();
+        EXPECT_EQ(fastOut, directOut);
+    }
+}
+
+TEST(ShellRayGrid, SameAnswersAsTheShell)
+{
+    GxShell s;
+    AddTestSphere(s, 16, GxVec3(0.2, 0.1, -0.3));
+    CaptureStdout();
+    s.DeleteVertexAtTheSamePosition(4, 4, 4);
+    GetCapturedStdout();
+    AddTestCube(s, GxVec3(3, 0, 0));
+
+    std::vector<GxVec3> points;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-2.0, 4.5);
+    for (int k = 0; k < 300; ++k) {
+        points.emplace_back(u(rng), u(rng) * 0.5, u(rng) * 0.5);
+    }
+    // On vertices, edge midpoints and polygon centres of the mesh.
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        GxArray<GxVec3, 4> pos;
+        s.GetVertexListOfPolygon(pos, h);
+        if (points.size() % 7 == 0) {
+            points.push_back(pos[0]);
+            points.push_back((pos[0] + pos[1]) / 2.0);
+        }
+        points.push_back((pos[0] + pos[1] + pos[2]) / 3.0);
+    }
+    // Far away, on the cube's edges and corners, not finite.
+    points.emplace_back(1e6, -3e5, 2e5);
+    points.emplace_back(3.5, 0, 0);
+    points.emplace_back(4, 1, 1);
+    points.emplace_back(3.5, 0.5, 0.5);
+    points.emplace_back(std::nan(""), 0, 0);
+    points.emplace_back(INFINITY, 0, 0);
+
+    ExpectSameAnswers(s, points);
+    s.SetTrustPolygonNormal(GXTRUE);
+    ExpectSameAnswers(s, points);
+
+    // A polygon without a plane complains on every ray of the shell's test.
+    const GxVec3 line[3] = {GxVec3(-5, 0, 0), GxVec3(-4, 0, 0), GxVec3(-3, 0, 0)};
+    s.AddPolygonVertexH(3, line);
+    s.SetTrustPolygonNormal(GXFALSE);
+    ExpectSameAnswers(s, {GxVec3(0.2, 0.1, -0.3), GxVec3(3.5, 0.5, 0.5), GxVec3(9, 9, 9)});
+}
+
+TEST(ShellRayGrid, EmptyShell)
+{
+    GxShell s;
+    ExpectSameAnswers(s, {GxVec3(0, 0, 0), GxVec3(1, 2, 3)});
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+// Tests of mixing two shells: origin tags, conforming insertion of cut
+// vertices into neighbours, shared pieces, separate pieces, and the merge of
+// neighbouring pieces of one source polygon.
+#include "gxshellblend.h"
+
+#include "gxshellsearch.h"
+#include "gxtest_shell.h"
+#include "gxtest_solid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+TestBox Box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    TestBox t;
+    t.lo = GxVec3(x0, y0, z0);
+    t.hi = GxVec3(x1, y1, z1);
+    return t;
+}
+
+// The polygons of s with freeAttribute2 == tag copied (positions and
+// sharing) into out.
+void CopyTagged(GxShell &out, const GxShell &s, int tag)
+{
+    std::map<unsigned int, GxShellVertexHandle> map;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        if (s.GetPolygon(h)->freeAttribute2 != tag)
+            continue;
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        s.GetVertexListOfPolygon(n, vl, h);
+        std::vector<GxShellVertexHandle> hd;
+        for (int i = 0; i < n; ++i) {
+            auto it = map.find(s.GetSearchKey(vl[i]));
+            if (it == map.end())
+                it = map.emplace(s.GetSearchKey(vl[i]), out.AddVertexH(s.GetVertexPosition(vl[i]))).first;
+            hd.push_back(it->second);
+        }
+        out.AddPolygonH(n, hd.data());
+    }
+}
+
+std::vector<GxShellVertexHandle> VertexList(const GxShell &s, GxShellPolygonHandle h)
+{
+    int n = 0;
+    const GxShellVertexHandle *vl = nullptr;
+    s.GetVertexListOfPolygon(n, vl, h);
+    return std::vector<GxShellVertexHandle>(vl, vl + n);
+}
+
+} // namespace
+
+TEST(MixShell, DisjointCubesAreCopiedWithTags)
+{
+    GxShell a, b, r;
+    Box(0, 0, 0, 1, 1, 1).AddTo(a);
+    Box(2, 2, 2, 3, 3, 3).AddTo(b);
+    a.GetPolygon(a.GetPolygonHandleFromId(3))->freeAttribute0 = 77;
+    ASSERT_EQ(GxMixShell(r, a, b), GXOK);
+    EXPECT_EQ(r.GetSearchTable(), nullptr);
+    EXPECT_EQ(r.GetNumPolygon(), 12);
+    EXPECT_EQ(r.GetNumVertex(), 16);
+    r.Encache();
+    for (int i = 0; i < 12; ++i) {
+        const GxShellPolygon *p = r.GetPolygon(i);
+        EXPECT_EQ(p->freeAttribute2, i / 6);
+        EXPECT_EQ(p->freeAttribute3, i % 6);
+        EXPECT_EQ(p->freeAttribute4, 0);
+        EXPECT_EQ(p->freeAttribute0, i == 3 ? 77 : 0);
+    }
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(r.GetVertex(i)->freeAttribute3, i / 8);
+        EXPECT_EQ(r.GetVertex(i)->freeAttribute4, i % 8);
+    }
+}
+
+TEST(MixShell, CutVerticesAreInsertedIntoNeighbours)
+{
+    // The pieces of each cube alone still form a closed surface: every
+    // vertex made on an edge of one face was inserted into the face across
+    // that edge.
+    GxShell a, b, r;
+    Box(0, 0, 0, 1, 1, 1).AddTo(a);
+    Box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5).AddTo(b);
+    a.GetPolygon(a.GetPolygonHandleFromId(3))->freeAttribute1 = 5;
+    ASSERT_EQ(GxMixShell(r, a, b), GXOK);
+    EXPECT_GT(r.GetNumPolygon(), 12);
+    for (int tag = 0; tag < 2; ++tag) {
+        GxShell part;
+        CopyTagged(part, r, tag);
+        EXPECT_TRUE(IsClosed(part)) << "tag " << tag;
+        EXPECT_NEAR(SignedVolume(part), 1.0, 1e-12) << "tag " << tag;
+    }
+    // Pieces keep their source's tags.
+    int fromFace3 = 0;
+    for (GxShellPolygonHandle h : r.AllPolygon()) {
+        const GxShellPolygon *p = r.GetPolygon(h);
+        if (p->freeAttribute2 == 0 && p->freeAttribute3 == 3) {
+            ++fromFace3;
+            EXPECT_EQ(p->freeAttribute1, 5);
+        }
+    }
+    EXPECT_GT(fromFace3, 1);
+    // Vertices made on an edge carry freeAttribute4 = -1.
+    int made = 0;
+    for (GxShellVertexHandle h : r.AllVertex())
+        made += r.GetVertex(h)->freeAttribute4 == -1;
+    EXPECT_GT(made, 0);
+}
+
+TEST(MixShell, SharedRegionIsPresentOnceWithBothIds)
+{
+    GxShell a, b, r;
+    Box(0, 0, 0, 1, 1, 1).AddTo(a);
+    Box(0.5, 0, 0, 1.5, 1, 1).AddTo(b);
+    ASSERT_EQ(GxMixShell(r, a, b), GXOK);
+    double sharedArea = 0.0;
+    for (GxShellPolygonHandle h : r.AllPolygon()) {
+        const GxShellPolygon *p = r.GetPolygon(h);
+        if (p->freeAttribute2 != 2)
+            continue;
+        // Faces y=0, y=1, z=0, z=1 have ids 0, 1, 4, 5 in both boxes.
+        EXPECT_EQ(p->freeAttribute3, p->freeAttribute4);
+        EXPECT_TRUE(p->freeAttribute3 == 0 || p->freeAttribute3 == 1 || p->freeAttribute3 == 4 ||
+                    p->freeAttribute3 == 5);
+        GxArray<GxVec3, 4> pos;
+        r.GetVertexListOfPolygon(pos, h);
+        sharedArea += VectorArea(std::vector<GxVec3>(pos.GetArray(), pos.GetArray() + pos.GetN())).GetLength();
+    }
+    EXPECT_NEAR(sharedArea, 2.0, 1e-12);
+    // A's faces are cut around the shared region, which is not repeated:
+    // the total area is that of the two boxes less the shared part once.
+    double area = 0.0;
+    for (GxShellPolygonHandle h : r.AllPolygon()) {
+        GxArray<GxVec3, 4> pos;
+        r.GetVertexListOfPolygon(pos, h);
+        area += VectorArea(std::vector<GxVec3>(pos.GetArray(), pos.GetArray() + pos.GetN())).GetLength();
+    }
+    EXPECT_NEAR(area, 12.0 - 2.0, 1e-12);
+}
+
+TEST(SlashNewShellByOldShell, NeedsASearchTableAndKeepsUncuttablePolygons)
+{
+    GxShell s, cutter;
+    Box(0, 0, 0, 1, 1, 1).AddTo(cutter);
+    // Two points on the plane of the cutter's bottom face: the sword cannot
+    // take them, so the polygon stays as it is.
+    const GxShellVertexHandle v[2] = {s.AddVertexH(GxVec3(0.2, 0.2, 0)), s.AddVertexH(GxVec3(0.8, 0.7, 0))};
+    const GxShellPolygonHandle seg = s.AddPolygonH(2, v);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GxSlashNewShellByOldShell(s, 0, cutter, GXTRUE), GXERR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "GxSlashNewShellByOldShell()\n  GxShellSearchTable must be attached before this process\n");
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    EXPECT_EQ(GxSlashNewShellByOldShell(s, 0, cutter, GXTRUE), GXOK);
+    EXPECT_EQ(s.GetNumPolygon(), 1);
+    EXPECT_NE(s.GetPolygon(seg), nullptr);
+    s.DetachSearchTable();
+}
+
+TEST(ShellAddVertexOnEdge, NeighboursStayConforming)
+{
+    GxShell s;
+    GxShellVertexHandle v[6];
+    const double xy[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {2, 1}};
+    for (int i = 0; i < 6; ++i)
+        v[i] = s.AddVertexH(GxVec3(xy[i][0], xy[i][1], 0));
+    s.GetVertex(v[1])->freeAttribute3 = 9;
+    const GxShellVertexHandle q1[4] = {v[0], v[1], v[2], v[3]};
+    const GxShellVertexHandle q2[4] = {v[1], v[4], v[5], v[2]};
+    const GxShellPolygonHandle p1 = s.AddPolygonH(4, q1), p2 = s.AddPolygonH(4, q2);
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    const GxShellVertexHandle nv =
+        GxShellAddVertexOnEdge(s, s.GetSearchKey(v[1]), s.GetSearchKey(v[2]), GxVec3(1, 0.5, 0), table);
+    EXPECT_EQ(VertexList(s, p1), std::vector<GxShellVertexHandle>({v[0], v[1], nv, v[2], v[3]}));
+    EXPECT_EQ(VertexList(s, p2), std::vector<GxShellVertexHandle>({v[1], v[4], v[5], v[2], nv}));
+    EXPECT_EQ(s.GetVertex(nv)->freeAttribute3, 9);
+    EXPECT_EQ(s.GetVertex(nv)->freeAttribute4, -1);
+    EXPECT_EQ(table.GetNumPolygonUsingEdge(s, v[1], nv), 2);
+    EXPECT_EQ(table.GetNumPolygonUsingEdge(s, v[1], v[2]), 0);
+    // An edge no polygon has: a plain vertex, nothing else changes.
+    const GxShellVertexHandle lone =
+        GxShellAddVertexOnEdge(s, s.GetSearchKey(v[0]), s.GetSearchKey(v[4]), GxVec3(1, 0, 0), table);
+    EXPECT_EQ(s.GetVertex(lone)->freeAttribute3, 0);
+    EXPECT_EQ(s.GetVertex(lone)->freeAttribute4, 0);
+    EXPECT_EQ(VertexList(s, p1).size(), 5u);
+    s.DetachSearchTable();
+}
+
+TEST(BlendShell1to2, PiecesGetVerticesOfTheirOwn)
+{
+    GxShell a, b, r;
+    Box(0, 0, 0, 1, 1, 1).AddTo(a);
+    Box(0.5, 0, 0, 1.5, 1, 1).AddTo(b);
+    EXPECT_EQ(GxBlendShell1to2(r, a, b, 0, GXFALSE), GXOK);
+    int shared = 0, own = 0;
+    long corners = 0;
+    for (GxShellPolygonHandle h : r.AllPolygon()) {
+        const GxShellPolygon *p = r.GetPolygon(h);
+        corners += p->GetNumVertex();
+        if (p->freeAttribute2 == 2) {
+            ++shared;
+            EXPECT_EQ(p->freeAttribute3, p->freeAttribute4);
+        } else {
+            ++own;
+            EXPECT_EQ(p->freeAttribute2, 0);
+        }
+    }
+    EXPECT_EQ(shared, 4);
+    EXPECT_GE(own, 6);
+    EXPECT_EQ(r.GetNumVertex(), corners);
+    GxShell r2;
+    EXPECT_EQ(GxBlendShell1to2(r2, a, b, 0, GXTRUE), GXOK);
+    EXPECT_EQ(r2.GetNumPolygon(), own);
+}
+
+// Vertex handles numbered by the order they were added to one shell.
+class BlendVtId : public testing::Test {
+protected:
+    GxShell s;
+    GxShellVertexHandle v[10];
+    void SetUp() override
+    {
+        for (int i = 1; i < 10; ++i)
+            v[i] = s.AddVertexH(GxVec3(i, 0, 0));
+    }
+    std::vector<GxShellVertexHandle> L(std::initializer_list<int> ids) const
+    {
+        std::vector<GxShellVertexHandle> out;
+        for (int i : ids)
+            out.push_back(v[i]);
+        return out;
+    }
+};
+
+TEST_F(BlendVtId, MergesAlongTheSharedEdge)
+{
+    const auto sq = L({1, 2, 3, 4});
+    GxShellVertexHandle out[16];
+    int n = 0;
+    auto opp = L({2, 1, 5, 6});
+    ASSERT_EQ(GxShell::BlendPolygonVtId(n, out, 16, 4, sq.data(), 4, opp.data()), GXOK);
+    EXPECT_EQ(std::vector<GxShellVertexHandle>(out, out + n), L({2, 3, 4, 1, 5, 6}));
+    auto same = L({1, 2, 5, 6});
+    ASSERT_EQ(GxShell::BlendPolygonVtId(n, out, 16, 4, sq.data(), 4, same.data()), GXOK);
+    EXPECT_EQ(std::vector<GxShellVertexHandle>(out, out + n), L({2, 3, 4, 1, 6, 5}));
+    // Too little room, no shared edge.
+    EXPECT_EQ(GxShell::BlendPolygonVtId(n, out, 7, 4, sq.data(), 4, opp.data()), GXERR);
+    auto apart = L({5, 6, 7});
+    EXPECT_EQ(GxShell::BlendPolygonVtId(n, out, 16, 4, sq.data(), 3, apart.data()), GXERR);
+    // Two triangles sharing two edges (the spike removal leaves one
+    // vertex pair): no polygon.
+    auto t1 = L({1, 2, 3}), t2 = L({2, 1, 3});
+    EXPECT_EQ(GxShell::BlendPolygonVtId(n, out, 16, 3, t1.data(), 3, t2.data()), GXERR);
+    // Two quads sharing two consecutive edges (2-3 and 3-4): the spike at 3
+    // is removed.
+    auto q1 = L({1, 2, 3, 4}), q2 = L({3, 2, 5, 4});
+    ASSERT_EQ(GxShell::BlendPolygonVtId(n, out, 16, 4, q1.data(), 4, q2.data()), GXOK);
+    EXPECT_EQ(std::vector<GxShellVertexHandle>(out, out + n), L({1, 2, 5, 4}));
+}
+
+TEST_F(BlendVtId, EliminateHangnail)
+{
+    auto a = L({1, 2, 3, 2});
+    int n = 4;
+    EXPECT_EQ(GxShell::EliminateHangnail(n, a.data()), GXTRUE);
+    EXPECT_EQ(std::vector<GxShellVertexHandle>(a.begin(), a.begin() + n), L({1, 2}));
+    EXPECT_EQ(GxShell::EliminateHangnail(n, a.data()), GXTRUE);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(GxShell::EliminateHangnail(n, a.data()), GXFALSE);
+    auto b = L({1, 2, 3, 4});
+    n = 4;
+    EXPECT_EQ(GxShell::EliminateHangnail(n, b.data()), GXFALSE);
+    EXPECT_EQ(n, 4);
+    // The spike wraps around the end of the list.
+    auto c = L({2, 5, 1, 2, 3});
+    n = 5;
+    EXPECT_EQ(GxShell::EliminateHangnail(n, c.data()), GXTRUE);
+    EXPECT_EQ(std::vector<GxShellVertexHandle>(c.begin(), c.begin() + n), L({5, 1, 2}));
+}
+
+TEST(OmitPolygonAfterBlend, MergesOnlyPiecesOfOneSource)
+{
+    // A 3 x 1 strip of unit squares: squares 0 and 1 are pieces of source
+    // polygon 7 of A, square 2 a piece of polygon 8; below them a square
+    // of B with the same source id 7.
+    GxShell s;
+    GxShellVertexHandle top[4], bot[4], low[4];
+    for (int i = 0; i < 4; ++i) {
+        top[i] = s.AddVertexH(GxVec3(i, 1, 0));
+        bot[i] = s.AddVertexH(GxVec3(i, 0, 0));
+        low[i] = s.AddVertexH(GxVec3(i, -1, 0));
+    }
+    const int tags[4][2] = {{0, 7}, {0, 7}, {0, 8}, {1, 7}};
+    for (int i = 0; i < 4; ++i) {
+        const int x = i < 3 ? i : 0;
+        GxShellVertexHandle q[4] = {bot[x], bot[x + 1], top[x + 1], top[x]};
+        if (i == 3) {
+            const GxShellVertexHandle r[4] = {low[0], low[1], bot[1], bot[0]};
+            std::copy(r, r + 4, q);
+        }
+        const GxShellPolygonHandle h = s.AddPolygonH(4, q);
+        s.GetPolygon(h)->freeAttribute2 = tags[i][0];
+        s.GetPolygon(h)->freeAttribute3 = tags[i][1];
+    }
+    EXPECT_EQ(s.OmitPolygonAfterBlend(), GXOK);
+    EXPECT_EQ(s.GetNumPolygon(), 3);
+    s.Encache();
+    EXPECT_EQ(s.GetNumVertexOfPolygon(0), 6);  // the two pieces of polygon 7, merged
+    EXPECT_EQ(s.GetNumVertexOfPolygon(1), 4);
+    EXPECT_EQ(s.GetNumVertexOfPolygon(2), 4);
+}
