@@ -21,7 +21,8 @@ GxShellLattice::GxShellLattice(int hashSize_)
     : isSubLattice(GXFALSE), recordRay(GXFALSE), rayFrom(0.0, 0.0, 0.0), rayTo(0.0, 0.0, 0.0), reservedInt(0),
       shl(nullptr), enablePlgToCellTable(GXTRUE), enableInsideOutsideInfo(GXTRUE), hashSize(hashSize_),
       shellInXYPlane(GXFALSE), shellInXZPlane(GXFALSE), shellInYZPlane(GXFALSE), subLattice(nullptr),
-      plgToCellTable(hashSize_), plgToCellTableBuilt(GXFALSE), plgVisitRound(1), nullVisitRound(0)
+      plgToCellTable(hashSize_), plgToCellTableBuilt(GXFALSE), plgVisitRound(1), nullVisitRound(0),
+      emptyRingsValid(GXFALSE)
 {
     for (int &r : subLatticeRange) {
         r = -1;
@@ -49,6 +50,7 @@ void GxShellLattice::ResetTableAndSubLattice()
         plgToCellTable.PrepareTable();
     }
     plgToCellTableBuilt = GXFALSE;
+    emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
     delete subLattice;
     subLattice = nullptr;
@@ -61,6 +63,7 @@ void GxShellLattice::CleanUp()
 {
     plgToCellTable.PrepareTable();
     plgToCellTableBuilt = GXFALSE;
+    emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
@@ -280,6 +283,30 @@ GXRESULT GxShellLattice::RegisterShell(const GxShell &shell)
     AssignElementLock();
     shl = &shell;
     InitializeCellSides();
+    if (RegisterVertices(shell, GXFALSE) != GXOK) {
+        return GXERR;
+    }
+
+    GxPrintf("Setting Polygons\n");
+    std::vector<GxShellPolygonHandle> plHd;
+    plHd.reserve(static_cast<std::size_t>(shell.GetNumPolygon()));
+    for (GxShellPolygonHandle h = shell.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
+         h = shell.FindNextPolygon(h)) {
+        plHd.push_back(h);
+    }
+    if (SetDomain_Polygon(shell, static_cast<long>(plHd.size()), plHd.data()) != GXOK) {
+        return GXERR;
+    }
+
+    if (enableInsideOutsideInfo == GXTRUE) {
+        FillUndeterminedBlockRange(shell, 0, 0, 0, static_cast<int>(nBlkX - 1), static_cast<int>(nBlkY - 1),
+                                   static_cast<int>(nBlkZ - 1), nullptr, nullptr);
+    }
+    return GXOK;
+}
+
+GXRESULT GxShellLattice::RegisterVertices(const GxShell &shell, GXBOOL reportByPrintf)
+{
     shellInXYPlane = GXTRUE;
     shellInXZPlane = GXTRUE;
     shellInYZPlane = GXTRUE;
@@ -306,30 +333,18 @@ GXRESULT GxShellLattice::RegisterShell(const GxShell &shell)
         if (AddVertexAt(vtHd, pos) != GXOK && isSubLattice != GXTRUE) {
             GxVec3 bmin, bmax;
             shell.GetBoundingBox(bmin, bmax);
-            GxErrOut("GxShellLattice::SetDomain()\n");
-            GxErrOut("  Cannot add vertex\n");
-            GxErrOut("Bbx %s %s\n", bmin.Txt(pointFormat), bmax.Txt(pointFormat));
-            GxErrOut("Vtx %s\n", pos.Txt(pointFormat));
+            char text[512];
+            snprintf(text, sizeof text, "GxShellLattice::SetDomain()\n  Cannot add vertex\nBbx %s %s\nVtx %s\n",
+                     bmin.Txt(pointFormat), bmax.Txt(pointFormat), pos.Txt(pointFormat));
+            if (reportByPrintf == GXTRUE) {
+                GxPrintf("%s", text);
+            } else {
+                GxErrOut("%s", text);
+            }
             return GXERR;
         }
     }
     vertexCounter.End();
-
-    GxPrintf("Setting Polygons\n");
-    std::vector<GxShellPolygonHandle> plHd;
-    plHd.reserve(static_cast<std::size_t>(shell.GetNumPolygon()));
-    for (GxShellPolygonHandle h = shell.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
-         h = shell.FindNextPolygon(h)) {
-        plHd.push_back(h);
-    }
-    if (SetDomain_Polygon(shell, static_cast<long>(plHd.size()), plHd.data()) != GXOK) {
-        return GXERR;
-    }
-
-    if (enableInsideOutsideInfo == GXTRUE) {
-        FillUndeterminedBlockRange(shell, 0, 0, 0, static_cast<int>(nBlkX - 1), static_cast<int>(nBlkY - 1),
-                                   static_cast<int>(nBlkZ - 1), nullptr, nullptr);
-    }
     return GXOK;
 }
 
@@ -349,6 +364,8 @@ GXRESULT GxShellLattice::AddVertexAt(GxShellVertexHandle vtHd, const GxVec3 &pos
 
 GXRESULT GxShellLattice::AddVertex(GxShellVertexHandle vtHd)
 {
+    // The sub-lattice would not follow the change.
+    DropSubLattice();
     GxVec3 pos;
     if (!shl || shl->GetVertexPosition(pos, vtHd) != GXOK) {
         return GXERR;
@@ -399,6 +416,7 @@ GXRESULT GxShellLattice::PreparePolygon(GxArray<GxVec3, 16> &plVtPos, int &x0, i
 
 GXRESULT GxShellLattice::AddPolygon(GxShellPolygonHandle plHd)
 {
+    DropSubLattice();
     GxArray<GxVec3, 16> plVtPos;
     int x0, y0, z0, x1, y1, z1;
     if (PreparePolygon(plVtPos, x0, y0, z0, x1, y1, z1, plHd, 0.0) != GXOK) {
@@ -435,6 +453,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->side = BOUNDARY;
     cell->plgList.Append(plHd);
     cell->Unlock();
+    emptyRingsValid = GXFALSE;
     ForgetRayPolygonBox(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();

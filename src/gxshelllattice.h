@@ -44,6 +44,28 @@ void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool pl
 // The bounding box of n >= 1 points.
 void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p);
 
+// A set of unordered pairs of 32-bit keys that a query empties in constant
+// time (a round counter) and that keeps its storage from query to query, so
+// that only growth allocates.
+class PairVisitSet {
+public:
+    PairVisitSet() : round(1), nUsed(0) {}
+    // Empties the set.
+    void Begin();
+    // true the first time the pair (in either order) is met since Begin.
+    bool Visit(unsigned int a, unsigned int b);
+
+private:
+    struct Slot {
+        unsigned long long key;
+        unsigned int round;
+    };
+    std::vector<Slot> slot;
+    unsigned int round;
+    std::size_t nUsed;
+    void Grow();
+};
+
 } // namespace gxshelllattice_detail
 
 // A uniform grid of nBlkX x nBlkY x nBlkZ equal blocks over an axis-aligned
@@ -262,6 +284,14 @@ struct GxShellLatticePolygonBox {
     float lo[3], hi[3];
 };
 
+namespace gxshelllattice_detail {
+
+// The box of the n >= 1 points, rounded outward to floats, for the polygon
+// of the search key.
+GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p);
+
+} // namespace gxshelllattice_detail
+
 // Polygon search key to the cells holding the polygon: (x, y, z, position
 // in that cell's plgList when it was added).
 typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellLatticePlgToCellTable;
@@ -311,6 +341,19 @@ protected:
     // A block list that a const query may reuse from call to call, so that
     // a long walk through the grid allocates only the first time.
     mutable GxArray<unsigned int, 64> scratchBlockList;
+    // A polygon list that a const query may reuse the same way (the
+    // candidates of the cell-to-cell parity ray).
+    mutable GxArray<GxShellPolygonHandle, 16> scratchPolygonList;
+    // Edge pieces already met by the current query.
+    mutable gxshelllattice_detail::PairVisitSet edgeVisit;
+    // Per cell (extra layer included), the number of rings of blocks around
+    // it that hold no polygon (the Chebyshev distance in blocks to the
+    // nearest cell with polygons), so the nearest-polygon search starts at
+    // the first ring that can hold one. Derived from the cells on first use;
+    // every registration of a polygon makes it stale (removals leave it an
+    // underestimate, which is safe).
+    mutable std::vector<int> emptyRings;
+    mutable GXBOOL emptyRingsValid;
 
     // The boxes of the polygons met by the first-hit search, by polygon
     // slot; emptied whenever the lattice is set anew, and a slot's box is
@@ -483,15 +526,6 @@ public:
     // polygon itself (kind 3). The point is not tested against the plane.
     GxShell::Elem ConvertIntersection(GxShellPolygonHandle plHd, const GxVec3 &pos) const;
 
-    // ---- candidate lists ----
-    // Every polygon registered in the blocks between the blocks of the
-    // low and high corners of the box of p1 and p2 (each corner first pulled
-    // into the lattice's box), once each, x outermost, z innermost. GXERR,
-    // the list left as it was, when a corner's block cannot be found. Uses
-    // the visit marks.
-    GXRESULT MakePossibllyCollidingPolygonList(GxArray<GxShellPolygonHandle, 16> &plHdList, const GxVec3 &p1,
-                                               const GxVec3 &p2) const;
-
     // ---- classification of empty cells ----
     // Decides every UNKNOWNSIDE cell of the range: by the parity of a short
     // segment to a decided cell at most two blocks away, else by the shell's
@@ -513,12 +547,211 @@ public:
     // The sides of the tiled cells as letters, one line per row, per layer.
     void Print() const;
 
+    // ---- inside test ----
+    // INSIDE, OUTSIDE or BOUNDARY of pos against the closed shell, from the
+    // side of pos's cell when it is decided, else from the boundary-cell
+    // test; a point outside the grid is OUTSIDE (UNKNOWNSIDE from a
+    // sub-lattice, whose owner decides then). UNKNOWNSIDE with a message
+    // while classification is off. watch traces the path taken.
+    GXSIDE CheckInsideSolid(const GxVec3 &pos, GXBOOL watch) const;
+    // Side of pos in a BOUNDARY cell: BOUNDARY when it lies on a polygon of
+    // the cell, else the first decisive parity ray to a decided block,
+    // nearest rings first; UNKNOWNSIDE with "Reached dead end!" when none
+    // decides (after ten undecided rays at most). A point outside the grid
+    // is answered as CheckInsideSolid answers it.
+    GXSIDE SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary(const GxVec3 &pos, GXBOOL watch) const;
+
+    // ---- ray shooting ----
+    // Every polygon the ray from org along dir crosses (the crossings in
+    // itscList, the polygons in plHdList, in scan order), and the parity:
+    // INSIDE for an odd count, OUTSIDE for an even one; UNKNOWNSIDE when dir
+    // has no length or the ray meets a polygon's boundary. The ray is
+    // followed beyond the far side of the lattice's box from any origin.
+    GXSIDE ShootRay(GxArray<GxVec3, 16> &itscList, GxArray<GxShellPolygonHandle, 16> &plHdList, const GxVec3 &org,
+                    const GxVec3 &dir, GXBOOL watch) const;
+    // Every polygon the segment p1-p2 crosses, except the nExclude given
+    // ones (none when the list is null), with the crossings, in scan order.
+    // GXERR only when the blocks of the segment cannot be listed.
+    GXRESULT ShootFiniteRay(GxArray<GxVec3, 16> &itscList, GxArray<GxShellPolygonHandle, 16> &plHdList,
+                            const GxVec3 &p1, const GxVec3 &p2, int nExclude, const GxShellPolygonHandle *exclude,
+                            GXBOOL watch) const;
+    // The same with the iterated line-plane crossing.
+    GXRESULT ShootFiniteRayHighPrecision(GxArray<GxVec3, 16> &itscList, GxArray<GxShellPolygonHandle, 16> &plHdList,
+                                         const GxVec3 &p1, const GxVec3 &p2, int nExclude,
+                                         const GxShellPolygonHandle *exclude, GXBOOL watch) const;
+    // The worker of both.
+    GXRESULT ShootFiniteRayWithPrecisionFlag(GxArray<GxVec3, 16> &itscList,
+                                             GxArray<GxShellPolygonHandle, 16> &plHdList, const GxVec3 &p1,
+                                             const GxVec3 &p2, GXBOOL highPrecision, int nExclude,
+                                             const GxShellPolygonHandle *exclude, GXBOOL watch) const;
+
+    // ---- edits and edge pieces ----
+    // Every edit below also deletes the sub-lattice, which would otherwise
+    // keep answering for the shell as it was.
+    // Removes the vertex (still in the shell) from the cell holding it; GXERR
+    // when it is not registered there.
+    GXRESULT DeleteVertex(GxShellVertexHandle vtHd);
+    // Registers the polygon in every cell that it, or its copy moved by half
+    // the thickness along its normal either way, meets. GXOK (also when the
+    // polygon cannot be read: nothing is registered then).
+    GXRESULT AddPolygonWithThickness(GxShellPolygonHandle plHd, double thickness);
+    // Removes the polygon (still in the shell) from every cell the
+    // polygon-to-cell table names and its key from the table; cells left
+    // without polygons wait in indeterminantCellList. GXERR with a message
+    // when the table is off, the polygon is not listed, or a cell does not
+    // hold it (the other cells are still cleaned and the key removed).
+    GXRESULT DeletePolygon(GxShellPolygonHandle plHd);
+    // Decides again the empty cells in the block range of the n points' box
+    // (n >= 1) from their neighbours. GXERR when no range can be had.
+    GXRESULT RepairLatticeAfterModification(const GxShell &shell, long n, const GxVec3 pos[]);
+    // Registers the edge between the two vertices in every cell its segment
+    // crosses, with the caller's key. GXERR when a position cannot be read.
+    GXRESULT AddEdgePiece(const GxShellVertexHandle edVtHd[2], unsigned int key);
+    GXRESULT AddEdgePiece(GxShellVertexHandle vt0, GxShellVertexHandle vt1, unsigned int key);
+    // Removes the edge, in either direction, from the cells its segment
+    // crosses now. GXOK also when nothing was removed; GXERR when a position
+    // cannot be read.
+    GXRESULT DeleteEdgePiece(const GxShellVertexHandle edVtHd[2]);
+    // Decides the cells that deletions left without polygons, from a decided
+    // neighbour or the inside test. GXOK when none is left undecided.
+    GXRESULT FixIndeterminantCell();
+
+    // ---- candidate lists and checks ----
+    // The cells holding the polygon (x, y, z, position in the cell's list),
+    // from the polygon-to-cell table; GXERR with an empty list when the
+    // table names none.
+    GXRESULT GetCellListFromPolygon(GxArray<GxFixedLengthArray<int, 4>, 4> &cellList,
+                                    GxShellPolygonHandle plHd) const;
+    // Every polygon registered in the blocks of the points' box (each point
+    // first pulled into the lattice's box), once each, x outermost, z
+    // innermost; the sub-lattice answers when it holds the whole box. GXERR,
+    // the list left as it was, for no points or when a block cannot be found.
+    GXRESULT MakePossibllyCollidingPolygonList(GxArray<GxShellPolygonHandle, 16> &plHdList, long np,
+                                               const GxVec3 *p) const;
+    // Every polygon registered in the blocks between the blocks of the
+    // low and high corners of the box of p1 and p2 (each corner first pulled
+    // into the lattice's box), once each, x outermost, z innermost. GXERR,
+    // the list left as it was, when a corner's block cannot be found. Uses
+    // the visit marks.
+    GXRESULT MakePossibllyCollidingPolygonList(GxArray<GxShellPolygonHandle, 16> &plHdList, const GxVec3 &p1,
+                                               const GxVec3 &p2) const;
+    // Every other polygon sharing a cell with plHd, once each, sorted by
+    // handle apart from the removals; GXERR with a message when the
+    // polygon-to-cell table is off.
+    GXRESULT MakePossibllyCollidingPolygonList(GxArray<GxShellPolygonHandle, 16> &plHdList,
+                                               GxShellPolygonHandle plHd) const;
+    // Every polygon registered in a block the polygon p passes through, once,
+    // in the order first met.
+    GxArray<GxShellPolygonHandle, 1> GetPolygonIntersectionCandidate(long np, const GxVec3 *p) const;
+    // Every vertex registered in the blocks of the points' box, once each,
+    // by ascending search key apart from the removals. GXERR for no points,
+    // when a block cannot be found, or (with a message) a block has no cell.
+    GXRESULT MakePossibllyIncludedVertexList(GxArray<GxShellVertexHandle, 16> &vtHdList, long np,
+                                             const GxVec3 *p) const;
+    // GXTRUE when an edge of a polygon sharing a cell with plHd, and no
+    // vertex with it, meets plHd. GXFALSE for a polygon of fewer than three
+    // vertices.
+    GXBOOL CheckPolygonIntersection(GxShellPolygonHandle plHd) const;
+    // Compares this lattice's inside test with the shell's own at the centre
+    // of every decided block and at 512 points of every other block; the
+    // points where they differ go to badPoints. GXOK when there are none.
+    // Runs the shell's brute-force test for every sample: for small meshes.
+    GXRESULT SelfDiagnostic(GxArray<GxVec3, 1> &badPoints) const;
+
+    // ---- nearest items ----
+    // The polygon nearest to pos (with filter, only those whose free
+    // attribute 4 equals filterValue), the nearest point on it and its
+    // distance; null with dist 1e64 when none takes part or pos is not
+    // finite or too far from the grid for block arithmetic.
+    GxShellPolygonHandle FindNearestPolygon(double &dist, GxVec3 &nearPos, const GxVec3 &pos, GXBOOL filter,
+                                            int filterValue) const;
+    // The same with every plane fitted and the iterated projection.
+    GxShellPolygonHandle FindNearestPolygonHighPrecision(double &dist, GxVec3 &nearPos, const GxVec3 &pos,
+                                                         GXBOOL filter, int filterValue) const;
+    // The worker of both.
+    GxShellPolygonHandle FindNearestPolygonWithPrecisionFlag(double &dist, GxVec3 &nearPos, const GxVec3 &pos,
+                                                             GXBOOL highPrecision, GXBOOL filter,
+                                                             int filterValue) const;
+    // The edge piece nearest to pos among those making at least 45 degrees
+    // with dir (all when dir is zero): its handles, key, distance and
+    // nearest point. GXERR (null handles, key 0x7fffffff) when none.
+    GXRESULT FindNearestEdgePiece(GxShellVertexHandle edVtHd[2], unsigned int &key, double &dist, GxVec3 &nearPos,
+                                  const GxVec3 &pos, const GxVec3 &dir) const;
+    // The same as an edge; both handles null when none.
+    GxShell::Edge FindNearestEdgePiece(unsigned int &key, double &dist, GxVec3 &nearPos, const GxVec3 &pos,
+                                       const GxVec3 &dir) const;
+    // Every edge piece registered in the blocks of the box of p1 and p2,
+    // once each: two handles per piece in vtHdList, its key in keyList.
+    GXRESULT MakeEdgePieceListByBoundingBox(GxArray<GxShellVertexHandle, 16> &vtHdList,
+                                            GxArray<unsigned int, 16> &keyList, const GxVec3 &p1,
+                                            const GxVec3 &p2) const;
+    // The edge pieces of the blocks on the surface of the cube of blocks at
+    // distance d around pos's block (its own block for d < 1), once per
+    // block; nCell counts the blocks with a cell. GXERR outside the grid.
+    GXRESULT MakeEdgePieceListByPointAndBlockDistance(GxArray<GxShellVertexHandle, 16> &vtHdList,
+                                                      GxArray<unsigned int, 16> &keyList, long &nCell,
+                                                      const GxVec3 &pos, int d) const;
+
+    // ---- sub-lattice ----
+    // Builds a finer lattice over the dense block range that
+    // CheckSubLatticeNecessity finds, with about nCell blocks. GXERR, with
+    // no sub-lattice, when no range qualifies or the sub-lattice cannot be
+    // set over it.
+    GXRESULT MakeSubLattice(int nCell);
+    // Looks for a block range holding a much larger share of the polygons
+    // than of the volume: the simple test first, then growth from the
+    // densest cell. GXOK with the range, its box and the two percentages.
+    GXRESULT CheckSubLatticeNecessity(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1, GxVec3 box[2],
+                                      int &plgPct, int &volPct);
+    // The simple test: the range of all occupied cells, shrunk, peeled of
+    // empty faces and grown back by one.
+    GXRESULT CheckSubLatticeNecessity_SimpleCase(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1,
+                                                 GxVec3 box[2], int &plgPct, int &volPct);
+    // x, y, z and polygon count of every tiled cell, four ints each, by
+    // falling count.
+    GXRESULT MakeSortedCellPolygonBalance(GxArray<int, 1> &balance) const;
+
+    // ---- flat shells, polygon subsets, incremental set-up ----
+    // A one-block-thick lattice over a flat shell, in the plane of its two
+    // widest extents; empty cells are never classified afterwards. GXERR
+    // with "Cannot create lattice" when the shell spans no area.
+    GXRESULT SetDomain2DMode(const GxShell &shell, long nCell);
+    GXRESULT SetDomainXYMode(const GxShell &shell, long nCell);
+    GXRESULT SetDomainXZMode(const GxShell &shell, long nCell);
+    GXRESULT SetDomainYZMode(const GxShell &shell, long nCell);
+    // Every vertex of the shell but only the nPl given polygons (none when
+    // the list is null), empty cells classified against those polygons
+    // (against the whole shell when none is given). The counts come from the
+    // whole shell's box, from the given box, or are given.
+    GXRESULT SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], long nCell);
+    GXRESULT SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], const GxVec3 &mn,
+                       const GxVec3 &mx, long nCell);
+    GXRESULT SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], long nx, long ny, long nz);
+    GXRESULT SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], const GxVec3 &mn,
+                       const GxVec3 &mx, long nx, long ny, long nz);
+    // An empty lattice over the shell's box widened by margin (about nCell
+    // blocks) or over the given box: nothing registered, every tiled cell
+    // UNKNOWNSIDE, the plane flags off. The caller adds items and classifies.
+    GXRESULT BeginSetDomain(const GxShell &shell, long nCell, double margin);
+    GXRESULT BeginSetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny, long nz);
+
 protected:
     // VisitPolygon for a handle beyond the marks: grows them (or keeps the
     // null handle's mark apart).
     GXBOOL VisitPolygonOutsideMarks(GxShellPolygonHandle plHd) const;
     // Marks sized to cover every polygon slot of the shell.
     void SizePolygonVisitMarks() const;
+    // Keeps the box of the polygon's corners v in its slot.
+    void KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const;
+    // The number of empty rings around block (x, y, z) of the grid.
+    long EmptyRingsAround(long x, long y, long z) const;
+    // Deletes the sub-lattice and forgets its range.
+    void DropSubLattice();
+    // The answer of the inside test for a point outside the grid.
+    GXSIDE SideOutsideGrid(GXBOOL watch) const;
+    // The shared body of the flat-shell modes: plane axes a, b (in-plane)
+    // and c (the thin one).
+    GXRESULT SetDomainFlatMode(const GxShell &shell, long nCell, int a, int b, int c);
     // Fills plgToCellTable from the cells when it is not built yet.
     void BuildPlgToCellTable() const;
     // Empties the table (when kept) and deletes the sub-lattice.
@@ -526,6 +759,10 @@ protected:
     // The sides of a freshly created grid: tiled cells UNKNOWNSIDE, the extra
     // layer BOUNDARY.
     void InitializeCellSides();
+    // Sets the plane flags and registers every vertex of the shell; GXERR
+    // after a four-line message (through GxPrintf or GxErrOut) when a vertex
+    // lies outside the box, unless this is a sub-lattice.
+    GXRESULT RegisterVertices(const GxShell &shell, GXBOOL reportByPrintf);
     // Registers the vertex at pos.
     GXRESULT AddVertexAt(GxShellVertexHandle vtHd, const GxVec3 &pos);
     // Registration after a preparation, with the failure message; with

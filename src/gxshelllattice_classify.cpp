@@ -66,7 +66,9 @@ GXRESULT GxShellLattice::FillUndeterminedBlockRange(const GxShell &shell, int x0
 GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int bz0, int bx1, int by1, int bz1,
                                       GXSIDE sideOfTarget) const
 {
-    GxArray<GxShellPolygonHandle, 16> candidate;
+    // The candidates live in the lattice's scratch list, so that the inside
+    // test, which shoots these rays, does not allocate per query.
+    GxArray<GxShellPolygonHandle, 16> &candidate = scratchPolygonList;
     if (!shl || MakeListOfPolygonsThatGoThroughTheBlockRegion(candidate, bx0, by0, bz0, bx1, by1, bz1) != GXOK) {
         return UNKNOWNSIDE;
     }

@@ -134,29 +134,6 @@ bool CornerPositions(const GxShell &shl, bool stored, GxShellPolygonHandle plHd,
     return true;
 }
 
-// The box of the n points, rounded outward to floats, for the polygon of
-// the search key.
-GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p)
-{
-    GxShellLatticePolygonBox box;
-    box.key = key;
-    for (int k = 0; k < 3; ++k) {
-        double lo = p[0][k], hi = p[0][k];
-        for (long i = 1; i < n; ++i) {
-            lo = std::min(lo, p[i][k]);
-            hi = std::max(hi, p[i][k]);
-        }
-        box.lo[k] = static_cast<float>(lo);
-        box.hi[k] = static_cast<float>(hi);
-        if (box.lo[k] > lo) {
-            box.lo[k] = std::nextafter(box.lo[k], -INFINITY);
-        }
-        if (box.hi[k] < hi) {
-            box.hi[k] = std::nextafter(box.hi[k], INFINITY);
-        }
-    }
-    return box;
-}
 
 // True when the line along coordinate axis a through org passes the
 // triangle t, seen along a, farther than margin outside it: the line then
@@ -283,6 +260,28 @@ void OrderAlongRay(const GxShellLattice &lat, GxArray<unsigned int, 64> &list, s
 }
 
 } // namespace
+
+GxShellLatticePolygonBox gxshelllattice_detail::PolygonBox(unsigned int key, long n, const GxVec3 *p)
+{
+    GxShellLatticePolygonBox box;
+    box.key = key;
+    for (int k = 0; k < 3; ++k) {
+        double lo = p[0][k], hi = p[0][k];
+        for (long i = 1; i < n; ++i) {
+            lo = std::min(lo, p[i][k]);
+            hi = std::max(hi, p[i][k]);
+        }
+        box.lo[k] = static_cast<float>(lo);
+        box.hi[k] = static_cast<float>(hi);
+        if (box.lo[k] > lo) {
+            box.lo[k] = std::nextafter(box.lo[k], -INFINITY);
+        }
+        if (box.hi[k] < hi) {
+            box.hi[k] = std::nextafter(box.hi[k], INFINITY);
+        }
+    }
+    return box;
+}
 
 GXRESULT GxShellLattice::FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
                                                const GxVec3 &dir, GxShellPolygonHandle exclude) const
@@ -444,7 +443,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
                 }
                 read = true;
                 const unsigned int key = shl->GetSearchKey(candidate);
-                const GxShellLatticePolygonBox box = PolygonBox(key, pos.GetN(), pos.GetArray());
+                const GxShellLatticePolygonBox box = gxshelllattice_detail::PolygonBox(key, pos.GetN(), pos.GetArray());
                 if (key != 0 && key != GXNULLHASHKEY) {
                     if (slot >= rayPolygonBox.size()) {
                         rayPolygonBox.resize(slot + 1, GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});

@@ -1,0 +1,1131 @@
+// test_gxshelllattice_queries.cpp -- the lattice's queries and edits: the
+// inside test, ray shooting, edits and edge pieces, candidate lists, nearest
+// polygon and edge piece, the sub-lattice, flat shells, polygon subsets and
+// incremental set-up, checked against brute force over every polygon.
+#include "gxshelllattice.h"
+
+#include "gxtest_shell.h"
+#include "gxtest_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// ---- fixtures built in code ----
+
+// A closed torus of triangles around the z axis: ring radius R, tube radius
+// r, nu segments around the ring and nv around the tube, centred at c.
+void AddTorus(GxShell &s, double R, double r, int nu, int nv, const GxVec3 &c = GxVec3(0, 0, 0))
+{
+    std::vector<GxShellVertexHandle> v(static_cast<size_t>(nu * nv));
+    for (int i = 0; i < nu; ++i) {
+        const double u = 2.0 * M_PI * i / nu;
+        for (int j = 0; j < nv; ++j) {
+            const double w = 2.0 * M_PI * j / nv;
+            v[static_cast<size_t>(i * nv + j)] = s.AddVertexH(
+                c + GxVec3((R + r * std::cos(w)) * std::cos(u), (R + r * std::cos(w)) * std::sin(u), r * std::sin(w)));
+        }
+    }
+    for (int i = 0; i < nu; ++i) {
+        for (int j = 0; j < nv; ++j) {
+            const GxShellVertexHandle a = v[static_cast<size_t>(i * nv + j)];
+            const GxShellVertexHandle b = v[static_cast<size_t>(((i + 1) % nu) * nv + j)];
+            const GxShellVertexHandle cc = v[static_cast<size_t>(((i + 1) % nu) * nv + (j + 1) % nv)];
+            const GxShellVertexHandle d = v[static_cast<size_t>(i * nv + (j + 1) % nv)];
+            const GxShellVertexHandle t1[3] = {a, b, cc}, t2[3] = {a, cc, d};
+            s.AddPolygonH(3, t1);
+            s.AddPolygonH(3, t2);
+        }
+    }
+}
+
+// ---- independent geometry ----
+
+// Closest point of triangle abc to p (region tests on barycentric
+// coordinates).
+GxVec3 ClosestOnTriangle(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    const GxVec3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab * ap, d2 = ac * ap;
+    if (d1 <= 0 && d2 <= 0) {
+        return a;
+    }
+    const GxVec3 bp = p - b;
+    const double d3 = ab * bp, d4 = ac * bp;
+    if (d3 >= 0 && d4 <= d3) {
+        return b;
+    }
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        return a + (d1 / (d1 - d3)) * ab;
+    }
+    const GxVec3 cp = p - c;
+    const double d5 = ab * cp, d6 = ac * cp;
+    if (d6 >= 0 && d5 <= d6) {
+        return c;
+    }
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        return a + (d2 / (d2 - d6)) * ac;
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    return a + (vb * denom) * ab + (vc * denom) * ac;
+}
+
+// Distance from p to the nearest polygon of the shell (convex planar
+// polygons, fanned into triangles), over every polygon.
+double BruteNearest(const GxShell &s, const GxVec3 &p)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (GxShellPolygonHandle h = s.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
+         h = s.FindNextPolygon(h)) {
+        GxArray<GxVec3, 4> v;
+        if (s.GetVertexListOfPolygon(v, h) != GXOK) {
+            continue;
+        }
+        for (long i = 1; i + 1 < v.GetN(); ++i) {
+            best = std::min(best, (ClosestOnTriangle(p, v[0], v[i], v[i + 1]) - p).GetLength());
+        }
+    }
+    return best;
+}
+
+// Every polygon of the shell.
+std::vector<GxShellPolygonHandle> Polygons(const GxShell &s)
+{
+    std::vector<GxShellPolygonHandle> out;
+    for (GxShellPolygonHandle h = s.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
+         h = s.FindNextPolygon(h)) {
+        out.push_back(h);
+    }
+    return out;
+}
+
+// A lattice of nx x ny x nz blocks over the shell, its progress lines
+// swallowed.
+void SetQuietly(GxShellLattice &lat, const GxShell &s, long nx, long ny, long nz)
+{
+    CaptureStdout();
+    lat.SetDomain(s, nx, ny, nz);
+    GetCapturedStdout();
+}
+
+// Random points of three kinds around a box: inside it, in a shell just
+// outside it, and far away.
+std::vector<GxVec3> SamplePoints(const GxVec3 &lo, const GxVec3 &hi, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<GxVec3> out;
+    const GxVec3 ext = hi - lo;
+    for (int i = 0; i < n; ++i) {
+        const int kind = i % 3;
+        const double grow = kind == 0 ? 0.0 : (kind == 1 ? 0.3 : 40.0);
+        GxVec3 p;
+        for (int k = 0; k < 3; ++k) {
+            p[k] = lo[k] - grow * ext[k] + u(rng) * (1.0 + 2.0 * grow) * ext[k];
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+// Whether p lies at least margin away from every polygon.
+bool WellAway(const GxShell &s, const GxVec3 &p, double margin) { return BruteNearest(s, p) > margin; }
+
+// Every registration of a polygon in a cell has a table value naming the
+// cell with a position at least its present one, and every table value names
+// a cell that holds the polygon; the table's value count equals the number
+// of registrations.
+void ExpectTableMatchesCells(const GxShellLattice &lat)
+{
+    const GxShell &s = *lat.GetShell();
+    const GxShellLatticePlgToCellTable &table = lat.GetPlgToCellTable();
+    long registrations = 0;
+    for (long z = 0; z <= lat.nBlkZ; ++z) {
+        for (long y = 0; y <= lat.nBlkY; ++y) {
+            for (long x = 0; x <= lat.nBlkX; ++x) {
+                const GxShellLatticeElem *cell = lat.GetBlock(x, y, z);
+                for (long i = 0; i < cell->plgList.GetN(); ++i) {
+                    ++registrations;
+                    const unsigned int key = s.GetSearchKey(cell->plgList[i]);
+                    const auto *values = table.FindElement(1, &key);
+                    ASSERT_NE(values, nullptr);
+                    bool found = false;
+                    for (long v = 0; v < values->GetN(); ++v) {
+                        const auto &e = (*values)[v];
+                        found = found || (e[0] == x && e[1] == y && e[2] == z && e[3] >= i);
+                    }
+                    EXPECT_TRUE(found) << "cell " << x << " " << y << " " << z;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(table.nElem, registrations);
+    for (GxShellPolygonHandle h : Polygons(s)) {
+        const unsigned int key = s.GetSearchKey(h);
+        const auto *values = table.FindElement(1, &key);
+        for (long v = 0; values && v < values->GetN(); ++v) {
+            const auto &e = (*values)[v];
+            const GxShellLatticeElem *cell = lat.GetBlock(e[0], e[1], e[2]);
+            ASSERT_NE(cell, nullptr);
+            bool holds = false;
+            for (long i = 0; i < cell->plgList.GetN(); ++i) {
+                holds = holds || cell->plgList[i] == h;
+            }
+            EXPECT_TRUE(holds);
+        }
+    }
+}
+
+// The lattice's inside test against the shell's own ray parity for points
+// well away from the surface.
+void ExpectInsideMatchesShell(const GxShellLattice &lat, const GxShell &s, const std::vector<GxVec3> &pts)
+{
+    int checked = 0;
+    for (const GxVec3 &p : pts) {
+        if (!WellAway(s, p, 1e-3)) {
+            continue;
+        }
+        ++checked;
+        EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), s.CheckInsideSolid(p, nullptr, nullptr, GXFALSE))
+            << p.Txt("%g %g %g");
+    }
+    EXPECT_GT(checked, static_cast<int>(pts.size()) / 2);
+}
+
+// The lattice's nearest polygon against the distance over every polygon.
+void ExpectNearestMatchesBrute(const GxShellLattice &lat, const GxShell &s, const std::vector<GxVec3> &pts)
+{
+    for (const GxVec3 &p : pts) {
+        double dist = -1;
+        GxVec3 at;
+        const GxShellPolygonHandle h = lat.FindNearestPolygon(dist, at, p, GXFALSE, 0);
+        ASSERT_NE(h, GxShellPolygonHandle()) << p.Txt("%g %g %g");
+        const double want = BruteNearest(s, p);
+        EXPECT_NEAR(dist, want, 1e-9 * (1.0 + want)) << p.Txt("%g %g %g");
+        EXPECT_NEAR((at - p).GetLength(), dist, 1e-9 * (1.0 + want));
+    }
+}
+
+// The torus of the brute-force checks, with its lattice.
+struct TorusCase {
+    GxShell shell;
+    GxShellLattice lat{256};
+    GxVec3 lo, hi;
+    TorusCase()
+    {
+        AddTorus(shell, 2.0, 0.7, 24, 12);
+        CaptureStdout();
+        lat.SetDomain(shell, shell.GetNumPolygon() + 1);
+        GetCapturedStdout();
+        shell.GetBoundingBox(lo, hi);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Inside test
+
+TEST(LatticeInside, MatchesShellParityInsideNearAndFarOutside)
+{
+    TorusCase t;
+    ExpectInsideMatchesShell(t.lat, t.shell, SamplePoints(t.lo, t.hi, 600, 1));
+    // The torus's own geometry: the tube's core is inside, its hole and the
+    // space around it outside.
+    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(2.0, 0.0, 0.0), GXFALSE), INSIDE);
+    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(0.0, 0.0, 0.0), GXFALSE), OUTSIDE);
+    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(0.0, 0.0, 50.0), GXFALSE), OUTSIDE);
+}
+
+TEST(LatticeInside, DecidedCellsAndWatchLines)
+{
+    TorusCase t;
+    // A point in a decided cell is answered by the cell, with "Check 1".
+    const GxVec3 p(0.0, 0.0, 0.0);
+    int x, y, z;
+    ASSERT_EQ(t.lat.GetBlockIndex(x, y, z, p), GXOK);
+    ASSERT_EQ(t.lat.GetBlock(x, y, z)->side, OUTSIDE);
+    CaptureStdout();
+    EXPECT_EQ(t.lat.CheckInsideSolid(p, GXTRUE), OUTSIDE);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::CheckInsideSolid()\n  Check 1\n");
+    // Outside the box, and on its high face (the box is half-open).
+    CaptureStdout();
+    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(0.0, 0.0, 100.0), GXTRUE), OUTSIDE);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::CheckInsideSolid()\n"
+                                   "  Report : Outside of the grids.  Assuming outside of the solid.\n");
+    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(t.lat.max.x(), 0.0, 0.0), GXFALSE), OUTSIDE);
+}
+
+TEST(LatticeInside, BoundaryCellTriesTheNearestRingFirst)
+{
+    TorusCase t;
+    t.lat.recordRay = GXTRUE;
+    int tried = 0, decidedFirst = 0;
+    for (long z = 1; z < t.lat.nBlkZ && tried < 20; ++z) {
+        for (long y = 1; y < t.lat.nBlkY && tried < 20; ++y) {
+            for (long x = 1; x < t.lat.nBlkX && tried < 20; ++x) {
+                const GxShellLatticeElem *nb = t.lat.GetBlock(x - 1, y - 1, z - 1);
+                if (t.lat.GetBlock(x, y, z)->side != BOUNDARY || (nb->side != INSIDE && nb->side != OUTSIDE)) {
+                    continue;
+                }
+                GxVec3 bmin, bmax;
+                t.lat.GetBlockRange(bmin, bmax, x, y, z);
+                const GxVec3 p = bmin + 0.37 * (bmax - bmin);
+                if (!WellAway(t.shell, p, 1e-3)) {
+                    continue;
+                }
+                ++tried;
+                const GXSIDE side = t.lat.CheckInsideSolid(p, GXFALSE);
+                EXPECT_EQ(side, t.shell.CheckInsideSolid(p, nullptr, nullptr, GXFALSE));
+                // The first ray went to block (x-1, y-1, z-1); when that ray
+                // decides, no other was shot.
+                EXPECT_EQ(t.lat.rayFrom == p, GXTRUE);
+                const GxVec3 lastTarget = t.lat.rayTo;
+                GxVec3 cmin, cmax;
+                t.lat.GetBlockRange(cmin, cmax, x - 1, y - 1, z - 1);
+                if (t.lat.ShootFiniteRay(p, static_cast<int>(x), static_cast<int>(y), static_cast<int>(z),
+                                         static_cast<int>(x - 1), static_cast<int>(y - 1), static_cast<int>(z - 1),
+                                         nb->side) != UNKNOWNSIDE) {
+                    ++decidedFirst;
+                    EXPECT_EQ(lastTarget == (cmin + cmax) / 2.0, GXTRUE);
+                }
+            }
+        }
+    }
+    EXPECT_GT(decidedFirst, 3);
+    EXPECT_GT(tried, 5);
+}
+
+TEST(LatticeInside, OneBlockGridReachesDeadEnd)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 1, 1, 1);
+    CaptureStdout();
+    EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 0.6), GXFALSE), UNKNOWNSIDE);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary()\n"
+                                   "  Reached dead end!\n");
+    // A point on a face of the cube is on the boundary.
+    EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 1.0), GXFALSE), BOUNDARY);
+}
+
+TEST(LatticeInside, DisabledClassificationAndPointsOutsideTheGrid)
+{
+    TorusCase t;
+    // The boundary-cell test asked directly for a point outside the grid
+    // answers as the inside test does, instead of reading block (0, 0, 0).
+    EXPECT_EQ(t.lat.SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary(GxVec3(0, 0, 100), GXFALSE), OUTSIDE);
+    EXPECT_EQ(t.lat.SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary(GxVec3(-100, 0, 0), GXFALSE), OUTSIDE);
+    t.lat.SetIsSubLattice(GXTRUE);
+    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(0, 0, 100), GXFALSE), UNKNOWNSIDE);
+    EXPECT_EQ(t.lat.SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary(GxVec3(0, 0, 100), GXFALSE),
+              UNKNOWNSIDE);
+    t.lat.SetIsSubLattice(GXFALSE);
+    t.lat.DisableInsideOutsideInfo();
+    CaptureStdout();
+    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(2, 0, 0), GXFALSE), UNKNOWNSIDE);
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxShellLattice::CheckInsideSolid()\n  Inside/Outside information is disabled.\n");
+}
+
+// ---------------------------------------------------------------------------
+// Ray shooting
+
+TEST(LatticeShoot, ShootRayCountsEveryCrossingFromAFarOrigin)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxShellLattice lat(256);
+    CaptureStdout();
+    lat.SetDomain(s, 13);
+    GetCapturedStdout();
+    GxArray<GxVec3, 16> itsc;
+    GxArray<GxShellPolygonHandle, 16> plHd;
+    struct Case {
+        GxVec3 org, dir;
+        int crossings;
+        GXSIDE side;
+    } cases[] = {
+        {GxVec3(0.5, 0.3, 0.4), GxVec3(1, 0, 0), 1, INSIDE},
+        {GxVec3(-0.5, 0.3, 0.4), GxVec3(1, 0, 0), 2, OUTSIDE},
+        // Twice the box diagonal from here ends inside the cube.
+        {GxVec3(-3.0, 0.3, 0.4), GxVec3(1, 0, 0), 2, OUTSIDE},
+        {GxVec3(-3000.0, 0.3, 0.4), GxVec3(2, 0, 0), 2, OUTSIDE},
+        {GxVec3(0.3, 0.4, 50.0), GxVec3(0, 0, -1), 2, OUTSIDE},
+        {GxVec3(0.5, 0.3, 0.4), GxVec3(-1, 0, 0), 1, INSIDE},
+        {GxVec3(2.0, 0.3, 0.4), GxVec3(1, 0, 0), 0, OUTSIDE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(lat.ShootRay(itsc, plHd, c.org, c.dir, GXFALSE), c.side) << c.org.Txt("%g %g %g");
+        EXPECT_EQ(itsc.GetN(), c.crossings) << c.org.Txt("%g %g %g");
+        EXPECT_EQ(plHd.GetN(), c.crossings);
+        int count = 0;
+        s.CountRayIntersection(count, c.org, c.dir, nullptr, nullptr, GXFALSE);
+        EXPECT_EQ(count, c.crossings);
+    }
+    // Through an edge of the cube: recorded, but no parity.
+    EXPECT_EQ(lat.ShootRay(itsc, plHd, GxVec3(0.5, -1.0, -1.0), GxVec3(0, 1, 1), GXFALSE), UNKNOWNSIDE);
+    EXPECT_GT(itsc.GetN(), 0);
+    EXPECT_EQ(lat.ShootRay(itsc, plHd, GxVec3(0.5, 0.5, 0.5), GxVec3(0, 0, 0), GXFALSE), UNKNOWNSIDE);
+    EXPECT_EQ(itsc.GetN(), 0);
+}
+
+TEST(LatticeShoot, FiniteRayListsCrossingsEndsAndExclusions)
+{
+    GxShell s;
+    const TestCube cube = AddTestCube(s);
+    GxShellLattice lat(256);
+    CaptureStdout();
+    lat.SetDomain(s, 27);
+    GetCapturedStdout();
+    GxArray<GxVec3, 16> itsc;
+    GxArray<GxShellPolygonHandle, 16> plHd;
+    // Through both z faces.
+    ASSERT_EQ(lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, -0.5), GxVec3(0.3, 0.4, 1.5), 0, nullptr, GXFALSE),
+              GXOK);
+    ASSERT_EQ(plHd.GetN(), 2);
+    std::set<int> faces = {plHd[0].GetRawIndex(), plHd[1].GetRawIndex()};
+    EXPECT_EQ(faces, (std::set<int>{cube.face[4].GetRawIndex(), cube.face[5].GetRawIndex()}));
+    for (long i = 0; i < 2; ++i) {
+        EXPECT_NEAR(itsc[i].x(), 0.3, 1e-12);
+        EXPECT_NEAR(std::fabs(itsc[i].z() - 0.5), 0.5, 1e-12);
+    }
+    // Ending on the top face counts it; stopping short does not.
+    lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, 0.5), GxVec3(0.3, 0.4, 1.0), 0, nullptr, GXFALSE);
+    EXPECT_EQ(plHd.GetN(), 1);
+    lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, 0.5), GxVec3(0.3, 0.4, 0.99), 0, nullptr, GXFALSE);
+    EXPECT_EQ(plHd.GetN(), 0);
+    // Excluded, and a positive count with no list excludes nothing.
+    lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, -0.5), GxVec3(0.3, 0.4, 1.5), 1, &cube.face[5], GXFALSE);
+    ASSERT_EQ(plHd.GetN(), 1);
+    EXPECT_EQ(plHd[0], cube.face[4]);
+    lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, -0.5), GxVec3(0.3, 0.4, 1.5), 3, nullptr, GXFALSE);
+    EXPECT_EQ(plHd.GetN(), 2);
+    lat.ShootFiniteRayHighPrecision(itsc, plHd, GxVec3(0.3, 0.4, -0.5), GxVec3(0.3, 0.4, 1.5), 0, nullptr, GXFALSE);
+    EXPECT_EQ(plHd.GetN(), 2);
+    // A start on the bottom face: every vertex of that face lies at or
+    // behind the start along the segment, so it is not ahead.
+    lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, 0.0), GxVec3(0.3, 0.4, 2.0), 0, nullptr, GXFALSE);
+    ASSERT_EQ(plHd.GetN(), 1);
+    EXPECT_EQ(plHd[0], cube.face[5]);
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+TEST(LatticeEdit, DeleteAndReAddPolygonsKeepsTableAndAnswers)
+{
+    TorusCase t;
+    std::mt19937 rng(7);
+    const std::vector<GxVec3> pts = SamplePoints(t.lo, t.hi, 300, 2);
+    for (int round = 0; round < 4; ++round) {
+        // First-hit searches keep polygon boxes that the nearest search
+        // shares; edits must leave none of them stale.
+        for (int k = 0; k < 40; ++k) {
+            GxShellPolygonHandle hit;
+            GxVec3 itsc;
+            t.lat.FindFirstIntersection(hit, itsc, pts[static_cast<size_t>(k)], GxVec3(0.3, -0.2, -1.0),
+                                        GxShellPolygonHandle());
+        }
+        std::vector<GxShellPolygonHandle> all = Polygons(t.shell);
+        std::shuffle(all.begin(), all.end(), rng);
+        std::vector<std::vector<GxShellVertexHandle>> removed;
+        std::vector<GxVec3> changed;
+        for (int k = 0; k < 15; ++k) {
+            int n = 0;
+            const GxShellVertexHandle *vtx = nullptr;
+            ASSERT_EQ(t.shell.GetVertexListOfPolygon(n, vtx, all[k]), GXOK);
+            removed.emplace_back(vtx, vtx + n);
+            for (int i = 0; i < n; ++i) {
+                changed.push_back(t.shell.GetVertexPosition(vtx[i]));
+            }
+            ASSERT_EQ(t.lat.DeletePolygon(all[k]), GXOK);
+            ASSERT_EQ(t.shell.DeletePolygon(all[k]), GXOK);
+        }
+        ExpectTableMatchesCells(t.lat);
+        for (const auto &v : removed) {
+            const GxShellPolygonHandle h = t.shell.AddPolygonH(static_cast<long>(v.size()), v.data());
+            ASSERT_EQ(t.lat.AddPolygon(h), GXOK);
+        }
+        ExpectTableMatchesCells(t.lat);
+        ASSERT_EQ(t.lat.RepairLatticeAfterModification(t.shell, static_cast<long>(changed.size()), changed.data()),
+                  GXOK);
+        EXPECT_EQ(t.lat.FixIndeterminantCell(), GXOK);
+        EXPECT_EQ(t.lat.indeterminantCellList.GetN(), 0);
+        ExpectInsideMatchesShell(t.lat, t.shell, pts);
+        ExpectNearestMatchesBrute(t.lat, t.shell, std::vector<GxVec3>(pts.begin(), pts.begin() + 60));
+    }
+}
+
+TEST(LatticeEdit, DeletePolygonMessagesAndOrder)
+{
+    GxShell s;
+    const TestCube cube = AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 3, 3, 3);
+    GxArray<GxFixedLengthArray<int, 4>, 4> cells;
+    ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[0]), GXOK);
+    EXPECT_GT(cells.GetN(), 1);
+    EXPECT_EQ(lat.DeletePolygon(cube.face[0]), GXOK);
+    EXPECT_EQ(lat.GetCellListFromPolygon(cells, cube.face[0]), GXERR);
+    EXPECT_EQ(cells.GetN(), 0);
+    CaptureStdout();
+    EXPECT_EQ(lat.DeletePolygon(cube.face[0]), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::DeletePolygon()\n  Tried to delete a polygon that is not listed.\n");
+    // Deleting the rest in any order keeps the search from the stored
+    // position working although earlier removals moved items down.
+    for (int f : {3, 1, 5, 2, 4}) {
+        EXPECT_EQ(lat.DeletePolygon(cube.face[f]), GXOK) << f;
+        ExpectTableMatchesCells(lat);
+    }
+    lat.DisablePolygonToCellHashTable();
+    CaptureStdout();
+    EXPECT_EQ(lat.DeletePolygon(cube.face[1]), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::DeletePolygon is unavailable because\nplgToCellTable is disabled.\n");
+}
+
+TEST(LatticeEdit, DeletePolygonCleansEveryCellEvenWhenOneDoesNotMatch)
+{
+    GxShell s;
+    const TestCube cube = AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 3, 3, 3);
+    GxArray<GxFixedLengthArray<int, 4>, 4> cells;
+    ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[2]), GXOK);
+    ASSERT_GT(cells.GetN(), 2);
+    // Take the polygon out of its first cell behind the table's back.
+    GxShellLatticeElem *first = lat.GetBlock(cells[0][0], cells[0][1], cells[0][2]);
+    for (long i = first->plgList.GetN() - 1; i >= 0; --i) {
+        if (first->plgList[i] == cube.face[2]) {
+            first->plgList.Delete(i);
+        }
+    }
+    CaptureStdout();
+    EXPECT_EQ(lat.DeletePolygon(cube.face[2]), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::DeletePolygon()\n  Lattice and plgToCellTable do not match.\n");
+    // The other cells are clean and the table no longer names the polygon.
+    for (long c = 1; c < cells.GetN(); ++c) {
+        const GxShellLatticeElem *cell = lat.GetBlock(cells[c][0], cells[c][1], cells[c][2]);
+        for (long i = 0; i < cell->plgList.GetN(); ++i) {
+            EXPECT_NE(cell->plgList[i], cube.face[2]);
+        }
+    }
+    EXPECT_EQ(lat.GetCellListFromPolygon(cells, cube.face[2]), GXERR);
+    ExpectTableMatchesCells(lat);
+}
+
+TEST(LatticeEdit, VerticesThicknessAndFixingCells)
+{
+    GxShell s;
+    const TestCube cube = AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 3, 3, 3);
+    // A vertex registered twice loses only its first entry.
+    ASSERT_EQ(lat.AddVertex(cube.corner[1][1][1]), GXOK);
+    int x, y, z;
+    ASSERT_EQ(lat.GetBlockIndex(x, y, z, GxVec3(1, 1, 1)), GXOK);
+    const GxShellLatticeElem *cell = lat.GetBlock(x, y, z);
+    const long before = cell->vtxList.GetN();
+    EXPECT_EQ(lat.DeleteVertex(cube.corner[1][1][1]), GXOK);
+    EXPECT_EQ(cell->vtxList.GetN(), before - 1);
+    EXPECT_EQ(lat.DeleteVertex(cube.corner[1][1][1]), GXOK);
+    EXPECT_EQ(lat.DeleteVertex(cube.corner[1][1][1]), GXERR);
+
+    // Thickness 0 registers in the same cells as AddPolygon; a thick one in
+    // at least those; a negative thickness is taken by its magnitude.
+    GxArray<GxFixedLengthArray<int, 4>, 4> cells;
+    ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[4]), GXOK);
+    const long plain = cells.GetN();
+    ASSERT_EQ(lat.DeletePolygon(cube.face[4]), GXOK);
+    ASSERT_EQ(lat.AddPolygonWithThickness(cube.face[4], 0.0), GXOK);
+    ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[4]), GXOK);
+    EXPECT_EQ(cells.GetN(), plain);
+    ASSERT_EQ(lat.DeletePolygon(cube.face[4]), GXOK);
+    ASSERT_EQ(lat.AddPolygonWithThickness(cube.face[4], -0.8), GXOK);
+    ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[4]), GXOK);
+    const long thick = cells.GetN();
+    ASSERT_EQ(lat.DeletePolygon(cube.face[4]), GXOK);
+    ASSERT_EQ(lat.AddPolygonWithThickness(cube.face[4], 0.8), GXOK);
+    ASSERT_EQ(lat.GetCellListFromPolygon(cells, cube.face[4]), GXOK);
+    EXPECT_EQ(cells.GetN(), thick);
+    EXPECT_GT(thick, plain);
+    ExpectTableMatchesCells(lat);
+}
+
+TEST(LatticeEdit, FixIndeterminantCellTakesTheFirstDecidedNeighbour)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 5, 5, 5);
+    // An empty cell by hand, with +x OUTSIDE and -x INSIDE neighbours.
+    GxShellLatticeElem *c = lat.GetBlock(2, 2, 2);
+    c->plgList.CleanUp();
+    c->side = BOUNDARY;
+    lat.GetBlock(3, 2, 2)->side = OUTSIDE;
+    lat.GetBlock(1, 2, 2)->side = INSIDE;
+    lat.indeterminantCellList.Append(GxFixedLengthArray<int, 3>{{2, 2, 2}});
+    EXPECT_EQ(lat.FixIndeterminantCell(), GXOK);
+    EXPECT_EQ(c->side, OUTSIDE);
+    EXPECT_EQ(lat.indeterminantCellList.GetN(), 0);
+}
+
+TEST(LatticeEdit, FixIndeterminantCellFailsWhenACellStaysUnknown)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 1, 1, 1);
+    // The only tiled cell, emptied: no decided neighbour, no decisive ray.
+    lat.GetBlock(0, 0, 0)->plgList.CleanUp();
+    lat.indeterminantCellList.Append(GxFixedLengthArray<int, 3>{{0, 0, 0}});
+    CaptureStdout();
+    EXPECT_EQ(lat.FixIndeterminantCell(), GXERR);
+    const std::string out = GetCapturedStdout();
+    EXPECT_NE(out.find("GxShellLattice::FixIndeterminantCell()\n  Cannot fix an indeterminant cell 0 0 0\n"
+                       "  SIDE=UNKNOWN\n"),
+              std::string::npos);
+    EXPECT_EQ(lat.GetBlock(0, 0, 0)->side, UNKNOWNSIDE);
+}
+
+TEST(LatticeEdit, EdgePiecesAddDeleteSwappedAndNearest)
+{
+    GxShell s;
+    const TestCube cube = AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 4, 4, 4);
+    // The twelve edges of the cube, keyed by their number.
+    std::vector<std::pair<GxShellVertexHandle, GxShellVertexHandle>> edges;
+    for (int a = 0; a < 2; ++a) {
+        for (int b = 0; b < 2; ++b) {
+            edges.emplace_back(cube.corner[0][a][b], cube.corner[1][a][b]);
+            edges.emplace_back(cube.corner[a][0][b], cube.corner[a][1][b]);
+            edges.emplace_back(cube.corner[a][b][0], cube.corner[a][b][1]);
+        }
+    }
+    for (size_t k = 0; k < edges.size(); ++k) {
+        ASSERT_EQ(lat.AddEdgePiece(edges[k].first, edges[k].second, static_cast<unsigned int>(k)), GXOK);
+    }
+    auto snapshot = [&lat]() {
+        std::multiset<std::tuple<long, long, long, int, int, unsigned>> out;
+        for (long z = 0; z <= lat.nBlkZ; ++z) {
+            for (long y = 0; y <= lat.nBlkY; ++y) {
+                for (long x = 0; x <= lat.nBlkX; ++x) {
+                    const GxShellLatticeElem *c = lat.GetBlock(x, y, z);
+                    for (long i = 0; i < c->edgList.GetN(); ++i) {
+                        out.insert(std::make_tuple(x, y, z, c->edgList[i].edVtHd[0].GetRawIndex(),
+                                                   c->edgList[i].edVtHd[1].GetRawIndex(), c->edgList[i].key));
+                    }
+                }
+            }
+        }
+        return out;
+    };
+    const auto before = snapshot();
+    const GxShellVertexHandle extra[2] = {cube.corner[0][0][0], cube.corner[1][1][1]};
+    ASSERT_EQ(lat.AddEdgePiece(extra, 99), GXOK);
+    const GxShellVertexHandle swapped[2] = {extra[1], extra[0]};
+    ASSERT_EQ(lat.DeleteEdgePiece(swapped), GXOK);
+    EXPECT_EQ(snapshot(), before);
+
+    // Nearest edge against brute force, with and without the direction
+    // filter (vertical edges left out for dir (0, 0, 1)).
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1.5, 2.5);
+    for (int i = 0; i < 200; ++i) {
+        const GxVec3 p(u(rng), u(rng), u(rng));
+        for (const GxVec3 &dir : {GxVec3(0, 0, 0), GxVec3(0, 0, 1)}) {
+            double want = 1e300;
+            for (const auto &e : edges) {
+                const GxVec3 a = s.GetVertexPosition(e.first), b = s.GetVertexPosition(e.second);
+                if (dir.z() != 0 && std::fabs((b - a).z()) > 0.5) {
+                    continue;
+                }
+                want = std::min(want, (ClosestOnTriangle(p, a, b, b) - p).GetLength());
+            }
+            unsigned int key = 0;
+            double dist = 0;
+            GxVec3 at;
+            const GxShell::Edge e = lat.FindNearestEdgePiece(key, dist, at, p, dir);
+            ASSERT_NE(e.edVtHd[0], GxShellVertexHandle());
+            EXPECT_NEAR(dist, want, 1e-9);
+            EXPECT_EQ(edges[key].first, e.edVtHd[0]);
+            if (dir.z() != 0) {
+                EXPECT_LT(std::fabs((s.GetVertexPosition(e.edVtHd[1]) - s.GetVertexPosition(e.edVtHd[0])).z()), 0.5);
+            }
+        }
+    }
+
+    // Lists: each edge once in a box; per block at a distance.
+    GxArray<GxShellVertexHandle, 16> vt;
+    GxArray<unsigned int, 16> keys;
+    ASSERT_EQ(lat.MakeEdgePieceListByBoundingBox(vt, keys, GxVec3(-1, -1, -1), GxVec3(2, 2, 2)), GXOK);
+    EXPECT_EQ(keys.GetN(), 12);
+    EXPECT_EQ(vt.GetN(), 24);
+    long nCell = -1;
+    ASSERT_EQ(lat.MakeEdgePieceListByPointAndBlockDistance(vt, keys, nCell, GxVec3(0.5, 0.5, 0.5), 0), GXOK);
+    EXPECT_EQ(nCell, 1);
+    ASSERT_EQ(lat.MakeEdgePieceListByPointAndBlockDistance(vt, keys, nCell, GxVec3(0.5, 0.5, 0.5), 1), GXOK);
+    EXPECT_EQ(nCell, 26);
+    EXPECT_EQ(lat.MakeEdgePieceListByPointAndBlockDistance(vt, keys, nCell, GxVec3(5, 5, 5), 1), GXERR);
+    // No piece: GXERR, null handles and key 0x7fffffff.
+    GxShellLattice bare(256);
+    SetQuietly(bare, s, 4, 4, 4);
+    GxShellVertexHandle hd[2];
+    unsigned int key = 0;
+    double dist = 0;
+    GxVec3 at;
+    EXPECT_EQ(bare.FindNearestEdgePiece(hd, key, dist, at, GxVec3(0.5, 0.5, 0.5), GxVec3(0, 0, 0)), GXERR);
+    EXPECT_EQ(key, 0x7fffffffu);
+    EXPECT_EQ(hd[0], GxShellVertexHandle());
+}
+
+// ---------------------------------------------------------------------------
+// Candidates
+
+TEST(LatticeCandidate, NeighboursSharedEdgesAndPiercingEdges)
+{
+    GxShell s;
+    const GxShellVertexHandle a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
+                              c = s.AddVertexH(GxVec3(0, 1, 0)), d = s.AddVertexH(GxVec3(1, 1, 0));
+    const GxShellVertexHandle t1[3] = {a, b, c}, t2[3] = {b, d, c};
+    const GxShellPolygonHandle p1 = s.AddPolygonH(3, t1), p2 = s.AddPolygonH(3, t2);
+    // A vertical triangle whose lower edge pierces t1 and shares no vertex.
+    const GxShellVertexHandle e = s.AddVertexH(GxVec3(0.2, 0.2, -0.5)), f = s.AddVertexH(GxVec3(0.2, 0.2, 0.5)),
+                              g = s.AddVertexH(GxVec3(0.2, 0.9, 0.5));
+    const GxShellVertexHandle t3[3] = {e, f, g};
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 2, 2, 2);
+    GxArray<GxShellPolygonHandle, 16> list;
+    ASSERT_EQ(lat.MakePossibllyCollidingPolygonList(list, p1), GXOK);
+    ASSERT_EQ(list.GetN(), 1);
+    EXPECT_EQ(list[0], p2);
+    EXPECT_EQ(lat.CheckPolygonIntersection(p1), GXFALSE);
+    EXPECT_EQ(lat.CheckPolygonIntersection(p2), GXFALSE);
+    const GxShellPolygonHandle p3 = s.AddPolygonH(3, t3);
+    ASSERT_EQ(lat.AddPolygon(p3), GXOK);
+    EXPECT_EQ(lat.CheckPolygonIntersection(p1), GXTRUE);
+
+    // Point lists: np 0 leaves the list alone; far points clamp into the box.
+    const long n = list.GetN();
+    EXPECT_EQ(lat.MakePossibllyCollidingPolygonList(list, 0, nullptr), GXERR);
+    EXPECT_EQ(list.GetN(), n);
+    const GxVec3 far[2] = {GxVec3(-50, -50, -50), GxVec3(50, 50, 50)};
+    ASSERT_EQ(lat.MakePossibllyCollidingPolygonList(list, 2, far), GXOK);
+    EXPECT_EQ(list.GetN(), 3);
+    const GxArray<GxShellPolygonHandle, 1> cand = lat.GetPolygonIntersectionCandidate(2, far);
+    EXPECT_GE(cand.GetN(), 1);
+    GxArray<GxShellVertexHandle, 16> vt;
+    ASSERT_EQ(lat.MakePossibllyIncludedVertexList(vt, 2, far), GXOK);
+    ASSERT_EQ(vt.GetN(), 7);
+    std::set<int> seen;
+    for (long i = 0; i < vt.GetN(); ++i) {
+        seen.insert(vt[i].GetRawIndex());
+    }
+    EXPECT_EQ(seen.size(), 7u);
+
+    // A polygon of two vertices cannot be checked.
+    const GxShellVertexHandle two[2] = {a, d};
+    const GxShellPolygonHandle p4 = s.AddPolygonH(2, two);
+    EXPECT_EQ(lat.CheckPolygonIntersection(p4), GXFALSE);
+
+    lat.DisablePolygonToCellHashTable();
+    CaptureStdout();
+    EXPECT_EQ(lat.MakePossibllyCollidingPolygonList(list, p1), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::MakePossibllyCollidingPolygonList(plHdList,plHd)\n"
+                                   "  This function is unavailable because plgToCellTable is disabled.\n");
+}
+
+TEST(LatticeCandidate, SelfDiagnosticOfAClosedShell)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxShellLattice lat(256);
+    CaptureStdout();
+    lat.SetDomain(s, 13);
+    GetCapturedStdout();
+    GxArray<GxVec3, 1> bad;
+    bad.Append(GxVec3(1, 2, 3));
+    CaptureStdout();
+    EXPECT_EQ(lat.SelfDiagnostic(bad), GXOK);
+    const std::string out = GetCapturedStdout();
+    EXPECT_EQ(bad.GetN(), 0);
+    EXPECT_NE(out.find("(# of Bad Result 0)\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Nearest polygon
+
+TEST(LatticeNearest, MatchesBruteForceInsideNearAndFar)
+{
+    TorusCase t;
+    ExpectNearestMatchesBrute(t.lat, t.shell, SamplePoints(t.lo, t.hi, 300, 5));
+    // Much farther than the grid: every ring that reaches the grid is kept.
+    ExpectNearestMatchesBrute(t.lat, t.shell,
+                              {GxVec3(1000, 0.3, 0.2), GxVec3(-1e5, 3e4, -7e4), GxVec3(0.1, 0.2, 1e6)});
+    double dist = 0;
+    GxVec3 at(7, 7, 7);
+    EXPECT_EQ(t.lat.FindNearestPolygon(dist, at, GxVec3(NAN, 0, 0), GXFALSE, 0), GxShellPolygonHandle());
+    EXPECT_EQ(t.lat.FindNearestPolygon(dist, at, GxVec3(1e300, 0, 0), GXFALSE, 0), GxShellPolygonHandle());
+    EXPECT_EQ(dist, 1e32 * 1e32);
+    EXPECT_EQ(at == GxVec3(7, 7, 7), GXTRUE);
+}
+
+TEST(LatticeNearest, FilterHighPrecisionAndLargeSquare)
+{
+    GxShell s;
+    const GxShellVertexHandle v[4] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(10, 0, 0)),
+                                      s.AddVertexH(GxVec3(10, 10, 0)), s.AddVertexH(GxVec3(0, 10, 0))};
+    const GxShellPolygonHandle sq = s.AddPolygonH(4, v);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 5, 5, 1);
+    double dist = 0;
+    GxVec3 at;
+    EXPECT_EQ(lat.FindNearestPolygon(dist, at, GxVec3(4, 6, 0.25), GXFALSE, 0), sq);
+    ExpectVec(at, 4, 6, 0);
+    EXPECT_DOUBLE_EQ(dist, 0.25);
+    EXPECT_EQ(lat.FindNearestPolygonHighPrecision(dist, at, GxVec3(4, 6, 0.25), GXFALSE, 0), sq);
+    EXPECT_NEAR(dist, 0.25, 1e-12);
+    EXPECT_EQ(lat.FindNearestPolygon(dist, at, GxVec3(-3, -4, 0), GXFALSE, 0), sq);
+    EXPECT_DOUBLE_EQ(dist, 5.0);
+    EXPECT_EQ(lat.FindNearestPolygon(dist, at, GxVec3(4, 6, 0.25), GXTRUE, 3), GxShellPolygonHandle());
+    EXPECT_EQ(dist, 1e32 * 1e32);
+    s.GetPolygon(sq)->freeAttribute4 = 3;
+    EXPECT_EQ(lat.FindNearestPolygon(dist, at, GxVec3(4, 6, 0.25), GXTRUE, 3), sq);
+}
+
+TEST(LatticeNearest, StoredNormalsOfAnyLength)
+{
+    // A tilted square whose stored normal is five times too long, as an STL
+    // file may give it; the foot of the perpendicular is found all the same.
+    GxShell s;
+    const GxVec3 n(0.48, 0.64, 0.6), e1(-0.8, 0.6, 0.0), e2 = n ^ e1;
+    GxShellVertexHandle v[4];
+    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i] = s.AddVertexH(corner[i][0] * e1 + corner[i][1] * e2);
+    }
+    const GxShellPolygonHandle sq = s.AddPolygonH(4, v);
+    s.SetNormalOfPolygon(sq, 5.0 * n);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 3, 3, 3);
+    for (const GxVec3 &foot : {GxVec3(0, 0, 0), 0.5 * e1 - 0.3 * e2, -0.7 * e1 + 0.6 * e2}) {
+        double dist = 0;
+        GxVec3 at;
+        ASSERT_EQ(lat.FindNearestPolygon(dist, at, foot + 0.4 * n, GXFALSE, 0), sq);
+        EXPECT_NEAR(dist, 0.4, 1e-9);
+        EXPECT_NEAR((at - foot).GetLength(), 0.0, 1e-9);
+    }
+}
+
+TEST(LatticeNearest, IncrementallyBuiltLatticeSearchesEveryRing)
+{
+    GxShell s;
+    AddTorus(s, 2.0, 0.7, 24, 12);
+    GxShellLattice lat(256);
+    ASSERT_EQ(lat.BeginSetDomain(s, 300, 0.1), GXOK);
+    EXPECT_NE(lat.shellInXYPlane, GXTRUE);
+    for (GxShellVertexHandle h = s.FindNextVertex(GxShellVertexHandle()); h != GxShellVertexHandle();
+         h = s.FindNextVertex(h)) {
+        ASSERT_EQ(lat.AddVertex(h), GXOK);
+    }
+    for (GxShellPolygonHandle h : Polygons(s)) {
+        ASSERT_EQ(lat.AddPolygon(h), GXOK);
+    }
+    GxVec3 lo, hi;
+    s.GetBoundingBox(lo, hi);
+    ExpectNearestMatchesBrute(lat, s, SamplePoints(lo, hi, 150, 9));
+    const GxVec3 corners[2] = {lat.min, lat.max};
+    CaptureStdout();
+    ASSERT_EQ(lat.RepairLatticeAfterModification(s, 2, corners), GXOK);
+    GetCapturedStdout();
+    ExpectInsideMatchesShell(lat, s, SamplePoints(lo, hi, 300, 10));
+}
+
+// ---------------------------------------------------------------------------
+// Sub-lattice
+
+TEST(LatticeSub, TheMiddleCellExample)
+{
+    GxShell s;
+    const GxShellVertexHandle v[4] = {s.AddVertexH(GxVec3(5.2, 5.2, 5.2)), s.AddVertexH(GxVec3(5.8, 5.2, 5.2)),
+                                      s.AddVertexH(GxVec3(5.2, 5.8, 5.2)), s.AddVertexH(GxVec3(5.2, 5.2, 5.8))};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    for (const auto &f : faces) {
+        const GxShellVertexHandle t[3] = {v[f[0]], v[f[1]], v[f[2]]};
+        s.AddPolygonH(3, t);
+    }
+    GxShellLattice lat(256);
+    CaptureStdout();
+    ASSERT_EQ(lat.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10), GXOK);
+    GetCapturedStdout();
+    int x0, y0, z0, x1, y1, z1, plgPct = -1, volPct = -1;
+    GxVec3 box[2];
+    CaptureStdout();
+    EXPECT_EQ(lat.CheckSubLatticeNecessity_SimpleCase(x0, y0, z0, x1, y1, z1, box, plgPct, volPct), GXERR);
+    EXPECT_EQ(plgPct, -1);
+    ASSERT_EQ(lat.CheckSubLatticeNecessity(x0, y0, z0, x1, y1, z1, box, plgPct, volPct), GXOK);
+    const std::string out = GetCapturedStdout();
+    EXPECT_EQ(std::make_tuple(x0, y0, z0, x1, y1, z1), std::make_tuple(5, 5, 5, 5, 5, 5));
+    EXPECT_EQ(plgPct, 100);
+    EXPECT_EQ(volPct, 0);
+    EXPECT_NE(out.find("Range (5 5 5)-(5 5 5)\n100% of polygons are concentrated in 0% of the bounding volume.\n"),
+              std::string::npos);
+    CaptureStdout();
+    ASSERT_EQ(lat.MakeSubLattice(64), GXOK);
+    GetCapturedStdout();
+    ASSERT_NE(lat.GetSubLattice(), nullptr);
+    ExpectVec(lat.GetSubLattice()->GetMin(), 5, 5, 5);
+    ExpectVec(lat.GetSubLattice()->GetMax(), 6, 6, 6);
+    EXPECT_EQ(lat.subLatticeRange[0], 5);
+    EXPECT_EQ(lat.GetSubLattice()->isSubLattice, GXTRUE);
+    // The answers with the sub-lattice are those of the shell.
+    const std::vector<GxVec3> pts = SamplePoints(GxVec3(5, 5, 5), GxVec3(6, 6, 6), 200, 11);
+    ExpectInsideMatchesShell(lat, s, pts);
+    ExpectNearestMatchesBrute(lat, s, pts);
+    // An edit drops the sub-lattice, which would not follow it.
+    ASSERT_EQ(lat.DeletePolygon(Polygons(s)[0]), GXOK);
+    EXPECT_EQ(lat.GetSubLattice(), nullptr);
+    EXPECT_EQ(lat.subLatticeRange[0], -1);
+
+    GxShell empty;
+    GxShellLattice none(256);
+    CaptureStdout();
+    none.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10);
+    none.DeletePolygon(Polygons(s)[1]);
+    none.DeletePolygon(Polygons(s)[2]);
+    none.DeletePolygon(Polygons(s)[3]);
+    EXPECT_EQ(none.CheckSubLatticeNecessity(x0, y0, z0, x1, y1, z1, box, plgPct, volPct), GXERR);
+    GetCapturedStdout();
+    EXPECT_EQ(plgPct, 0);
+    EXPECT_EQ(volPct, 0);
+}
+
+TEST(LatticeSub, DenseTorusInALargeBoxAgreesWithAndWithoutSubLattice)
+{
+    GxShell s;
+    AddTestCube(s, GxVec3(-50, -50, -50), 100.0);
+    AddTorus(s, 2.0, 0.7, 32, 16, GxVec3(10, 12, -5));
+    GxShellLattice lat(256);
+    CaptureStdout();
+    ASSERT_EQ(lat.SetDomain(s, 2000), GXOK);
+    ASSERT_EQ(lat.MakeSubLattice(4000), GXOK);
+    GetCapturedStdout();
+    ASSERT_NE(lat.GetSubLattice(), nullptr);
+    const std::vector<GxVec3> pts = SamplePoints(GxVec3(7, 9, -6), GxVec3(13, 15, -4), 300, 12);
+    ExpectInsideMatchesShell(lat, s, pts);
+    ExpectNearestMatchesBrute(lat, s, pts);
+    // First hits and candidate lists are those of a lattice without one.
+    GxShellLattice plain(256);
+    CaptureStdout();
+    ASSERT_EQ(plain.SetDomain(s, 2000), GXOK);
+    GetCapturedStdout();
+    ASSERT_EQ(plain.GetSubLattice(), nullptr);
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (size_t k = 0; k < pts.size(); ++k) {
+        const GxVec3 dir(u(rng), u(rng), u(rng));
+        GxShellPolygonHandle h1, h2;
+        GxVec3 c1, c2;
+        ASSERT_EQ(lat.FindFirstIntersection(h1, c1, pts[k], dir, GxShellPolygonHandle()), GXOK);
+        ASSERT_EQ(plain.FindFirstIntersection(h2, c2, pts[k], dir, GxShellPolygonHandle()), GXOK);
+        EXPECT_NEAR((c1 - pts[k]).GetLength(), (c2 - pts[k]).GetLength(), 1e-9) << pts[k].Txt("%g %g %g");
+    }
+    GxArray<GxShellPolygonHandle, 16> withSub;
+    const GxVec3 box[2] = {GxVec3(11.5, 11.5, -5.2), GxVec3(12.5, 12.5, -4.8)};
+    ASSERT_EQ(lat.MakePossibllyCollidingPolygonList(withSub, 2, box), GXOK);
+    EXPECT_GT(withSub.GetN(), 0);
+    // The sub-lattice's finer blocks list a subset of the coarse list, and
+    // every polygon crossing the box is in both.
+    GxArray<GxShellPolygonHandle, 16> without;
+    ASSERT_EQ(plain.MakePossibllyCollidingPolygonList(without, 2, box), GXOK);
+    std::set<int> coarse;
+    for (long i = 0; i < without.GetN(); ++i) {
+        coarse.insert(without[i].GetRawIndex());
+    }
+    for (long i = 0; i < withSub.GetN(); ++i) {
+        EXPECT_EQ(coarse.count(withSub[i].GetRawIndex()), 1u);
+    }
+    // After deleting and re-adding polygons the sub-lattice is gone and the
+    // answers still agree.
+    std::vector<GxShellPolygonHandle> all = Polygons(s);
+    int n = 0;
+    const GxShellVertexHandle *vtx = nullptr;
+    ASSERT_EQ(s.GetVertexListOfPolygon(n, vtx, all[100]), GXOK);
+    const std::vector<GxShellVertexHandle> keep(vtx, vtx + n);
+    ASSERT_EQ(lat.DeletePolygon(all[100]), GXOK);
+    ASSERT_EQ(s.DeletePolygon(all[100]), GXOK);
+    EXPECT_EQ(lat.GetSubLattice(), nullptr);
+    ASSERT_EQ(lat.AddPolygon(s.AddPolygonH(n, keep.data())), GXOK);
+    EXPECT_EQ(lat.FixIndeterminantCell(), GXOK);
+    ExpectInsideMatchesShell(lat, s, pts);
+    ExpectNearestMatchesBrute(lat, s, pts);
+}
+
+TEST(LatticeSub, FailedSubLatticeIsNotKept)
+{
+    // A polygon without vertices cannot be registered: the sub-lattice's
+    // set-up fails, and it must not stay to answer for its blocks.
+    GxShell s;
+    const GxShellVertexHandle v[4] = {s.AddVertexH(GxVec3(5.2, 5.2, 5.2)), s.AddVertexH(GxVec3(5.8, 5.2, 5.2)),
+                                      s.AddVertexH(GxVec3(5.2, 5.8, 5.2)), s.AddVertexH(GxVec3(5.2, 5.2, 5.8))};
+    const GxShellVertexHandle t[3] = {v[0], v[1], v[3]};
+    s.AddPolygonH(3, t);
+    s.CreatePolygon();
+    GxShellLattice lat(256);
+    CaptureStdout();
+    lat.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10);
+    EXPECT_EQ(lat.MakeSubLattice(64), GXERR);
+    GetCapturedStdout();
+    EXPECT_EQ(lat.GetSubLattice(), nullptr);
+    EXPECT_EQ(lat.subLatticeRange[0], -1);
+}
+
+// ---------------------------------------------------------------------------
+// Flat shells, subsets, incremental set-up
+
+TEST(LatticeFlat, TenByFiveAndTheAxisChoice)
+{
+    struct Case {
+        GxVec3 extent;
+        long nCell;
+        long nx, ny, nz;
+    } cases[] = {
+        {GxVec3(10, 5, 0), 49, 11, 6, 1},
+        {GxVec3(1, 1, 3), 8, 2, 1, 6},  // XZ: x is not strictly the thinnest and z exceeds y
+        {GxVec3(0, 4, 4), 15, 1, 5, 5}, // YZ
+        {GxVec3(4, 0, 4), 15, 5, 1, 5}, // XZ
+    };
+    for (const Case &c : cases) {
+        GxShell s;
+        GxShellVertexHandle v[4] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(c.extent.x(), 0, 0)),
+                                    s.AddVertexH(c.extent), s.AddVertexH(GxVec3(0, c.extent.y(), c.extent.z()))};
+        s.AddPolygonH(4, v);
+        GxShellLattice lat(256);
+        CaptureStdout();
+        ASSERT_EQ(lat.SetDomain2DMode(s, c.nCell), GXOK);
+        GetCapturedStdout();
+        EXPECT_EQ(lat.nBlkX, c.nx) << c.extent.Txt("%g %g %g");
+        EXPECT_EQ(lat.nBlkY, c.ny);
+        EXPECT_EQ(lat.nBlkZ, c.nz);
+        EXPECT_EQ(lat.enableInsideOutsideInfo, GXFALSE);
+        EXPECT_EQ(lat.GetNumCellMarkedAsInsideOrOutside(), 0);
+    }
+    GxShell s;
+    GxShellVertexHandle v[4] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(10, 0, 0)),
+                                s.AddVertexH(GxVec3(10, 5, 0)), s.AddVertexH(GxVec3(0, 5, 0))};
+    s.AddPolygonH(4, v);
+    GxShellLattice lat(256);
+    CaptureStdout();
+    ASSERT_EQ(lat.SetDomainXYMode(s, 49), GXOK);
+    GetCapturedStdout();
+    ExpectVec(lat.min, -0.1, -0.05, -0.5, 1e-12);
+    ExpectVec(lat.max, 10.1, 5.05, 0.5, 1e-12);
+}
+
+TEST(LatticeFlat, ShellsWithoutAreaAndBadCellCounts)
+{
+    GxShell line;
+    const GxShellVertexHandle v[3] = {line.AddVertexH(GxVec3(0, 0, 0)), line.AddVertexH(GxVec3(1, 0, 0)),
+                                      line.AddVertexH(GxVec3(2, 0, 0))};
+    line.AddPolygonH(3, v);
+    GxShellLattice lat(256);
+    CaptureStdout();
+    EXPECT_EQ(lat.SetDomain2DMode(line, 100), GXERR);
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::SetDomain()\n  Cannot create lattice\n");
+    GxShell sq;
+    GxShellVertexHandle w[4] = {sq.AddVertexH(GxVec3(0, 0, 0)), sq.AddVertexH(GxVec3(10, 0, 0)),
+                                sq.AddVertexH(GxVec3(10, 5, 0)), sq.AddVertexH(GxVec3(0, 5, 0))};
+    sq.AddPolygonH(4, w);
+    for (long nCell : {0L, -1L, -5L}) {
+        GxShellLattice flat(256);
+        CaptureStdout();
+        ASSERT_EQ(flat.SetDomainXYMode(sq, nCell), GXOK);
+        GetCapturedStdout();
+        // One cell asked for: l = sqrt(50 / 2) = 5.
+        EXPECT_EQ(flat.nBlkX, 3);
+        EXPECT_EQ(flat.nBlkY, 2);
+    }
+}
+
+TEST(LatticeFlat, PolygonSubsets)
+{
+    TorusCase t;
+    const std::vector<GxShellPolygonHandle> all = Polygons(t.shell);
+    // No polygon: every vertex, no polygon, every tiled cell the side that
+    // the whole shell gives the first one.
+    for (const GxShellPolygonHandle *list : {static_cast<const GxShellPolygonHandle *>(nullptr), all.data()}) {
+        GxShellLattice lat(256);
+        CaptureStdout();
+        ASSERT_EQ(lat.SetDomain(t.shell, list ? 0 : 5, list, 4, 4, 4), GXOK);
+        const std::string out = GetCapturedStdout();
+        EXPECT_EQ(out.rfind("Building Shell Lattice\n", 0), 0u);
+        GxVec3 bmin, bmax;
+        lat.GetBlockRange(bmin, bmax, 0, 0, 0);
+        const GXSIDE first = t.shell.CheckInsideSolid((bmin + bmax) / 2.0, nullptr, nullptr, GXFALSE);
+        long vertices = 0;
+        for (long z = 0; z < 4; ++z) {
+            for (long y = 0; y < 4; ++y) {
+                for (long x = 0; x < 4; ++x) {
+                    EXPECT_EQ(lat.GetBlock(x, y, z)->side, first);
+                    EXPECT_EQ(lat.GetBlock(x, y, z)->plgList.GetN(), 0);
+                    vertices += lat.GetBlock(x, y, z)->vtxList.GetN();
+                }
+            }
+        }
+        EXPECT_EQ(vertices, t.shell.GetNumVertex());
+    }
+    // The whole shell as a subset, counts from the shell's box: the same
+    // answers as a full lattice.
+    GxShellLattice lat(256);
+    CaptureStdout();
+    ASSERT_EQ(lat.SetDomain(t.shell, static_cast<long>(all.size()), all.data(), t.shell.GetNumPolygon() + 1), GXOK);
+    GetCapturedStdout();
+    ExpectInsideMatchesShell(lat, t.shell, SamplePoints(t.lo, t.hi, 300, 13));
+    // A vertex outside a given box: four lines through GxPrintf, GXERR.
+    GxShellLattice small(256);
+    CaptureStdout();
+    EXPECT_EQ(small.SetDomain(t.shell, 0, nullptr, GxVec3(-1, -1, -1), GxVec3(1, 1, 1), 2, 2, 2), GXERR);
+    const std::string out = GetCapturedStdout();
+    EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Cannot add vertex\nBbx "), std::string::npos);
+}
+
+TEST(LatticeFlat, BeginSetDomainRegistersNothing)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxShellLattice lat(256);
+    ASSERT_EQ(lat.BeginSetDomain(s, GxVec3(-1, -1, -1), GxVec3(2, 2, 2), 3, 3, 3), GXOK);
+    EXPECT_EQ(lat.GetShell(), &s);
+    for (long z = 0; z <= 3; ++z) {
+        for (long y = 0; y <= 3; ++y) {
+            for (long x = 0; x <= 3; ++x) {
+                const GxShellLatticeElem *c = lat.GetBlock(x, y, z);
+                EXPECT_EQ(c->side, (x < 3 && y < 3 && z < 3) ? UNKNOWNSIDE : BOUNDARY);
+                EXPECT_EQ(c->plgList.GetN() + c->vtxList.GetN(), 0);
+            }
+        }
+    }
+    EXPECT_EQ(lat.shellInXYPlane, GXFALSE);
+    EXPECT_EQ(lat.shellInXZPlane, GXFALSE);
+    EXPECT_EQ(lat.shellInYZPlane, GXFALSE);
+}
+
+} // namespace
