@@ -6,7 +6,9 @@
 #ifndef HEIGHTPROBE_STAGES_H
 #define HEIGHTPROBE_STAGES_H
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "gxtools.h"
@@ -110,18 +112,62 @@ inline void CastRays(const RayGrid &grid, const GxShellLattice &lattice, std::ve
         points);
 }
 
+// Widest "%lf" text of a double: sign, 309 integer digits, point, 6 decimals.
+constexpr int fixedTextMax = 1 + 309 + 1 + 6;
+
+// Appends value as printf's "%10.6lf" writes it -- the fixed text with six
+// decimals (std::to_chars with a precision gives exactly printf's text,
+// rounding included), blanks in front up to ten characters -- and returns
+// the new end. p must have room for fixedTextMax characters.
+inline char *AppendField(char *p, double value)
+{
+    char text[fixedTextMax];
+    const char *const end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr;
+    const size_t n = static_cast<size_t>(end - text);
+    if (n < 10) {
+        std::memset(p, ' ', 10 - n);
+        p += 10 - n;
+    }
+    std::memcpy(p, text, n);
+    return p + n;
+}
+
 // Writes the height-grid text to fp: the line "nx ny", then each point turned
 // back by the inverse of m, one "%10.6lf %10.6lf %10.6lf" line each. GXERR
-// when a write fails.
+// when a write fails. The lines are formatted into a block of memory and
+// handed to fp a block at a time: the printf family would take longer than
+// all the rays.
 inline GXRESULT WriteGrid(FILE *fp, long long nx, long long ny, const std::vector<GxVec3> &points,
                           const GxMatrix4x4 &m)
 {
     bool ok = fprintf(fp, "%lld %lld\n", nx, ny) >= 0;
-    for (const GxVec3 &p : points) {
+    constexpr size_t lineMax = 3 * static_cast<size_t>(fixedTextMax) + 3;
+    constexpr size_t blockSize = 1 << 16;
+    std::vector<char> block(blockSize + lineMax);
+    char *const begin = block.data();
+    char *p = begin;
+    auto flush = [&]() {
+        const size_t n = static_cast<size_t>(p - begin);
+        ok = ok && fwrite(begin, 1, n, fp) == n;
+        p = begin;
+    };
+    for (const GxVec3 &pt : points) {
         GxVec3 q;
-        m.MulInverse(q, p, 1.0);
-        ok = ok && fprintf(fp, "%s\n", q.Txt("%10.6lf %10.6lf %10.6lf")) >= 0;
+        m.MulInverse(q, pt, 1.0);
+        p = AppendField(p, q.x());
+        *p++ = ' ';
+        p = AppendField(p, q.y());
+        *p++ = ' ';
+        p = AppendField(p, q.z());
+        *p++ = '\n';
+        if (static_cast<size_t>(p - begin) >= blockSize) {
+            flush();
+            if (!ok) {
+                break;
+            }
+        }
     }
+    flush();
     return ok ? GXOK : GXERR;
 }
 
