@@ -7,6 +7,7 @@
 #define HEIGHTPROBE_STAGES_H
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -115,14 +116,57 @@ inline void CastRays(const RayGrid &grid, const GxShellLattice &lattice, std::ve
 // Widest "%lf" text of a double: sign, 309 integer digits, point, 6 decimals.
 constexpr int fixedTextMax = 1 + 309 + 1 + 6;
 
+// The six-decimal text of value by integer arithmetic, into p (room for 24
+// characters), and its end; null when that cannot be sure of printf's
+// rounding: a value that is not below 1e9 in size (or not a number), or
+// whose millionths lie too near a half for the product value * 1e6 to tell
+// on which side of it the exact value lies. The product is off the exact
+// one by at most half its unit in the last place, far below the margin
+// kept here.
+inline char *AppendFixed6Exact(char *p, double value)
+{
+    const double size = std::fabs(value);
+    if (!(size < 1e9)) {
+        return nullptr;
+    }
+    const double scaled = size * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (!(std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300)) {
+        return nullptr;
+    }
+    unsigned long long millionths = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (std::signbit(value)) {
+        *p++ = '-';
+    }
+    char digits[24];
+    int n = 0;
+    for (int i = 0; i < 7 || millionths > 0; ++i) {
+        digits[n++] = static_cast<char>('0' + millionths % 10);
+        millionths /= 10;
+    }
+    while (n > 6) {
+        *p++ = digits[--n];
+    }
+    *p++ = '.';
+    while (n > 0) {
+        *p++ = digits[--n];
+    }
+    return p;
+}
+
 // Appends value as printf's "%10.6lf" writes it -- the fixed text with six
-// decimals (std::to_chars with a precision gives exactly printf's text,
-// rounding included), blanks in front up to ten characters -- and returns
-// the new end. p must have room for fixedTextMax characters.
+// decimals, blanks in front up to ten characters -- and returns the new
+// end. p must have room for fixedTextMax characters. std::to_chars with a
+// precision gives exactly printf's text, rounding included, where the
+// integer form above cannot be sure.
 inline char *AppendField(char *p, double value)
 {
     char text[fixedTextMax];
-    const char *const end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr;
+    const char *end = AppendFixed6Exact(text, value);
+    if (end == nullptr) {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr;
+    }
     const size_t n = static_cast<size_t>(end - text);
     if (n < 10) {
         std::memset(p, ' ', 10 - n);

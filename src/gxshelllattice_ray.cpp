@@ -214,6 +214,28 @@ struct Column {
     bool empty;
 };
 
+// True when the segment p1-p2 runs along coordinate axis a (its other
+// coordinates equal) within the box mn..mx on the other two axes, and
+// starts and ends beyond the box on opposite sides along a, far enough
+// apart for the clipping to use it. Clipping such a segment to the box
+// keeps p1's other coordinates and puts the ends on the faces mn[a] and
+// mx[a], up to the sign of a zero, which no block index sees.
+bool CrossesBoxAlongAxis(int a, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &mn, const GxVec3 &mx)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!(mn[k] <= mx[k])) {
+            return false;
+        }
+        if (k != a && !(p1[k] == p2[k] && mn[k] <= p1[k] && p1[k] <= mx[k])) {
+            return false;
+        }
+    }
+    if (!std::isfinite(p1[a]) || !std::isfinite(p2[a]) || GxIsBelowTolerance(p2[a] - p1[a])) {
+        return false;
+    }
+    return (p1[a] > mx[a] && p2[a] < mn[a]) || (p1[a] < mn[a] && p2[a] > mx[a]);
+}
+
 // The blocks that the lattice's segment walk (MakeIntersectingBlockList)
 // lists for the segment p1-p2 along coordinate axis a, found without the
 // walk: one column, from the block of the segment's lower end along a to the
@@ -225,7 +247,13 @@ Column FindColumnAlongAxis(const GxShellLattice &lat, int a, const GxVec3 &p1, c
     GxVec3 mn, mx;
     lat.GetLatticeRange(mn, mx);
     GxVec3 c1 = p1, c2 = p2;
-    if (GxCheckInsideBoundingBox3(p1, mn, mx) != GXTRUE || GxCheckInsideBoundingBox3(p2, mn, mx) != GXTRUE) {
+    if (CrossesBoxAlongAxis(a, p1, p2, mn, mx)) {
+        // What the clipping below gives for such a segment: its points on
+        // the two faces across a.
+        c1[a] = mn[a];
+        c2 = p1;
+        c2[a] = mx[a];
+    } else if (GxCheckInsideBoundingBox3(p1, mn, mx) != GXTRUE || GxCheckInsideBoundingBox3(p2, mn, mx) != GXTRUE) {
         if (GxClipLineSeg3(c1, c2, p1, p2, mn, mx) != GXOK) {
             return col;
         }
