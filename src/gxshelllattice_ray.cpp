@@ -44,10 +44,18 @@ long UsableCount(long n, const GxShellPolygonHandle *list) { return (n > 0 && li
 // The line org + t dir, with what its box tests need precomputed.
 class RayLine {
 public:
-    RayLine(const GxVec3 &o, const GxVec3 &d) : org(o), dir(d)
+    RayLine(const GxVec3 &o, const GxVec3 &d) : org(o), dir(d), sole(-1)
     {
+        int moving = 0;
         for (int k = 0; k < 3; ++k) {
             inv[k] = d[k] == 0.0 ? 0.0 : 1.0 / d[k];
+            if (d[k] != 0.0) {
+                sole = k;
+                ++moving;
+            }
+        }
+        if (moving != 1) {
+            sole = -1;
         }
     }
     // Where the line enters the box lo..hi widened by margin on every side:
@@ -77,6 +85,20 @@ public:
     // on every side.
     bool MeetsBox(const GxShellLatticePolygonBox &box, double margin) const
     {
+        if (sole >= 0) {
+            // Along a coordinate axis Entry refuses a box only on the two
+            // other axes, where the line stands still: the same test alone.
+            for (int k = 0; k < 3; ++k) {
+                if (k != sole) {
+                    const double l = static_cast<double>(box.lo[k]) - margin;
+                    const double h = static_cast<double>(box.hi[k]) + margin;
+                    if (org[k] < l || org[k] > h) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
         const GxVec3 lo(box.lo[0], box.lo[1], box.lo[2]), hi(box.hi[0], box.hi[1], box.hi[2]);
         return Entry(lo, hi, margin) != INFINITY;
     }
@@ -84,6 +106,7 @@ public:
 private:
     GxVec3 org, dir;
     double inv[3];
+    int sole; // the one axis the line moves along, else -1
 };
 
 // The distance within which two computations of one crossing may differ:
@@ -536,11 +559,18 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
         const Column col = FindColumnAlongAxis(*this, a, start, end);
         const double dim = GetBlockDimension()[a];
         const bool up = dir[a] > 0.0;
+        // The column's cells lie a fixed step apart in the element array:
+        // walked by pointer when the whole column lies in the grid.
+        long at0[3] = {col.at[0], col.at[1], col.at[2]};
+        at0[a] = 0;
+        const GxShellLatticeElem *base = col.empty ? nullptr : GetBlock(at0[0], at0[1], at0[2]);
+        const long step = a == 0 ? 1 : (a == 1 ? nBlkX + 1 : (nBlkX + 1) * (nBlkY + 1));
+        const bool walk = base != nullptr && col.first >= 0 && col.last <= ::NumBlock(*this, a);
         for (long k = 0; !col.empty && k <= col.last - col.first; ++k) {
             const long j = up ? col.first + k : col.last - k;
             long at[3] = {col.at[0], col.at[1], col.at[2]};
             at[a] = j;
-            const GxShellLatticeElem *cell = GetBlock(at[0], at[1], at[2]);
+            const GxShellLatticeElem *cell = walk ? base + j * step : GetBlock(at[0], at[1], at[2]);
             if (cell == nullptr || cell->plgList.GetN() == 0) {
                 // Nothing to examine, and nothing to stop for.
                 continue;
