@@ -377,8 +377,20 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
     GxArray<GxVec3, 16> v;
     BeginPolygonVisit();
     auto examine = [&](long x, long y, long z) {
+        // The distance test needs only the block's index, so it comes before
+        // the block's record is read: most blocks of the outer rings fail it,
+        // and reading their records costs a cache miss each.
+        if (best.taken && BlockSquareDistance(*this, x, y, z, pos) > best.sq) {
+            return;
+        }
+        // The empty-ring counts are a compact picture of which blocks hold
+        // polygons (zero exactly there); empty blocks are passed over
+        // without touching their records.
+        if (EmptyRingsAround(x, y, z) != 0) {
+            return;
+        }
         const GxShellLatticeElem *cell = GetBlock(x, y, z);
-        if (!cell || cell->plgList.GetN() == 0 || (best.taken && BlockSquareDistance(*this, x, y, z, pos) > best.sq)) {
+        if (!cell || cell->plgList.GetN() == 0) {
             return;
         }
         for (long i = 0; i < cell->plgList.GetN(); ++i) {
