@@ -36,8 +36,13 @@ void *operator new(std::size_t n)
     }
     throw std::bad_alloc();
 }
+// The replaced operator new above takes its memory from malloc, so free is the
+// right release; GCC cannot see the pairing through the replacement and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 

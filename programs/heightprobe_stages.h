@@ -6,7 +6,10 @@
 #ifndef HEIGHTPROBE_STAGES_H
 #define HEIGHTPROBE_STAGES_H
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "gxtools.h"
@@ -110,18 +113,105 @@ inline void CastRays(const RayGrid &grid, const GxShellLattice &lattice, std::ve
         points);
 }
 
+// Widest "%lf" text of a double: sign, 309 integer digits, point, 6 decimals.
+constexpr int fixedTextMax = 1 + 309 + 1 + 6;
+
+// The six-decimal text of value by integer arithmetic, into p (room for 24
+// characters), and its end; null when that cannot be sure of printf's
+// rounding: a value that is not below 1e9 in size (or not a number), or
+// whose millionths lie too near a half for the product value * 1e6 to tell
+// on which side of it the exact value lies. The product is off the exact
+// one by at most half its unit in the last place, far below the margin
+// kept here.
+inline char *AppendFixed6Exact(char *p, double value)
+{
+    const double size = std::fabs(value);
+    if (!(size < 1e9)) {
+        return nullptr;
+    }
+    const double scaled = size * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (!(std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300)) {
+        return nullptr;
+    }
+    unsigned long long millionths = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (std::signbit(value)) {
+        *p++ = '-';
+    }
+    char digits[24];
+    int n = 0;
+    for (int i = 0; i < 7 || millionths > 0; ++i) {
+        digits[n++] = static_cast<char>('0' + millionths % 10);
+        millionths /= 10;
+    }
+    while (n > 6) {
+        *p++ = digits[--n];
+    }
+    *p++ = '.';
+    while (n > 0) {
+        *p++ = digits[--n];
+    }
+    return p;
+}
+
+// Appends value as printf's "%10.6lf" writes it -- the fixed text with six
+// decimals, blanks in front up to ten characters -- and returns the new
+// end. p must have room for fixedTextMax characters. std::to_chars with a
+// precision gives exactly printf's text, rounding included, where the
+// integer form above cannot be sure.
+inline char *AppendField(char *p, double value)
+{
+    char text[fixedTextMax];
+    const char *end = AppendFixed6Exact(text, value);
+    if (end == nullptr) {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr;
+    }
+    const size_t n = static_cast<size_t>(end - text);
+    if (n < 10) {
+        std::memset(p, ' ', 10 - n);
+        p += 10 - n;
+    }
+    std::memcpy(p, text, n);
+    return p + n;
+}
+
 // Writes the height-grid text to fp: the line "nx ny", then each point turned
 // back by the inverse of m, one "%10.6lf %10.6lf %10.6lf" line each. GXERR
-// when a write fails.
+// when a write fails. The lines are formatted into a block of memory and
+// handed to fp a block at a time: the printf family would take longer than
+// all the rays.
 inline GXRESULT WriteGrid(FILE *fp, long long nx, long long ny, const std::vector<GxVec3> &points,
                           const GxMatrix4x4 &m)
 {
     bool ok = fprintf(fp, "%lld %lld\n", nx, ny) >= 0;
-    for (const GxVec3 &p : points) {
+    constexpr size_t lineMax = 3 * static_cast<size_t>(fixedTextMax) + 3;
+    constexpr size_t blockSize = 1 << 16;
+    std::vector<char> block(blockSize + lineMax);
+    char *const begin = block.data();
+    char *p = begin;
+    auto flush = [&]() {
+        const size_t n = static_cast<size_t>(p - begin);
+        ok = ok && fwrite(begin, 1, n, fp) == n;
+        p = begin;
+    };
+    for (const GxVec3 &pt : points) {
         GxVec3 q;
-        m.MulInverse(q, p, 1.0);
-        ok = ok && fprintf(fp, "%s\n", q.Txt("%10.6lf %10.6lf %10.6lf")) >= 0;
+        m.MulInverse(q, pt, 1.0);
+        p = AppendField(p, q.x());
+        *p++ = ' ';
+        p = AppendField(p, q.y());
+        *p++ = ' ';
+        p = AppendField(p, q.z());
+        *p++ = '\n';
+        if (static_cast<size_t>(p - begin) >= blockSize) {
+            flush();
+            if (!ok) {
+                break;
+            }
+        }
     }
+    flush();
     return ok ? GXOK : GXERR;
 }
 

@@ -4,8 +4,14 @@
 #ifndef GXHASH_H
 #define GXHASH_H
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "gxhash_base.h"
 #include "gxprintf.h"
@@ -14,7 +20,10 @@
 // smallest power of two that holds the row's length. No capacity is stored:
 // it is always derived from a length, so blocks change exactly when a length
 // crosses a power of two. The row tables follow the same rule on the number
-// of rows.
+// of rows. Blocks of up to 8 items of a trivially destructible T are carved
+// from larger chunks that the array owns and reused through free lists, so
+// that a table of a million short buckets does not go to the heap for each
+// of them; the chunks are freed once no row holds a block.
 template <class T, class SizeType>
 class Gx2DArray {
 public:
@@ -63,7 +72,7 @@ public:
     void CleanUp()
     {
         for (SizeType i = 0; i < nRow; ++i)
-            delete[] rows[i];
+            FreeRow(rows[i], NRequired(static_cast<int>(rowLen[i])));
         delete[] rows;
         delete[] rowLen;
         Initialize();
@@ -97,10 +106,12 @@ public:
         rowLen = src.rowLen;
         rows = src.rows;
         nTotal = src.nTotal;
+        pool = std::move(src.pool);
         src.nRow = 0;
         src.rowLen = nullptr;
         src.rows = nullptr;
         src.nTotal = 0;
+        src.pool = RowPool();
         return GXOK;
     }
 
@@ -121,18 +132,18 @@ public:
                    static_cast<int>(row), static_cast<int>(len), static_cast<int>(newN2), oldCap, newCap);
         }
         if (newCap == 0) {
-            delete[] rows[row];
+            FreeRow(rows[row], oldCap);
             rows[row] = nullptr;
             nTotal -= len;
             len = 0;
             return GXOK;
         }
         if (newCap != oldCap) {
-            T *block = new T[newCap];
+            T *block = NewRow(newCap);
             SizeType keep = len < newCap ? len : static_cast<SizeType>(newCap);
             for (SizeType i = 0; i < keep; ++i)
                 block[i] = rows[row][i];
-            delete[] rows[row];
+            FreeRow(rows[row], oldCap);
             rows[row] = block;
         }
         nTotal += static_cast<SizeType>(newN2) - len;
@@ -248,6 +259,82 @@ private:
         puts("  Out-of-range index access.");
     }
 
+    // Small blocks come from the pool only for items that need no
+    // destructor and no stricter alignment than the heap gives.
+    static constexpr bool poolable =
+        std::is_trivially_destructible<T>::value && alignof(T) <= alignof(std::max_align_t);
+    static constexpr int poolMaxCap = 8;
+    static constexpr std::size_t slotAlign = alignof(T) > alignof(void *) ? alignof(T) : alignof(void *);
+
+    // Chunks of raw storage, a bump position in the last one, and one free
+    // list per block capacity 1, 2, 4, 8 (the link in a free block's first
+    // bytes), and the number of blocks handed out. Chunks double in size from
+    // a small first one; all are freed when the last block comes back.
+    struct RowPool {
+        std::size_t live = 0;
+        std::vector<std::unique_ptr<std::max_align_t[]>> chunks;
+        void *freeBlocks[4] = {nullptr, nullptr, nullptr, nullptr};
+        unsigned char *bump = nullptr;
+        std::size_t left = 0;
+        std::size_t nextChunk = 256;
+    };
+    RowPool pool;
+
+    static int ClassOf(int cap) { return cap == 1 ? 0 : cap == 2 ? 1 : cap == 4 ? 2 : 3; }
+    static std::size_t SlotBytes(int cap)
+    {
+        std::size_t bytes = static_cast<std::size_t>(cap) * sizeof(T);
+        if (bytes < sizeof(void *))
+            bytes = sizeof(void *);
+        return (bytes + slotAlign - 1) / slotAlign * slotAlign;
+    }
+
+    // A block of cap (a power of two) default-initialised items.
+    T *NewRow(int cap)
+    {
+        if (!poolable || cap > poolMaxCap)
+            return new T[cap];
+        void *&head = pool.freeBlocks[ClassOf(cap)];
+        void *p = head;
+        if (p) {
+            std::memcpy(&head, p, sizeof(void *));
+        } else {
+            const std::size_t bytes = SlotBytes(cap);
+            if (pool.left < bytes) {
+                std::size_t size = pool.nextChunk > bytes ? pool.nextChunk : bytes;
+                const std::size_t words = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+                pool.chunks.emplace_back(new std::max_align_t[words]);
+                pool.bump = reinterpret_cast<unsigned char *>(pool.chunks.back().get());
+                pool.left = words * sizeof(std::max_align_t);
+                if (pool.nextChunk < 65536)
+                    pool.nextChunk *= 2;
+            }
+            p = pool.bump;
+            pool.bump += bytes;
+            pool.left -= bytes;
+        }
+        ++pool.live;
+        T *block = static_cast<T *>(p);
+        for (int i = 0; i < cap; ++i)
+            new (block + i) T;
+        return block;
+    }
+    // Gives back a block of cap items from NewRow (null: nothing).
+    void FreeRow(T *block, int cap)
+    {
+        if (!block)
+            return;
+        if (!poolable || cap > poolMaxCap) {
+            delete[] block;
+            return;
+        }
+        void *&head = pool.freeBlocks[ClassOf(cap)];
+        std::memcpy(static_cast<void *>(block), &head, sizeof(void *));
+        head = block;
+        if (--pool.live == 0)
+            pool = RowPool();
+    }
+
     // New row tables of `capacity` entries holding the first newN1 rows.
     void ReplaceRowTables(SizeType newN1, int capacity)
     {
@@ -265,7 +352,7 @@ private:
             newRows[i] = nullptr;
         }
         for (SizeType i = newN1; i < nRow; ++i)
-            delete[] rows[i];
+            FreeRow(rows[i], NRequired(static_cast<int>(rowLen[i])));
         delete[] rows;
         delete[] rowLen;
         rowLen = newLen;
@@ -279,7 +366,7 @@ private:
     {
         for (SizeType i = newN1; i < nRow; ++i) {
             nTotal -= rowLen[i];
-            delete[] rows[i];
+            FreeRow(rows[i], NRequired(static_cast<int>(rowLen[i])));
             rows[i] = nullptr;
             rowLen[i] = 0;
         }

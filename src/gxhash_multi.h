@@ -259,6 +259,19 @@ public:
             Resize(n);
         return GXOK;
     }
+    // The bucket count the growth rule leads to when `more` values are
+    // added one at a time, each under a new or existing key, with nothing
+    // removed in between; the table itself is not changed.
+    long BucketCountAfterAdding(long more) const
+    {
+        long n = hashSize;
+        for (long load = nElem + 1; load <= nElem + more; ++load) {
+            const long grown = GrownBucketCount(autoResizingMax == 0, n, load);
+            if (grown >= 0)
+                n = grown;
+        }
+        return n;
+    }
     // Shrink rule: unbounded, one bucket per value once the load falls
     // below a quarter; bounded, halving down to the lower bound. GXOK.
     GXRESULT CheckAutoResizingShrink()

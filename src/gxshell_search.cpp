@@ -36,9 +36,7 @@ GXRESULT GxShell::AttachSearchTable(GxShellSearchTable *table) const
     for (GxShellVertexHandle h : AllVertex()) {
         table->AddVertex(*this, h);
     }
-    for (GxShellPolygonHandle h : AllPolygon()) {
-        table->AddPolygon(*this, h);
-    }
+    table->AddAllPolygons(*this);
     return GXOK;
 }
 

@@ -44,10 +44,18 @@ long UsableCount(long n, const GxShellPolygonHandle *list) { return (n > 0 && li
 // The line org + t dir, with what its box tests need precomputed.
 class RayLine {
 public:
-    RayLine(const GxVec3 &o, const GxVec3 &d) : org(o), dir(d)
+    RayLine(const GxVec3 &o, const GxVec3 &d) : org(o), dir(d), sole(-1)
     {
+        int moving = 0;
         for (int k = 0; k < 3; ++k) {
             inv[k] = d[k] == 0.0 ? 0.0 : 1.0 / d[k];
+            if (d[k] != 0.0) {
+                sole = k;
+                ++moving;
+            }
+        }
+        if (moving != 1) {
+            sole = -1;
         }
     }
     // Where the line enters the box lo..hi widened by margin on every side:
@@ -77,6 +85,20 @@ public:
     // on every side.
     bool MeetsBox(const GxShellLatticePolygonBox &box, double margin) const
     {
+        if (sole >= 0) {
+            // Along a coordinate axis Entry refuses a box only on the two
+            // other axes, where the line stands still: the same test alone.
+            for (int k = 0; k < 3; ++k) {
+                if (k != sole) {
+                    const double l = static_cast<double>(box.lo[k]) - margin;
+                    const double h = static_cast<double>(box.hi[k]) + margin;
+                    if (org[k] < l || org[k] > h) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
         const GxVec3 lo(box.lo[0], box.lo[1], box.lo[2]), hi(box.hi[0], box.hi[1], box.hi[2]);
         return Entry(lo, hi, margin) != INFINITY;
     }
@@ -84,6 +106,7 @@ public:
 private:
     GxVec3 org, dir;
     double inv[3];
+    int sole; // the one axis the line moves along, else -1
 };
 
 // The distance within which two computations of one crossing may differ:
@@ -191,6 +214,28 @@ struct Column {
     bool empty;
 };
 
+// True when the segment p1-p2 runs along coordinate axis a (its other
+// coordinates equal) within the box mn..mx on the other two axes, and
+// starts and ends beyond the box on opposite sides along a, far enough
+// apart for the clipping to use it. Clipping such a segment to the box
+// keeps p1's other coordinates and puts the ends on the faces mn[a] and
+// mx[a], up to the sign of a zero, which no block index sees.
+bool CrossesBoxAlongAxis(int a, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &mn, const GxVec3 &mx)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!(mn[k] <= mx[k])) {
+            return false;
+        }
+        if (k != a && !(p1[k] == p2[k] && mn[k] <= p1[k] && p1[k] <= mx[k])) {
+            return false;
+        }
+    }
+    if (!std::isfinite(p1[a]) || !std::isfinite(p2[a]) || GxIsBelowTolerance(p2[a] - p1[a])) {
+        return false;
+    }
+    return (p1[a] > mx[a] && p2[a] < mn[a]) || (p1[a] < mn[a] && p2[a] > mx[a]);
+}
+
 // The blocks that the lattice's segment walk (MakeIntersectingBlockList)
 // lists for the segment p1-p2 along coordinate axis a, found without the
 // walk: one column, from the block of the segment's lower end along a to the
@@ -202,7 +247,13 @@ Column FindColumnAlongAxis(const GxShellLattice &lat, int a, const GxVec3 &p1, c
     GxVec3 mn, mx;
     lat.GetLatticeRange(mn, mx);
     GxVec3 c1 = p1, c2 = p2;
-    if (GxCheckInsideBoundingBox3(p1, mn, mx) != GXTRUE || GxCheckInsideBoundingBox3(p2, mn, mx) != GXTRUE) {
+    if (CrossesBoxAlongAxis(a, p1, p2, mn, mx)) {
+        // What the clipping below gives for such a segment: its points on
+        // the two faces across a.
+        c1[a] = mn[a];
+        c2 = p1;
+        c2[a] = mx[a];
+    } else if (GxCheckInsideBoundingBox3(p1, mn, mx) != GXTRUE || GxCheckInsideBoundingBox3(p2, mn, mx) != GXTRUE) {
         if (GxClipLineSeg3(c1, c2, p1, p2, mn, mx) != GXOK) {
             return col;
         }
@@ -507,11 +558,18 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
         const Column col = FindColumnAlongAxis(*this, a, start, end);
         const double dim = GetBlockDimension()[a];
         const bool up = dir[a] > 0.0;
+        // The column's cells lie a fixed step apart in the element array:
+        // walked by pointer when the whole column lies in the grid.
+        long at0[3] = {col.at[0], col.at[1], col.at[2]};
+        at0[a] = 0;
+        const GxShellLatticeElem *base = col.empty ? nullptr : GetBlock(at0[0], at0[1], at0[2]);
+        const long step = a == 0 ? 1 : (a == 1 ? nBlkX + 1 : (nBlkX + 1) * (nBlkY + 1));
+        const bool walk = base != nullptr && col.first >= 0 && col.last <= ::NumBlock(*this, a);
         for (long k = 0; !col.empty && k <= col.last - col.first; ++k) {
             const long j = up ? col.first + k : col.last - k;
             long at[3] = {col.at[0], col.at[1], col.at[2]};
             at[a] = j;
-            const GxShellLatticeElem *cell = GetBlock(at[0], at[1], at[2]);
+            const GxShellLatticeElem *cell = walk ? base + j * step : GetBlock(at[0], at[1], at[2]);
             if (cell == nullptr || cell->plgList.GetN() == 0) {
                 // Nothing to examine, and nothing to stop for.
                 continue;

@@ -460,7 +460,7 @@ GXRESULT GxShellSearchTable::DeleteVertex(const GxShell &shl, GxShellVertexHandl
     return vtxToVtx.DeleteVertex(shl, vtHd);
 }
 
-GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+GXRESULT GxShellSearchTable::AddPolygonToPolygonTables(const GxShell &shl, GxShellPolygonHandle plHd)
 {
     GXRESULT res = GXOK;
     if (plgToPlg.AddPolygon(shl, plHd) != GXOK) {
@@ -472,6 +472,11 @@ GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle
     if (edgToPlg.AddPolygon(shl, plHd) != GXOK) {
         res = GXERR;
     }
+    return res;
+}
+
+void GxShellSearchTable::AddPolygonEdges(const GxShell &shl, GxShellPolygonHandle plHd)
+{
     int n;
     const GxShellVertexHandle *v;
     GxShellSearchPolygonVertices(shl, plHd, n, v);
@@ -480,6 +485,44 @@ GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle
     }
     if (n > 0) {
         vtxToEdg.AddEdge(shl, v[n - 1], v[0]);
+    }
+}
+
+GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    const GXRESULT res = AddPolygonToPolygonTables(shl, plHd);
+    AddPolygonEdges(shl, plHd);
+    return res;
+}
+
+// The five sub-tables are independent of each other, and of the five only
+// the vertex-to-edge table can print while a table is filled, so filling
+// the other three for all polygons first, then the vertex-to-edge table,
+// ends in the same state with the same messages as AddPolygon per polygon.
+// The edge-to-polygon table then knows how many distinct edges there are,
+// which fixes the vertex-to-edge table's final size in advance.
+GXRESULT GxShellSearchTable::AddAllPolygons(const GxShell &shl)
+{
+    const bool noEdges = vtxToEdg.table.nElem == 0 && edgToPlg.GetNumEdge() == 0;
+    GXRESULT res = GXOK;
+    unsigned int maxKey = 0;
+    for (GxShellPolygonHandle p : shl.AllPolygon()) {
+        if (AddPolygonToPolygonTables(shl, p) != GXOK) {
+            res = GXERR;
+        }
+        int n;
+        const GxShellVertexHandle *v;
+        GxShellSearchPolygonVertices(shl, p, n, v);
+        for (int i = 0; i < n; ++i) {
+            const unsigned int key = shl.GetSearchKey(v[i]);
+            maxKey = key > maxKey ? key : maxKey;
+        }
+    }
+    if (noEdges) {
+        vtxToEdg.SizeForNewEdges(edgToPlg.GetNumEdge(), maxKey);
+    }
+    for (GxShellPolygonHandle p : shl.AllPolygon()) {
+        AddPolygonEdges(shl, p);
     }
     return res;
 }

@@ -284,6 +284,14 @@ public:
     // The vertex's elements, or null when it has none.
     const GxArray<GxShellVtxToEdgTableElem, 8> *FindEdge(const GxShell &shl, GxShellVertexHandle vtHd) const;
     GXRESULT SelfDiagnostic(const GxShell &shl) const;
+    // Before nEdges new distinct edges are added to an empty table: gives it
+    // at once the bucket count that growth would reach on the way (each new
+    // edge adds one element on either side), provided every vertex key used
+    // is at most maxKey and maxKey is below that count. Every bucket then
+    // holds at most one entry either way, so the table ends up exactly as
+    // step-by-step growth leaves it, without moving its entries twice.
+    // GXOK when sized so; else GXERR and the table unchanged.
+    GXRESULT SizeForNewEdges(long nEdges, unsigned int maxKey);
 
 private:
     typedef GxArray<GxShellVtxToEdgTableElem, 8> Values;
@@ -356,6 +364,12 @@ public:
     // Registers the polygon in all three polygon sub-tables and its edges in
     // the vertex-to-edge table; GXERR when one of the three failed.
     GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    // Registers every alive polygon of shl in the shell's order, leaving the
+    // sub-tables (and any message) as AddPolygon for each polygon in turn
+    // would; on a table without polygons the vertex-to-edge table is sized
+    // once for all edges instead of growing on the way. GXERR when a
+    // polygon's registration failed, else GXOK.
+    GXRESULT AddAllPolygons(const GxShell &shl);
     GXRESULT DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd);
     // Runs all five diagnostics; GXOK when all pass.
     GXRESULT SelfDiagnostic(const GxShell &shl) const;
@@ -429,6 +443,10 @@ public:
     GxShell::Edge GetEdge(const GxShell &shl, GxShellEdgeEnumHandle edHd) const;
 
 private:
+    // AddPolygon's three polygon sub-tables; GXERR when one failed.
+    GXRESULT AddPolygonToPolygonTables(const GxShell &shl, GxShellPolygonHandle plHd);
+    // AddPolygon's edges of the vertex-to-edge table.
+    void AddPolygonEdges(const GxShell &shl, GxShellPolygonHandle plHd);
     // The scratch-mark half of FindPolygonListByVertexList, on raw arrays.
     GXRESULT MatchVertexList(GxArray<GxShellPolygonHandle, 16> &result, const GxShell &shl, int n,
                              const GxShellVertexHandle vtHd[]) const;

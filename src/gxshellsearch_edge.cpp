@@ -534,6 +534,21 @@ GXRESULT GxShellVtxToEdgTable::DeleteEdge(const GxShell &shl, GxShellVertexHandl
     return (foundA && foundB) ? GXOK : GXERR;
 }
 
+GXRESULT GxShellVtxToEdgTable::SizeForNewEdges(long nEdges, unsigned int maxKey)
+{
+    if (table.nElem != 0) {
+        return GXERR;
+    }
+    const long n = table.BucketCountAfterAdding(2 * nEdges);
+    if (static_cast<long>(maxKey) >= n) {
+        return GXERR;
+    }
+    if (n != table.hashSize) {
+        table.Resize(n);
+    }
+    return GXOK;
+}
+
 const GxArray<GxShellVtxToEdgTableElem, 8> *GxShellVtxToEdgTable::FindEdge(const GxShell &shl,
                                                                            GxShellVertexHandle vtHd) const
 {

@@ -637,3 +637,43 @@ TEST(GxShellLatticeRay, ConvertIntersectionNamesVertexEdgeOrPolygon)
         EXPECT_EQ(e.vtHd, GxShellVertexHandle());
     }
 }
+
+TEST_F(FirstHit, AxisRaysOnFacesEdgesAndCellBoundaries)
+{
+    // Rays along each of the six axis directions from beyond the lattice's
+    // box, through the cube's faces, edges and corners, the cells' boundary
+    // planes, the lattice box's own faces and just outside them: each finds
+    // what a search over every polygon finds.
+    GxVec3 mn, mx;
+    lat.GetLatticeRange(mn, mx);
+    const GxVec3 dim = lat.GetBlockDimension();
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        std::vector<double> at[3];
+        for (int k : {b, c}) {
+            at[k] = {0.0, 1.0, 0.5, mn[k], mx[k], std::nextafter(mn[k], -1.0), std::nextafter(mx[k], 2.0),
+                     mn[k] + dim[k], mn[k] + 2.0 * dim[k], 1.0 + 1e-9, -1e-9};
+        }
+        for (double sign : {1.0, -1.0}) {
+            GxVec3 dir(0, 0, 0);
+            dir[a] = sign;
+            for (double u : at[b]) {
+                for (double v : at[c]) {
+                    GxVec3 org;
+                    org[a] = sign > 0 ? mn[a] - 3.0 : mx[a] + 3.0;
+                    org[b] = u;
+                    org[c] = v;
+                    Handle plHd, want;
+                    GxVec3 itsc, hit;
+                    ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, org, dir, Handle()), GXOK);
+                    const bool found = BruteFirstHit(shl, org, dir, want, hit);
+                    ASSERT_EQ(plHd != Handle(), found) << a << " " << sign << " " << u << " " << v;
+                    if (found) {
+                        EXPECT_EQ((itsc - org).GetSquareLength(), (hit - org).GetSquareLength())
+                            << a << " " << sign << " " << u << " " << v;
+                    }
+                }
+            }
+        }
+    }
+}

@@ -560,6 +560,139 @@ TEST(ShellSearchTableAttach, BucketCountsForAShell)
     EXPECT_EQ(t.edgToPlg.table.hashSize, 2251);
 }
 
+// Two hash tables hold the same keys bucket by bucket in the same order.
+template <class T>
+bool SameRows(const GxHashTable<T> &a, const GxHashTable<T> &b)
+{
+    if (a.hashSize != b.hashSize || a.nElem != b.nElem) {
+        return false;
+    }
+    for (long k = 0; k < a.hashSize; ++k) {
+        if (a.elemTable.rowLen[k] != b.elemTable.rowLen[k]) {
+            return false;
+        }
+        for (int i = 0; i < a.elemTable.rowLen[k]; ++i) {
+            if (a.elemTable[k][i].key != b.elemTable[k][i].key) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Attaching fills the sub-tables all at once; the result must be what the
+// attach sequence of single steps (size for the shell, every vertex, then
+// every polygon in turn) gives, down to bucket counts, the order inside each
+// bucket, the order of every list and the edge chain.
+testing::AssertionResult SameAsStepByStep(const GxShell &s, const GxShellSearchTable &t, int minSize, int maxSize)
+{
+    GxShellSearchTable r;
+    if (maxSize > 0) {
+        r.EnableAutoResizing(minSize, maxSize);
+    }
+    r.ResizeForShell(s);
+    for (VH v : s.AllVertex()) {
+        r.AddVertex(s, v);
+    }
+    for (PH p : s.AllPolygon()) {
+        r.AddPolygon(s, p);
+    }
+    if (!SameRows(t.vtxToVtx.table, r.vtxToVtx.table) || !SameRows(t.plgToPlg.table, r.plgToPlg.table) ||
+        !SameRows(t.vtxToPlg.table, r.vtxToPlg.table) || !SameRows(t.edgToPlg.table, r.edgToPlg.table)) {
+        return testing::AssertionFailure() << "a key-ordered table differs";
+    }
+    const auto &a = t.vtxToEdg.table, &b = r.vtxToEdg.table;
+    if (a.hashSize != b.hashSize || a.nElem != b.nElem) {
+        return testing::AssertionFailure() << "vertex-to-edge size " << a.hashSize << "/" << a.nElem << " against "
+                                           << b.hashSize << "/" << b.nElem;
+    }
+    for (long k = 0; k < a.hashSize; ++k) {
+        if (a.buckets[k].GetN() != b.buckets[k].GetN()) {
+            return testing::AssertionFailure() << "vertex-to-edge bucket " << k;
+        }
+        for (long i = 0; i < a.buckets[k].GetN(); ++i) {
+            const auto &x = a.buckets[k][i], &y = b.buckets[k][i];
+            bool same = x.key[0] == y.key[0] && x.values.GetN() == y.values.GetN();
+            for (long j = 0; same && j < x.values.GetN(); ++j) {
+                same = x.values[j].connectedVertex == y.values[j].connectedVertex &&
+                       x.values[j].useCount == y.values[j].useCount;
+            }
+            if (!same) {
+                return testing::AssertionFailure() << "vertex-to-edge entry " << k << "/" << i;
+            }
+        }
+    }
+    for (VH v : s.AllVertex()) {
+        const GxArray<PH, 1> *x = t.FindPolygonListByVertex(s, v), *y = r.FindPolygonListByVertex(s, v);
+        if ((x == nullptr) != (y == nullptr) || (x && (x->GetN() != y->GetN() ||
+                                                       !std::equal(x->GetArray(), x->GetArray() + x->GetN(),
+                                                                   y->GetArray())))) {
+            return testing::AssertionFailure() << "polygons of vertex " << v.GetRawIndex();
+        }
+    }
+    GxShellEdgeEnumHandle x = nullptr, y = nullptr;
+    for (;;) {
+        const GXRESULT rx = t.FindNextEdge(s, x), ry = r.FindNextEdge(s, y);
+        if (rx != ry) {
+            return testing::AssertionFailure() << "edge counts differ";
+        }
+        if (rx != GXOK) {
+            break;
+        }
+        const GxArray<PH, 2> *px = t.FindPolygonListByEdge(s, x), *py = r.FindPolygonListByEdge(s, y);
+        if (t.GetEdge(s, x)[0] != r.GetEdge(s, y)[0] || t.GetEdge(s, x)[1] != r.GetEdge(s, y)[1] ||
+            px->GetN() != py->GetN() || !std::equal(px->GetArray(), px->GetArray() + px->GetN(), py->GetArray())) {
+            return testing::AssertionFailure() << "edge chain differs";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(ShellSearchTableAttach, FillsEveryTableAsStepByStepAdding)
+{
+    class FarKeyShell : public GxShell {
+    public:
+        FarKeyShell() { searchKeySeed = 0x3ffff000u; }
+    };
+    struct Case {
+        const char *name;
+        bool farKeys, degenerate;
+        int minSize, maxSize;
+    };
+    const Case cases[] = {
+        {"torus", false, false, 0, 0},
+        {"degenerate polygons", false, true, 0, 0},
+        {"keys past the bucket count", true, true, 0, 0},
+        {"bounded resizing", false, true, 4, 200},
+        {"bounded below the start", false, false, 2, 16},
+    };
+    for (const Case &c : cases) {
+        FarKeyShell far;
+        GxShell near;
+        GxShell &s = c.farKeys ? static_cast<GxShell &>(far) : near;
+        const TestTorus torus = AddTestTorus(s, 9, 13);
+        if (c.degenerate) {
+            const VH a = torus.vertex[0], b = torus.vertex[5], d = torus.vertex[40];
+            const VH quad[4] = {a, a, b, d};
+            const VH pair[2] = {b, a};
+            s.AddPolygonH(0, quad);
+            s.AddPolygonH(1, quad);
+            s.AddPolygonH(2, pair);
+            s.AddPolygonH(4, quad);
+            s.DeletePolygon(torus.face[7]);
+        }
+        GxShellSearchTable t;
+        if (c.maxSize > 0) {
+            t.EnableAutoResizing(c.minSize, c.maxSize);
+        }
+        CaptureStdout();
+        ASSERT_EQ(s.AttachSearchTable(&t), GXOK) << c.name;
+        EXPECT_EQ(GetCapturedStdout(), "") << c.name;
+        EXPECT_TRUE(SameAsStepByStep(s, t, c.minSize, c.maxSize)) << c.name;
+        EXPECT_TRUE(Consistent(s, t)) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------- queries
 
 TEST(ShellSearchTableQuery, NeighboursOfAClosedMeshAreSymmetric)

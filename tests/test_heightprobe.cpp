@@ -3,6 +3,7 @@
 // cases with their messages and exit codes, and a terrain from heightmesh
 // probed back against the heights of its own triangles.
 #include "gxtest_util.h"
+#include "../programs/heightprobe_stages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -366,5 +368,72 @@ TEST_F(Heightprobe, SampleMeshGivesItsTopAndMisses)
     for (const P &p : points) {
         const bool onL = p.y < 1 || p.x < 1;
         EXPECT_DOUBLE_EQ(p.z, onL ? 1.5 : 0.0) << p.x << " " << p.y;
+    }
+}
+
+// The grid writer formats the numbers itself; its text must be printf's
+// "%10.6lf" byte for byte: ties of the sixth decimal (exact in binary, e.g.
+// 1/128), values a hair to either side of a half-millionth, negative zero
+// and small negatives that print as "-0.000000", widths around ten, large
+// values, infinities and NaN, with enough points to fill several blocks,
+// written back through the identity and through an axis turn.
+TEST(HeightprobeWriteGrid, TextIsPrintfsForEveryValue)
+{
+    std::vector<double> values = {0.0,         -0.0,        1.0 / 128,   -1.0 / 128,  0.0000005,   2.5e-6,
+                                  1.0000005,   -1.0000005,  999.9999995, 999.999999,  -999.9999996, 12345.678901,
+                                  123.456789,  -12.345678,  1e-7,        -1e-7,       5e-7,        -5e-7,
+                                  999999999.0, 1e9,         -1e9,        1e15,        1e300,       -1e300,
+                                  DBL_MAX,     DBL_MIN,     HUGE_VAL,    -HUGE_VAL,   std::nan(""), -std::nan("")};
+    // Halves of the last decimal that binary holds exactly, and their
+    // neighbours on both sides.
+    for (long long k = 1; k < 4000; k += 7) {
+        const double tie = (static_cast<double>(k) + 0.5) / 1e6;
+        for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1.0), static_cast<double>(k) / 64.0,
+                         static_cast<double>(k) / 1024.0 + 1e5}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    unsigned long long state = 12345;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < 60000; ++i) {
+        const double v = (next() - 0.5) * std::pow(10.0, static_cast<int>(next() * 20.0) - 8);
+        values.push_back(v);
+    }
+    std::vector<GxVec3> points;
+    for (size_t i = 0; i + 2 < values.size(); ++i) {
+        points.emplace_back(values[i], values[i + 1], values[i + 2]);
+    }
+    for (char axis : {'Z', 'X'}) {
+        GxMatrix4x4 turn(GXTRUE);
+        ASSERT_EQ(heightprobe::MakeAxisTurn(turn, axis), GXOK);
+        std::string expected = "7 9\n";
+        for (const GxVec3 &p : points) {
+            GxVec3 q;
+            turn.MulInverse(q, p, 1.0);
+            char line[1100];
+            std::snprintf(line, sizeof line, "%10.6lf %10.6lf %10.6lf\n", q.x(), q.y(), q.z());
+            expected += line;
+        }
+        FILE *fp = std::tmpfile();
+        ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(heightprobe::WriteGrid(fp, 7, 9, points, turn), GXOK);
+        std::string text(static_cast<size_t>(std::ftell(fp)), '\0');
+        std::rewind(fp);
+        ASSERT_EQ(std::fread(&text[0], 1, text.size(), fp), text.size());
+        std::fclose(fp);
+        EXPECT_TRUE(text == expected) << "axis " << axis;
+        // Name the first line that differs.
+        for (size_t i = 0, n = std::min(text.size(), expected.size()); i < n; ++i) {
+            if (text[i] != expected[i]) {
+                const size_t from = expected.rfind('\n', i) + 1;
+                ADD_FAILURE() << "expected " << expected.substr(from, expected.find('\n', i) - from) << "\ngot      "
+                              << text.substr(from, text.find('\n', i) - from);
+                break;
+            }
+        }
     }
 }
