@@ -124,9 +124,9 @@ int main(int argc, char **argv)
         const GXRESULT res = GxBlendShell(r, a, b, o.op);
         const double secs = Seconds(t0);
         GxPrintf::masterSwitch = GXTRUE;
-        std::fprintf(stderr, "%-6s %.3f s  result %s  %ld polygons  volume %.2f (smooth spheres %.2f)  open edges %ld\n",
-                     o.name, secs, res == GXOK ? "GXOK" : "GXERR", r.GetNumPolygon(), Volume(r), o.exact,
-                     OpenEdges(r));
+        std::fprintf(stderr,
+                     "%-6s %.3f s  result %s  %ld polygons  volume %.2f (smooth spheres %.2f)  open edges %ld\n",
+                     o.name, secs, res == GXOK ? "GXOK" : "GXERR", r.GetNumPolygon(), Volume(r), o.exact, OpenEdges(r));
     }
     return 0;
 }

@@ -38,7 +38,10 @@ struct Clock {
     }
 };
 
-double Seconds(Clock::time_point from) { return Clock::now() - from; }
+double Seconds(Clock::time_point from)
+{
+    return Clock::now() - from;
+}
 
 long PeakKb()
 {
@@ -62,8 +65,8 @@ int MakeSphere(const char *path, int n)
         for (int k = 0; k < sectors; ++k) {
             const double ph = 2 * GxPi * k / sectors;
             const double r = radius(th, ph);
-            ring[(i - 1) * sectors + k] =
-                shl.AddVertexH(GxVec3(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th)));
+            ring[(i - 1) * sectors + k] = shl.AddVertexH(
+                GxVec3(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th)));
         }
     }
     auto at = [&](int i, int k) { return ring[(i - 1) * sectors + (k % sectors)]; };

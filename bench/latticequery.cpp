@@ -40,8 +40,14 @@ void *operator new(std::size_t n)
 // right release; GCC cannot see the pairing through the replacement and warns.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -60,19 +66,25 @@ GxVec3 Closest(const GxVec3 &p, const Tri &t)
 {
     const GxVec3 ab = t.b - t.a, ac = t.c - t.a, ap = p - t.a;
     const double d1 = ab * ap, d2 = ac * ap;
-    if (d1 <= 0 && d2 <= 0) return t.a;
+    if (d1 <= 0 && d2 <= 0)
+        return t.a;
     const GxVec3 bp = p - t.b;
     const double d3 = ab * bp, d4 = ac * bp;
-    if (d3 >= 0 && d4 <= d3) return t.b;
+    if (d3 >= 0 && d4 <= d3)
+        return t.b;
     const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) return t.a + (d1 / (d1 - d3)) * ab;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return t.a + (d1 / (d1 - d3)) * ab;
     const GxVec3 cp = p - t.c;
     const double d5 = ab * cp, d6 = ac * cp;
-    if (d6 >= 0 && d5 <= d6) return t.c;
+    if (d6 >= 0 && d5 <= d6)
+        return t.c;
     const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) return t.a + (d2 / (d2 - d6)) * ac;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return t.a + (d2 / (d2 - d6)) * ac;
     const double va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return t.b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (t.c - t.b);
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return t.b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (t.c - t.b);
     const double den = 1.0 / (va + vb + vc);
     return t.a + (vb * den) * ab + (vc * den) * ac;
 }
@@ -83,7 +95,8 @@ public:
     explicit Bvh(std::vector<Tri> t) : tri(std::move(t))
     {
         idx.resize(tri.size());
-        for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
+        for (size_t i = 0; i < idx.size(); ++i)
+            idx[i] = static_cast<int>(i);
         node.reserve(2 * tri.size());
         Build(0, static_cast<int>(tri.size()));
     }
@@ -96,7 +109,8 @@ public:
         stack[top++] = 0;
         while (top) {
             const Node &n = node[stack[--top]];
-            if (BoxSq(n, p) >= best) continue;
+            if (BoxSq(n, p) >= best)
+                continue;
             if (n.count) {
                 for (int i = n.first; i < n.first + n.count; ++i) {
                     best = std::min(best, (Closest(p, tri[idx[i]]) - p).GetSquareLength());
@@ -123,9 +137,11 @@ public:
         stack[top++] = 0;
         while (top) {
             const Node &n = node[stack[--top]];
-            if (p.x() < n.lo.x() || p.x() > n.hi.x() || p.y() < n.lo.y() || p.y() > n.hi.y() || p.z() > n.hi.z()) continue;
+            if (p.x() < n.lo.x() || p.x() > n.hi.x() || p.y() < n.lo.y() || p.y() > n.hi.y() || p.z() > n.hi.z())
+                continue;
             if (n.count) {
-                for (int i = n.first; i < n.first + n.count; ++i) count += Crosses(p, tri[idx[i]]) ? 1 : 0;
+                for (int i = n.first; i < n.first + n.count; ++i)
+                    count += Crosses(p, tri[idx[i]]) ? 1 : 0;
             } else {
                 stack[top++] = n.left;
                 stack[top++] = n.right;
@@ -157,7 +173,8 @@ private:
         const double d1 = (t.b.x() - t.a.x()) * (p.y() - t.a.y()) - (t.b.y() - t.a.y()) * (p.x() - t.a.x());
         const double d2 = (t.c.x() - t.b.x()) * (p.y() - t.b.y()) - (t.c.y() - t.b.y()) * (p.x() - t.b.x());
         const double d3 = (t.a.x() - t.c.x()) * (p.y() - t.c.y()) - (t.a.y() - t.c.y()) * (p.x() - t.c.x());
-        if (!((d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0))) return false;
+        if (!((d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0)))
+            return false;
         const GxVec3 nrm = (t.b - t.a) ^ (t.c - t.a);
         const double z = t.a.z() - (nrm.x() * (p.x() - t.a.x()) + nrm.y() * (p.y() - t.a.y())) / nrm.z();
         return z > p.z();
@@ -252,8 +269,8 @@ void WriteNearestAnswers(const char *path, const GxShellLattice &lat, const std:
             GxVec3 q(0, 0, 0);
             const GxShellPolygonHandle h = precise ? lat.FindNearestPolygonHighPrecision(d, q, pts[i], GXFALSE, 0)
                                                    : lat.FindNearestPolygon(d, q, pts[i], GXFALSE, 0);
-            std::fprintf(f, "%d %zu %ld %llx %llx %llx %llx\n", precise, i, static_cast<long>(h.GetRawIndex()),
-                         Bits(d), Bits(q.x()), Bits(q.y()), Bits(q.z()));
+            std::fprintf(f, "%d %zu %ld %llx %llx %llx %llx\n", precise, i, static_cast<long>(h.GetRawIndex()), Bits(d),
+                         Bits(q.x()), Bits(q.y()), Bits(q.z()));
         }
     }
     std::fclose(f);
@@ -281,8 +298,8 @@ int main(int argc, char **argv)
         for (int j = 0; j < nv; ++j) {
             const double w = 2.0 * M_PI * j / nv;
             const double r = 0.6 + 0.2 * std::sin(7 * u);
-            vtx[static_cast<size_t>(i) * nv + j] =
-                shell.AddVertexH(GxVec3((2 + r * std::cos(w)) * std::cos(u), (2 + r * std::cos(w)) * std::sin(u), r * std::sin(w)));
+            vtx[static_cast<size_t>(i) * nv + j] = shell.AddVertexH(
+                GxVec3((2 + r * std::cos(w)) * std::cos(u), (2 + r * std::cos(w)) * std::sin(u), r * std::sin(w)));
         }
     }
     std::vector<Tri> tri;
@@ -318,8 +335,10 @@ int main(int argc, char **argv)
                       lo.z() + u01(rng) * (hi.z() - lo.z()));
     };
     std::vector<GxVec3> pin(static_cast<size_t>(nInside)), pnear(static_cast<size_t>(nNearest));
-    for (GxVec3 &p : pin) p = point();
-    for (GxVec3 &p : pnear) p = point();
+    for (GxVec3 &p : pin)
+        p = point();
+    for (GxVec3 &p : pnear)
+        p = point();
     // Warm the lattice's reusable scratch before counting allocations.
     for (int i = 0; i < 1000 && i < nInside; ++i) {
         double d;
@@ -344,7 +363,8 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < pin.size(); ++i) {
         const bool in = bvh.Inside(pin[i]);
         nInRef += in ? 1 : 0;
-        if (in != (side[i] == INSIDE)) differ.push_back(i);
+        if (in != (side[i] == INSIDE))
+            differ.push_back(i);
     }
     printf("tree inside      %8ld queries %8.3f s  (%ld inside)\n", nInside, Seconds(t0), nInRef);
     // Where the two differ (points on or next to the surface), the shell's

@@ -120,8 +120,7 @@ int main(int argc, char **argv)
         GxShellPolygonHandle pl1, pl2;
         GxCheckShellCollisionEx(p, pl1, pl2, a, b);
         std::printf("collision %6ld x %ld triangles: %6.2f s marking (%s, %ld marked), %6.2f s first pair\n",
-                    a.GetNumPolygon(), b.GetNumPolygon(), t1, hit == GXTRUE ? "meet" : "apart", marked,
-                    Seconds(t2));
+                    a.GetNumPolygon(), b.GetNumPolygon(), t1, hit == GXTRUE ? "meet" : "apart", marked, Seconds(t2));
     } else {
         std::fprintf(stderr, "unknown stage %s\n", argv[1]);
         return 1;

@@ -51,8 +51,8 @@ int Generate(bool binary, bool shuffled, long nFacet, const char *out)
 int main(int argc, char **argv)
 {
     if (argc == 6 && std::strcmp(argv[1], "gen") == 0) {
-        return Generate(std::strcmp(argv[2], "binary") == 0, std::strcmp(argv[3], "shuffled") == 0,
-                        std::atol(argv[4]), argv[5]);
+        return Generate(std::strcmp(argv[2], "binary") == 0, std::strcmp(argv[3], "shuffled") == 0, std::atol(argv[4]),
+                        argv[5]);
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "load") == 0) {
         if (argc == 4) {
@@ -65,6 +65,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%ld vertices, %ld polygons\n", s.GetNumVertex(), s.GetNumPolygon());
         return res == GXOK ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: stlload gen ascii|binary rows|shuffled NFACETS OUT.stl | stlload load FILE.stl [TOLERANCE]\n");
+    std::fprintf(stderr,
+                 "usage: stlload gen ascii|binary rows|shuffled NFACETS OUT.stl | stlload load FILE.stl [TOLERANCE]\n");
     return 1;
 }

@@ -50,8 +50,8 @@ int main(int argc, char **argv)
 {
     GxPrintf::masterSwitch = GXFALSE;
     GxLoopCounter::globallyHideLoopCounter = GXTRUE;
-    std::printf("%-10s %10s %8s %9s %11s %13s %12s %13s\n", "triangles", "edges", "load_s", "attach_s",
-                "edgelist_s", "fan_attach_s", "fan_query_s", "fan_delete_s");
+    std::printf("%-10s %10s %8s %9s %11s %13s %12s %13s\n", "triangles", "edges", "load_s", "attach_s", "edgelist_s",
+                "fan_attach_s", "fan_query_s", "fan_delete_s");
     for (int k = 1; k < argc; ++k) {
         const long want = std::atol(argv[k]);
         const int m = static_cast<int>(std::sqrt(want / 2.0) + 0.5);

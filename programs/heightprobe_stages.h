@@ -30,18 +30,12 @@ inline GXRESULT MakeAxisTurn(GxMatrix4x4 &m, char axis)
     m.Initialize();
     switch (axis) {
     case 'X':
-    case 'x':
-        m.RotateXZ(quarterTurn);
-        return GXOK;
+    case 'x': m.RotateXZ(quarterTurn); return GXOK;
     case 'Y':
-    case 'y':
-        m.RotateYZ(quarterTurn);
-        return GXOK;
+    case 'y': m.RotateYZ(quarterTurn); return GXOK;
     case 'Z':
-    case 'z':
-        return GXOK;
-    default:
-        return GXERR;
+    case 'z': return GXOK;
+    default: return GXERR;
     }
 }
 
@@ -181,8 +175,7 @@ inline char *AppendField(char *p, double value)
 // when a write fails. The lines are formatted into a block of memory and
 // handed to fp a block at a time: the printf family would take longer than
 // all the rays.
-inline GXRESULT WriteGrid(FILE *fp, long long nx, long long ny, const std::vector<GxVec3> &points,
-                          const GxMatrix4x4 &m)
+inline GXRESULT WriteGrid(FILE *fp, long long nx, long long ny, const std::vector<GxVec3> &points, const GxMatrix4x4 &m)
 {
     bool ok = fprintf(fp, "%lld %lld\n", nx, ny) >= 0;
     constexpr size_t lineMax = 3 * static_cast<size_t>(fixedTextMax) + 3;

@@ -67,8 +67,14 @@ V NearestOnPiece(const V *seg, const V &q)
     return seg[1];
 }
 
-inline void MakeZero(GxVec2 &v) { v.Set(0.0, 0.0); }
-inline void MakeZero(GxVec3 &v) { v.Set(0.0, 0.0, 0.0); }
+inline void MakeZero(GxVec2 &v)
+{
+    v.Set(0.0, 0.0);
+}
+inline void MakeZero(GxVec3 &v)
+{
+    v.Set(0.0, 0.0, 0.0);
+}
 
 // The node and segment search; no points give the zero vector, no node and
 // GXERR.

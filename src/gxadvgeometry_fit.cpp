@@ -31,8 +31,7 @@ bool SolveNormalEquations(Matrix33 &A, Matrix31 &b, Matrix31 &sol)
 // coefficients of u, w and the constant unknown; axes name the components
 // (0 x, 1 y, 2 z). The points are taken relative to cen, so the constant
 // found is that of the plane moved by -cen.
-bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3 *p, const GxVec3 &cen,
-                           Matrix31 &sol)
+bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3 *p, const GxVec3 &cen, Matrix31 &sol)
 {
     Matrix33 A;
     Matrix31 b;

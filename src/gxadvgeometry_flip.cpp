@@ -40,7 +40,7 @@ GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const
     return (count % 2 == 1) ? GXTRUE : GXFALSE;
 }
 
-}  // namespace
+} // namespace
 
 GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p)
 {

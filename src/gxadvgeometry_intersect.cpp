@@ -35,8 +35,8 @@ GXRESULT GxComputeTwoSphereIntersection(GxVec3 &cen, GxVec3 &nom, double &rad, c
     return GXOK;
 }
 
-GXRESULT GxComputeThreeSphereIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c1, const double &r1,
-                                          const GxVec3 &c2, const double &r2, const GxVec3 &c3, const double &r3)
+GXRESULT GxComputeThreeSphereIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c1, const double &r1, const GxVec3 &c2,
+                                          const double &r2, const GxVec3 &c3, const double &r3)
 {
     GxVec3 cen12, nom12, cen13, nom13, cen23, nom23;
     double rad;
@@ -171,8 +171,8 @@ GXRESULT CylinderLineAtOrigin(GxVec3 *x, const GxVec3 &axis, double r, const GxV
 
 } // namespace
 
-GXRESULT GxCalculateCylinderLineIntersection(GxVec3 *x, const GxVec3 &a1, const GxVec3 &a2, double r,
-                                             const GxVec3 &p1, const GxVec3 &p2)
+GXRESULT GxCalculateCylinderLineIntersection(GxVec3 *x, const GxVec3 &a1, const GxVec3 &a2, double r, const GxVec3 &p1,
+                                             const GxVec3 &p2)
 {
     GxVec3 local[2];
     if (CylinderLineAtOrigin(local, a2 - a1, r, p1 - a1, p2 - a1) != GXOK) {

@@ -43,8 +43,7 @@ int CellCount(double e, double s)
 
 } // namespace
 
-void GxCalculateLatticeDivision3(int &nx, int &ny, int &nz, GxVec3 *cell, const GxVec3 &c1, const GxVec3 &c2,
-                                 int nCell)
+void GxCalculateLatticeDivision3(int &nx, int &ny, int &nz, GxVec3 *cell, const GxVec3 &c1, const GxVec3 &c2, int nCell)
 {
     if (nCell < 1) {
         nCell = 1;

@@ -25,7 +25,10 @@ using gxinternal::NextIndex;
 // ---------------------------------------------------------------------------
 // Sorting helpers
 
-inline double SortKey(const GxVec3 &p, const GxVec3 &ref) { return (p - ref).GetSquareLength(); }
+inline double SortKey(const GxVec3 &p, const GxVec3 &ref)
+{
+    return (p - ref).GetSquareLength();
+}
 
 template <class T>
 inline void SwapPoints(GxVec3 *v, T *id, long a, long b)
@@ -131,8 +134,14 @@ template GXRESULT GxSortPointSet3Template<int>(GxVec3 *, int *, long, GxVec3, do
 template GXRESULT GxSortPointSet3Template<int>(long, GxVec3 *, int *, const GxVec3 &);
 template GXRESULT GxSortPointSet3Template<int>(long, GxVec3 *, int *);
 
-GXRESULT GxSortPointSet3(long n, GxVec3 *v, int *id) { return GxSortPointSet3Template(n, v, id); }
-GXRESULT GxSortPointSet3(long n, GxVec3 *v, int *id, const GxVec3 &ref) { return GxSortPointSet3Template(n, v, id, ref); }
+GXRESULT GxSortPointSet3(long n, GxVec3 *v, int *id)
+{
+    return GxSortPointSet3Template(n, v, id);
+}
+GXRESULT GxSortPointSet3(long n, GxVec3 *v, int *id, const GxVec3 &ref)
+{
+    return GxSortPointSet3Template(n, v, id, ref);
+}
 GXRESULT GxSortPointSet3(GxVec3 *v, int *id, long n, GxVec3 ref, double bound)
 {
     return GxSortPointSet3Template(v, id, n, ref, bound);
@@ -209,7 +218,7 @@ double EarKey(GxConstArrayMask<V> poly, GxConstArrayMask<long> slots, long g)
 template <class V>
 GxArray<long, 1> GxTriangulateConvexPolygonTemplate(GxConstArrayMask<V> poly)
 {
-    using Tree = GxAVLTree<double, long, GxDefaultComparer<double> >;
+    using Tree = GxAVLTree<double, long, GxDefaultComparer<double>>;
     using Handle = typename Tree::NodeHandle;
 
     GxArray<long, 1> result;
@@ -270,11 +279,13 @@ GxArray<long, 1> GxTriangulateConvexPolygon(GxConstArrayMask<GxVec3> poly)
 namespace {
 
 // Prints the bad-polygon warning of case k (1 to 4).
-void WarnBadPolygon(int k) { GxErrOut("GxGetPolygonEdgeRelation\n  Seems bad polygon(%d)\n", k); }
+void WarnBadPolygon(int k)
+{
+    GxErrOut("GxGetPolygonEdgeRelation\n  Seems bad polygon(%d)\n", k);
+}
 
 // How the segment e1-e2 meets polygon (n, p) lying in pln.
-GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &pln, const GxVec3 &e1,
-                                       const GxVec3 &e2)
+GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &pln, const GxVec3 &e1, const GxVec3 &e2)
 {
     const bool on1 = pln.CheckOnPlane(e1) == GXTRUE;
     const bool on2 = pln.CheckOnPlane(e2) == GXTRUE;
@@ -318,15 +329,10 @@ GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &p
         return GXAPART;
     }
     switch (GxCheckInsidePolygon3(x, n, p)) {
-    case INSIDE:
-        return GXCROSSING;
-    case BOUNDARY:
-        return GXTOUCHING;
-    case UNKNOWNSIDE:
-        WarnBadPolygon(4);
-        return GXAPART;
-    default:
-        return GXAPART;
+    case INSIDE: return GXCROSSING;
+    case BOUNDARY: return GXTOUCHING;
+    case UNKNOWNSIDE: WarnBadPolygon(4); return GXAPART;
+    default: return GXAPART;
     }
 }
 
@@ -349,7 +355,7 @@ GXPENETRATION GxGetPolygonPenetration_CheckObviousIntersection1to2(int &touch, l
 
 // GXTRUE when the vertices of A off the plane all lie on one side of it.
 GXBOOL GxGetPolygonPenetration_CheckAllVtxOfPolyg1IsOneSideOfPolyg2(GXBOOL &above, GXBOOL &below, long n,
-                                                                     const GxVec3 *p, const GxPlane &pln)
+                                                                    const GxVec3 *p, const GxPlane &pln)
 {
     above = GXFALSE;
     below = GXFALSE;
@@ -377,8 +383,8 @@ GXBOOL GxGetPolygonPenetration_Overlapping(long nv1, const GxVec3 *p1, long nv2,
             const GxVec3 &b1 = p2[j];
             const GxVec3 &b2 = p2[NextIndex(j, nv2)];
             GxVec3 q1, q2;
-            if (GxGetNearestPointOfTwoLine(q1, q2, a1, a2, b1, b2) == GXOK &&
-                GxCheckInBetween3(q1, a1, a2) == GXTRUE && GxCheckInBetween3(q2, b1, b2) == GXTRUE) {
+            if (GxGetNearestPointOfTwoLine(q1, q2, a1, a2, b1, b2) == GXOK && GxCheckInBetween3(q1, a1, a2) == GXTRUE &&
+                GxCheckInBetween3(q2, b1, b2) == GXTRUE) {
                 return GXTRUE;
             }
         }
@@ -389,7 +395,7 @@ GXBOOL GxGetPolygonPenetration_Overlapping(long nv1, const GxVec3 *p1, long nv2,
 // GXTRUE when the cut of polygon A with B's plane has a stretch whose
 // midpoint lies strictly inside both polygons.
 GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, const GxVec3 *pA, long nB,
-                                                                     const GxVec3 *pB, const GxPlane &plnB)
+                                                                    const GxVec3 *pB, const GxPlane &plnB)
 {
     GxArray<GxVec3, 1> pts;
     for (long i = 0; i < nA; ++i) {
@@ -620,8 +626,7 @@ struct PerpendicularHits {
 
 // Scans the edges other than j for crossings of the line mid + t perp;
 // false when the line passes through a vertex (the edge is given up).
-bool ScanPerpendicular(PerpendicularHits &hits, long n, const GxVec2 *p, long j, const GxVec2 &mid,
-                       const GxVec2 &perp)
+bool ScanPerpendicular(PerpendicularHits &hits, long n, const GxVec2 *p, long j, const GxVec2 &mid, const GxVec2 &perp)
 {
     for (long k = 0; k < n; ++k) {
         if (k == j) {
@@ -685,8 +690,14 @@ GXRESULT InsidePointByPerpendicular(GxVec2 &out, long n, const GxVec2 *p)
 
 namespace {
 
-inline GXBOOL ConvexForInsidePoint(long n, const GxVec2 *p, GXBOOL strict) { return GxCheckConvex2(n, p, strict); }
-inline GXBOOL ConvexForInsidePoint(long n, const GxVec3 *p, GXBOOL strict) { return GxCheckConvex3(n, p, strict); }
+inline GXBOOL ConvexForInsidePoint(long n, const GxVec2 *p, GXBOOL strict)
+{
+    return GxCheckConvex2(n, p, strict);
+}
+inline GXBOOL ConvexForInsidePoint(long n, const GxVec3 *p, GXBOOL strict)
+{
+    return GxCheckConvex3(n, p, strict);
+}
 inline GXBOOL Separable(long n, const GxVec2 *p, long j, long k)
 {
     return GxCheckSeparatability2(n, p, static_cast<int>(j), static_cast<int>(k));
@@ -765,8 +776,14 @@ double TotalLength(long n, const V *p, GXBOOL closed)
 
 } // namespace
 
-double GxCalculateTotalLength2(long n, const GxVec2 *p, GXBOOL closed) { return TotalLength(n, p, closed); }
-double GxCalculateTotalLength3(long n, const GxVec3 *p, GXBOOL closed) { return TotalLength(n, p, closed); }
+double GxCalculateTotalLength2(long n, const GxVec2 *p, GXBOOL closed)
+{
+    return TotalLength(n, p, closed);
+}
+double GxCalculateTotalLength3(long n, const GxVec3 *p, GXBOOL closed)
+{
+    return TotalLength(n, p, closed);
+}
 
 double GxCalculateQuadWarpage(const GxVec3 *v)
 {
@@ -829,10 +846,22 @@ template long GxFindLongestEdgeIndexOfPolygonTemplate<GxVec3>(long, const GxVec3
 template long GxFindShortestEdgeIndexOfPolygonTemplate<GxVec2>(long, const GxVec2 *);
 template long GxFindShortestEdgeIndexOfPolygonTemplate<GxVec3>(long, const GxVec3 *);
 
-long GxFindLongestEdgeIndexOfPolygon(long n, const GxVec2 *p) { return GxFindLongestEdgeIndexOfPolygonTemplate(n, p); }
-long GxFindLongestEdgeIndexOfPolygon(long n, const GxVec3 *p) { return GxFindLongestEdgeIndexOfPolygonTemplate(n, p); }
-long GxFindShortestEdgeIndexOfPolygon(long n, const GxVec2 *p) { return GxFindShortestEdgeIndexOfPolygonTemplate(n, p); }
-long GxFindShortestEdgeIndexOfPolygon(long n, const GxVec3 *p) { return GxFindShortestEdgeIndexOfPolygonTemplate(n, p); }
+long GxFindLongestEdgeIndexOfPolygon(long n, const GxVec2 *p)
+{
+    return GxFindLongestEdgeIndexOfPolygonTemplate(n, p);
+}
+long GxFindLongestEdgeIndexOfPolygon(long n, const GxVec3 *p)
+{
+    return GxFindLongestEdgeIndexOfPolygonTemplate(n, p);
+}
+long GxFindShortestEdgeIndexOfPolygon(long n, const GxVec2 *p)
+{
+    return GxFindShortestEdgeIndexOfPolygonTemplate(n, p);
+}
+long GxFindShortestEdgeIndexOfPolygon(long n, const GxVec3 *p)
+{
+    return GxFindShortestEdgeIndexOfPolygonTemplate(n, p);
+}
 
 // ===========================================================================
 // Face angle and inward vectors
@@ -852,7 +881,10 @@ long FirstUsableRay(GxVec2 &dir, long n, const GxVec2 *p, long idx, const GxVec2
     return n + 1;
 }
 
-inline double AngleBetweenUnits(const GxVec2 &a, const GxVec2 &b) { return std::acos(GxBound(a * b, -1.0, 1.0)); }
+inline double AngleBetweenUnits(const GxVec2 &a, const GxVec2 &b)
+{
+    return std::acos(GxBound(a * b, -1.0, 1.0));
+}
 
 } // namespace
 
@@ -942,4 +974,7 @@ GXBOOL GxVectorPointingInsideFromEdge(long n, const GxVec2 *p, long idx, const G
     return GxVectorPointingInsideFromPoint(n, p, idx, vec, o);
 }
 
-GxVec3 GxGetAverageNormalVector(GxConstArrayMask<GxVec3> view) { return GxGetAverageNormalVector(view.GetN(), view.data()); }
+GxVec3 GxGetAverageNormalVector(GxConstArrayMask<GxVec3> view)
+{
+    return GxGetAverageNormalVector(view.GetN(), view.data());
+}

@@ -30,7 +30,10 @@ bool EdgesMeet(long n, const GxVec2 *p, long i, long j)
 }
 
 // Edges i and j are one edge or share an end.
-bool Neighbours(long n, long i, long j) { return j == i || (j + 1) % n == i || (i + 1) % n == j; }
+bool Neighbours(long n, long i, long j)
+{
+    return j == i || (j + 1) % n == i || (i + 1) % n == j;
+}
 
 } // namespace
 
@@ -74,9 +77,7 @@ GXBOOL GxCheckPolygonSelfIntersection(GxConstArrayMask<GxVec2> view)
     }
     // Edges with a coordinate that is not a number fit no sweep; they are
     // tried against every edge.
-    const auto bad = [&](long i) {
-        return !(lo[0][i] <= hi[0][i]) || !(lo[1][i] <= hi[1][i]);
-    };
+    const auto bad = [&](long i) { return !(lo[0][i] <= hi[0][i]) || !(lo[1][i] <= hi[1][i]); };
     for (long i = 0; i < n; ++i) {
         if (!bad(i)) {
             continue;

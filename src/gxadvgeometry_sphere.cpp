@@ -48,8 +48,14 @@ GxVec2 TurnedUnit(const GxVec2 &e)
 struct Tet {
     const GxVec3 &p0, &p1, &p2, &p3;
 };
-Tet TetOf(const GxVec3 *const *tet) { return Tet{*tet[0], *tet[1], *tet[2], *tet[3]}; }
-Tet TetOf(const GxVec3 *tet) { return Tet{tet[0], tet[1], tet[2], tet[3]}; }
+Tet TetOf(const GxVec3 *const *tet)
+{
+    return Tet{*tet[0], *tet[1], *tet[2], *tet[3]};
+}
+Tet TetOf(const GxVec3 *tet)
+{
+    return Tet{tet[0], tet[1], tet[2], tet[3]};
+}
 
 // Circumsphere of a tetrahedron relative to p0: den = 2 a.(b x d) and the
 // numerator whose quotient by den is the centre's offset from p0.
@@ -142,9 +148,8 @@ GXRESULT GxGetInscribedCircle(GxVec2 &c, double &r, const GxVec2 &p1, const GxVe
     const GxVec2 m1 = TurnedUnit(p3 - p2), m2 = TurnedUnit(p1 - p3), m3 = TurnedUnit(p2 - p1);
     // Unknowns: the centre and a signed radius with m.c - rho = m.(a point
     // of the edge) for each edge.
-    const double rows[3][4] = {{m3.x(), m3.y(), -1.0, p1 * m3},
-                               {m2.x(), m2.y(), -1.0, p1 * m2},
-                               {m1.x(), m1.y(), -1.0, p2 * m1}};
+    const double rows[3][4] = {
+        {m3.x(), m3.y(), -1.0, p1 * m3}, {m2.x(), m2.y(), -1.0, p1 * m2}, {m1.x(), m1.y(), -1.0, p2 * m1}};
     double s[3];
     if (!Solve3(rows, s)) {
         return GXERR;
@@ -244,8 +249,7 @@ GXRESULT GxGetCircumSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, con
     double a2, b2, c2, d2, a3, b3, c3, d3;
     GxCreatePlaneCoefficients(a2, b2, c2, d2, p1, p2);
     GxCreatePlaneCoefficients(a3, b3, c3, d3, p1, p3);
-    const double rows[3][4] = {
-        {nom.x(), nom.y(), nom.z(), nom * p1}, {a2, b2, c2, -d2}, {a3, b3, c3, -d3}};
+    const double rows[3][4] = {{nom.x(), nom.y(), nom.z(), nom * p1}, {a2, b2, c2, -d2}, {a3, b3, c3, -d3}};
     double s[3];
     if (!Solve3(rows, s)) {
         return GXERR;
@@ -255,8 +259,7 @@ GXRESULT GxGetCircumSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, con
     return GXOK;
 }
 
-GXRESULT GxGetInscribedSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, const GxVec3 &p2,
-                                        const GxVec3 &p3)
+GXRESULT GxGetInscribedSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &p3)
 {
     // The angle bisectors at p1 and at p2 meet in the centre.
     GxVec3 u1 = p2 - p1, w1 = p3 - p1, u2 = p1 - p2, w2 = p3 - p2;

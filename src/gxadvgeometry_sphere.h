@@ -40,8 +40,7 @@ GXRESULT GxGetInscribedSphereRadius(double &r, const GxVec3 *tet);
 // for collinear or coincident points.
 GXRESULT GxGetCircumSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &p3);
 // The incircle of the 3D triangle; GXERR for a degenerate triangle.
-GXRESULT GxGetInscribedSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, const GxVec3 &p2,
-                                        const GxVec3 &p3);
+GXRESULT GxGetInscribedSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &p3);
 
 // Unit normal of the triangle, right-handed with p1, p2, p3, from the first
 // corner whose two edges and their cross product normalise. GXERR when none
@@ -66,8 +65,8 @@ GXRESULT GxComputeTwoSphereIntersection(GxVec3 &cen, GxVec3 &nom, double &rad, c
 // The two points common to three spheres (equal when they touch in one).
 // GXERR when a pair does not meet in a circle, the circles' planes do not
 // share a line, or the line misses the spheres.
-GXRESULT GxComputeThreeSphereIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c1, const double &r1,
-                                          const GxVec3 &c2, const double &r2, const GxVec3 &c3, const double &r3);
+GXRESULT GxComputeThreeSphereIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c1, const double &r1, const GxVec3 &c2,
+                                          const double &r2, const GxVec3 &c3, const double &r3);
 // The two points where the line through p1, p2 crosses the sphere, x1 the
 // one further along p1 -> p2. GXERR for a tangent line, a miss and p1 = p2.
 GXRESULT GxComputeSphereLineIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c, double r, const GxVec3 &p1,
@@ -87,7 +86,7 @@ GXRESULT GxComputeCircleTangentPoint(GxVec2 *x, const GxVec2 &c, double r, const
 // gives its point twice). GXERR for a miss, for an axis whose ends coincide
 // within GxTolerance, and for a line parallel to the axis or given by two
 // coincident points.
-GXRESULT GxCalculateCylinderLineIntersection(GxVec3 *x, const GxVec3 &a1, const GxVec3 &a2, double r,
-                                             const GxVec3 &p1, const GxVec3 &p2);
+GXRESULT GxCalculateCylinderLineIntersection(GxVec3 *x, const GxVec3 &a1, const GxVec3 &a2, double r, const GxVec3 &p1,
+                                             const GxVec3 &p2);
 
 #endif

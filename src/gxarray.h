@@ -188,10 +188,7 @@ public:
         return *this;
     }
     // True when the two differ in container or in index (step is ignored).
-    bool operator!=(const GxIndexIterator &o) const
-    {
-        return container != o.container || index != o.index;
-    }
+    bool operator!=(const GxIndexIterator &o) const { return container != o.container || index != o.index; }
     // Advances by step.
     GxIndexIterator &operator++()
     {
@@ -674,10 +671,7 @@ public:
     {
         return GxIndexIterator<const GxArray, const T>(this).begin();
     }
-    GxIndexIterator<const GxArray, const T> end() const
-    {
-        return GxIndexIterator<const GxArray, const T>(this).end();
-    }
+    GxIndexIterator<const GxArray, const T> end() const { return GxIndexIterator<const GxArray, const T>(this).end(); }
 
     // The indices 0 to GetN()-1.
     GxIndexRange AllIndex() const { return GxIndexRange(nv); }
@@ -687,9 +681,9 @@ public:
     T &GetCyclic(long i) { return GxGetCyclic(static_cast<long>(nv), items, i); }
 
 protected:
-    SizeType nv;          // number of items in use
-    SizeType nAllocated;  // items in the heap block; 0 without one
-    T *items;             // null, the object's buffer, or the heap block
+    SizeType nv;         // number of items in use
+    SizeType nAllocated; // items in the heap block; 0 without one
+    T *items;            // null, the object's buffer, or the heap block
 
 private:
     static constexpr SizeType TwiceMinimum() { return static_cast<SizeType>(2) * MinimumLength; }

@@ -183,8 +183,14 @@ bool AcceptOnBox(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, int axis, double
 }
 
 // Faces in the order x = min, x = max, y = min, y = max, z = min, z = max.
-inline int FaceAxis(int face) { return face / 2; }
-inline double FaceValue(int face, const GxVec3 *box) { return box[face % 2][FaceAxis(face)]; }
+inline int FaceAxis(int face)
+{
+    return face / 2;
+}
+inline double FaceValue(int face, const GxVec3 *box)
+{
+    return box[face % 2][FaceAxis(face)];
+}
 
 GXRESULT GxClipInfiniteLine3_FindFirstIntersection(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, const GxVec3 *box)
 {
@@ -282,13 +288,24 @@ GXRESULT GxClipPolygon3_ByOnePlane(int &newN, GxVec3 *newV, int bufLen, int n, c
 // ===========================================================================
 // 2D segment and line
 
-GXRESULT GxClipLineSegByTopSide(GxVec2 &p1, GxVec2 &p2, double top) { return ClipBySide(p1, p2, top, 1, true); }
-GXRESULT GxClipLineSegByBottomSide(GxVec2 &p1, GxVec2 &p2, double bottom) { return ClipBySide(p1, p2, bottom, 1, false); }
-GXRESULT GxClipLineSegByLeftSide(GxVec2 &p1, GxVec2 &p2, double left) { return ClipBySide(p1, p2, left, 0, false); }
-GXRESULT GxClipLineSegByRightSide(GxVec2 &p1, GxVec2 &p2, double right) { return ClipBySide(p1, p2, right, 0, true); }
+GXRESULT GxClipLineSegByTopSide(GxVec2 &p1, GxVec2 &p2, double top)
+{
+    return ClipBySide(p1, p2, top, 1, true);
+}
+GXRESULT GxClipLineSegByBottomSide(GxVec2 &p1, GxVec2 &p2, double bottom)
+{
+    return ClipBySide(p1, p2, bottom, 1, false);
+}
+GXRESULT GxClipLineSegByLeftSide(GxVec2 &p1, GxVec2 &p2, double left)
+{
+    return ClipBySide(p1, p2, left, 0, false);
+}
+GXRESULT GxClipLineSegByRightSide(GxVec2 &p1, GxVec2 &p2, double right)
+{
+    return ClipBySide(p1, p2, right, 0, true);
+}
 
-GXRESULT GxClipLineSeg2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &r1,
-                        const GxVec2 &r2)
+GXRESULT GxClipLineSeg2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &r1, const GxVec2 &r2)
 {
     GxVec2 lo, hi;
     RectangleOf(lo, hi, r1, r2);
@@ -334,8 +351,7 @@ GXRESULT GxClipInfiniteLine3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVe
     return GXOK;
 }
 
-GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &r1,
-                        const GxVec3 &r2)
+GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &r1, const GxVec3 &r2)
 {
     GxVec3 lo, hi;
     BoxOf(lo, hi, r1, r2);
@@ -379,8 +395,7 @@ GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &
 // ===========================================================================
 // Polygons
 
-GXRESULT GxClipPolygon3(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3 *v, const GxVec3 &r1,
-                        const GxVec3 &r2)
+GXRESULT GxClipPolygon3(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3 *v, const GxVec3 &r1, const GxVec3 &r2)
 {
     if (n <= 0) {
         newN = 0;
@@ -440,8 +455,7 @@ GXRESULT GxClipPolygon3(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3
     return GXOK;
 }
 
-GXRESULT GxClipPolygonByPlane(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3 *v, const GxPlane &pln,
-                              int side)
+GXRESULT GxClipPolygonByPlane(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3 *v, const GxPlane &pln, int side)
 {
     PointSink sink(newN, newV, bufLen);
     int start = -1;

@@ -10,8 +10,7 @@
 
 // The part of the segment p1-p2 inside the rectangle r1-r2 in c1, c2; GXERR
 // when nothing is left.
-GXRESULT GxClipLineSeg2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &r1,
-                        const GxVec2 &r2);
+GXRESULT GxClipLineSeg2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &r1, const GxVec2 &r2);
 // Clip the segment p1-p2 in place by one side of a rectangle (an end counts
 // as beyond only when it passes the side by more than GxTolerance); GXERR
 // when both ends lie beyond it.
@@ -31,8 +30,7 @@ GXRESULT GxClipInfiniteLine3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVe
                              const GxVec3 &r2);
 // The part of the segment p1-p2 inside the box r1-r2, c1 the end nearer p1;
 // GXERR when the segment misses the box.
-GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &r1,
-                        const GxVec3 &r2);
+GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &r1, const GxVec3 &r2);
 // The part of polygon (n, v) inside the box r1-r2 into newV (room for
 // bufLen points), newN vertices; an empty result is GXOK, running out of
 // room GXERR.

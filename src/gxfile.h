@@ -84,7 +84,7 @@ public:
 private:
     GxFile file;
     std::string target;
-    std::string temporary;  // empty when the path is written directly
+    std::string temporary; // empty when the path is written directly
 };
 
 #endif

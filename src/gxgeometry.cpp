@@ -35,14 +35,10 @@ int GxDoubleToInt(double d)
 const char *GxSideToStr(GXSIDE s)
 {
     switch (s) {
-    case INSIDE:
-        return "INSIDE";
-    case OUTSIDE:
-        return "OUTSIDE";
-    case BOUNDARY:
-        return "BOUNDARY";
-    default:
-        return "UNKNOWNSIDE";
+    case INSIDE: return "INSIDE";
+    case OUTSIDE: return "OUTSIDE";
+    case BOUNDARY: return "BOUNDARY";
+    default: return "UNKNOWNSIDE";
     }
 }
 

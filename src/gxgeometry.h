@@ -25,29 +25,56 @@ extern double GxTolerance;
 void GxSetToleranceFromDimension(double dimension, double ratio);
 
 // The square of GxTolerance, the bound of squared-distance comparisons.
-inline double GxToleranceSquare() { return GxTolerance * GxTolerance; }
+inline double GxToleranceSquare()
+{
+    return GxTolerance * GxTolerance;
+}
 // True when a squared distance makes two points coincide (strictly below the
 // squared tolerance).
-inline bool GxIsCoincidentSq(double squareDistance) { return squareDistance < GxToleranceSquare(); }
+inline bool GxIsCoincidentSq(double squareDistance)
+{
+    return squareDistance < GxToleranceSquare();
+}
 // True when a squared length is too short to normalise (at most the squared
 // tolerance).
-inline bool GxIsDegenerateSq(double squareLength) { return squareLength <= GxToleranceSquare(); }
+inline bool GxIsDegenerateSq(double squareLength)
+{
+    return squareLength <= GxToleranceSquare();
+}
 // True when a magnitude (a pivot, a length) lies strictly below GxTolerance.
-inline bool GxIsBelowTolerance(double value) { return std::fabs(value) < GxTolerance; }
+inline bool GxIsBelowTolerance(double value)
+{
+    return std::fabs(value) < GxTolerance;
+}
 // True when a magnitude lies strictly above GxTolerance.
-inline bool GxIsAboveTolerance(double value) { return std::fabs(value) > GxTolerance; }
+inline bool GxIsAboveTolerance(double value)
+{
+    return std::fabs(value) > GxTolerance;
+}
 // True when an elimination must not divide by the pivot: its magnitude lies
 // below GxTolerance or it is not a number.
-inline bool GxIsUnusablePivot(double pivot) { return !(std::fabs(pivot) >= GxTolerance); }
+inline bool GxIsUnusablePivot(double pivot)
+{
+    return !(std::fabs(pivot) >= GxTolerance);
+}
 
 // Degrees to radians: (deg * GxPi) / 180.
-inline double GxDegToRad(const double &deg) { return (deg * GxPi) / 180.0; }
+inline double GxDegToRad(const double &deg)
+{
+    return (deg * GxPi) / 180.0;
+}
 
 // Arcsine and arccosine of a value that rounding may have pushed just past
 // the ends of [-1, 1]: the value is limited to the range first, so the end of
 // the range comes back instead of NaN.
-inline double GxClampedAsin(double v) { return std::asin(v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v)); }
-inline double GxClampedAcos(double v) { return std::acos(v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v)); }
+inline double GxClampedAsin(double v)
+{
+    return std::asin(v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v));
+}
+inline double GxClampedAcos(double v)
+{
+    return std::acos(v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v));
+}
 
 // Converts a double to int without undefined behaviour: NaN gives 0, values
 // beyond the int range give the nearest end of it, others are truncated.
@@ -61,13 +88,7 @@ enum GXSIDE { INSIDE = 0, OUTSIDE = 1, BOUNDARY = 2, UNKNOWNSIDE = 3 };
 // "INSIDE", "OUTSIDE", "BOUNDARY", and "UNKNOWNSIDE" for every other value.
 const char *GxSideToStr(GXSIDE s);
 
-enum GXPENETRATION {
-    GXCROSSING = 0,
-    GXOVERLAPPING = 1,
-    GXTOUCHING = 2,
-    GXSHAREDENDPOINT = 3,
-    GXAPART = 4
-};
+enum GXPENETRATION { GXCROSSING = 0, GXOVERLAPPING = 1, GXTOUCHING = 2, GXSHAREDENDPOINT = 3, GXAPART = 4 };
 
 // ---------------------------------------------------------------------------
 // 2D vector
@@ -91,7 +112,11 @@ public:
     }
 
     // Sets the components, from numbers or with atof from texts.
-    void Set(const double &x, const double &y) { c[0] = x; c[1] = y; }
+    void Set(const double &x, const double &y)
+    {
+        c[0] = x;
+        c[1] = y;
+    }
     template <class C, class = GxIfChar<C>>
     void Set(const C *tx, const C *ty)
     {
@@ -102,7 +127,11 @@ public:
     void SetX(const double &x) { c[0] = x; }
     void SetY(const double &y) { c[1] = y; }
     // x = p[0], y = p[1].
-    void GetXY(const double *p) { c[0] = p[0]; c[1] = p[1]; }
+    void GetXY(const double *p)
+    {
+        c[0] = p[0];
+        c[1] = p[1];
+    }
 
     // The components; GetValue and the conversion give both as an array.
     double x() const { return c[0]; }
@@ -111,9 +140,19 @@ public:
     operator const double *() const { return c; }
 
     // Componentwise sum.
-    GxVec2 &operator+=(const GxVec2 &o) { c[0] += o.c[0]; c[1] += o.c[1]; return *this; }
+    GxVec2 &operator+=(const GxVec2 &o)
+    {
+        c[0] += o.c[0];
+        c[1] += o.c[1];
+        return *this;
+    }
     // No test for zero.
-    GxVec2 &operator/=(double d) { c[0] /= d; c[1] /= d; return *this; }
+    GxVec2 &operator/=(double d)
+    {
+        c[0] /= d;
+        c[1] /= d;
+        return *this;
+    }
 
     // x*x + y*y, and its square root.
     double GetSquareLength() const { return c[0] * c[0] + c[1] * c[1]; }
@@ -154,17 +193,41 @@ private:
 };
 
 // Componentwise arithmetic; division not tested for zero.
-inline GxVec2 operator+(const GxVec2 &a, const GxVec2 &b) { return GxVec2(a.x() + b.x(), a.y() + b.y()); }
-inline GxVec2 operator-(const GxVec2 &a, const GxVec2 &b) { return GxVec2(a.x() - b.x(), a.y() - b.y()); }
-inline GxVec2 operator-(const GxVec2 &a) { return GxVec2(-a.x(), -a.y()); }
-inline GxVec2 operator*(const GxVec2 &a, const double &d) { return GxVec2(a.x() * d, a.y() * d); }
-inline GxVec2 operator*(const double &d, const GxVec2 &a) { return GxVec2(d * a.x(), d * a.y()); }
-inline GxVec2 operator/(const GxVec2 &a, const double &d) { return GxVec2(a.x() / d, a.y() / d); }
+inline GxVec2 operator+(const GxVec2 &a, const GxVec2 &b)
+{
+    return GxVec2(a.x() + b.x(), a.y() + b.y());
+}
+inline GxVec2 operator-(const GxVec2 &a, const GxVec2 &b)
+{
+    return GxVec2(a.x() - b.x(), a.y() - b.y());
+}
+inline GxVec2 operator-(const GxVec2 &a)
+{
+    return GxVec2(-a.x(), -a.y());
+}
+inline GxVec2 operator*(const GxVec2 &a, const double &d)
+{
+    return GxVec2(a.x() * d, a.y() * d);
+}
+inline GxVec2 operator*(const double &d, const GxVec2 &a)
+{
+    return GxVec2(d * a.x(), d * a.y());
+}
+inline GxVec2 operator/(const GxVec2 &a, const double &d)
+{
+    return GxVec2(a.x() / d, a.y() / d);
+}
 // Dot product.
-inline double operator*(const GxVec2 &a, const GxVec2 &b) { return a.x() * b.x() + a.y() * b.y(); }
+inline double operator*(const GxVec2 &a, const GxVec2 &b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
 // Z component of the 3D cross product; positive when b lies counter-clockwise
 // from a.
-inline double operator^(const GxVec2 &a, const GxVec2 &b) { return a.x() * b.y() - a.y() * b.x(); }
+inline double operator^(const GxVec2 &a, const GxVec2 &b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
 // Equal when the squared distance is strictly below GxTolerance squared.
 inline GXBOOL operator==(const GxVec2 &a, const GxVec2 &b)
 {
@@ -191,13 +254,17 @@ public:
     // Each component is atof of its text. (A template, so that a literal 0
     // still picks the numeric constructor.)
     template <class C, class = GxIfChar<C>>
-    GxVec3(const C *tx, const C *ty, const C *tz)
-        : c{std::atof(tx), std::atof(ty), std::atof(tz)}
+    GxVec3(const C *tx, const C *ty, const C *tz) : c{std::atof(tx), std::atof(ty), std::atof(tz)}
     {
     }
 
     // Sets the components, from numbers or with atof from texts.
-    void Set(const double &x, const double &y, const double &z) { c[0] = x; c[1] = y; c[2] = z; }
+    void Set(const double &x, const double &y, const double &z)
+    {
+        c[0] = x;
+        c[1] = y;
+        c[2] = z;
+    }
     template <class C, class = GxIfChar<C>>
     void Set(const C *tx, const C *ty, const C *tz)
     {
@@ -245,10 +312,28 @@ public:
     void DivZ(const double &d) { c[2] /= d; }
 
     // Componentwise sum and difference.
-    GxVec3 &operator+=(const GxVec3 &o) { c[0] += o.c[0]; c[1] += o.c[1]; c[2] += o.c[2]; return *this; }
-    GxVec3 &operator-=(const GxVec3 &o) { c[0] -= o.c[0]; c[1] -= o.c[1]; c[2] -= o.c[2]; return *this; }
+    GxVec3 &operator+=(const GxVec3 &o)
+    {
+        c[0] += o.c[0];
+        c[1] += o.c[1];
+        c[2] += o.c[2];
+        return *this;
+    }
+    GxVec3 &operator-=(const GxVec3 &o)
+    {
+        c[0] -= o.c[0];
+        c[1] -= o.c[1];
+        c[2] -= o.c[2];
+        return *this;
+    }
     // No test for zero.
-    GxVec3 &operator/=(double d) { c[0] /= d; c[1] /= d; c[2] /= d; return *this; }
+    GxVec3 &operator/=(double d)
+    {
+        c[0] /= d;
+        c[1] /= d;
+        c[2] /= d;
+        return *this;
+    }
 
     // x*x + y*y + z*z, and its square root.
     double GetSquareLength() const { return c[0] * c[0] + c[1] * c[1] + c[2] * c[2]; }
@@ -352,13 +437,28 @@ inline GxVec3 operator-(const GxVec3 &a, const GxVec3 &b)
 {
     return GxVec3(a.x() - b.x(), a.y() - b.y(), a.z() - b.z());
 }
-inline GxVec3 operator-(const GxVec3 &a) { return GxVec3(-a.x(), -a.y(), -a.z()); }
-inline GxVec3 operator*(const GxVec3 &a, const double &d) { return GxVec3(a.x() * d, a.y() * d, a.z() * d); }
-inline GxVec3 operator*(const double &d, const GxVec3 &a) { return GxVec3(d * a.x(), d * a.y(), d * a.z()); }
+inline GxVec3 operator-(const GxVec3 &a)
+{
+    return GxVec3(-a.x(), -a.y(), -a.z());
+}
+inline GxVec3 operator*(const GxVec3 &a, const double &d)
+{
+    return GxVec3(a.x() * d, a.y() * d, a.z() * d);
+}
+inline GxVec3 operator*(const double &d, const GxVec3 &a)
+{
+    return GxVec3(d * a.x(), d * a.y(), d * a.z());
+}
 // No test for zero.
-inline GxVec3 operator/(const GxVec3 &a, const double &d) { return GxVec3(a.x() / d, a.y() / d, a.z() / d); }
+inline GxVec3 operator/(const GxVec3 &a, const double &d)
+{
+    return GxVec3(a.x() / d, a.y() / d, a.z() / d);
+}
 // Dot product.
-inline double operator*(const GxVec3 &a, const GxVec3 &b) { return a.x() * b.x() + a.y() * b.y() + a.z() * b.z(); }
+inline double operator*(const GxVec3 &a, const GxVec3 &b)
+{
+    return a.x() * b.x() + a.y() * b.y() + a.z() * b.z();
+}
 // Cross product (mind the low precedence of ^: parenthesise it).
 inline GxVec3 operator^(const GxVec3 &a, const GxVec3 &b)
 {
@@ -392,7 +492,12 @@ public:
     // (x, y, z).
     GxVec3i(int x, int y, int z) : c{x, y, z} {}
     // Sets the components.
-    void Set(int x, int y, int z) { c[0] = x; c[1] = y; c[2] = z; }
+    void Set(int x, int y, int z)
+    {
+        c[0] = x;
+        c[1] = y;
+        c[2] = z;
+    }
     // The components.
     int x() const { return c[0]; }
     int y() const { return c[1]; }

@@ -71,8 +71,14 @@ void GxCollisionOfPolygon::SetSlot(Slot &s, long n, const GxVec3 *v, const GxVec
     s.projected.CleanUp();
 }
 
-void GxCollisionOfPolygon::SetPolygon1(long n, const GxVec3 *v, const GxVec3 &nom) { SetSlot(slot[0], n, v, nom); }
-void GxCollisionOfPolygon::SetPolygon2(long n, const GxVec3 *v, const GxVec3 &nom) { SetSlot(slot[1], n, v, nom); }
+void GxCollisionOfPolygon::SetPolygon1(long n, const GxVec3 *v, const GxVec3 &nom)
+{
+    SetSlot(slot[0], n, v, nom);
+}
+void GxCollisionOfPolygon::SetPolygon2(long n, const GxVec3 *v, const GxVec3 &nom)
+{
+    SetSlot(slot[1], n, v, nom);
+}
 
 void GxCollisionOfPolygon::SetPolygon1(long n, const GxVec3 *v)
 {
@@ -152,8 +158,14 @@ GXSIDE GxCollisionOfPolygon::InsideOf(const Slot &s, const GxVec3 &p)
     return GxCheckInsidePolygon3(p, s.n, s.v);
 }
 
-GXSIDE GxCollisionOfPolygon::CheckInsideOfPolygon1(const GxVec3 &p) const { return InsideOf(slot[0], p); }
-GXSIDE GxCollisionOfPolygon::CheckInsideOfPolygon2(const GxVec3 &p) const { return InsideOf(slot[1], p); }
+GXSIDE GxCollisionOfPolygon::CheckInsideOfPolygon1(const GxVec3 &p) const
+{
+    return InsideOf(slot[0], p);
+}
+GXSIDE GxCollisionOfPolygon::CheckInsideOfPolygon2(const GxVec3 &p) const
+{
+    return InsideOf(slot[1], p);
+}
 
 // ---------------------------------------------------------------------------
 // Polygon against polygon

@@ -24,7 +24,10 @@ void StoreNormal(GxVec3 &normal, const GxVec3 &n)
 }
 
 // Whether a refinement step is small enough to stop.
-inline bool RefineDone(double step) { return std::fabs(step) < GxTolerance / 2.0; }
+inline bool RefineDone(double step)
+{
+    return std::fabs(step) < GxTolerance / 2.0;
+}
 
 } // namespace
 
@@ -34,11 +37,23 @@ void GxPlane::Set(const GxVec3 &o, const GxVec3 &n)
     StoreNormal(normal, n);
 }
 
-void GxPlane::SetNormal(const GxVec3 &n) { StoreNormal(normal, n); }
+void GxPlane::SetNormal(const GxVec3 &n)
+{
+    StoreNormal(normal, n);
+}
 
-GxPlane GxPlane::XYPlane() { return GxPlane(GxVec3(0.0, 0.0, 0.0), GxVec3(0.0, 0.0, 1.0)); }
-GxPlane GxPlane::XZPlane() { return GxPlane(GxVec3(0.0, 0.0, 0.0), GxVec3(0.0, 1.0, 0.0)); }
-GxPlane GxPlane::YZPlane() { return GxPlane(GxVec3(0.0, 0.0, 0.0), GxVec3(1.0, 0.0, 0.0)); }
+GxPlane GxPlane::XYPlane()
+{
+    return GxPlane(GxVec3(0.0, 0.0, 0.0), GxVec3(0.0, 0.0, 1.0));
+}
+GxPlane GxPlane::XZPlane()
+{
+    return GxPlane(GxVec3(0.0, 0.0, 0.0), GxVec3(0.0, 1.0, 0.0));
+}
+GxPlane GxPlane::YZPlane()
+{
+    return GxPlane(GxVec3(0.0, 0.0, 0.0), GxVec3(1.0, 0.0, 0.0));
+}
 
 GXBOOL GxPlane::CheckOnPlane(const GxVec3 &p) const
 {
@@ -105,9 +120,8 @@ GXRESULT PenetrationBy(const GxPlane &plane, GxVec3 &out, const GxVec3 &p1, cons
 
 GXRESULT GxPlane::GetPenetration(GxVec3 &out, const GxVec3 &p1, const GxVec3 &p2) const
 {
-    return PenetrationBy(*this, out, p1, p2, [this](GxVec3 &x, const GxVec3 &o, const GxVec3 &v) {
-        return GetIntersection(x, o, v);
-    });
+    return PenetrationBy(*this, out, p1, p2,
+                         [this](GxVec3 &x, const GxVec3 &o, const GxVec3 &v) { return GetIntersection(x, o, v); });
 }
 
 GXRESULT GxPlane::GetPenetrationHighPrecision(GxVec3 &out, const GxVec3 &p1, const GxVec3 &p2) const
@@ -200,4 +214,7 @@ int GxPlane::GetSideOfPlane(const GxVec3 &p) const
     return d > 0.0 ? 1 : -1;
 }
 
-double GxPlane::GetDistance(const GxVec3 &p) const { return std::fabs(SignedDistance(p)); }
+double GxPlane::GetDistance(const GxVec3 &p) const
+{
+    return std::fabs(SignedDistance(p));
+}

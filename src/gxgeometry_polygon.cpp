@@ -18,30 +18,66 @@ namespace {
 // Overloads that let one template serve the 2D and the 3D forms.
 
 // Turn of a corner: the scalar cross product in 2D, the cross vector in 3D.
-inline double CornerTurn(const GxVec2 &a, const GxVec2 &b) { return a ^ b; }
-inline GxVec3 CornerTurn(const GxVec3 &a, const GxVec3 &b) { return a ^ b; }
+inline double CornerTurn(const GxVec2 &a, const GxVec2 &b)
+{
+    return a ^ b;
+}
+inline GxVec3 CornerTurn(const GxVec3 &a, const GxVec3 &b)
+{
+    return a ^ b;
+}
 
 // A turn counts when it is larger than the tolerance (2D: its magnitude,
 // 3D: its squared length against the squared tolerance).
-inline bool IsSignificantTurn(double c) { return std::fabs(c) > GxTolerance; }
-inline bool IsSignificantTurn(const GxVec3 &c) { return c.GetSquareLength() > GxToleranceSquare(); }
+inline bool IsSignificantTurn(double c)
+{
+    return std::fabs(c) > GxTolerance;
+}
+inline bool IsSignificantTurn(const GxVec3 &c)
+{
+    return c.GetSquareLength() > GxToleranceSquare();
+}
 
 // Two turns disagree when they point opposite ways.
-inline bool TurnsDisagree(double c, double ref) { return c * ref < 0.0; }
-inline bool TurnsDisagree(const GxVec3 &c, const GxVec3 &ref) { return c * ref < 0.0; }
+inline bool TurnsDisagree(double c, double ref)
+{
+    return c * ref < 0.0;
+}
+inline bool TurnsDisagree(const GxVec3 &c, const GxVec3 &ref)
+{
+    return c * ref < 0.0;
+}
 
 // A corner of unit edge vectors is bent when their cross product reaches the
 // tolerance (2D magnitude, 3D squared length).
-inline bool IsBentTurn(double c) { return std::fabs(c) >= GxTolerance; }
-inline bool IsBentTurn(const GxVec3 &c) { return c.GetSquareLength() >= GxToleranceSquare(); }
+inline bool IsBentTurn(double c)
+{
+    return std::fabs(c) >= GxTolerance;
+}
+inline bool IsBentTurn(const GxVec3 &c)
+{
+    return c.GetSquareLength() >= GxToleranceSquare();
+}
 
 // Size of the triangle spanned by two edge vectors, as compared by the
 // largest-triangle search: |cross| in 2D, squared cross length in 3D.
-inline double TriangleSize(const GxVec2 &a, const GxVec2 &b) { return std::fabs(a ^ b); }
-inline double TriangleSize(const GxVec3 &a, const GxVec3 &b) { return (a ^ b).GetSquareLength(); }
+inline double TriangleSize(const GxVec2 &a, const GxVec2 &b)
+{
+    return std::fabs(a ^ b);
+}
+inline double TriangleSize(const GxVec3 &a, const GxVec3 &b)
+{
+    return (a ^ b).GetSquareLength();
+}
 
-inline GXSIDE SideOfPolygon(const GxVec2 &p, long n, const GxVec2 *v) { return GxCheckInsidePolygon2(p, n, v); }
-inline GXSIDE SideOfPolygon(const GxVec3 &p, long n, const GxVec3 *v) { return GxCheckInsidePolygon3(p, n, v); }
+inline GXSIDE SideOfPolygon(const GxVec2 &p, long n, const GxVec2 *v)
+{
+    return GxCheckInsidePolygon2(p, n, v);
+}
+inline GXSIDE SideOfPolygon(const GxVec3 &p, long n, const GxVec3 *v)
+{
+    return GxCheckInsidePolygon3(p, n, v);
+}
 
 inline GXPENETRATION SegmentPenetration(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, const GxVec2 &d)
 {
@@ -58,16 +94,31 @@ using gxinternal::PrevIndex;
 // ---------------------------------------------------------------------------
 // Triangle sign test shared by both dimensions.
 
-inline bool SameSigns(double c0, double c1, double c2) { return c0 * c1 >= 0.0 && c1 * c2 >= 0.0 && c2 * c0 >= 0.0; }
+inline bool SameSigns(double c0, double c1, double c2)
+{
+    return c0 * c1 >= 0.0 && c1 * c2 >= 0.0 && c2 * c0 >= 0.0;
+}
 inline bool SameSigns(const GxVec3 &c0, const GxVec3 &c1, const GxVec3 &c2)
 {
     return c0 * c1 >= 0.0 && c1 * c2 >= 0.0 && c2 * c0 >= 0.0;
 }
 
-inline GXBOOL InBetween(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b) { return GxCheckInBetween2(p, a, b); }
-inline GXBOOL InBetween(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b) { return GxCheckInBetween3(p, a, b); }
-inline double LineDistance(const GxVec2 &a, const GxVec2 &b, const GxVec2 &p) { return GxGetPointLineDistance2(a, b, p); }
-inline double LineDistance(const GxVec3 &a, const GxVec3 &b, const GxVec3 &p) { return GxGetPointLineDistance3(a, b, p); }
+inline GXBOOL InBetween(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b)
+{
+    return GxCheckInBetween2(p, a, b);
+}
+inline GXBOOL InBetween(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b)
+{
+    return GxCheckInBetween3(p, a, b);
+}
+inline double LineDistance(const GxVec2 &a, const GxVec2 &b, const GxVec2 &p)
+{
+    return GxGetPointLineDistance2(a, b, p);
+}
+inline double LineDistance(const GxVec3 &a, const GxVec3 &b, const GxVec3 &p)
+{
+    return GxGetPointLineDistance3(a, b, p);
+}
 
 template <class V>
 GXSIDE InsideTriangle(const V &p, const V *tri)
@@ -379,9 +430,15 @@ GXRESULT CenterOfLargestTriangle(V &c, long n, const V *v)
 // ===========================================================================
 // Inside tests
 
-GXSIDE GxCheckInsideTriangle2(const GxVec2 &p, const GxVec2 *tri) { return InsideTriangle(p, tri); }
+GXSIDE GxCheckInsideTriangle2(const GxVec2 &p, const GxVec2 *tri)
+{
+    return InsideTriangle(p, tri);
+}
 
-GXSIDE GxCheckInsideTriangle3(const GxVec3 &p, const GxVec3 *tri) { return InsideTriangle(p, tri); }
+GXSIDE GxCheckInsideTriangle3(const GxVec3 &p, const GxVec3 *tri)
+{
+    return InsideTriangle(p, tri);
+}
 
 GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
 {
@@ -433,15 +490,10 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
             dir = GxVec2(std::cos(angle), std::sin(angle));
         }
         switch (CastRay(p, dir, n, v, shortEdgeSq)) {
-        case RayAnswer::Inside:
-            return INSIDE;
-        case RayAnswer::Outside:
-            return OUTSIDE;
-        case RayAnswer::Boundary:
-            return BOUNDARY;
-        case RayAnswer::Abandoned:
-            angle += kRayTurn;
-            break;
+        case RayAnswer::Inside: return INSIDE;
+        case RayAnswer::Outside: return OUTSIDE;
+        case RayAnswer::Boundary: return BOUNDARY;
+        case RayAnswer::Abandoned: angle += kRayTurn; break;
         }
     }
     GxErrOut("GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
@@ -451,23 +503,56 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
 // ===========================================================================
 // Convexity and separability
 
-GXBOOL GxCheckConvexByAngle2(long n, const GxVec2 *v) { return ConvexByAngle(n, v); }
-GXBOOL GxCheckConvexByAngle3(long n, const GxVec3 *v) { return ConvexByAngle(n, v); }
-GXBOOL GxCheckConvexByAngle2(GxConstArrayMask<GxVec2> v) { return GxCheckConvexByAngle2(v.GetN(), v.data()); }
-GXBOOL GxCheckConvexByAngle3(GxConstArrayMask<GxVec3> v) { return GxCheckConvexByAngle3(v.GetN(), v.data()); }
+GXBOOL GxCheckConvexByAngle2(long n, const GxVec2 *v)
+{
+    return ConvexByAngle(n, v);
+}
+GXBOOL GxCheckConvexByAngle3(long n, const GxVec3 *v)
+{
+    return ConvexByAngle(n, v);
+}
+GXBOOL GxCheckConvexByAngle2(GxConstArrayMask<GxVec2> v)
+{
+    return GxCheckConvexByAngle2(v.GetN(), v.data());
+}
+GXBOOL GxCheckConvexByAngle3(GxConstArrayMask<GxVec3> v)
+{
+    return GxCheckConvexByAngle3(v.GetN(), v.data());
+}
 
-GXBOOL GxCheckConvex2(long n, const GxVec2 *v, GXBOOL strict) { return ConvexStrict(n, v, strict); }
-GXBOOL GxCheckConvex3(long n, const GxVec3 *v, GXBOOL strict) { return ConvexStrict(n, v, strict); }
-GXBOOL GxCheckConvex2(GxConstArrayMask<GxVec2> v, GXBOOL strict) { return GxCheckConvex2(v.GetN(), v.data(), strict); }
-GXBOOL GxCheckConvex3(GxConstArrayMask<GxVec3> v, GXBOOL strict) { return GxCheckConvex3(v.GetN(), v.data(), strict); }
+GXBOOL GxCheckConvex2(long n, const GxVec2 *v, GXBOOL strict)
+{
+    return ConvexStrict(n, v, strict);
+}
+GXBOOL GxCheckConvex3(long n, const GxVec3 *v, GXBOOL strict)
+{
+    return ConvexStrict(n, v, strict);
+}
+GXBOOL GxCheckConvex2(GxConstArrayMask<GxVec2> v, GXBOOL strict)
+{
+    return GxCheckConvex2(v.GetN(), v.data(), strict);
+}
+GXBOOL GxCheckConvex3(GxConstArrayMask<GxVec3> v, GXBOOL strict)
+{
+    return GxCheckConvex3(v.GetN(), v.data(), strict);
+}
 
-GXBOOL GxCheckSeparatability2(long n, const GxVec2 *v, int i, int j) { return Separatability(n, v, i, j); }
-GXBOOL GxCheckSeparatability3(long n, const GxVec3 *v, int i, int j) { return Separatability(n, v, i, j); }
+GXBOOL GxCheckSeparatability2(long n, const GxVec2 *v, int i, int j)
+{
+    return Separatability(n, v, i, j);
+}
+GXBOOL GxCheckSeparatability3(long n, const GxVec3 *v, int i, int j)
+{
+    return Separatability(n, v, i, j);
+}
 
 // ===========================================================================
 // Areas
 
-double GxGetTriangleArea2(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c) { return ((b - a) ^ (c - a)) / 2.0; }
+double GxGetTriangleArea2(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c)
+{
+    return ((b - a) ^ (c - a)) / 2.0;
+}
 
 double GxGetTriangleArea3(const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
 {
@@ -486,9 +571,18 @@ double GxGetPolygonArea2(long n, const GxVec2 *v)
     return sum / 2.0;
 }
 
-double GxGetPolygonArea2(GxConstArrayMask<GxVec2> v) { return GxGetPolygonArea2(v.GetN(), v.data()); }
-double GxGetPolygonArea(long n, const GxVec2 *v) { return GxGetPolygonArea2(n, v); }
-double GxGetPolygonArea(GxConstArrayMask<GxVec2> v) { return GxGetPolygonArea(v.GetN(), v.data()); }
+double GxGetPolygonArea2(GxConstArrayMask<GxVec2> v)
+{
+    return GxGetPolygonArea2(v.GetN(), v.data());
+}
+double GxGetPolygonArea(long n, const GxVec2 *v)
+{
+    return GxGetPolygonArea2(n, v);
+}
+double GxGetPolygonArea(GxConstArrayMask<GxVec2> v)
+{
+    return GxGetPolygonArea(v.GetN(), v.data());
+}
 
 double GxGetPolygonArea(long n, const GxVec3 *v)
 {
@@ -501,15 +595,30 @@ double GxGetPolygonArea(long n, const GxVec3 *v)
     return sum.GetLength() / 2.0;
 }
 
-double GxGetPolygonArea(GxConstArrayMask<GxVec3> v) { return GxGetPolygonArea(v.GetN(), v.data()); }
+double GxGetPolygonArea(GxConstArrayMask<GxVec3> v)
+{
+    return GxGetPolygonArea(v.GetN(), v.data());
+}
 
 // ===========================================================================
 // Largest triangle and normal
 
-GXRESULT GxGetLargestTriangleFromPolygon2(const GxVec2 **tri, long n, const GxVec2 *v) { return LargestTriangle(tri, n, v); }
-GXRESULT GxGetLargestTriangleFromPolygon2(GxVec2 *tri, long n, const GxVec2 *v) { return LargestTriangleCopy(tri, n, v); }
-GXRESULT GxGetLargestTriangleFromPolygon3(const GxVec3 **tri, long n, const GxVec3 *v) { return LargestTriangle(tri, n, v); }
-GXRESULT GxGetLargestTriangleFromPolygon3(GxVec3 *tri, long n, const GxVec3 *v) { return LargestTriangleCopy(tri, n, v); }
+GXRESULT GxGetLargestTriangleFromPolygon2(const GxVec2 **tri, long n, const GxVec2 *v)
+{
+    return LargestTriangle(tri, n, v);
+}
+GXRESULT GxGetLargestTriangleFromPolygon2(GxVec2 *tri, long n, const GxVec2 *v)
+{
+    return LargestTriangleCopy(tri, n, v);
+}
+GXRESULT GxGetLargestTriangleFromPolygon3(const GxVec3 **tri, long n, const GxVec3 *v)
+{
+    return LargestTriangle(tri, n, v);
+}
+GXRESULT GxGetLargestTriangleFromPolygon3(GxVec3 *tri, long n, const GxVec3 *v)
+{
+    return LargestTriangleCopy(tri, n, v);
+}
 
 GXRESULT GxGetLargestTriangleFromPolygon2(const GxVec2 **tri, GxConstArrayMask<GxVec2> v)
 {
@@ -587,8 +696,14 @@ void GxGetPolygonMinAndMaxCornerAngle(double &minAngle, double &maxAngle, long n
 // ===========================================================================
 // Centres
 
-GXRESULT GxGetCenterOfPolygon2(GxVec2 &c, long n, const GxVec2 *v) { return CenterOfLargestTriangle(c, n, v); }
-GXRESULT GxGetCenterOfPolygon3(GxVec3 &c, long n, const GxVec3 *v) { return CenterOfLargestTriangle(c, n, v); }
+GXRESULT GxGetCenterOfPolygon2(GxVec2 &c, long n, const GxVec2 *v)
+{
+    return CenterOfLargestTriangle(c, n, v);
+}
+GXRESULT GxGetCenterOfPolygon3(GxVec3 &c, long n, const GxVec3 *v)
+{
+    return CenterOfLargestTriangle(c, n, v);
+}
 
 GxVec2 GxGetCenter(long n, const GxVec2 *v)
 {

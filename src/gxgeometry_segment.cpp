@@ -46,8 +46,14 @@ bool NearLine2(const GxVec2 &q, const GxVec2 &p1, const GxVec2 &p2, double limit
 // Whether two unit vectors are parallel: in the plane the scalar cross
 // product strictly below GxTolerance in magnitude, in space the cross
 // product's squared length strictly below GxTolerance squared.
-inline bool UnitsParallel(const GxVec2 &u, const GxVec2 &w) { return GxIsBelowTolerance(u ^ w); }
-inline bool UnitsParallel(const GxVec3 &u, const GxVec3 &w) { return GxIsCoincidentSq((u ^ w).GetSquareLength()); }
+inline bool UnitsParallel(const GxVec2 &u, const GxVec2 &w)
+{
+    return GxIsBelowTolerance(u ^ w);
+}
+inline bool UnitsParallel(const GxVec3 &u, const GxVec3 &w)
+{
+    return GxIsCoincidentSq((u ^ w).GetSquareLength());
+}
 
 // The overlap rule shared by the 2D and 3D forms: both directions must
 // normalise; equal points overlap whatever the directions; otherwise the
@@ -69,8 +75,14 @@ GXBOOL LineOverlap(const V &a, const V &da, const V &b, const V &db)
     return (UnitsParallel(u, w) && UnitsParallel(r, w)) ? GXTRUE : GXFALSE;
 }
 
-inline bool Between(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b) { return GxCheckInBetween2(p, a, b) == GXTRUE; }
-inline bool Between(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b) { return GxCheckInBetween3(p, a, b) == GXTRUE; }
+inline bool Between(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b)
+{
+    return GxCheckInBetween2(p, a, b) == GXTRUE;
+}
+inline bool Between(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b)
+{
+    return GxCheckInBetween3(p, a, b) == GXTRUE;
+}
 
 // The answer for segments on parallel lines: overlapping when the lines are
 // one, else apart.

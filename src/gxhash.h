@@ -54,10 +54,7 @@ public:
     // Smallest power of two not below k; 0 for k of 0 or less.
     int NRequired(int k) const { return k <= 0 ? 0 : NextTwoToTheNth(k - 1); }
     // GXTRUE for 0, 1 and every power of two.
-    GXBOOL IsTwoToTheNth(int k) const
-    {
-        return (k >= 0 && (k & (k - 1)) == 0) ? GXTRUE : GXFALSE;
-    }
+    GXBOOL IsTwoToTheNth(int k) const { return (k >= 0 && (k & (k - 1)) == 0) ? GXTRUE : GXFALSE; }
 
     // Forgets everything without freeing anything.
     void Initialize()
@@ -84,8 +81,8 @@ public:
         int required = NRequired(static_cast<int>(newN1));
         if (verbose == GXTRUE) {
             printf("%s %d\n", "ResizeN1", 368);
-            printf("  CurrentN1 %d  CurrentAvailable %d  Required %d\n",
-                   static_cast<int>(nRow), NRequired(static_cast<int>(nRow)), required);
+            printf("  CurrentN1 %d  CurrentAvailable %d  Required %d\n", static_cast<int>(nRow),
+                   NRequired(static_cast<int>(nRow)), required);
         }
         if (required == 0)
             CleanUp();
@@ -128,8 +125,8 @@ public:
         int newCap = NRequired(static_cast<int>(newN2));
         if (verbose == GXTRUE) {
             printf("%s %d\n", "ResizeN2", 448);
-            printf("i1 %d  n2 %d  newN2 %d  CurrentAvailable %d  Required %d\n",
-                   static_cast<int>(row), static_cast<int>(len), static_cast<int>(newN2), oldCap, newCap);
+            printf("i1 %d  n2 %d  newN2 %d  CurrentAvailable %d  Required %d\n", static_cast<int>(row),
+                   static_cast<int>(len), static_cast<int>(newN2), oldCap, newCap);
         }
         if (newCap == 0) {
             FreeRow(rows[row], oldCap);
@@ -402,8 +399,7 @@ public:
 
     // An empty table of hashSize buckets, resizing on without bounds. A
     // count PrepareTable refuses (with its message) gives one bucket.
-    explicit GxHashTable(long hashSize)
-        : hashSize(0), nElem(0), tableLabel("")
+    explicit GxHashTable(long hashSize) : hashSize(0), nElem(0), tableLabel("")
     {
         if (PrepareTable(hashSize) != GXOK)
             PrepareTable(1);
@@ -580,10 +576,7 @@ public:
 
     // Sets h to the first element (bucket order); (-1, -1) and GXERR when
     // the table is empty.
-    GXRESULT RewindElementEnumHandle(GxHashElementEnumHandle &h) const
-    {
-        return FirstFrom(h, 0);
-    }
+    GXRESULT RewindElementEnumHandle(GxHashElementEnumHandle &h) const { return FirstFrom(h, 0); }
     // Moves h to the next element; an invalid h starts over at the first.
     // (-1, -1) and GXERR after the last element.
     GXRESULT FindNextElement(GxHashElementEnumHandle &h) const
@@ -607,10 +600,8 @@ public:
     // GXTRUE when h names an element.
     GXBOOL IsHandleValid(const GxHashElementEnumHandle &h) const
     {
-        return (0 <= h.bucket && h.bucket < hashSize &&
-                0 <= h.index && h.index < elemTable.rowLen[h.bucket])
-                   ? GXTRUE
-                   : GXFALSE;
+        return (0 <= h.bucket && h.bucket < hashSize && 0 <= h.index && h.index < elemTable.rowLen[h.bucket]) ? GXTRUE
+                                                                                                              : GXFALSE;
     }
 
     // Checks bucket placement, key order and the element count, printing

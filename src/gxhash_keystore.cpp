@@ -5,8 +5,7 @@
 #include "gxhash_keystore.h"
 
 template <int Words>
-GxKeyStoreTable<Words>::GxKeyStoreTable(long n)
-    : nTable(0), nKey(0), keyArray(nullptr)
+GxKeyStoreTable<Words>::GxKeyStoreTable(long n) : nTable(0), nKey(0), keyArray(nullptr)
 {
     if (n >= 1) {
         keyArray = new Bucket *[n]();

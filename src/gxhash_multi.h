@@ -79,8 +79,7 @@ public:
 
     // An empty, order-insensitive table of hashSize buckets, resizing on
     // without bounds.
-    explicit GxFixedLengthToMultiHashTable(long hashSize)
-        : hashSize(0), nElem(0), tableLabel("")
+    explicit GxFixedLengthToMultiHashTable(long hashSize) : hashSize(0), nElem(0), tableLabel("")
     {
         PrepareTable(hashSize);
     }

@@ -25,7 +25,7 @@ public:
     using Items = GxEditArray<MetaData, 8>;
     using Handle = GxEditArrayObjectHandle<MetaData, 8>;
     using HandleStore = Items::HandleStore;
-    using KeyTree = GxBinaryTree2<GxString, HandleStore, GxStringComparer<GxString> >;
+    using KeyTree = GxBinaryTree2<GxString, HandleStore, GxStringComparer<GxString>>;
 
     // No items; search by search key enabled.
     GxHasTextMetaData();

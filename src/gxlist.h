@@ -28,8 +28,8 @@ class GxList : public T {
 public:
     // A lone list: no neighbours, top and end the node itself, no cache.
     GxList()
-        : listPrev(nullptr), listNext(nullptr), listTop(this), listEnd(this),
-          cachedCount(0), positionCache(nullptr), cacheIndex(-1)
+        : listPrev(nullptr), listNext(nullptr), listTop(this), listEnd(this), cachedCount(0), positionCache(nullptr),
+          cacheIndex(-1)
     {
         ++GxNOldStyleListItem;
     }
@@ -112,7 +112,10 @@ public:
     // or null for a null node, a negative n or a position past the end. A
     // non-top node is reported and the seek starts at its top.
     static const GxList *Seek(const GxList *node, std::int64_t n);
-    static GxList *Seek(GxList *node, std::int64_t n) { return const_cast<GxList *>(Seek(static_cast<const GxList *>(node), n)); }
+    static GxList *Seek(GxList *node, std::int64_t n)
+    {
+        return const_cast<GxList *>(Seek(static_cast<const GxList *>(node), n));
+    }
     const GxList *Seek(std::int64_t n) const { return Seek(this, n); }
     GxList *Seek(std::int64_t n) { return Seek(this, n); }
 
@@ -362,9 +365,12 @@ GxList<T> *GxList<T>::InitializeForRecycle(GxList *node)
 // ---------------------------------------------------------------------------
 // Pooled lists
 
-template <class T> class GxListPreallocItem;
-template <class T> class GxListAllocator;
-template <class T> class GxListContainer;
+template <class T>
+class GxListPreallocItem;
+template <class T>
+class GxListAllocator;
+template <class T>
+class GxListContainer;
 
 namespace GxListChain {
 
@@ -405,10 +411,7 @@ template <class T>
 class GxListItem {
 public:
     // Payload default-constructed; the block sets the links.
-    GxListItem()
-        : block(nullptr), container(nullptr), next(nullptr), previous(nullptr), index(0)
-    {
-    }
+    GxListItem() : block(nullptr), container(nullptr), next(nullptr), previous(nullptr), index(0) {}
     GxListItem(const GxListItem &) = delete;
     GxListItem &operator=(const GxListItem &) = delete;
 
@@ -569,8 +572,8 @@ class GxListContainer {
 public:
     // An empty list drawing from alloc (not owned; Create needs it alive).
     explicit GxListContainer(GxListAllocator<T> &alloc)
-        : count(0), lowestReleasedIndex(0), positionCache(nullptr), first(nullptr), last(nullptr),
-          allocator(&alloc), forwardCursor(nullptr), backwardCursor(nullptr)
+        : count(0), lowestReleasedIndex(0), positionCache(nullptr), first(nullptr), last(nullptr), allocator(&alloc),
+          forwardCursor(nullptr), backwardCursor(nullptr)
     {
     }
     GxListContainer(const GxListContainer &) = delete;

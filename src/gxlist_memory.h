@@ -46,8 +46,7 @@ public:
         }
         block = new T[n];
         if (!block)
-            GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY,
-                                          "GxOneMemoryBlock::GetMemoryBlock()");
+            GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxOneMemoryBlock::GetMemoryBlock()");
         return block;
     }
 

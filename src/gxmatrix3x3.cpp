@@ -26,7 +26,8 @@ GXRESULT GxMatrix3x3::MulInverse(GxVec3 &out, const GxVec3 &in) const
 
 void GxMatrix3x3::Rotate(const double &x, const double &y, const double &z, const double &a)
 {
-    gxmatrix_detail::RotateAboutAxis(*this, x, y, z, a, "GxMatrix3x3::Rotate\n  Zero Vector is specified for Rotation Axis\n");
+    gxmatrix_detail::RotateAboutAxis(*this, x, y, z, a,
+                                     "GxMatrix3x3::Rotate\n  Zero Vector is specified for Rotation Axis\n");
 }
 
 void GxMatrix3x3::Rotate(const GxRotation &rot)

@@ -30,7 +30,8 @@ void GxMatrix4x4::Translate(const double &x, const double &y, const double &z)
 
 void GxMatrix4x4::Rotate(const double &x, const double &y, const double &z, const double &a)
 {
-    gxmatrix_detail::RotateAboutAxis(*this, x, y, z, a, "GxMatrix4x4::Rotate\n  Zero Vector is specified for Rotation Axis\n");
+    gxmatrix_detail::RotateAboutAxis(*this, x, y, z, a,
+                                     "GxMatrix4x4::Rotate\n  Zero Vector is specified for Rotation Axis\n");
 }
 
 void GxMatrix4x4::Rotate(const GxRotation &rot)

@@ -509,8 +509,7 @@ constexpr int kJacobiMaxSweep = 100;
 
 } // namespace
 
-GXRESULT GxFindEigenValueEigenVectorByJacobiMethod(GxMatrix &E, GxMatrix &V, const GxMatrix &A,
-                                                   const double &threshold)
+GXRESULT GxFindEigenValueEigenVectorByJacobiMethod(GxMatrix &E, GxMatrix &V, const GxMatrix &A, const double &threshold)
 {
     if (!IsSquareOrReport(A, "GxFindEigenValueEigenVectorByJacobiMethod()\n",
                           "  The matrix must be square, symmetric.\n")) {

@@ -128,10 +128,22 @@ int GxDiagOut(const char *format, ...)
     return n;
 }
 
-void GxTurnOnErrorOutput() { GxClassOutputError = GXTRUE; }
-void GxTurnOffErrorOutput() { GxClassOutputError = GXFALSE; }
-void GxTurnOnDiagnosticOutput() { GxDiagnosticOutput = GXTRUE; }
-void GxTurnOffDiagnosticOutput() { GxDiagnosticOutput = GXFALSE; }
+void GxTurnOnErrorOutput()
+{
+    GxClassOutputError = GXTRUE;
+}
+void GxTurnOffErrorOutput()
+{
+    GxClassOutputError = GXFALSE;
+}
+void GxTurnOnDiagnosticOutput()
+{
+    GxDiagnosticOutput = GXTRUE;
+}
+void GxTurnOffDiagnosticOutput()
+{
+    GxDiagnosticOutput = GXFALSE;
+}
 
 std::uint32_t GxLoopCounter::defUpdateInterval = 500;
 char GxLoopCounter::defNewLine = '\n';

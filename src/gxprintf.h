@@ -17,9 +17,9 @@ constexpr int GxMessageBufferSize = 4096;
 // whose Output a derived class may redirect.
 class GxPrintf {
 public:
-    GXBOOL enabled;               // this sink's own switch
-    static GXBOOL masterSwitch;   // switches every print statement and Printf
-    static GxPrintf *def;         // default sink, not owned; null: standard output
+    GXBOOL enabled;             // this sink's own switch
+    static GXBOOL masterSwitch; // switches every print statement and Printf
+    static GxPrintf *def;       // default sink, not owned; null: standard output
 
     // A sink, switched on.
     GxPrintf();
@@ -74,9 +74,9 @@ public:
     long count;                   // current step
     GxPrintf *output;             // sink of the lines, not owned; null: standard output
 
-    static std::uint32_t defUpdateInterval;    // interval given to new counters
-    static char defNewLine;                    // ends each periodic line
-    static GXBOOL globallyHideLoopCounter;     // GXTRUE hides every periodic line
+    static std::uint32_t defUpdateInterval; // interval given to new counters
+    static char defNewLine;                 // ends each periodic line
+    static GXBOOL globallyHideLoopCounter;  // GXTRUE hides every periodic line
 
     // The clock in whole seconds; tests may replace it (null restores the
     // calendar clock).

@@ -94,9 +94,9 @@ GxShellItem::GxShellItem()
 }
 
 GxShellItem::GxShellItem(const GxShellItem &other)
-    : freeAttribute0(other.freeAttribute0), freeAttribute1(other.freeAttribute1),
-      freeAttribute2(other.freeAttribute2), freeAttribute3(other.freeAttribute3),
-      freeAttribute4(other.freeAttribute4), specialAttribute(other.specialAttribute)
+    : freeAttribute0(other.freeAttribute0), freeAttribute1(other.freeAttribute1), freeAttribute2(other.freeAttribute2),
+      freeAttribute3(other.freeAttribute3), freeAttribute4(other.freeAttribute4),
+      specialAttribute(other.specialAttribute)
 {
     ++GxShellItemMemoryLeakTracker;
 }

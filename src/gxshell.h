@@ -636,15 +636,13 @@ public:
     // c = the mean of n vertices, the origin for n <= 0.
     GxVec3 &GetCenterOfVertexGroup(GxVec3 &c, long n, const GxShellVertexHandle vtHd[]) const;
     // c = the centroid when all three positions are obtained, else the origin.
-    GxVec3 &GetCenterOfTriangle(GxVec3 &c, GxShellVertexHandle a, GxShellVertexHandle b,
-                                GxShellVertexHandle d) const;
+    GxVec3 &GetCenterOfTriangle(GxVec3 &c, GxShellVertexHandle a, GxShellVertexHandle b, GxShellVertexHandle d) const;
     // c = a point inside the polygon (a triangle's centroid); the origin for
     // a polygon without vertices.
     GxVec3 &GetArbitraryInsidePointOfPolygon(GxVec3 &c, GxShellPolygonHandle plHd) const;
     // c = the midpoint of the two edge crossings of the plane with the
     // polygon: GXOK; GXERR (c unchanged) unless there are exactly two.
-    GXRESULT GetArbitraryInsidePointOfPolygonOnPlane(GxVec3 &c, GxShellPolygonHandle plHd,
-                                                     const GxPlane &pln) const;
+    GXRESULT GetArbitraryInsidePointOfPolygonOnPlane(GxVec3 &c, GxShellPolygonHandle plHd, const GxPlane &pln) const;
 
     // ---- lengths and distances (0 when a position is not obtained) ----
     double GetEdgeSquareLength(GxShellVertexHandle a, GxShellVertexHandle b) const;
@@ -748,10 +746,9 @@ public:
     // the polygons, accumulated along their edges from the first vertex of
     // the first polygon. GXERR for no (or an invalid) first polygon, with
     // angles 0 and null vertices, and (message) without a search table.
-    GXRESULT GetCircumferentialAngleOfPolygonGroup(double &minAngle, GxShellVertexHandle &minVertex,
-                                                   double &maxAngle, GxShellVertexHandle &maxVertex, const GxVec3 &o,
-                                                   const GxVec3 &axis, int nPl,
-                                                   const GxShellPolygonHandle plHd[]) const;
+    GXRESULT GetCircumferentialAngleOfPolygonGroup(double &minAngle, GxShellVertexHandle &minVertex, double &maxAngle,
+                                                   GxShellVertexHandle &maxVertex, const GxVec3 &o, const GxVec3 &axis,
+                                                   int nPl, const GxShellPolygonHandle plHd[]) const;
 
     // ---- brute-force ray and nearest queries (every polygon visited) ----
     // The nearest polygon (of at most 256 vertices) that the segment from

@@ -197,16 +197,11 @@ GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXB
     if (GxMixShell(newShell, A, B) != GXOK)
         return GXERR;
     switch (op) {
-    case GXBOOLEANMIX:
-        return GXOK;
-    case GXBOOLEANAND:
-        return GxBlendAnd(newShell, A, B);
-    case GXBOOLEANOR:
-        return GxBlendOr(newShell, A, B);
-    case GXBOOLEANMINUS:
-        return GxBlendMinus(newShell, A, B);
-    default:
-        return GXERR;
+    case GXBOOLEANMIX: return GXOK;
+    case GXBOOLEANAND: return GxBlendAnd(newShell, A, B);
+    case GXBOOLEANOR: return GxBlendOr(newShell, A, B);
+    case GXBOOLEANMINUS: return GxBlendMinus(newShell, A, B);
+    default: return GXERR;
     }
 }
 

@@ -10,7 +10,10 @@
 
 namespace {
 
-bool IsFinite(const GxVec3 &v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool IsFinite(const GxVec3 &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 
 // Boxes are placed a little wider than asked, as a share of the cell edge,
 // so that a ray passing a cell corner within rounding of a box still meets

@@ -44,9 +44,8 @@ GXRESULT GxShell::GetAverageNormalAtVertex(GxVec3 &nom, GxShellVertexHandle vtHd
     return GXOK;
 }
 
-GXRESULT GxShell::GetPolygonGroupByNormalSimilarity(GxArray<GxShellPolygonHandle, 16> &group,
-                                                    GxShellPolygonHandle seed, GxKeyStore *exclude,
-                                                    const double &cosThreshold) const
+GXRESULT GxShell::GetPolygonGroupByNormalSimilarity(GxArray<GxShellPolygonHandle, 16> &group, GxShellPolygonHandle seed,
+                                                    GxKeyStore *exclude, const double &cosThreshold) const
 {
     if (!searchTable) {
         GxErrOut("GxShell::GetPolygonGroupByNormalSimilarity()\n%s", msgTableNotAttached);

@@ -14,7 +14,10 @@
 namespace {
 
 // The next index of a closed loop of n items.
-inline long NextOf(long i, long n) { return i + 1 < n ? i + 1 : 0; }
+inline long NextOf(long i, long n)
+{
+    return i + 1 < n ? i + 1 : 0;
+}
 
 } // namespace
 

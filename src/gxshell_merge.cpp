@@ -25,7 +25,10 @@ const long rayPolygonRoom = 256;
 // sort along x.
 const long smallGroup = 16;
 
-bool IsFinite(const GxVec3 &v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool IsFinite(const GxVec3 &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 
 // The vertex mapping of one merge, by raw slot index: each vertex's current
 // target, which only ever moves to a smaller slot.
@@ -102,9 +105,8 @@ public:
                 order.push_back(i);
             }
         }
-        std::sort(order.begin(), order.end(), [this](long a, long b) {
-            return pos[a].x() < pos[b].x() || (pos[a].x() == pos[b].x() && a < b);
-        });
+        std::sort(order.begin(), order.end(),
+                  [this](long a, long b) { return pos[a].x() < pos[b].x() || (pos[a].x() == pos[b].x() && a < b); });
         pairs.clear();
         for (std::size_t a = 0; a < order.size(); ++a) {
             const GxVec3 &pa = pos[order[a]];

@@ -472,8 +472,7 @@ GXRESULT GxShell::FindRepairFlipDirectionOfOneReliablePolygon(GxArray<GxShellPol
         SetNormalOfPolygon(plHd, n);
         p->freeAttribute4 = 1;
         return GXOK;
-    default:
-        return GXERR;
+    default: return GXERR;
     }
 }
 
@@ -513,8 +512,8 @@ static void SaveMarksWithNeighbours(GxArray<GxPair<H, int>, 64> &saved, GxEditAr
     }
 }
 
-GXRESULT GxShell::SaveFreeAttribute4OfPolygonAndNeighbor(GxArray<GxPair<GxShellPolygonHandle, int>, 64> &saved,
-                                                         int n, const GxShellPolygonHandle plHd[], int value) const
+GXRESULT GxShell::SaveFreeAttribute4OfPolygonAndNeighbor(GxArray<GxPair<GxShellPolygonHandle, int>, 64> &saved, int n,
+                                                         const GxShellPolygonHandle plHd[], int value) const
 {
     if (!searchTable) {
         GxErrOut("GxShell::SaveFreeAttribute4OfPolygonAndNeighbor()\n%s", msgTableNotAttached);

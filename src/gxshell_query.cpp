@@ -267,8 +267,8 @@ GXBOOL GxShell::IsStarShape(const GxVec3 &center) const
     auto blocked = [&](const GxVec3 &p) {
         for (const CachedPolygonPlane &c : planes) {
             GxVec3 x;
-            if (SegmentCrossesPolygon(x, c.pln, c.n, allPos.data() + c.first, center, p) &&
-                (x == center) != GXTRUE && (x == p) != GXTRUE) {
+            if (SegmentCrossesPolygon(x, c.pln, c.n, allPos.data() + c.first, center, p) && (x == center) != GXTRUE &&
+                (x == p) != GXTRUE) {
                 return true;
             }
         }

@@ -41,8 +41,8 @@ using gxinternal::IsInOrOn;
 } // namespace
 
 template <class Skip>
-GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dirGiven, const Skip &skip,
-                                  GXBOOL watch, const std::vector<GxShellPolygonHandle> *only) const
+GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &dirGiven, const Skip &skip, GXBOOL watch,
+                                  const std::vector<GxShellPolygonHandle> *only) const
 {
     count = 0;
     // The parallel test compares dir . normal with the tolerance, which
@@ -73,8 +73,7 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
 
         // A trusted normal must be usable as a plane's normal: not zero and
         // not a NaN or infinity, or the polygon would silently drop out.
-        if (trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() &&
-            IsFinite(nom)) {
+        if (trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() && IsFinite(nom)) {
             pln.Set(pos[0], nom);
         } else if (pln.MakeBestFitPlane(n, pos.GetArray()) != GXOK) {
             if (watch == GXTRUE) {
@@ -139,8 +138,7 @@ GXSIDE GxShell::CountRayIntersection(int &count, const GxVec3 &org, const GxVec3
     return CountRayCrossings(count, org, dir, skip, watch);
 }
 
-GXSIDE GxShell::CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, int plIdSkip,
-                                     GXBOOL watch) const
+GXSIDE GxShell::CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, int plIdSkip, GXBOOL watch) const
 {
     if (watch == GXTRUE) {
         GxPrintf("GxShell::CountRayIntersection <- plIdSkip\n");
@@ -209,8 +207,8 @@ GxBoxGrid GxShellRayGrid::Place(const GxShell &shl, std::vector<GxShellPolygonHa
             // that fails complains each time, so such a polygon must meet
             // every ray. Both normals found means the fit cannot fail, and
             // the trial stays silent.
-            usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK &&
-                      nom != GxOrigin() && IsFinite(nom)) ||
+            usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() &&
+                      IsFinite(nom)) ||
                      (n >= 3 && GxGetAverageNormalVector(nom, n, pos.GetArray()) == GXOK &&
                       GxFindLeastSquareFittingPlaneNormal(nom, n, pos.GetArray()) == GXOK);
         }

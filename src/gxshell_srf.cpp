@@ -43,8 +43,7 @@ double WordToDouble(const GxString &word)
 
 } // namespace
 
-GxShellReadSrfVariable::GxShellReadSrfVariable()
-    : inFace(0), bright(0), nom(0.0, 0.0, 0.0), errorCount(0)
+GxShellReadSrfVariable::GxShellReadSrfVariable() : inFace(0), bright(0), nom(0.0, 0.0, 0.0), errorCount(0)
 {
     color.SetIntRGBA(0, 0, 0, 255);
 }
@@ -124,21 +123,26 @@ GXRESULT GxShell::ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle,
 
     if (rs->inFace == 0) {
         switch (first) {
-        case 'E': case 'e': case 'S': case 's':
-            return GXOK;
-        case 'F': case 'f':
+        case 'E':
+        case 'e':
+        case 'S':
+        case 's': return GXOK;
+        case 'F':
+        case 'f':
             rs->inFace = 1;
             rs->faceVtHd.Resize(0);
             rs->nom.Set(0.0, 0.0, 0.0);
             rs->bright = 0;
             rs->color.SetIntRGBA(128, 128, 128, 255);
             return GXOK;
-        case 'M': case 'm':
+        case 'M':
+        case 'm':
             if (nWord >= 3 && IsMetaDataWord(w[0].c_str())) {
                 AddMetaData(w[1], w[2]);
             }
             return GXOK;
-        case 'V': case 'v': {
+        case 'V':
+        case 'v': {
             // Missing coordinates count as 0, so that the vertex still takes
             // its number and later faces refer to the vertices meant.
             double c[3] = {0.0, 0.0, 0.0};
@@ -153,16 +157,15 @@ GXRESULT GxShell::ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle,
             }
             return GXOK;
         }
-        default:
-            return GXERR;
+        default: return GXERR;
         }
     }
 
     switch (first) {
-    case 'B': case 'b':
-        rs->bright = 1;
-        return GXOK;
-    case 'C': case 'c':
+    case 'B':
+    case 'b': rs->bright = 1; return GXOK;
+    case 'C':
+    case 'c':
         if (nWord >= 5) {
             rs->color.SetIntRGBA(WordToInt(w[1]), WordToInt(w[2]), WordToInt(w[3]), WordToInt(w[4]));
         } else if (nWord == 4) {
@@ -171,14 +174,16 @@ GXRESULT GxShell::ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle,
             rs->color.Set15BitRGB(WordToInt(w[1]));
         }
         return GXOK;
-    case 'N': case 'n':
+    case 'N':
+    case 'n':
         if (nWord == 7) {
             rs->nom.Set(WordToDouble(w[4]), WordToDouble(w[5]), WordToDouble(w[6]));
         } else if (nWord == 4) {
             rs->nom.Set(WordToDouble(w[1]), WordToDouble(w[2]), WordToDouble(w[3]));
         }
         return GXOK;
-    case 'V': case 'v':
+    case 'V':
+    case 'v':
         for (long k = 1; k < nWord; ++k) {
             const int i = WordToInt(w[k]);
             const bool known = i >= 0 && i < rs->vtHdList.GetN() && rs->vtKeyList[i] != GXNULLHASHKEY &&
@@ -192,7 +197,8 @@ GXRESULT GxShell::ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle,
             }
         }
         return GXOK;
-    case 'E': case 'e':
+    case 'E':
+    case 'e':
         if (rs->faceVtHd.GetN() >= 3) {
             const GxShellPolygonHandle plHd = AddPolygonH(rs->faceVtHd.GetN(), rs->faceVtHd.GetArray());
             if (plHd != GxShellPolygonHandle()) {
@@ -207,7 +213,6 @@ GXRESULT GxShell::ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle,
         }
         rs->inFace = 0;
         return GXOK;
-    default:
-        return GXERR;
+    default: return GXERR;
     }
 }

@@ -76,14 +76,8 @@ public:
     GxShellVertexStore() {}
     explicit GxShellVertexStore(const GxShell &shl) : GxShellItemStore(shl) {}
     // Bound to shl, then the n vertices added (repeats stored once).
-    GxShellVertexStore(const GxShell &shl, long n, const GxShellVertexHandle v[]) : GxShellItemStore(shl)
-    {
-        Add(n, v);
-    }
-    GxShellVertexStore(const GxShell &shl, GxConstArrayMask<GxShellVertexHandle> v) : GxShellItemStore(shl)
-    {
-        Add(v);
-    }
+    GxShellVertexStore(const GxShell &shl, long n, const GxShellVertexHandle v[]) : GxShellItemStore(shl) { Add(n, v); }
+    GxShellVertexStore(const GxShell &shl, GxConstArrayMask<GxShellVertexHandle> v) : GxShellItemStore(shl) { Add(v); }
     GXRESULT AddVertex(GxShellVertexHandle vtHd) { return Add(vtHd); }
     GXRESULT AddVertex(long n, const GxShellVertexHandle v[]) { return Add(n, v); }
     GXRESULT AddVertex(GxConstArrayMask<GxShellVertexHandle> v) { return Add(v); }

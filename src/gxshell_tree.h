@@ -22,14 +22,13 @@ inline void GxCount3dTreeStep(int &counter)
 }
 
 // The caller's record handed unchanged to every Enumerate call of one query.
-class GxKdTreeEnumParam {
-};
+class GxKdTreeEnumParam {};
 
 // A point of the tree. The split axis of a node is its depth modulo 3.
 template <class T>
 class Gx3dTreeNode {
 public:
-    int isPooled;   // 1 for a node of the pool, 0 for one allocated singly
+    int isPooled; // 1 for a node of the pool, 0 for one allocated singly
     Gx3dTreeNode *left, *right;
     T attribute;
     GxVec3 position;
@@ -51,7 +50,7 @@ class Gx3dTree {
 public:
     typedef Gx3dTreeNode<T> Node;
 
-    int debugMode;      // 1: box queries print trace lines on standard output
+    int debugMode; // 1: box queries print trace lines on standard output
     Node *root;
     long long poolSize; // nodes in the current pool
     long long poolUsed; // pool nodes handed out

@@ -55,8 +55,7 @@ GXBOOL IsTriangleOfIds(const GxArray<int, 1, long> *ids, long m)
 
 } // namespace
 
-GXRESULT GxShell::Triangulate(GxArray<GxShellPolygonHandle, 1> &newPlHd, GxShellPolygonHandle plHd,
-                              GXBOOL deleteSource)
+GXRESULT GxShell::Triangulate(GxArray<GxShellPolygonHandle, 1> &newPlHd, GxShellPolygonHandle plHd, GXBOOL deleteSource)
 {
     newPlHd.CleanUp();
     const long n = GetNumVertexOfPolygon(plHd);

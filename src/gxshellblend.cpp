@@ -57,8 +57,10 @@ private:
             GxVec3 a(0, 0, 0), b(0, 0, 0);
             for (long i = 0; i < p.GetN(); ++i) {
                 pos.push_back(p[i]);
-                a = i == 0 ? p[i] : GxVec3(std::min(a.x(), p[i].x()), std::min(a.y(), p[i].y()), std::min(a.z(), p[i].z()));
-                b = i == 0 ? p[i] : GxVec3(std::max(b.x(), p[i].x()), std::max(b.y(), p[i].y()), std::max(b.z(), p[i].z()));
+                a = i == 0 ? p[i]
+                           : GxVec3(std::min(a.x(), p[i].x()), std::min(a.y(), p[i].y()), std::min(a.z(), p[i].z()));
+                b = i == 0 ? p[i]
+                           : GxVec3(std::max(b.x(), p[i].x()), std::max(b.y(), p[i].y()), std::max(b.z(), p[i].z()));
             }
             start.push_back(static_cast<long>(pos.size()));
             lo.push_back(a);
@@ -476,9 +478,9 @@ GXRESULT GxShell::OmitPolygonAfterBlend()
     // first mergeable pair until one of its polygons changes. The pair
     // chosen is the first in enumeration order over the whole shell.
     struct Group {
-        std::vector<GxShellPolygonHandle> pl;  // in enumeration (slot) order
+        std::vector<GxShellPolygonHandle> pl; // in enumeration (slot) order
         bool known = false;
-        long a = -1, b = -1;                   // first mergeable pair, a < 0: none
+        long a = -1, b = -1; // first mergeable pair, a < 0: none
     };
     std::map<std::pair<int, int>, Group> groups;
     for (GxShellPolygonHandle h : AllPolygon()) {

@@ -78,7 +78,10 @@ void GxShellLattice::EnableAutoResizingHashTable(int minSize, int maxSize)
     plgToCellTable.EnableAutoResizing(minSize, maxSize);
 }
 
-void GxShellLattice::EnableAutoResizingHashTable() { plgToCellTable.EnableAutoResizing(); }
+void GxShellLattice::EnableAutoResizingHashTable()
+{
+    plgToCellTable.EnableAutoResizing();
+}
 
 void GxShellLattice::DisablePolygonToCellHashTable()
 {
@@ -86,7 +89,10 @@ void GxShellLattice::DisablePolygonToCellHashTable()
     plgToCellTable.PrepareTable(1);
 }
 
-void GxShellLattice::DisableInsideOutsideInfo() { enableInsideOutsideInfo = GXFALSE; }
+void GxShellLattice::DisableInsideOutsideInfo()
+{
+    enableInsideOutsideInfo = GXFALSE;
+}
 
 // ---------------------------------------------------------------------------
 // Polygon-to-cell table
@@ -241,8 +247,7 @@ GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nx, long ny, long 
     return FinishSetDomain(shell, PrepareLattice(shell, nx, ny, nz), GXFALSE);
 }
 
-GXRESULT GxShellLattice::SetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
-                                   long nz)
+GXRESULT GxShellLattice::SetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny, long nz)
 {
     return FinishSetDomain(shell, PrepareLattice(shell, mn, mx, nx, ny, nz), GXFALSE);
 }

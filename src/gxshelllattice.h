@@ -580,9 +580,8 @@ public:
                                          const GxVec3 &p1, const GxVec3 &p2, int nExclude,
                                          const GxShellPolygonHandle *exclude, GXBOOL watch) const;
     // The worker of both.
-    GXRESULT ShootFiniteRayWithPrecisionFlag(GxArray<GxVec3, 16> &itscList,
-                                             GxArray<GxShellPolygonHandle, 16> &plHdList, const GxVec3 &p1,
-                                             const GxVec3 &p2, GXBOOL highPrecision, int nExclude,
+    GXRESULT ShootFiniteRayWithPrecisionFlag(GxArray<GxVec3, 16> &itscList, GxArray<GxShellPolygonHandle, 16> &plHdList,
+                                             const GxVec3 &p1, const GxVec3 &p2, GXBOOL highPrecision, int nExclude,
                                              const GxShellPolygonHandle *exclude, GXBOOL watch) const;
 
     // ---- edits and edge pieces ----
@@ -620,8 +619,7 @@ public:
     // The cells holding the polygon (x, y, z, position in the cell's list),
     // from the polygon-to-cell table; GXERR with an empty list when the
     // table names none.
-    GXRESULT GetCellListFromPolygon(GxArray<GxFixedLengthArray<int, 4>, 4> &cellList,
-                                    GxShellPolygonHandle plHd) const;
+    GXRESULT GetCellListFromPolygon(GxArray<GxFixedLengthArray<int, 4>, 4> &cellList, GxShellPolygonHandle plHd) const;
     // Every polygon registered in the blocks of the points' box (each point
     // first pulled into the lattice's box), once each, x outermost, z
     // innermost; the sub-lattice answers when it holds the whole box. GXERR,
@@ -701,12 +699,12 @@ public:
     // Looks for a block range holding a much larger share of the polygons
     // than of the volume: the simple test first, then growth from the
     // densest cell. GXOK with the range, its box and the two percentages.
-    GXRESULT CheckSubLatticeNecessity(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1, GxVec3 box[2],
-                                      int &plgPct, int &volPct);
+    GXRESULT CheckSubLatticeNecessity(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1, GxVec3 box[2], int &plgPct,
+                                      int &volPct);
     // The simple test: the range of all occupied cells, shrunk, peeled of
     // empty faces and grown back by one.
-    GXRESULT CheckSubLatticeNecessity_SimpleCase(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1,
-                                                 GxVec3 box[2], int &plgPct, int &volPct);
+    GXRESULT CheckSubLatticeNecessity_SimpleCase(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1, GxVec3 box[2],
+                                                 int &plgPct, int &volPct);
     // x, y, z and polygon count of every tiled cell, four ints each, by
     // falling count.
     GXRESULT MakeSortedCellPolygonBalance(GxArray<int, 1> &balance) const;

@@ -90,10 +90,9 @@ GXRESULT GxShellLattice::MakePossibllyCollidingPolygonList(GxArray<GxShellPolygo
         }
     }
     GxShellPolygonHandle *first = plHdList.GetN() > 0 ? &plHdList[0] : nullptr;
-    std::sort(first, first + plHdList.GetN(),
-              [](const GxShellPolygonHandle &a, const GxShellPolygonHandle &b) {
-                  return a.GetRawIndex() < b.GetRawIndex();
-              });
+    std::sort(first, first + plHdList.GetN(), [](const GxShellPolygonHandle &a, const GxShellPolygonHandle &b) {
+        return a.GetRawIndex() < b.GetRawIndex();
+    });
     for (long i = plHdList.GetN() - 1; i >= 1; --i) {
         if (plHdList[i] == plHdList[i - 1] || plHdList[i] == plHd) {
             plHdList.DeleteBySwapping(i);

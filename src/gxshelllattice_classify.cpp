@@ -13,9 +13,15 @@ namespace {
 const int fillDirection[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
 // The sides a fill may give; UNKNOWNSIDE (or any other value) fills nothing.
-bool Fills(GXSIDE side) { return side == INSIDE || side == OUTSIDE || side == BOUNDARY; }
+bool Fills(GXSIDE side)
+{
+    return side == INSIDE || side == OUTSIDE || side == BOUNDARY;
+}
 
-bool Decided(GXSIDE side) { return side == INSIDE || side == OUTSIDE; }
+bool Decided(GXSIDE side)
+{
+    return side == INSIDE || side == OUTSIDE;
+}
 
 } // namespace
 
@@ -168,21 +174,11 @@ void GxShellLattice::Print() const
         for (long y = 0; y < nBlkY; ++y) {
             for (long x = 0; x < nBlkX; ++x) {
                 switch (GetBlock(x, y, z)->side) {
-                case INSIDE:
-                    putchar('I');
-                    break;
-                case OUTSIDE:
-                    putchar('O');
-                    break;
-                case BOUNDARY:
-                    putchar('B');
-                    break;
-                case UNKNOWNSIDE:
-                    putchar('U');
-                    break;
-                default:
-                    putchar('?');
-                    break;
+                case INSIDE: putchar('I'); break;
+                case OUTSIDE: putchar('O'); break;
+                case BOUNDARY: putchar('B'); break;
+                case UNKNOWNSIDE: putchar('U'); break;
+                default: putchar('?'); break;
                 }
             }
             putchar('\n');

@@ -92,16 +92,16 @@ GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShell
     return SetDomain(shell, nPl, plHd, n[0], n[1], n[2]);
 }
 
-GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[],
-                                   const GxVec3 &mn, const GxVec3 &mx, long nCell)
+GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], const GxVec3 &mn,
+                                   const GxVec3 &mx, long nCell)
 {
     int n[3];
     gxshelllattice_detail::BlockCountsForCellCount(n, mx - mn, nCell, false);
     return SetDomain(shell, nPl, plHd, mn, mx, n[0], n[1], n[2]);
 }
 
-GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], long nx,
-                                   long ny, long nz)
+GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], long nx, long ny,
+                                   long nz)
 {
     GxVec3 bmin, bmax;
     shell.GetBoundingBox(bmin, bmax);
@@ -110,8 +110,8 @@ GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShell
     return SetDomain(shell, nPl, plHd, bmin - margin, bmax + margin, nx, ny, nz);
 }
 
-GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[],
-                                   const GxVec3 &mn, const GxVec3 &mx, long nx, long ny, long nz)
+GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], const GxVec3 &mn,
+                                   const GxVec3 &mx, long nx, long ny, long nz)
 {
     GxPrintf("Building Shell Lattice\n");
     // A missing list holds no polygon, whatever count comes with it.

@@ -262,8 +262,7 @@ GXRESULT GxLattice3d<T>::MakeIntersectingBlockList(List &blkList, const GxVec3 &
 
 template <class T>
 template <class List>
-GXRESULT GxLattice3d<T>::MakeIntersectingBlockListAfterClipping(List &blkList, const GxVec3 &p1,
-                                                                const GxVec3 &p2) const
+GXRESULT GxLattice3d<T>::MakeIntersectingBlockListAfterClipping(List &blkList, const GxVec3 &p1, const GxVec3 &p2) const
 {
     blkList.Resize(0);
     const GxVec3 d = p2 - p1;
@@ -467,10 +466,10 @@ GxArray<GxVec3i, 1> GxLattice3d<T>::GetIntersectingBlockListPolygon(long nPlVt, 
 
 template class GxLattice3d<GxShellLatticeElem>;
 
-#define GX_LATTICE_SEGMENT_LISTS(List)                                                                              \
-    template GXRESULT GxLattice3d<GxShellLatticeElem>::MakeIntersectingBlockList<List>(List &, const GxVec3 &,       \
-                                                                                       const GxVec3 &) const;       \
-    template GXRESULT GxLattice3d<GxShellLatticeElem>::MakeIntersectingBlockListAfterClipping<List>(                 \
+#define GX_LATTICE_SEGMENT_LISTS(List)                                                                                 \
+    template GXRESULT GxLattice3d<GxShellLatticeElem>::MakeIntersectingBlockList<List>(List &, const GxVec3 &,         \
+                                                                                       const GxVec3 &) const;          \
+    template GXRESULT GxLattice3d<GxShellLatticeElem>::MakeIntersectingBlockListAfterClipping<List>(                   \
         List &, const GxVec3 &, const GxVec3 &) const;
 
 typedef GxArray<unsigned int, 64> GxLatticeFlatList64;

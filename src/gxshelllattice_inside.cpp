@@ -15,24 +15,12 @@ const char *const pointFormat = "%10.6lf %10.6lf %10.6lf";
 void RingTarget(int face, long r, long a, long b, long bx, long by, long bz, long &x, long &y, long &z)
 {
     switch (face) {
-    case 0:
-        x = bx + a, y = by + b, z = bz - r;
-        break;
-    case 1:
-        x = bx + a, y = by + b, z = bz + r;
-        break;
-    case 2:
-        x = bx + a, y = by - r, z = bz + b;
-        break;
-    case 3:
-        x = bx + a, y = by + r, z = bz + b;
-        break;
-    case 4:
-        x = bx - r, y = by + a, z = bz + b;
-        break;
-    default:
-        x = bx + r, y = by + a, z = bz + b;
-        break;
+    case 0: x = bx + a, y = by + b, z = bz - r; break;
+    case 1: x = bx + a, y = by + b, z = bz + r; break;
+    case 2: x = bx + a, y = by - r, z = bz + b; break;
+    case 3: x = bx + a, y = by + r, z = bz + b; break;
+    case 4: x = bx - r, y = by + a, z = bz + b; break;
+    default: x = bx + r, y = by + a, z = bz + b; break;
     }
 }
 

@@ -129,8 +129,8 @@ void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], const 
         aHi[f] = GxSmaller(GxSmaller(r, n[ka] - c[ka]), near[ka][1] - c[ka]);
         bLo[f] = GxGreatestOf(-r, -c[kb], near[kb][0] - c[kb]);
         bHi[f] = GxSmaller(GxSmaller(r, n[kb] - c[kb]), near[kb][1] - c[kb]);
-        valid[f] = fixed >= 0 && fixed <= n[fa] && fixed >= near[fa][0] && fixed <= near[fa][1] &&
-                   aLo[f] <= aHi[f] && bLo[f] <= bHi[f];
+        valid[f] = fixed >= 0 && fixed <= n[fa] && fixed >= near[fa][0] && fixed <= near[fa][1] && aLo[f] <= aHi[f] &&
+                   bLo[f] <= bHi[f];
         if (valid[f]) {
             aMin = GxSmaller(aMin, aLo[f]);
             aMax = GxGreater(aMax, aHi[f]);
@@ -342,7 +342,8 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
     }
     if (slot >= rayPolygonBox.size()) {
         // Once per lattice: room for every polygon slot at once.
-        rayPolygonBox.resize(GxGreater(slot + 1, plgVisitStamp.size()), GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
+        rayPolygonBox.resize(GxGreater(slot + 1, plgVisitStamp.size()),
+                             GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
     }
     rayPolygonBox[slot] = gxshelllattice_detail::PolygonBox(key, v.GetN(), v.GetArray());
 }
@@ -350,15 +351,14 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
 // ---------------------------------------------------------------------------
 // Nearest polygon
 
-GxShellPolygonHandle GxShellLattice::FindNearestPolygon(double &dist, GxVec3 &nearPos, const GxVec3 &pos,
-                                                        GXBOOL filter, int filterValue) const
+GxShellPolygonHandle GxShellLattice::FindNearestPolygon(double &dist, GxVec3 &nearPos, const GxVec3 &pos, GXBOOL filter,
+                                                        int filterValue) const
 {
     return FindNearestPolygonWithPrecisionFlag(dist, nearPos, pos, GXFALSE, filter, filterValue);
 }
 
-GxShellPolygonHandle GxShellLattice::FindNearestPolygonHighPrecision(double &dist, GxVec3 &nearPos,
-                                                                     const GxVec3 &pos, GXBOOL filter,
-                                                                     int filterValue) const
+GxShellPolygonHandle GxShellLattice::FindNearestPolygonHighPrecision(double &dist, GxVec3 &nearPos, const GxVec3 &pos,
+                                                                     GXBOOL filter, int filterValue) const
 {
     return FindNearestPolygonWithPrecisionFlag(dist, nearPos, pos, GXTRUE, filter, filterValue);
 }
@@ -589,8 +589,8 @@ GXRESULT GxShellLattice::FindNearestEdgePiece(GxShellVertexHandle edVtHd[2], uns
     return GXOK;
 }
 
-GxShell::Edge GxShellLattice::FindNearestEdgePiece(unsigned int &key, double &dist, GxVec3 &nearPos,
-                                                   const GxVec3 &pos, const GxVec3 &dir) const
+GxShell::Edge GxShellLattice::FindNearestEdgePiece(unsigned int &key, double &dist, GxVec3 &nearPos, const GxVec3 &pos,
+                                                   const GxVec3 &dir) const
 {
     GxShell::Edge edge;
     if (FindNearestEdgePiece(edge.edVtHd, key, dist, nearPos, pos, dir) != GXOK) {

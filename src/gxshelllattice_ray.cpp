@@ -27,8 +27,8 @@ void ReportEntryOutsideBox()
 // allocates nothing once it has grown to the lattice's needs. A search uses
 // it only during its own scan; the sub-lattice is asked before or after.
 struct RayScratch {
-    std::vector<double> reach;        // per block: least distance a crossing in it or later can have
-    GxArray<GxVec3, 4> positions;     // vertex positions of the polygon at hand
+    std::vector<double> reach;    // per block: least distance a crossing in it or later can have
+    GxArray<GxVec3, 4> positions; // vertex positions of the polygon at hand
 };
 
 RayScratch &Scratch()
@@ -39,7 +39,10 @@ RayScratch &Scratch()
 
 // An exclusion list as the search reads it: a positive count with no list,
 // or a count below zero, excludes nothing.
-long UsableCount(long n, const GxShellPolygonHandle *list) { return (n > 0 && list != nullptr) ? n : 0; }
+long UsableCount(long n, const GxShellPolygonHandle *list)
+{
+    return (n > 0 && list != nullptr) ? n : 0;
+}
 
 // The line org + t dir, with what its box tests need precomputed.
 class RayLine {
@@ -112,7 +115,10 @@ private:
 // The distance within which two computations of one crossing may differ:
 // twice the tolerance (a crossing on a polygon's boundary may lie up to
 // GxTolerance off it) and the rounding of coordinates as large as scale.
-double SearchMargin(double scale) { return 2.0 * GxTolerance + 64.0 * DBL_EPSILON * scale; }
+double SearchMargin(double scale)
+{
+    return 2.0 * GxTolerance + 64.0 * DBL_EPSILON * scale;
+}
 
 // True when the shell reports its stored positions unchanged: its matrix
 // is the identity.
@@ -156,7 +162,6 @@ bool CornerPositions(const GxShell &shl, bool stored, GxShellPolygonHandle plHd,
     }
     return true;
 }
-
 
 // True when the line along coordinate axis a through org passes the
 // triangle t, seen along a, farther than margin outside it: the line then
@@ -350,31 +355,29 @@ GXRESULT GxShellLattice::FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec
 }
 
 GXRESULT GxShellLattice::FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
-                                               const GxVec3 &dir,
-                                               GxConstArrayMask<GxShellPolygonHandle> exclude) const
+                                               const GxVec3 &dir, GxConstArrayMask<GxShellPolygonHandle> exclude) const
 {
     return FindFirstIntersectionWithPrecisionFlag(plHd, itsc, org, dir, GXFALSE, exclude.GetN(), exclude.GetArray());
 }
 
-GXRESULT GxShellLattice::FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc,
-                                                            const GxVec3 &org, const GxVec3 &dir,
-                                                            GxShellPolygonHandle exclude) const
+GXRESULT GxShellLattice::FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
+                                                            const GxVec3 &dir, GxShellPolygonHandle exclude) const
 {
     const bool none = exclude == GxShellPolygonHandle();
     return FindFirstIntersectionWithPrecisionFlag(plHd, itsc, org, dir, GXTRUE, none ? 0 : 1,
                                                   none ? nullptr : &exclude);
 }
 
-GXRESULT GxShellLattice::FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc,
-                                                            const GxVec3 &org, const GxVec3 &dir, long nExclude,
+GXRESULT GxShellLattice::FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
+                                                            const GxVec3 &dir, long nExclude,
                                                             const GxShellPolygonHandle *exclude) const
 {
     return FindFirstIntersectionWithPrecisionFlag(plHd, itsc, org, dir, GXTRUE, nExclude, exclude);
 }
 
 GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHandle &plHd, GxVec3 &itsc,
-                                                                const GxVec3 &org, GxVec3 dir,
-                                                                GXBOOL highPrecision, long nExclude,
+                                                                const GxVec3 &org, GxVec3 dir, GXBOOL highPrecision,
+                                                                long nExclude,
                                                                 const GxShellPolygonHandle *exclude) const
 {
     if (dir.Normalize() != GXOK) {

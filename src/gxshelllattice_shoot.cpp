@@ -65,10 +65,9 @@ GXRESULT GxShellLattice::ShootFiniteRayHighPrecision(GxArray<GxVec3, 16> &itscLi
 }
 
 GXRESULT GxShellLattice::ShootFiniteRayWithPrecisionFlag(GxArray<GxVec3, 16> &itscList,
-                                                         GxArray<GxShellPolygonHandle, 16> &plHdList,
-                                                         const GxVec3 &p1, const GxVec3 &p2, GXBOOL highPrecision,
-                                                         int nExclude, const GxShellPolygonHandle *exclude,
-                                                         GXBOOL watch) const
+                                                         GxArray<GxShellPolygonHandle, 16> &plHdList, const GxVec3 &p1,
+                                                         const GxVec3 &p2, GXBOOL highPrecision, int nExclude,
+                                                         const GxShellPolygonHandle *exclude, GXBOOL watch) const
 {
     itscList.Resize(0);
     plHdList.Resize(0);
@@ -84,8 +83,7 @@ GXRESULT GxShellLattice::ShootFiniteRayWithPrecisionFlag(GxArray<GxVec3, 16> &it
     ForEachPolygonOfBlocks(*this, blkList, [&](GxShellPolygonHandle plHd, long k) {
         if (watch == GXTRUE) {
             printf("PlId=%d Blk=%d %d %d\n", static_cast<int>(shl->GetPolygonIdFromHandle(plHd)),
-                   static_cast<int>(blkList[k]), static_cast<int>(blkList[k + 1]),
-                   static_cast<int>(blkList[k + 2]));
+                   static_cast<int>(blkList[k]), static_cast<int>(blkList[k + 1]), static_cast<int>(blkList[k + 2]));
         }
         if (GxIsIncluded(static_cast<long>(nExclude), exclude, plHd) == GXTRUE ||
             shl->GetVertexListOfPolygon(v, plHd) != GXOK) {

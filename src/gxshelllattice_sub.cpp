@@ -10,7 +10,10 @@
 namespace {
 
 // Percentage part * 100 / whole in 64 bits; 0 for no whole.
-int Percent(long long part, long long whole) { return whole > 0 ? static_cast<int>(part * 100 / whole) : 0; }
+int Percent(long long part, long long whole)
+{
+    return whole > 0 ? static_cast<int>(part * 100 / whole) : 0;
+}
 
 // Number of blocks of an inclusive range.
 long long RangeCells(int x0, int y0, int z0, int x1, int y1, int z1)
@@ -122,8 +125,8 @@ GXRESULT GxShellLattice::CheckSubLatticeNecessity_SimpleCase(int &x0, int &y0, i
     return GXERR;
 }
 
-GXRESULT GxShellLattice::CheckSubLatticeNecessity(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1,
-                                                  GxVec3 box[2], int &plgPct, int &volPct)
+GXRESULT GxShellLattice::CheckSubLatticeNecessity(int &x0, int &y0, int &z0, int &x1, int &y1, int &z1, GxVec3 box[2],
+                                                  int &plgPct, int &volPct)
 {
     if (CheckSubLatticeNecessity_SimpleCase(x0, y0, z0, x1, y1, z1, box, plgPct, volPct) == GXOK) {
         return GXOK;

@@ -316,7 +316,7 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
 }
 
 const GxArray<GxShellPolygonHandle, 1> *GxShellVtxToPlgTable::FindPolygonList(const GxShell &shl,
-                                                                               GxShellVertexHandle vtHd) const
+                                                                              GxShellVertexHandle vtHd) const
 {
     GxShellVtxToPlgTableEntry *entry = nullptr;
     if (table.FindElement(entry, shl.GetSearchKey(vtHd)) != GXOK || !entry) {
@@ -392,8 +392,7 @@ GXRESULT GxShellVtxToPlgTable::SelfDiagnostic(const GxShell &shl) const
 GxShellSearchTable::GxShellSearchTable() : GxShellSearchTable(1024) {}
 
 GxShellSearchTable::GxShellSearchTable(int hashSize)
-    : shell(nullptr), vtxToVtx(hashSize), vtxToEdg(hashSize), plgToPlg(hashSize), vtxToPlg(hashSize),
-      edgToPlg(hashSize)
+    : shell(nullptr), vtxToVtx(hashSize), vtxToEdg(hashSize), plgToPlg(hashSize), vtxToPlg(hashSize), edgToPlg(hashSize)
 {
     EnableAutoResizing();
 }
@@ -648,8 +647,7 @@ GXRESULT GxShellSearchTable::FindPolygonListByEdge(int &n, const GxShellPolygonH
     return CountAndPointer(n, list, FindPolygonListByEdge(shl, vtHd1, vtHd2));
 }
 
-const GxArray<GxShellPolygonHandle, 2> *GxShellSearchTable::FindPolygonListByEdge(const GxShell &shl,
-                                                                                  unsigned int key1,
+const GxArray<GxShellPolygonHandle, 2> *GxShellSearchTable::FindPolygonListByEdge(const GxShell &shl, unsigned int key1,
                                                                                   unsigned int key2) const
 {
     return edgToPlg.GetEdgToPlgTable(shl, key1, key2);
@@ -703,8 +701,7 @@ GxShellPolygonHandle GxShellSearchTable::GetNeighborPolygon(const GxShell &shl, 
 }
 
 GxShellPolygonHandle GxShellSearchTable::GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd,
-                                                            GxShellVertexHandle vtHd1,
-                                                            GxShellVertexHandle vtHd2) const
+                                                            GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const
 {
     return OtherOfPair(FindPolygonListByEdge(shl, vtHd1, vtHd2), plHd);
 }
@@ -721,8 +718,8 @@ GXBOOL GxShellSearchTable::CheckPolygonNeighbor(GxShellPolygonHandle plHd1, GxSh
     return GXFALSE;
 }
 
-GXRESULT GxShellSearchTable::GetSharedEdge(GxShellVertexHandle edge[2], const GxShell &shl,
-                                           GxShellPolygonHandle plHd1, GxShellPolygonHandle plHd2) const
+GXRESULT GxShellSearchTable::GetSharedEdge(GxShellVertexHandle edge[2], const GxShell &shl, GxShellPolygonHandle plHd1,
+                                           GxShellPolygonHandle plHd2) const
 {
     int n1, n2;
     const GxShellVertexHandle *v1, *v2;

@@ -255,8 +255,8 @@ private:
                                                GxShellVertexHandle b,
                                                GxListItem<GxShellEdgToPlgTablePolygonList> **item) const;
     // Takes one listing of plHd off edge (a, b), the i-th of its walk.
-    GXRESULT DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a,
-                           GxShellVertexHandle b, long i);
+    GXRESULT DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b,
+                           long i);
     GxShellSearchObjectPool<GxShellEdgToPlgTableEdgeList> listPool;
 };
 
@@ -378,8 +378,7 @@ public:
     GxShellVertexHandle FindVertex(const GxShell &shl, unsigned int key) const;
     GxShellPolygonHandle FindPolygon(const GxShell &shl, unsigned int key) const;
     // The polygons using the vertex (once per use), null when none.
-    const GxArray<GxShellPolygonHandle, 1> *FindPolygonListByVertex(const GxShell &shl,
-                                                                    GxShellVertexHandle vtHd) const;
+    const GxArray<GxShellPolygonHandle, 1> *FindPolygonListByVertex(const GxShell &shl, GxShellVertexHandle vtHd) const;
     // Count and first handle; GXERR with 0 and null when none.
     GXRESULT FindPolygonListByVertex(int &n, const GxShellPolygonHandle *&list, const GxShell &shl,
                                      GxShellVertexHandle vtHd) const;
@@ -406,8 +405,8 @@ public:
     // them and the other is another polygon; else null.
     GxShellPolygonHandle GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd, long edgeIndex) const;
     // The same for the edge between two vertices.
-    GxShellPolygonHandle GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd,
-                                            GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const;
+    GxShellPolygonHandle GetNeighborPolygon(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle vtHd1,
+                                            GxShellVertexHandle vtHd2) const;
     // GXTRUE when p2 is the neighbour of p1 across one of p1's edges.
     GXBOOL CheckPolygonNeighbor(GxShellPolygonHandle plHd1, GxShellPolygonHandle plHd2, const GxShell &shl) const;
     // An edge both polygons use, in the direction of the one with fewer
@@ -435,8 +434,7 @@ public:
     GXRESULT FindPrevEdge(const GxShell &shl, GxShellEdgeEnumHandle &edHd) const;
     // The search keys of an enumerated edge's vertices; GXERR for a null
     // handle, the outputs then unchanged.
-    GXRESULT GetEdge(unsigned int &key1, unsigned int &key2, const GxShell &shl,
-                     GxShellEdgeEnumHandle edHd) const;
+    GXRESULT GetEdge(unsigned int &key1, unsigned int &key2, const GxShell &shl, GxShellEdgeEnumHandle edHd) const;
     GXRESULT GetEdge(GxShellVertexHandle &vtHd1, GxShellVertexHandle &vtHd2, const GxShell &shl,
                      GxShellEdgeEnumHandle edHd) const;
     // Both ends of an enumerated edge, two null handles for a null handle.
@@ -469,9 +467,8 @@ GXRESULT GxShellSearchTable::GetConnectedVertexList(GxArray<GxShellVertexHandle,
 }
 
 template <int N>
-GXRESULT GxShellSearchTable::FindPolygonListByVertexList(GxArray<GxShellPolygonHandle, N> &result,
-                                                         const GxShell &shl, int n,
-                                                         const GxShellVertexHandle vtHd[]) const
+GXRESULT GxShellSearchTable::FindPolygonListByVertexList(GxArray<GxShellPolygonHandle, N> &result, const GxShell &shl,
+                                                         int n, const GxShellVertexHandle vtHd[]) const
 {
     GxArray<GxShellPolygonHandle, 16> found;
     const GXRESULT res = MatchVertexList(found, shl, n, vtHd);

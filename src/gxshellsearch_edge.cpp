@@ -124,8 +124,8 @@ GXRESULT GxShellEdgToPlgTable::Resize(int hashSize)
 }
 
 GxShellEdgToPlgTablePolygonList *
-GxShellEdgToPlgTable::FindEntry(const GxShellEdgToPlgTableEdgeList *list, GxShellVertexHandle a,
-                                GxShellVertexHandle b, GxListItem<GxShellEdgToPlgTablePolygonList> **item) const
+GxShellEdgToPlgTable::FindEntry(const GxShellEdgToPlgTableEdgeList *list, GxShellVertexHandle a, GxShellVertexHandle b,
+                                GxListItem<GxShellEdgToPlgTablePolygonList> **item) const
 {
     for (GxListItem<GxShellEdgToPlgTablePolygonList> *it = list->edges.FindNext(nullptr); it;
          it = list->edges.FindNext(it)) {
@@ -241,9 +241,8 @@ GXRESULT GxShellEdgToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
     return res;
 }
 
-const GxArray<GxShellPolygonHandle, 2> *GxShellEdgToPlgTable::GetEdgToPlgTable(const GxShell &shl,
-                                                                               GxShellVertexHandle vtHd1,
-                                                                               GxShellVertexHandle vtHd2) const
+const GxArray<GxShellPolygonHandle, 2> *
+GxShellEdgToPlgTable::GetEdgToPlgTable(const GxShell &shl, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2) const
 {
     return GetEdgToPlgTable(shl, shl.GetSearchKey(vtHd1), shl.GetSearchKey(vtHd2));
 }

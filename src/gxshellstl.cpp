@@ -30,10 +30,9 @@ const size_t writeBufferSize = 1 << 20;
 // Writes the value's bytes low to high, whatever the host's byte order.
 void WriteBinStlUnsignedInt(FILE *fp, std::uint32_t value)
 {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value & 0xff),
-                                    static_cast<unsigned char>((value >> 8) & 0xff),
-                                    static_cast<unsigned char>((value >> 16) & 0xff),
-                                    static_cast<unsigned char>((value >> 24) & 0xff)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value & 0xff), static_cast<unsigned char>((value >> 8) & 0xff),
+        static_cast<unsigned char>((value >> 16) & 0xff), static_cast<unsigned char>((value >> 24) & 0xff)};
     fwrite(bytes, 1, 4, fp);
 }
 
@@ -360,7 +359,8 @@ const char *const msgLooksBinary = "It looks like a binary stl.\n";
 const char *const msgCannotIdentify = "Cannot identify the STL file (binary or ascii).\n";
 const char *const msgNonTriangular = "Warning! Non-triangular polygon exists.\n";
 const char *const msgReadHead = "GxShell::MergeStl()\n";
-const char *const msgTooShort = "  %s is not an STL file: it ends within the 84-byte header of a binary STL file (%ld bytes).\n";
+const char *const msgTooShort =
+    "  %s is not an STL file: it ends within the 84-byte header of a binary STL file (%ld bytes).\n";
 const char *const msgCountMismatch = "  The header gives %u facets, the file holds %ld.\n";
 const char *const msgTrailing = "  %ld bytes after the last whole facet are ignored.\n";
 const char *const msgBadCorner = "  %ld facets skipped: a corner coordinate is not a finite number.\n";
@@ -742,13 +742,9 @@ GXRESULT GxShell::MergeStl(const char *fName)
         }
     }
     switch (DetectStlKind(head, n)) {
-    case STLASCII:
-        return ReadAsciiStl(*this, fName);
-    case STLUNKNOWN:
-        GxPrintf("%s", msgCannotIdentify);
-        return GXERR;
-    case STLBINARY:
-        break;
+    case STLASCII: return ReadAsciiStl(*this, fName);
+    case STLUNKNOWN: GxPrintf("%s", msgCannotIdentify); return GXERR;
+    case STLBINARY: break;
     }
     if (n < binaryHeaderBytes) {
         ReportTooShort(fName, n);

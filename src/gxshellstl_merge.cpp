@@ -264,11 +264,14 @@ public:
             // The child holding the smaller numbers is searched first.
             const bool leftFirst = l >= 0 && (r < 0 || minId[l] <= minId[r]);
             if (leftFirst) {
-                if (r >= 0) stack[top++] = r;
+                if (r >= 0)
+                    stack[top++] = r;
                 stack[top++] = l;
             } else {
-                if (l >= 0) stack[top++] = l;
-                if (r >= 0) stack[top++] = r;
+                if (l >= 0)
+                    stack[top++] = l;
+                if (r >= 0)
+                    stack[top++] = r;
             }
         }
         return best == none ? -1 : best;
@@ -280,8 +283,10 @@ public:
         gone[id] = 1;
         for (int m = at[id]; m >= 0; m = up[m]) {
             int v = present(perm[m]) ? perm[m] : none;
-            if (lc[m] >= 0 && minId[lc[m]] < v) v = minId[lc[m]];
-            if (rc[m] >= 0 && minId[rc[m]] < v) v = minId[rc[m]];
+            if (lc[m] >= 0 && minId[lc[m]] < v)
+                v = minId[lc[m]];
+            if (rc[m] >= 0 && minId[rc[m]] < v)
+                v = minId[rc[m]];
             if (v == minId[m]) {
                 break;
             }

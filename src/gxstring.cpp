@@ -220,7 +220,7 @@ const char *GxString::Fgets(FILE *fp)
     char block[GxFgetsBlockSize];
     int n = 0;
     bool readAny = false;
-    bool cut = false;  // a NUL byte ended the text: the rest is skipped
+    bool cut = false; // a NUL byte ended the text: the rest is skipped
     int c;
     while ((c = getc_unlocked(fp)) != EOF) {
         readAny = true;
@@ -383,14 +383,13 @@ char *GxOptimizeDoubleString(char *buf, const double &value)
     return GxOptimizeDoubleString(buf, GxDoubleTextSize, value);
 }
 
-void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, long length,
-                  const char *blank, const char *comma)
+void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, long length, const char *blank,
+                  const char *comma)
 {
     GxStringDetail::SplitWords<true>(args, text, length, blank, comma);
 }
 
-void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, const char *blank,
-                  const char *comma)
+void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, const char *blank, const char *comma)
 {
     GxArguments2(args, text, GxString::Strlen(text), blank, comma);
 }

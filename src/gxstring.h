@@ -155,11 +155,10 @@ char *GxOptimizeDoubleString(char *buf, const double &value);
 // by GxGenericString::Arguments but knowing two-byte characters: a byte
 // 0x80-0xFF takes the next byte into the word unexamined, 0x7F ends a word,
 // and nothing beyond length is read.
-void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, long length,
-                  const char *blank, const char *comma);
+void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, long length, const char *blank,
+                  const char *comma);
 // The same over the whole NUL-terminated text.
-void GxArguments2(GxArray<GxString, 16, long> &args, const char *text,
-                  const char *blank, const char *comma);
+void GxArguments2(GxArray<GxString, 16, long> &args, const char *text, const char *blank, const char *comma);
 
 namespace GxStringDetail {
 
@@ -184,8 +183,7 @@ inline bool IsHighByte(char c)
 // same). Words go into the slots already in args, so a reused list keeps
 // the storage of its strings.
 template <bool TwoByte, int N>
-void SplitWords(GxArray<GxString, N, long> &args, const char *s, long length, const char *blank,
-                const char *comma)
+void SplitWords(GxArray<GxString, N, long> &args, const char *s, long length, const char *blank, const char *comma)
 {
     long count = 0;
     auto addWord = [&](long from, long to) {
@@ -256,8 +254,7 @@ void SplitWords(GxArray<GxString, N, long> &args, const char *s, long length, co
 
 template <class C>
 template <int N>
-GXRESULT GxGenericString<C>::Arguments(GxArray<GxString, N, long> &args, const C *blank,
-                                       const C *comma) const
+GXRESULT GxGenericString<C>::Arguments(GxArray<GxString, N, long> &args, const C *blank, const C *comma) const
 {
     GxStringDetail::SplitWords<false>(args, str.GetArray(), Strlen(), blank, comma);
     return GXOK;

@@ -16,8 +16,7 @@ namespace {
 
 const char *const msgSlashPointWarning1 = "GxSword::FindAddSlashPoint()\n  Warning1\n";
 const char *const msgSlashPointWarning2 = "GxSword::FindAddSlashPoint()\n  Warning2\n";
-const char *const msgMultiNotAscending =
-    "GxSword::SeparateByMulti()\n  Warning (Potentially an internal error)\n";
+const char *const msgMultiNotAscending = "GxSword::SeparateByMulti()\n  Warning (Potentially an internal error)\n";
 const char *const msgPieceKept =
     "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n";
 
@@ -132,8 +131,7 @@ bool IsDiagonal(long n, long i, long j)
 // chosen so far (score best) under the strategy; its score goes to score.
 // Distance ties keep the earlier pair, angle ties take the later one; a
 // diagonal too short to have a direction is never chosen by distance.
-bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long i, long j, double best,
-                   double &score)
+bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long i, long j, double best, double &score)
 {
     switch (strategy) {
     case GXCONVEXNIZE_DEFAULT:
@@ -149,10 +147,8 @@ bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long 
     case GXCONVEXNIZE_ABSANGLE:
         score = AngleScore(n, q, i, j, (strategy == GXCONVEXNIZE_ABSANGLE) ? GXTRUE : GXFALSE);
         return score >= best;
-    case GXCONVEXNIZE_FIRSTFOUND:
-        return true;
-    default:
-        return false;
+    case GXCONVEXNIZE_FIRSTFOUND: return true;
+    default: return false;
     }
 }
 
@@ -227,9 +223,7 @@ void InsertSlashPoints(GxSwordPolygon &pc, const SlashInsertionList &ins)
 
 const char *GxSword::ClassName = "GxSword";
 
-GxSword::GxSword() : nextNewId(-1), projMat(GXTRUE), plgList(nullptr), logList(nullptr)
-{
-}
+GxSword::GxSword() : nextNewId(-1), projMat(GXTRUE), plgList(nullptr), logList(nullptr) {}
 
 GxSword::~GxSword()
 {
@@ -379,8 +373,7 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashInd
 
 // Treats one piece for a slash: returns the parts that replace it, or null
 // when it stays (possibly with new vertices).
-GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit,
-                                        const GxVec3 *limit)
+GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
     // A limit polygon that does not really reach the piece leaves it whole,
     // but its plane still puts the crossing vertices into the piece.
@@ -543,8 +536,7 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
     }
     for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
         GxVec3 inside;
-        if (GxGetArbitraryInsidePointOfPolygon3(inside, piece->vtx3.GetN(), piece->vtx3.GetArray(), GXFALSE) ==
-                GXOK &&
+        if (GxGetArbitraryInsidePointOfPolygon3(inside, piece->vtx3.GetN(), piece->vtx3.GetArray(), GXFALSE) == GXOK &&
             GxCheckInsidePolygon3(inside, n, v) == INSIDE) {
             piece->attr.fromOverlapping = GXTRUE;
             piece->attr.overlappingId = id;
@@ -605,8 +597,7 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
 // Treats one piece: returns the piece itself when it needs no split (or
 // none is found), its parts as a new list, or null when the split left
 // nothing. A part whose own treatment leaves nothing is kept as it is.
-GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles,
-                                                  GXCONVEXNIZESTRATEGY strategy)
+GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy)
 {
     if (triangles != GXTRUE && GxCheckConvexByAngle2(piece->vtx2.GetN(), piece->vtx2.GetArray()) == GXTRUE) {
         return piece;

@@ -81,8 +81,8 @@ public:
 // outputs other than src. GXOK (GXERR, outputs unchanged, only when they
 // cannot grow).
 template <class T>
-GXRESULT GxSwordSeparate(GxArray<T, 1, long> &out1, GxArray<T, 1, long> &out2,
-                         const GxArray<T, 1, long> &src, long a, long b)
+GXRESULT GxSwordSeparate(GxArray<T, 1, long> &out1, GxArray<T, 1, long> &out2, const GxArray<T, 1, long> &src, long a,
+                         long b)
 {
     const T *s = src.GetArray();
     const long n = src.GetN();
@@ -154,8 +154,8 @@ public:
     GXRESULT UpdateVertexId(int from, int to);
     // Inserts a created vertex (p3 in 3D, p2 in 2D, id newId) into every
     // piece but skip that has the edge e1-e2 in either direction; GXOK.
-    GXRESULT FindAddSlashPointToNeighborPolygons(const GxVec3 &e1, const GxVec3 &e2, const GxVec3 &p3,
-                                                 const GxVec2 &p2, int newId, const GxSwordPolygon *skip);
+    GXRESULT FindAddSlashPointToNeighborPolygons(const GxVec3 &e1, const GxVec3 &e2, const GxVec3 &p3, const GxVec2 &p2,
+                                                 int newId, const GxSwordPolygon *skip);
 
     // Number of pieces.
     long GetNumPolygon() const;
@@ -210,8 +210,7 @@ protected:
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
     void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
     PieceNode *ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
-    GXRESULT FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy,
-                                      int &a, int &b) const;
+    GXRESULT FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, int &a, int &b) const;
 };
 
 #endif

@@ -55,12 +55,12 @@ private:
 // to a given one. The caller reads the result from the fields.
 class GxSimilarVectorFinder {
 public:
-    GXBOOL ignoreSign;  // compare absolute dot products
-    int index1;         // chosen index in the first set
-    int index2;         // chosen index in the second set; -1 after a single-vector search
-    GxVec3 vec1;        // the chosen vector of the first set
-    GxVec3 vec2;        // the chosen vector of the second set, or zero
-    double similarity;  // the winning dot product
+    GXBOOL ignoreSign; // compare absolute dot products
+    int index1;        // chosen index in the first set
+    int index2;        // chosen index in the second set; -1 after a single-vector search
+    GxVec3 vec1;       // the chosen vector of the first set
+    GxVec3 vec2;       // the chosen vector of the second set, or zero
+    double similarity; // the winning dot product
 
     // Ignore sign, indices 0, zero vectors, similarity 0.
     GxSimilarVectorFinder();

@@ -21,14 +21,12 @@ TEST(InBetween, SlabBetweenTheEnds)
         GxVec3 p;
         GXBOOL want;
     } cases[] = {
-        {GxVec3(0.5, 7, 0), GXTRUE},        // distance from the line not tested
-        {GxVec3(0, 3, 0), GXTRUE},          // product exactly 0
-        {GxVec3(1, -3, 2), GXTRUE},
-        {GxVec3(1.5, 0, 0), GXFALSE},
-        {GxVec3(-0.000001, 0, 0), GXTRUE},  // equal to a within the tolerance
-        {GxVec3(-0.00002, 0, 0), GXFALSE},
-        {GxVec3(1.000001, 0, 0), GXTRUE},   // equal to b
-        {GxVec3(NAN, 0, 0), GXFALSE},       // a product that is not a number fails
+        {GxVec3(0.5, 7, 0), GXTRUE}, // distance from the line not tested
+        {GxVec3(0, 3, 0), GXTRUE},   // product exactly 0
+        {GxVec3(1, -3, 2), GXTRUE},        {GxVec3(1.5, 0, 0), GXFALSE},
+        {GxVec3(-0.000001, 0, 0), GXTRUE},                                   // equal to a within the tolerance
+        {GxVec3(-0.00002, 0, 0), GXFALSE}, {GxVec3(1.000001, 0, 0), GXTRUE}, // equal to b
+        {GxVec3(NAN, 0, 0), GXFALSE},                                        // a product that is not a number fails
     };
     const GxVec3 ends[2] = {a, b};
     for (const Case &c : cases) {
@@ -78,7 +76,7 @@ TEST(NearestPoints, LineDistances)
         {GxVec3(2, 1, 0), std::sqrt(2.0)}, // nearer end
         {GxVec3(0.5, 3, 0), 3},            // foot
         {GxVec3(-1, 0, 0), 1},
-        {GxVec3(1, 2, 0), 2},              // exactly above an end
+        {GxVec3(1, 2, 0), 2}, // exactly above an end
     };
     const GxVec3 seg[2] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0)};
     for (const Case &c : cases) {
@@ -114,23 +112,19 @@ TEST(NearestPoints, TwoLines)
 
 TEST(NearestPoints, DistanceBetweenSegments)
 {
-    EXPECT_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 0),
-                                                 GxVec3(5, 5, 5)),
+    EXPECT_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 0), GxVec3(5, 5, 5)),
               0);
-    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 1, 0),
-                                                        GxVec3(3, 1, 0)),
-                     std::sqrt(2.0));
-    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 1, -1),
-                                                        GxVec3(1, 1, 1)),
-                     1);
+    EXPECT_DOUBLE_EQ(
+        GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 1, 0), GxVec3(3, 1, 0)),
+        std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(
+        GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 1, -1), GxVec3(1, 1, 1)), 1);
     // Nearest points off the segments: an end's foot decides.
-    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(2, 1, 0),
-                                                        GxVec3(2, 5, 3)),
-                     1);
+    EXPECT_DOUBLE_EQ(
+        GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(2, 1, 0), GxVec3(2, 5, 3)), 1);
     // Parallel overlapping segments one unit apart.
-    EXPECT_DOUBLE_EQ(GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(1, 0, 1),
-                                                        GxVec3(2, 0, 1)),
-                     1);
+    EXPECT_DOUBLE_EQ(
+        GxGetDistanceBetweenTwoLineSegment(GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(1, 0, 1), GxVec3(2, 0, 1)), 1);
 }
 
 TEST(NearestPoints, PieceAndOnSegment)
@@ -162,11 +156,10 @@ TEST(NearestPoints, Polyline)
         int idx;
         GXBOOL isNode;
     } cases[] = {
-        {GxVec3(1, 1, 0), GxVec3(1, 0, 0), 0, GXFALSE},   // equal feet: the first segment
-        {GxVec3(3, -1, 0), GxVec3(2, 0, 0), 1, GXTRUE},   // no foot on a segment
-        {GxVec3(2.5, 1, 0), GxVec3(2, 1, 0), 1, GXFALSE},
-        {GxVec3(-1, 1, 0), GxVec3(0, 0, 0), 0, GXTRUE},
-        {GxVec3(2, 0, 0), GxVec3(2, 0, 0), 1, GXTRUE},    // node and foot tie: the node
+        {GxVec3(1, 1, 0), GxVec3(1, 0, 0), 0, GXFALSE}, // equal feet: the first segment
+        {GxVec3(3, -1, 0), GxVec3(2, 0, 0), 1, GXTRUE}, // no foot on a segment
+        {GxVec3(2.5, 1, 0), GxVec3(2, 1, 0), 1, GXFALSE}, {GxVec3(-1, 1, 0), GxVec3(0, 0, 0), 0, GXTRUE},
+        {GxVec3(2, 0, 0), GxVec3(2, 0, 0), 1, GXTRUE}, // node and foot tie: the node
     };
     for (const Case &c : cases) {
         GxVec3 out;
@@ -383,7 +376,8 @@ TEST(Fitting, PointNearestToPlanesAndLines)
 {
     const GxPlane planes[3] = {GxPlane(GxVec3(1, 2, 3), GxVec3(1, 0, 0)), GxPlane(GxVec3(1, 2, 3), GxVec3(0, 1, 0)),
                                GxPlane(GxVec3(1, 2, 3), GxVec3(0, 0, 1))};
-    GxResultAndVec3 r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(3, planes), GxConstArrayMask<GxLine3>(0, nullptr));
+    GxResultAndVec3 r =
+        GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(3, planes), GxConstArrayMask<GxLine3>(0, nullptr));
     EXPECT_EQ(r.res, GXOK);
     ExpectVec(r.pos, 1, 2, 3);
     r = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(0, nullptr), GxConstArrayMask<GxLine3>(0, nullptr));

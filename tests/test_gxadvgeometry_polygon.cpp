@@ -222,11 +222,13 @@ TEST(PolygonPenetration, CoplanarOverlapsWithoutAVertexInsideTheOtherTouch)
         std::vector<GxVec3> a, b;
     } cases[] = {
         {"star of David", {{0, 1, 0}, {-h, -0.5, 0}, {h, -0.5, 0}}, {{0, -1, 0}, {h, 0.5, 0}, {-h, 0.5, 0}}},
-        {"crossing rectangles", {{-2, -1, 0}, {2, -1, 0}, {2, 1, 0}, {-2, 1, 0}},
+        {"crossing rectangles",
+         {{-2, -1, 0}, {2, -1, 0}, {2, 1, 0}, {-2, 1, 0}},
          {{-1, -2, 0}, {1, -2, 0}, {1, 2, 0}, {-1, 2, 0}}},
         // Here the vertices of the small square lie inside the large one,
         // but no edges meet.
-        {"one inside the other", {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}},
+        {"one inside the other",
+         {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}},
          {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}},
     };
     GxMatrix4x4 m(GXTRUE);
@@ -408,13 +410,14 @@ TEST(BoundingBoxes, OutsideByOneFacePlane)
         {{{2, 0.5, 0.5}, {-1, 0.5, 0.5}}, GXFALSE}, // straddles
         {{{2, 0, 0}, {-1, 0, 0}}, GXTRUE},          // on the face plane y = 0
         {{{0.5, 0.5, 0.5}}, GXFALSE},
-        {{{0.5, 0.5, 3}, {-4, 9, 1}}, GXTRUE},      // on or above z = max
+        {{{0.5, 0.5, 3}, {-4, 9, 1}}, GXTRUE}, // on or above z = max
         {{}, GXTRUE},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(GxCheckOutsideBoundingBox(box, static_cast<long>(c.pts.size()), c.pts.data()), c.expect);
-        EXPECT_EQ(GxCheckOutsideBoundingBox(box, GxConstArrayMask<GxVec3>(static_cast<long>(c.pts.size()), c.pts.data())),
-                  c.expect);
+        EXPECT_EQ(
+            GxCheckOutsideBoundingBox(box, GxConstArrayMask<GxVec3>(static_cast<long>(c.pts.size()), c.pts.data())),
+            c.expect);
         std::vector<GxVec2> flat;
         for (const GxVec3 &p : c.pts) {
             flat.emplace_back(p.x(), p.y());
@@ -534,13 +537,10 @@ TEST(PointingInside, FromVertexAndFromEdge)
         bool fromEdge;
         GXBOOL expect;
     } cases[] = {
-        {0, {1, 1}, false, GXTRUE},
-        {0, {-1, 1}, false, GXFALSE},
+        {0, {1, 1}, false, GXTRUE},        {0, {-1, 1}, false, GXFALSE},
         {0, {1, 0}, false, GXBOOLUNKNOWN}, // along the edge toward the next vertex
-        {0, {-1, -1}, false, GXFALSE},
-        {2, {-1, -1}, false, GXTRUE},
-        {0, {0, 1}, true, GXTRUE},
-        {0, {0, -1}, true, GXFALSE},
+        {0, {-1, -1}, false, GXFALSE},     {2, {-1, -1}, false, GXTRUE},
+        {0, {0, 1}, true, GXTRUE},         {0, {0, -1}, true, GXFALSE},
         {0, {0.3, 1}, true, GXTRUE},
     };
     for (const Case &c : cases) {
@@ -812,6 +812,6 @@ TEST(ConvexCorner, RepeatedVertexBeforeTheCorner)
     // measured from the edge before the repeat, as without it.
     const GxVec2 p[7] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 1}, {1, 2}, {0, 2}};
     EXPECT_EQ(GxIsConvexCorner2(7, p, 4), GXFALSE);
-    EXPECT_EQ(GxIsConvexCorner2(7, p, 3), GXBOOLUNKNOWN);  // its outgoing edge has no length
+    EXPECT_EQ(GxIsConvexCorner2(7, p, 3), GXBOOLUNKNOWN); // its outgoing edge has no length
     EXPECT_EQ(GxIsConvexCorner2(7, p, 5), GXTRUE);
 }

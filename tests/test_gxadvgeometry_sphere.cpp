@@ -450,9 +450,7 @@ TEST(TwoSpheres, ExamplesAndRandomCircles)
         {GxVec3(0.5, 0, 0), 1, 0.2}, // inside without contact
         {GxVec3(1, 0, 0), 2, 1},     // sphere 2 touching sphere 1 from inside
         {GxVec3(0, 0, 0), 1, 1},     // one centre
-        {GxVec3(0, 0, 0), 1, 3},
-        {GxVec3(5e-6, 0, 0), 1, 1},
-        {GxVec3(1, 0, 0), kNaN, 1},
+        {GxVec3(0, 0, 0), 1, 3},     {GxVec3(5e-6, 0, 0), 1, 1}, {GxVec3(1, 0, 0), kNaN, 1},
     };
     for (const Refused &f : refused) {
         cen.Set(9, 9, 9);
@@ -526,12 +524,10 @@ TEST(ThreeSpheres, ExampleAndRandomCommonPoints)
     x1.Set(9, 9, 9);
     EXPECT_EQ(GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(5, 0, 0), 1, GxVec3(0, 1, 0), 1),
               GXERR);
-    EXPECT_EQ(
-        GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1, GxVec3(0.5, 0, 0), 1),
-        GXERR);
-    EXPECT_EQ(
-        GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1, GxVec3(0.5, 0, 3), 2.1),
-        GXERR);
+    EXPECT_EQ(GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1, GxVec3(0.5, 0, 0), 1),
+              GXERR);
+    EXPECT_EQ(GxComputeThreeSphereIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(1, 0, 0), 1, GxVec3(0.5, 0, 3), 2.1),
+              GXERR);
     ExpectVec(x1, 9, 9, 9, 0);
 
     // Spheres through a chosen point P: the answers are P and its mirror
@@ -552,8 +548,8 @@ TEST(ThreeSpheres, ExampleAndRandomCommonPoints)
             continue;
         }
         const GxVec3 mirror = p - 2.0 * h * un;
-        ASSERT_EQ(GxComputeThreeSphereIntersection(x1, x2, c[0], (p - c[0]).GetLength(), c[1],
-                                                   (p - c[1]).GetLength(), c[2], (p - c[2]).GetLength()),
+        ASSERT_EQ(GxComputeThreeSphereIntersection(x1, x2, c[0], (p - c[0]).GetLength(), c[1], (p - c[1]).GetLength(),
+                                                   c[2], (p - c[2]).GetLength()),
                   GXOK)
             << i;
         const bool direct = (x1 - p).GetLength() < (x1 - mirror).GetLength();
@@ -578,10 +574,9 @@ TEST(SphereLine, CrossingTangentAndMiss)
     ExpectVec(x1, 9, 9, 9, 0);
 
     std::mt19937 rng(61);
-    CheckRandomLineCrossings<GxVec3>(rng, [](const GxVec3 &c, double r, const GxVec3 &p1, const GxVec3 &p2,
-                                             GxVec3 &xa, GxVec3 &xb) {
-        return GxComputeSphereLineIntersection(xa, xb, c, r, p1, p2);
-    });
+    CheckRandomLineCrossings<GxVec3>(rng,
+                                     [](const GxVec3 &c, double r, const GxVec3 &p1, const GxVec3 &p2, GxVec3 &xa,
+                                        GxVec3 &xb) { return GxComputeSphereLineIntersection(xa, xb, c, r, p1, p2); });
 }
 
 TEST(CircleLine, CrossingTangentAndMiss)
@@ -600,16 +595,16 @@ TEST(CircleLine, CrossingTangentAndMiss)
     ExpectVec(x[0], 9, 9, 0);
 
     std::mt19937 rng(62);
-    CheckRandomLineCrossings<GxVec2>(rng, [](const GxVec2 &c, double r, const GxVec2 &p1, const GxVec2 &p2,
-                                             GxVec2 &xa, GxVec2 &xb) {
-        GxVec2 x[2];
-        const GXRESULT res = GxComputeCircleLineIntersection(x, c, r, p1, p2);
-        if (res == GXOK) {
-            xa = x[0];
-            xb = x[1];
-        }
-        return res;
-    });
+    CheckRandomLineCrossings<GxVec2>(
+        rng, [](const GxVec2 &c, double r, const GxVec2 &p1, const GxVec2 &p2, GxVec2 &xa, GxVec2 &xb) {
+            GxVec2 x[2];
+            const GXRESULT res = GxComputeCircleLineIntersection(x, c, r, p1, p2);
+            if (res == GXOK) {
+                xa = x[0];
+                xb = x[1];
+            }
+            return res;
+        });
 }
 
 TEST(CircleTangent, TouchPointsFromOutside)
@@ -646,20 +641,20 @@ TEST(CircleTangent, TouchPointsFromOutside)
 TEST(CylinderLine, CrossingsAndRefusals)
 {
     GxVec3 x[2];
-    ASSERT_EQ(GxCalculateCylinderLineIntersection(x, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(-2, 0, 5),
-                                                  GxVec3(2, 0, 5)),
-              GXOK);
+    ASSERT_EQ(
+        GxCalculateCylinderLineIntersection(x, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(-2, 0, 5), GxVec3(2, 0, 5)),
+        GXOK);
     ExpectVec(x[0], 1, 0, 5);
     ExpectVec(x[1], -1, 0, 5);
-    ASSERT_EQ(GxCalculateCylinderLineIntersection(x, GxVec3(3, 3, 0), GxVec3(3, 3, 1), 1, GxVec3(1, 3, 7),
-                                                  GxVec3(5, 3, 7)),
-              GXOK);
+    ASSERT_EQ(
+        GxCalculateCylinderLineIntersection(x, GxVec3(3, 3, 0), GxVec3(3, 3, 1), 1, GxVec3(1, 3, 7), GxVec3(5, 3, 7)),
+        GXOK);
     ExpectVec(x[0], 4, 3, 7);
     ExpectVec(x[1], 2, 3, 7);
     // Tangent line: its point twice.
-    ASSERT_EQ(GxCalculateCylinderLineIntersection(x, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(-2, 1, 5),
-                                                  GxVec3(2, 1, 5)),
-              GXOK);
+    ASSERT_EQ(
+        GxCalculateCylinderLineIntersection(x, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(-2, 1, 5), GxVec3(2, 1, 5)),
+        GXOK);
     ExpectVec(x[0], 0, 1, 5);
     ExpectVec(x[1], 0, 1, 5);
 

@@ -29,20 +29,21 @@ TEST(InsidePolygon3, SquareAndLShapeInTheirPlane)
         GXSIDE side;
     } cases[] = {
         {kSquare, 4, {0.5, 0.5, 0}, INSIDE},
-        {kSquare, 4, {0.5, 0.5, 0.5}, INSIDE},   // inside the sphere: height does not count
-        {kSquare, 4, {0.5, 0.5, 1}, OUTSIDE},    // outside the sphere
+        {kSquare, 4, {0.5, 0.5, 0.5}, INSIDE}, // inside the sphere: height does not count
+        {kSquare, 4, {0.5, 0.5, 1}, OUTSIDE},  // outside the sphere
         {kSquare, 4, {1, 0.5, 0}, BOUNDARY},
         {kSquare, 4, {0.5, 1 + 5e-6, 0}, BOUNDARY},
-        {kSquare, 4, {5e-6, 0, 0}, BOUNDARY},    // a vertex within the tolerance
+        {kSquare, 4, {5e-6, 0, 0}, BOUNDARY}, // a vertex within the tolerance
         {kSquare, 4, {1.1, 0.5, 0}, OUTSIDE},
-        {kL, 6, {1.5, 1.5, 0}, OUTSIDE},         // in the notch
+        {kL, 6, {1.5, 1.5, 0}, OUTSIDE}, // in the notch
         {kL, 6, {0.5, 1.5, 0}, INSIDE},
         {kL, 6, {1, 1.5, 0}, BOUNDARY},
-        {kSquare, 3, {0.75, 0.25, 0}, INSIDE},   // triangle path
+        {kSquare, 3, {0.75, 0.25, 0}, INSIDE}, // triangle path
         {kSquare, 3, {0.25, 0.75, 0}, OUTSIDE},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(GxCheckInsidePolygon3(c.p, c.n, c.v), c.side) << c.n << ": " << c.p.x() << "," << c.p.y() << "," << c.p.z();
+        EXPECT_EQ(GxCheckInsidePolygon3(c.p, c.n, c.v), c.side)
+            << c.n << ": " << c.p.x() << "," << c.p.y() << "," << c.p.z();
         EXPECT_EQ(GxCheckInsidePolygon3(c.p, c.n, c.v, GxVec3(0, 0, 1)), c.side) << c.n;
         EXPECT_EQ(GxCheckInsidePolygon3(c.p, c.n, c.v, GxVec3(0, 0, 0)), c.side) << c.n;
     }

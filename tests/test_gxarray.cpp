@@ -53,7 +53,10 @@ long Counted::live = 0;
 
 constexpr int kMovedFrom = -1;
 
-std::vector<int> Ints(std::initializer_list<int> v) { return v; }
+std::vector<int> Ints(std::initializer_list<int> v)
+{
+    return v;
+}
 
 class ArrayTest : public testing::Test {
 protected:
@@ -62,8 +65,8 @@ protected:
 
 // One step of a storage sequence and what must hold after it.
 struct Step {
-    char op;    // R Resize(arg), L DeleteLast, D Delete(arg), S Shrink,
-                // C CleanUp, X ClearDeep, Z Set(0, null), A Append
+    char op; // R Resize(arg), L DeleteLast, D Delete(arg), S Shrink,
+             // C CleanUp, X ClearDeep, Z Set(0, null), A Append
     long arg;
     long count;
     long capacity;
@@ -114,40 +117,83 @@ constexpr Storage U = Storage::Unbound, O = Storage::InObject, H = Storage::Heap
 
 TEST(ArrayStorage, GrowthWithOneItemInObject)
 {
-    RunSteps<1>({{'R', 1, 1, 0, O},  {'R', 2, 2, 2, H},  {'R', 3, 3, 4, H},  {'R', 5, 5, 8, H},
-                 {'R', 0, 0, 8, H},  {'C', 0, 0, 0, U},  {'R', 2, 2, 2, H},  {'R', 9, 9, 16, H},
-                 {'C', 0, 0, 0, U},  {'A', 0, 1, 0, O},  {'A', 0, 2, 2, H},  {'C', 0, 0, 2, H},
-                 {'X', 0, 0, 0, U},  {'R', 1, 1, 0, O},  {'C', 0, 0, 0, O},  {'X', 0, 0, 0, U}});
+    RunSteps<1>({{'R', 1, 1, 0, O},
+                 {'R', 2, 2, 2, H},
+                 {'R', 3, 3, 4, H},
+                 {'R', 5, 5, 8, H},
+                 {'R', 0, 0, 8, H},
+                 {'C', 0, 0, 0, U},
+                 {'R', 2, 2, 2, H},
+                 {'R', 9, 9, 16, H},
+                 {'C', 0, 0, 0, U},
+                 {'A', 0, 1, 0, O},
+                 {'A', 0, 2, 2, H},
+                 {'C', 0, 0, 2, H},
+                 {'X', 0, 0, 0, U},
+                 {'R', 1, 1, 0, O},
+                 {'C', 0, 0, 0, O},
+                 {'X', 0, 0, 0, U}});
 }
 
 TEST(ArrayStorage, GrowthWithSixteenItemsInObject)
 {
-    RunSteps<16>({{'R', 16, 16, 0, O}, {'R', 17, 17, 32, H}, {'R', 33, 33, 64, H},
-                  {'Z', 0, 0, 0, U},   {'R', 20, 20, 32, H}, {'Z', 0, 0, 32, H}});
+    RunSteps<16>({{'R', 16, 16, 0, O},
+                  {'R', 17, 17, 32, H},
+                  {'R', 33, 33, 64, H},
+                  {'Z', 0, 0, 0, U},
+                  {'R', 20, 20, 32, H},
+                  {'Z', 0, 0, 32, H}});
 }
 
 TEST(ArrayStorage, GrowthWithoutInObjectBuffer)
 {
-    RunSteps<0>({{'R', 1, 1, 1, H}, {'R', 3, 3, 4, H}, {'R', 0, 0, 4, H}, {'C', 0, 0, 0, U},
-                 {'A', 0, 1, 1, H}, {'A', 0, 2, 2, H}, {'L', 0, 1, 2, H}, {'L', 0, 0, 0, U},
-                 {'R', 1, 1, 1, H}, {'Z', 0, 0, 0, U}});
+    RunSteps<0>({{'R', 1, 1, 1, H},
+                 {'R', 3, 3, 4, H},
+                 {'R', 0, 0, 4, H},
+                 {'C', 0, 0, 0, U},
+                 {'A', 0, 1, 1, H},
+                 {'A', 0, 2, 2, H},
+                 {'L', 0, 1, 2, H},
+                 {'L', 0, 0, 0, U},
+                 {'R', 1, 1, 1, H},
+                 {'Z', 0, 0, 0, U}});
 }
 
 TEST(ArrayStorage, ShrinkHalvesUntilTwiceTheCount)
 {
-    RunSteps<1>({{'R', 16, 16, 16, H}, {'R', 3, 3, 16, H},  {'S', 0, 3, 4, H},   {'R', 16, 16, 16, H},
-                 {'R', 7, 7, 16, H},   {'S', 0, 7, 8, H},   {'R', 16, 16, 16, H}, {'R', 8, 8, 16, H},
-                 {'S', 0, 8, 16, H},   {'R', 1, 1, 16, H},  {'S', 0, 1, 0, O}});
+    RunSteps<1>({{'R', 16, 16, 16, H},
+                 {'R', 3, 3, 16, H},
+                 {'S', 0, 3, 4, H},
+                 {'R', 16, 16, 16, H},
+                 {'R', 7, 7, 16, H},
+                 {'S', 0, 7, 8, H},
+                 {'R', 16, 16, 16, H},
+                 {'R', 8, 8, 16, H},
+                 {'S', 0, 8, 16, H},
+                 {'R', 1, 1, 16, H},
+                 {'S', 0, 1, 0, O}});
 }
 
 // A block may end at exactly twice the count, and must stop halving there:
 // a block of 32 holding 8 items becomes 16, one of 64 holding 4 becomes 8.
 TEST(ArrayStorage, ShrinkStopsAtExactlyTwiceTheCount)
 {
-    RunSteps<1>({{'R', 32, 32, 32, H}, {'R', 8, 8, 32, H}, {'S', 0, 8, 16, H}, {'S', 0, 8, 16, H},
-                 {'R', 64, 64, 64, H}, {'R', 4, 4, 64, H}, {'S', 0, 4, 8, H},  {'A', 0, 5, 8, H},
-                 {'L', 0, 4, 8, H},    {'L', 0, 3, 4, H},  {'L', 0, 2, 4, H}});
-    RunSteps<0>({{'R', 16, 16, 16, H}, {'R', 4, 4, 16, H}, {'S', 0, 4, 8, H}, {'L', 0, 3, 4, H}, {'L', 0, 2, 4, H},
+    RunSteps<1>({{'R', 32, 32, 32, H},
+                 {'R', 8, 8, 32, H},
+                 {'S', 0, 8, 16, H},
+                 {'S', 0, 8, 16, H},
+                 {'R', 64, 64, 64, H},
+                 {'R', 4, 4, 64, H},
+                 {'S', 0, 4, 8, H},
+                 {'A', 0, 5, 8, H},
+                 {'L', 0, 4, 8, H},
+                 {'L', 0, 3, 4, H},
+                 {'L', 0, 2, 4, H}});
+    RunSteps<0>({{'R', 16, 16, 16, H},
+                 {'R', 4, 4, 16, H},
+                 {'S', 0, 4, 8, H},
+                 {'L', 0, 3, 4, H},
+                 {'L', 0, 2, 4, H},
                  {'L', 0, 1, 2, H}});
     RunSteps<16>({{'R', 128, 128, 128, H}, {'R', 32, 32, 128, H}, {'S', 0, 32, 64, H}, {'L', 0, 31, 32, H}});
 }
@@ -155,9 +201,16 @@ TEST(ArrayStorage, ShrinkStopsAtExactlyTwiceTheCount)
 TEST(ArrayStorage, DeletionsShrinkBackIntoTheObject)
 {
     // Four in the object, then blocks of 8 and 16.
-    RunSteps<4>({{'R', 9, 9, 16, H}, {'L', 0, 8, 16, H}, {'L', 0, 7, 8, H},  {'D', 0, 6, 8, H},
-                 {'D', 5, 5, 8, H},  {'L', 0, 4, 0, O},  {'L', 0, 3, 0, O},  {'R', 9, 9, 16, H},
-                 {'D', 8, 8, 16, H}, {'D', 0, 7, 8, H}});
+    RunSteps<4>({{'R', 9, 9, 16, H},
+                 {'L', 0, 8, 16, H},
+                 {'L', 0, 7, 8, H},
+                 {'D', 0, 6, 8, H},
+                 {'D', 5, 5, 8, H},
+                 {'L', 0, 4, 0, O},
+                 {'L', 0, 3, 0, O},
+                 {'R', 9, 9, 16, H},
+                 {'D', 8, 8, 16, H},
+                 {'D', 0, 7, 8, H}});
 }
 
 TEST(ArrayStorage, LoweringTheCountResetsNothing)
@@ -214,8 +267,7 @@ TEST_F(ArrayTest, OverflowIsRefusedWithTwoLines)
 
     CaptureStdout();
     EXPECT_EQ(small.Set((1 << 30) + 1, nullptr), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxArray::Alloc()\n  Integer Overflow!!!\nGxArray::Set()\n  Low Memory Warning!!\n");
+    EXPECT_EQ(GetCapturedStdout(), "GxArray::Alloc()\n  Integer Overflow!!!\nGxArray::Set()\n  Low Memory Warning!!\n");
     EXPECT_EQ(small.Contents(), Ints({5}));
 
     GxTurnOffErrorOutput();
@@ -624,8 +676,7 @@ TEST(ArrayDeathTest, SubscriptOutOfRangeStops)
     a.Append(1);
     EXPECT_DEATH((StdoutToStderr(), a.v(-1)),
                  "^GxArray::v\\(\\)\n  Array Subscript Exceeded\n.*gxarray.cpp.*0<=i && i<nv");
-    EXPECT_DEATH((StdoutToStderr(), a.GetItem(1)),
-                 "^GxArray::v\\(\\)\n  Array Subscript Exceeded\n.*0<=i && i<nv");
+    EXPECT_DEATH((StdoutToStderr(), a.GetItem(1)), "^GxArray::v\\(\\)\n  Array Subscript Exceeded\n.*0<=i && i<nv");
 }
 
 TEST(ArrayDeathTest, EmptyArrayAccessStops)
@@ -773,8 +824,14 @@ struct Tagged {
     int v;
     char tag;
 };
-bool operator<(const Tagged &x, const Tagged &y) { return x.v < y.v; }
-bool operator>(const Tagged &x, const Tagged &y) { return x.v > y.v; }
+bool operator<(const Tagged &x, const Tagged &y)
+{
+    return x.v < y.v;
+}
+bool operator>(const Tagged &x, const Tagged &y)
+{
+    return x.v > y.v;
+}
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -843,12 +900,9 @@ TEST(ArrayHelpers, ThreeWayPicksFollowTheirTieRules)
         Tagged a, b, c;
         char greatest, smallest;
     } cases[] = {
-        {{3, 'a'}, {3, 'b'}, {1, 'c'}, 'b', 'c'},
-        {{3, 'a'}, {1, 'b'}, {3, 'c'}, 'c', 'b'},
-        {{1, 'a'}, {2, 'b'}, {1, 'c'}, 'b', 'c'},
-        {{5, 'a'}, {2, 'b'}, {1, 'c'}, 'a', 'c'},
-        {{0, 'a'}, {2, 'b'}, {1, 'c'}, 'b', 'a'},
-        {{4, 'a'}, {4, 'b'}, {4, 'c'}, 'c', 'c'},
+        {{3, 'a'}, {3, 'b'}, {1, 'c'}, 'b', 'c'}, {{3, 'a'}, {1, 'b'}, {3, 'c'}, 'c', 'b'},
+        {{1, 'a'}, {2, 'b'}, {1, 'c'}, 'b', 'c'}, {{5, 'a'}, {2, 'b'}, {1, 'c'}, 'a', 'c'},
+        {{0, 'a'}, {2, 'b'}, {1, 'c'}, 'b', 'a'}, {{4, 'a'}, {4, 'b'}, {4, 'c'}, 'c', 'c'},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(GxGreatestOf(c.a, c.b, c.c).tag, c.greatest) << c.a.v << c.b.v << c.c.v;

@@ -30,7 +30,10 @@ int Item::live = 0;
 using Array = GxEditArray<Item, 8>;
 using Handle = Array::Handle;
 
-Handle Raw(int raw) { return Array::MakeHandleFromRawIndex(raw); }
+Handle Raw(int raw)
+{
+    return Array::MakeHandleFromRawIndex(raw);
+}
 
 // Creates n items whose values are their creation order.
 std::vector<Handle> Fill(Array &a, int n)
@@ -303,7 +306,7 @@ TEST(GxEditArray, PositionCache)
 {
     Array a;
     std::vector<Handle> hs = Fill(a, 6);
-    a.Delete(hs[0]);  // alive: 1..5 at positions 0..4
+    a.Delete(hs[0]); // alive: 1..5 at positions 0..4
     a.Encache();
     for (int p = 0; p < 5; ++p) {
         EXPECT_EQ(a.GetIndexFromHandle(hs[p + 1]), p);
@@ -311,7 +314,7 @@ TEST(GxEditArray, PositionCache)
     }
     EXPECT_EQ(a.GetIndexFromHandle(hs[0]), -1);
 
-    ASSERT_EQ(a.Delete(hs[3]), GXOK);  // position 2
+    ASSERT_EQ(a.Delete(hs[3]), GXOK); // position 2
     EXPECT_EQ(a.GetIndexFromHandle(hs[1]), 0);
     EXPECT_EQ(a.GetIndexFromHandle(hs[2]), 1);
     for (int i : {3, 4, 5})
@@ -348,7 +351,7 @@ TEST(GxEditArray, GoneItemsHaveNoPositionInALaterCache)
     a.Encache();
     ASSERT_EQ(a.Delete(hs[1]), GXOK);
     ASSERT_EQ(a.Freeze(hs[2]), GXOK);
-    a.Encache();  // alive: 0, 3, 4 at positions 0..2
+    a.Encache(); // alive: 0, 3, 4 at positions 0..2
     EXPECT_EQ(a.GetIndexFromHandle(hs[1]), -1);
     EXPECT_EQ(a.GetIndexFromHandle(hs[2]), -1);
     EXPECT_EQ(a.GetIndexFromHandle(hs[3]), 1);
@@ -387,7 +390,7 @@ TEST(GxEditArray, KeyOfAGoneItemDoesNotFindTheSlotsNewItem)
 {
     const struct {
         const char *name;
-        bool enableFirst;  // search on before the item goes
+        bool enableFirst; // search on before the item goes
         void (*remove)(Array &, Handle);
     } cases[] = {
         {"delete", true, [](Array &a, Handle h) { a.Delete(h); }},
@@ -407,7 +410,7 @@ TEST(GxEditArray, KeyOfAGoneItemDoesNotFindTheSlotsNewItem)
         c.remove(a, hs[2]);
         const Handle fresh = a.Create();
         a[fresh]->value = 99;
-        ASSERT_EQ(fresh, hs[2]) << c.name;  // the slot was taken again
+        ASSERT_EQ(fresh, hs[2]) << c.name; // the slot was taken again
         if (!c.enableFirst)
             a.EnableSearch();
         EXPECT_EQ(a.FindObject(oldKey), Array::Null()) << c.name;
@@ -507,7 +510,7 @@ TEST(GxEditArray, MoveFromLeavesSourceUsable)
     EXPECT_EQ(dst.IsFrozen(hs[7]), GXTRUE);
     EXPECT_EQ(dst.GetIndexFromHandle(hs[299]), 297);
     EXPECT_EQ(dst.Create(), hs[8]);
-    EXPECT_EQ(dst.GetSearchKey(hs[8]), 400u);  // the shared counter goes on
+    EXPECT_EQ(dst.GetSearchKey(hs[8]), 400u); // the shared counter goes on
 
     EXPECT_EQ(src.GetN(), 0);
     EXPECT_EQ(src.First(), Array::Null());
@@ -556,13 +559,13 @@ TEST(GxSegmentedArray, AllocKeepsOneSpareSegment)
     const int before = Item::live;
     {
         GxSegmentedArray<Item, 8> s;
-        EXPECT_EQ(s.Resize(1000), GXOK);  // 4 segments
+        EXPECT_EQ(s.Resize(1000), GXOK); // 4 segments
         EXPECT_EQ(Item::live - before, 1024);
         EXPECT_EQ(s.IsInRange(999), GXTRUE);
         EXPECT_EQ(s.IsInRange(1000), GXFALSE);
         s[999].value = 5;
         Item *kept = &s[300];
-        EXPECT_EQ(s.Alloc(10), GXOK);  // need 1, keep 2
+        EXPECT_EQ(s.Alloc(10), GXOK); // need 1, keep 2
         EXPECT_EQ(Item::live - before, 512);
         EXPECT_EQ(&s[300], kept);
         EXPECT_EQ(s.GetN(), 1000);
@@ -596,7 +599,7 @@ TEST(GxEditArray, RandomisedAgainstModel)
     std::mt19937 rng(99);
     Array a;
     a.EnableSearch();
-    std::map<int, std::pair<unsigned, int>> alive;  // raw -> (key, value)
+    std::map<int, std::pair<unsigned, int>> alive; // raw -> (key, value)
     std::map<int, std::pair<unsigned, int>> frozen;
     std::vector<int> freed;
     int nextSlot = 0;

@@ -26,13 +26,13 @@ TEST(ClipLineSeg2, SegmentsByRectangle)
         GXRESULT result;
         GxVec2 c1, c2;
     } cases[] = {
-        {{1, 1}, {2, 2}, GXOK, {1, 1}, {2, 2}},            // inside
-        {{-2, 1}, {2, 1}, GXOK, {0, 1}, {2, 1}},           // crosses the left side
-        {{-2, 1}, {6, 1}, GXOK, {0, 1}, {4, 1}},           // crosses both sides
-        {{2, -1}, {2, 5}, GXOK, {2, 0}, {2, 3}},           // crosses top and bottom
-        {{1, 4}, {3, 5}, GXERR, {0, 0}, {0, 0}},           // both above the top
+        {{1, 1}, {2, 2}, GXOK, {1, 1}, {2, 2}},               // inside
+        {{-2, 1}, {2, 1}, GXOK, {0, 1}, {2, 1}},              // crosses the left side
+        {{-2, 1}, {6, 1}, GXOK, {0, 1}, {4, 1}},              // crosses both sides
+        {{2, -1}, {2, 5}, GXOK, {2, 0}, {2, 3}},              // crosses top and bottom
+        {{1, 4}, {3, 5}, GXERR, {0, 0}, {0, 0}},              // both above the top
         {{1, 3 + 5e-6}, {2, 1}, GXOK, {1, 3 + 5e-6}, {2, 1}}, // within the tolerance: not shortened
-        {{-1, 1}, {1, 5}, GXOK, {0, 3}, {0, 3}},           // clips to the corner region
+        {{-1, 1}, {1, 5}, GXOK, {0, 3}, {0, 3}},              // clips to the corner region
     };
     for (const Case &c : cases) {
         GxVec2 c1, c2;
@@ -88,12 +88,10 @@ TEST(ClipInfiniteLine3, VerticalRayThroughTheBox)
         GxVec3 o, v;
         GxVec3 c1, c2;
     } cases[] = {
-        {{5, 5, -20}, {0, 0, 1}, {5, 5, 0}, {5, 5, 10}},
-        {{5, 5, -20}, {0, 0, -1}, {5, 5, 10}, {5, 5, 0}},
-        {{5, 5, 5}, {0, 0, 1}, {5, 5, 0}, {5, 5, 10}},   // origin inside
-        {{5, 5, 30}, {0, 0, 1}, {5, 5, 0}, {5, 5, 10}},  // origin beyond
-        {{5, 5, 3}, {0, 0, 1e-4}, {5, 5, 0}, {5, 5, 10}},
-        {{-1, 5, 5}, {1, 0, 0}, {0, 5, 5}, {10, 5, 5}},
+        {{5, 5, -20}, {0, 0, 1}, {5, 5, 0}, {5, 5, 10}},  {{5, 5, -20}, {0, 0, -1}, {5, 5, 10}, {5, 5, 0}},
+        {{5, 5, 5}, {0, 0, 1}, {5, 5, 0}, {5, 5, 10}},  // origin inside
+        {{5, 5, 30}, {0, 0, 1}, {5, 5, 0}, {5, 5, 10}}, // origin beyond
+        {{5, 5, 3}, {0, 0, 1e-4}, {5, 5, 0}, {5, 5, 10}}, {{-1, 5, 5}, {1, 0, 0}, {0, 5, 5}, {10, 5, 5}},
         {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {10, 10, 10}}, // along the diagonal
     };
     for (const Case &c : cases) {

@@ -136,7 +136,8 @@ TEST(Equation, NaNPivotIsRefused)
     }
     // NaN first on the diagonal, later on it, and off it (it reaches a later
     // pivot through the elimination).
-    const double m3[][9] = {{nan, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, nan}, {1, nan, 0, 0, 1, 0, 0, 0, 1}};
+    const double m3[][9] = {
+        {nan, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, nan}, {1, nan, 0, 0, 1, 0, 0, 0, 1}};
     const double v[3] = {1, 2, 3};
     for (const auto &m : m3) {
         double copy[9];

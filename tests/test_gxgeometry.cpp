@@ -22,8 +22,8 @@ TEST(Vec3, EqualityAtTheToleranceBoundary)
         double dx;
         GXBOOL equal;
     } cases[] = {
-        {kTol, GXFALSE},          // squared distance exactly the squared tolerance
-        {kTol / 2, GXTRUE},       // half the tolerance
+        {kTol, GXFALSE},           // squared distance exactly the squared tolerance
+        {kTol / 2, GXTRUE},        // half the tolerance
         {kTol * 0.999999, GXTRUE}, // just below
         {kTol * 1.000001, GXFALSE},
     };
@@ -44,11 +44,9 @@ TEST(Vec3, NormalizeRefusesDegenerateVectors)
         GXRESULT res;
         GxVec3 out;
     } cases[] = {
-        {GxVec3(0, 0, 0), GXERR, GxVec3(0, 0, 0)},
-        {GxVec3(1e-6, 0, 0), GXERR, GxVec3(1e-6, 0, 0)},
+        {GxVec3(0, 0, 0), GXERR, GxVec3(0, 0, 0)},       {GxVec3(1e-6, 0, 0), GXERR, GxVec3(1e-6, 0, 0)},
         {GxVec3(kTol, 0, 0), GXERR, GxVec3(kTol, 0, 0)}, // at most: refused
-        {GxVec3(2e-5, 0, 0), GXOK, GxVec3(1, 0, 0)},
-        {GxVec3(0, 3, 4), GXOK, GxVec3(0, 0.6, 0.8)},
+        {GxVec3(2e-5, 0, 0), GXOK, GxVec3(1, 0, 0)},     {GxVec3(0, 3, 4), GXOK, GxVec3(0, 0.6, 0.8)},
     };
     for (Case &c : cases) {
         EXPECT_EQ(c.in.Normalize(), c.res);
@@ -126,9 +124,27 @@ TEST(Vec3, InPlaceMembers)
         {"+=", [](GxVec3 &v) { v += GxVec3(1, -1, 0.5); }, GxVec3(3, 3, 8.5)},
         {"-=", [](GxVec3 &v) { v -= GxVec3(1, -1, 0.5); }, GxVec3(1, 5, 7.5)},
         {"/=", [](GxVec3 &v) { v /= 4.0; }, GxVec3(0.5, 1, 2)},
-        {"AddX AddY AddZ", [](GxVec3 &v) { v.AddX(1); v.AddY(2); v.AddZ(3); }, GxVec3(3, 6, 11)},
-        {"SubX SubY SubZ", [](GxVec3 &v) { v.SubX(1); v.SubY(2); v.SubZ(3); }, GxVec3(1, 2, 5)},
-        {"SetX SetY SetZ", [](GxVec3 &v) { v.SetX(-1); v.SetY(-2); v.SetZ(-3); }, GxVec3(-1, -2, -3)},
+        {"AddX AddY AddZ",
+         [](GxVec3 &v) {
+             v.AddX(1);
+             v.AddY(2);
+             v.AddZ(3);
+         },
+         GxVec3(3, 6, 11)},
+        {"SubX SubY SubZ",
+         [](GxVec3 &v) {
+             v.SubX(1);
+             v.SubY(2);
+             v.SubZ(3);
+         },
+         GxVec3(1, 2, 5)},
+        {"SetX SetY SetZ",
+         [](GxVec3 &v) {
+             v.SetX(-1);
+             v.SetY(-2);
+             v.SetZ(-3);
+         },
+         GxVec3(-1, -2, -3)},
         {"Set from texts", [](GxVec3 &v) { v.Set("7", "x", "  -0.5e1"); }, GxVec3(7, 0, -5)},
     };
     for (const Case &c : cases) {
@@ -169,9 +185,9 @@ TEST(Vec3, UnitVectorComparesTheLengthItself)
         double length;
         double want; // the length that comes back
     } cases[] = {
-        {5e-6, 5e-6},      // below the tolerance: unchanged
+        {5e-6, 5e-6}, // below the tolerance: unchanged
         {kTol * 0.99, kTol * 0.99},
-        {kTol, 1},         // exactly the tolerance: normalised
+        {kTol, 1}, // exactly the tolerance: normalised
         {2e-5, 1},
     };
     for (const Case &c : cases) {
@@ -225,7 +241,7 @@ TEST(Vec3, SetToleranceFromDimension)
 TEST(Vec3, IsInsideDiameter)
 {
     const GxVec3 a(-1, 0, 0), b(1, 0, 0);
-    EXPECT_EQ(GxVec3(0, 1, 0).IsInsideDiameter(a, b), GXTRUE);             // on the sphere
+    EXPECT_EQ(GxVec3(0, 1, 0).IsInsideDiameter(a, b), GXTRUE);              // on the sphere
     EXPECT_EQ(GxVec3(0, 1 + 0.9 * kTol, 0).IsInsideDiameter(a, b), GXTRUE); // just outside
     EXPECT_EQ(GxVec3(0, 1 + 2 * kTol, 0).IsInsideDiameter(a, b), GXFALSE);
     EXPECT_EQ(GxVec2(0, 1).IsInsideDiameter(GxVec2(-1, 0), GxVec2(1, 0)), GXTRUE);
@@ -286,10 +302,8 @@ TEST(BoxTests, CollisionAllowsAGapOfTheTolerance)
         EXPECT_EQ(GxCheckBoundingBoxCollision3(mn1, mx1, mn2, mx2), GXFALSE) << axis;
         EXPECT_EQ(GxCheckBoundingBoxCollision3(mn2, mx2, mn1, mx1), GXFALSE) << axis;
     }
-    EXPECT_EQ(GxCheckBoundingBoxCollision2(GxVec2(0, 0), GxVec2(1, 1), GxVec2(1 + kTol / 2, 0), GxVec2(2, 1)),
-              GXTRUE);
-    EXPECT_EQ(GxCheckBoundingBoxCollision2(GxVec2(0, 0), GxVec2(1, 1), GxVec2(0, 1 + 2 * kTol), GxVec2(2, 2)),
-              GXFALSE);
+    EXPECT_EQ(GxCheckBoundingBoxCollision2(GxVec2(0, 0), GxVec2(1, 1), GxVec2(1 + kTol / 2, 0), GxVec2(2, 1)), GXTRUE);
+    EXPECT_EQ(GxCheckBoundingBoxCollision2(GxVec2(0, 0), GxVec2(1, 1), GxVec2(0, 1 + 2 * kTol), GxVec2(2, 2)), GXFALSE);
 }
 
 // The ring of vector texts is process-wide and hidden; its start is learned
@@ -529,16 +543,12 @@ TEST(Segments, Penetration3)
     EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 0), GxVec3(1, 0, 0.001), GxVec3(0, 1, 0.001)),
               GXAPART);
     // Skew segments about 0.2 apart whose nearest points lie within both.
-    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(1, 0, 0), GxVec3(0, 1, 0.5)),
-              GXCROSSING);
-    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0)),
-              GXTOUCHING);
-    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 0, 0), GxVec3(3, 0, 0)),
-              GXOVERLAPPING);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(1, 0, 0), GxVec3(0, 1, 0.5)), GXCROSSING);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0)), GXTOUCHING);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 0, 0), GxVec3(3, 0, 0)), GXOVERLAPPING);
     EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0)),
               GXSHAREDENDPOINT);
-    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 0.5, 0), GxVec3(0.5, 1, 0)),
-              GXAPART);
+    EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 0.5, 0), GxVec3(0.5, 1, 0)), GXAPART);
 }
 
 TEST(Segments, LineIntersection2)
@@ -566,18 +576,15 @@ TEST(Segments, LineOverlap)
     EXPECT_EQ(GxCheckLineOverlap3(GxVec3(1, 1, 1), GxVec3(1, 0, 0), GxVec3(1, 1, 1), GxVec3(0, 1, 0)), GXTRUE);
     EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(3, 3, 3), GxVec3(2, 2, 2)), GXTRUE);
     EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(3, 3, 3.1), GxVec3(2, 2, 2)), GXFALSE);
-    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(3, 0, 0), GxVec3(0, 0, 1e-6)),
-              GXFALSE);
+    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(3, 0, 0), GxVec3(0, 0, 1e-6)), GXFALSE);
 }
 
 TEST(Segments, IntersectionReliability)
 {
-    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0.5, -1), GxVec2(0.5, 1)),
-              GXTRUE);
+    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0.5, -1), GxVec2(0.5, 1)), GXTRUE);
     EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(2, 0), GxVec2(3, 0)), GXFALSE);
     // Parallel, 1/50 of the length apart: still reliable.
-    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0, 0.02), GxVec2(1, 0.02)),
-              GXTRUE);
+    EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0, 0.02), GxVec2(1, 0.02)), GXTRUE);
     EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(0, 0.005), GxVec2(1, 0.005)),
               GXFALSE);
     EXPECT_EQ(GxIsLineSegIntersectionReliable2(GxVec2(0, 0), GxVec2(0, 0), GxVec2(0, 0), GxVec2(1, 0)), GXFALSE);

@@ -76,8 +76,8 @@ TEST(CollisionOfPolygon, ProjectionMatchesThe3DInsideTest)
     plain.SetPolygon1(4, tilted);
     projected.SetPolygon1(4, tilted);
     ASSERT_EQ(projected.PrecomputeProjectionOfPolygon1(), GXOK);
-    for (const GxVec3 &p : {GxVec3(1, 1, 0.5), GxVec3(0, 1, 0), GxVec3(3, 1, 1.5), GxVec3(2, 2, 1),
-                            GxVec3(1, 2.5, 0.5)}) {
+    for (const GxVec3 &p :
+         {GxVec3(1, 1, 0.5), GxVec3(0, 1, 0), GxVec3(3, 1, 1.5), GxVec3(2, 2, 1), GxVec3(1, 2.5, 0.5)}) {
         EXPECT_EQ(projected.CheckInsideOfPolygon1(p), plain.CheckInsideOfPolygon1(p));
     }
     EXPECT_EQ(projected.CheckInsideOfPolygon1(GxVec3(1, 1, 0.5)), INSIDE);
@@ -110,22 +110,20 @@ TEST(CollisionOfPolygon, ProjectionRefusals)
     testing::internal::CaptureStdout();
     EXPECT_EQ(c.PrecomputeProjectionOfPolygon1(), GXERR);
     EXPECT_EQ(c.PrecomputeProjectionOfPolygon2(), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
-              "  This function must be called after SetPolygon1()\n"
-              "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
-              "  This function must be called after SetPolygon2()\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
+                                                      "  This function must be called after SetPolygon1()\n"
+                                                      "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
+                                                      "  This function must be called after SetPolygon2()\n");
     const GxVec3 line[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     c.SetPolygon1(3, line);
     c.SetPolygon2(3, line, GxVec3(0, 0, 0));
     testing::internal::CaptureStdout();
     EXPECT_EQ(c.PrecomputeProjectionOfPolygon1(), GXERR);
     EXPECT_EQ(c.PrecomputeProjectionOfPolygon2(), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
-              "  Normal of polygon1 is not set.\n"
-              "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
-              "  Normal of polygon2 is not set.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
+                                                      "  Normal of polygon1 is not set.\n"
+                                                      "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
+                                                      "  Normal of polygon2 is not set.\n");
 }
 
 TEST(CollisionOfPolygon, SamePlaneAndEdgesOnPlane)
@@ -200,10 +198,9 @@ TEST(CollisionOfPolygon, SegmentAgainstPolygon1)
         GxVec3 p1, p2;
         GXBOOL hits;
     } cases[] = {
-        {{0.5, 0.5, 1}, {0.5, 0.5, -1}, GXTRUE},
-        {{1, 0.5, 1}, {1, 0.5, -1}, GXTRUE},      // through the boundary
-        {{1.5, 0.5, 1}, {1.5, 0.5, -1}, GXFALSE}, // beside
-        {{0.5, 0.5, 1}, {0.5, 0.5, 0}, GXFALSE},  // ends on the plane
+        {{0.5, 0.5, 1}, {0.5, 0.5, -1}, GXTRUE},  {{1, 0.5, 1}, {1, 0.5, -1}, GXTRUE}, // through the boundary
+        {{1.5, 0.5, 1}, {1.5, 0.5, -1}, GXFALSE},                                      // beside
+        {{0.5, 0.5, 1}, {0.5, 0.5, 0}, GXFALSE},                                       // ends on the plane
         {{0.5, 0.5, 1}, {0.5, 0.5, 2}, GXFALSE},
     };
     for (const Case &c : cases) {

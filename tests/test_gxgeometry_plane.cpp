@@ -54,8 +54,8 @@ TEST(Plane, SidesDistancesAndOnPlane)
         int side;
         GXBOOL on;
     } cases[] = {
-        {{0, 0, 1}, 1, GXFALSE},       {{0, 0, -1}, -1, GXFALSE},     {{1, 1, 5e-6}, 0, GXTRUE},
-        {{1, 2, 2e-5}, 1, GXFALSE},    {{1, 2, -5e-6}, 0, GXTRUE},    {{3, -4, 0}, 0, GXTRUE},
+        {{0, 0, 1}, 1, GXFALSE},    {{0, 0, -1}, -1, GXFALSE},  {{1, 1, 5e-6}, 0, GXTRUE},
+        {{1, 2, 2e-5}, 1, GXFALSE}, {{1, 2, -5e-6}, 0, GXTRUE}, {{3, -4, 0}, 0, GXTRUE},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(xy.GetSideOfPlane(c.p), c.side) << c.p.z();
@@ -89,12 +89,11 @@ TEST(Plane, SegmentPenetration)
         GxVec3 p1, p2;
         GXRESULT result;
     } cases[] = {
-        {{0, 0, 1}, {0, 0, -1}, GXOK},
-        {{1, 2, -3}, {1, 2, 1}, GXOK},
-        {{0, 0, 1}, {0, 0, 0}, GXERR},          // an end on the plane
-        {{0, 0, 1}, {0, 0, 2}, GXERR},          // both above
-        {{0, 0, 0.001}, {0, 0, 0.002}, GXERR},  // product below the tolerance, still one side
-        {{0, 0, 0}, {1, 0, 0}, GXERR},          // lying in the plane
+        {{0, 0, 1}, {0, 0, -1}, GXOK},         {{1, 2, -3}, {1, 2, 1}, GXOK},
+        {{0, 0, 1}, {0, 0, 0}, GXERR},         // an end on the plane
+        {{0, 0, 1}, {0, 0, 2}, GXERR},         // both above
+        {{0, 0, 0.001}, {0, 0, 0.002}, GXERR}, // product below the tolerance, still one side
+        {{0, 0, 0}, {1, 0, 0}, GXERR},         // lying in the plane
     };
     for (const Case &c : cases) {
         GxVec3 out;
@@ -153,7 +152,8 @@ TEST(Plane, BestFit)
     }
     testing::internal::CaptureStdout();
     EXPECT_EQ(pl.MakeBestFitPlane(10, collinear), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n");
     ExpectVec(pl.GetOrigin(), 0, 0, 2);
 }
 

@@ -22,7 +22,10 @@ const GxVec2 kL2[6] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
 // through the notch's tip, where counting both edges would flip the parity.
 const GxVec2 kNotch2[5] = {{-2, 0}, {2, 0}, {2, 3}, {0, 0.5}, {-2, 3}};
 
-const char *SideName(GXSIDE s) { return GxSideToStr(s); }
+const char *SideName(GXSIDE s)
+{
+    return GxSideToStr(s);
+}
 
 std::vector<GxVec3> Lift(const GxVec2 *v, long n)
 {
@@ -45,17 +48,15 @@ TEST(InsideTriangle2, ClassifiesAgainstTheUnitTriangle)
         GxVec2 p;
         GXSIDE side;
     } cases[] = {
-        {{0.25, 0.25}, INSIDE},
-        {{0.5, 0.0}, BOUNDARY},       // on an edge
-        {{0.5, 5e-6}, BOUNDARY},      // inside, within the tolerance of an edge
-        {{0.5, -5e-6}, BOUNDARY},     // outside, within the tolerance of an edge
-        {{0.5, -2e-5}, OUTSIDE},      // just beyond the tolerance
-        {{0.5, 0.5}, BOUNDARY},       // on the hypotenuse
-        {{0.0, 0.0}, BOUNDARY},       // a vertex
-        {{1.0 + 5e-6, 0.0}, BOUNDARY}, // a vertex within the tolerance
-        {{2.0, 0.0}, OUTSIDE},        // on an edge's line beyond the triangle
-        {{1.0, 1.0}, OUTSIDE},
-        {{-0.1, 0.5}, OUTSIDE},
+        {{0.25, 0.25}, INSIDE},        {{0.5, 0.0}, BOUNDARY}, // on an edge
+        {{0.5, 5e-6}, BOUNDARY},                               // inside, within the tolerance of an edge
+        {{0.5, -5e-6}, BOUNDARY},                              // outside, within the tolerance of an edge
+        {{0.5, -2e-5}, OUTSIDE},                               // just beyond the tolerance
+        {{0.5, 0.5}, BOUNDARY},                                // on the hypotenuse
+        {{0.0, 0.0}, BOUNDARY},                                // a vertex
+        {{1.0 + 5e-6, 0.0}, BOUNDARY},                         // a vertex within the tolerance
+        {{2.0, 0.0}, OUTSIDE},                                 // on an edge's line beyond the triangle
+        {{1.0, 1.0}, OUTSIDE},         {{-0.1, 0.5}, OUTSIDE},
     };
     for (const Case &c : cases) {
         EXPECT_STREQ(SideName(GxCheckInsideTriangle2(c.p, tri)), SideName(c.side)) << c.p.x() << "," << c.p.y();
@@ -83,14 +84,8 @@ TEST(InsideTriangle3, NoPlaneDistanceTest)
         GxVec3 p;
         GXSIDE side;
     } cases[] = {
-        {{0.25, 0.25, 0}, INSIDE},
-        {{0.25, 0.25, 0.1}, INSIDE},
-        {{0.25, 0.25, 10}, OUTSIDE},
-        {{0.5, 0, 0}, BOUNDARY},
-        {{0.5, 5e-6, 0}, BOUNDARY},
-        {{0, 1, 0}, BOUNDARY},
-        {{2, 0, 0}, OUTSIDE},
-        {{-1, -1, 0}, OUTSIDE},
+        {{0.25, 0.25, 0}, INSIDE},  {{0.25, 0.25, 0.1}, INSIDE}, {{0.25, 0.25, 10}, OUTSIDE}, {{0.5, 0, 0}, BOUNDARY},
+        {{0.5, 5e-6, 0}, BOUNDARY}, {{0, 1, 0}, BOUNDARY},       {{2, 0, 0}, OUTSIDE},        {{-1, -1, 0}, OUTSIDE},
     };
     for (const Case &c : cases) {
         EXPECT_STREQ(SideName(GxCheckInsideTriangle3(c.p, tri)), SideName(c.side))
@@ -114,20 +109,20 @@ TEST(InsidePolygon2, ClassifiesAgainstSquareAndLShape)
     } cases[] = {
         {kSquare2, 4, {0.5, 0.5}, INSIDE},
         {kSquare2, 4, {0.1, 0.9}, INSIDE},
-        {kSquare2, 4, {0.5, 0.0}, BOUNDARY},       // on an edge
-        {kSquare2, 4, {1.0, 0.3}, BOUNDARY},       // on an edge along the first rays
+        {kSquare2, 4, {0.5, 0.0}, BOUNDARY},        // on an edge
+        {kSquare2, 4, {1.0, 0.3}, BOUNDARY},        // on an edge along the first rays
         {kSquare2, 4, {0.3, 1.0 + 5e-6}, BOUNDARY}, // within the tolerance of an edge
-        {kSquare2, 4, {1.0, 1.0}, BOUNDARY},       // a vertex
-        {kSquare2, 4, {5e-6, 5e-6}, BOUNDARY},     // a vertex within the tolerance
-        {kSquare2, 4, {1.5, 0.5}, OUTSIDE},        // outside the box
+        {kSquare2, 4, {1.0, 1.0}, BOUNDARY},        // a vertex
+        {kSquare2, 4, {5e-6, 5e-6}, BOUNDARY},      // a vertex within the tolerance
+        {kSquare2, 4, {1.5, 0.5}, OUTSIDE},         // outside the box
         {kSquare2, 4, {1.0 + 5e-6, 2.0}, OUTSIDE},
         {kL2, 6, {0.5, 1.5}, INSIDE},
         {kL2, 6, {1.5, 0.5}, INSIDE},
         {kL2, 6, {1.5, 1.5}, OUTSIDE}, // in the notch, inside the box
         {kL2, 6, {1.5, 1.0}, BOUNDARY},
-        {kL2, 6, {1.0, 1.0}, BOUNDARY}, // the reflex vertex
+        {kL2, 6, {1.0, 1.0}, BOUNDARY},    // the reflex vertex
         {kNotch2, 5, {0.0, 1.0}, OUTSIDE}, // the ray through the tip is abandoned
-        {kNotch2, 5, {0.0, 0.25}, INSIDE},  // below the tip, same first ray
+        {kNotch2, 5, {0.0, 0.25}, INSIDE}, // below the tip, same first ray
         {kNotch2, 5, {1.0, 1.0}, INSIDE},
     };
     for (const Case &c : cases) {
@@ -213,12 +208,9 @@ TEST(Convexity, TablesForBothTests)
         GXBOOL byAngle;
         GXBOOL strict;
     } cases[] = {
-        {"square", kSquare2, 4, GXTRUE, GXTRUE},
-        {"vertex in mid edge", midEdge, 5, GXTRUE, GXFALSE},
-        {"repeated vertex", repeated, 5, GXTRUE, GXTRUE},
-        {"L shape", kL2, 6, GXFALSE, GXFALSE},
-        {"pentagram", pentagram, 5, GXTRUE, GXFALSE},
-        {"dart", dart, 4, GXFALSE, GXFALSE},
+        {"square", kSquare2, 4, GXTRUE, GXTRUE},          {"vertex in mid edge", midEdge, 5, GXTRUE, GXFALSE},
+        {"repeated vertex", repeated, 5, GXTRUE, GXTRUE}, {"L shape", kL2, 6, GXFALSE, GXFALSE},
+        {"pentagram", pentagram, 5, GXTRUE, GXFALSE},     {"dart", dart, 4, GXFALSE, GXFALSE},
         {"tiny dart", tinyDart, 4, GXTRUE, GXFALSE}, // the strict test uses unit vectors
         {"triangle", kSquare2, 3, GXTRUE, GXTRUE},
     };
@@ -241,9 +233,7 @@ TEST(Separability, DiagonalsOfSquareAndLShape)
         int i, j;
         GXBOOL expect;
     } cases[] = {
-        {kSquare2, 4, 0, 2, GXTRUE},
-        {kSquare2, 4, 2, 0, GXTRUE},
-        {kSquare2, 4, 0, 1, GXFALSE},  // neighbours
+        {kSquare2, 4, 0, 2, GXTRUE},   {kSquare2, 4, 2, 0, GXTRUE}, {kSquare2, 4, 0, 1, GXFALSE}, // neighbours
         {kSquare2, 4, 3, 0, GXFALSE},  // neighbours across the closing edge
         {kSquare2, 4, 1, 1, GXFALSE},  // equal
         {kSquare2, 4, 0, 4, GXFALSE},  // out of range

@@ -38,10 +38,19 @@ std::vector<int> RowItems(const Rows &a, long row)
 TEST(Gx2DArray, CapacityFunctions)
 {
     Rows a;
-    struct Case { int m, next, required; GXBOOL pow2; };
+    struct Case {
+        int m, next, required;
+        GXBOOL pow2;
+    };
     const Case cases[] = {
-        {-3, 0, 0, GXFALSE}, {0, 1, 0, GXTRUE}, {1, 2, 1, GXTRUE}, {2, 4, 2, GXTRUE}, {3, 4, 4, GXFALSE},
-        {4, 8, 4, GXTRUE}, {5, 8, 8, GXFALSE}, {1 << 20, 1 << 21, 1 << 20, GXTRUE},
+        {-3, 0, 0, GXFALSE},
+        {0, 1, 0, GXTRUE},
+        {1, 2, 1, GXTRUE},
+        {2, 4, 2, GXTRUE},
+        {3, 4, 4, GXFALSE},
+        {4, 8, 4, GXTRUE},
+        {5, 8, 8, GXFALSE},
+        {1 << 20, 1 << 21, 1 << 20, GXTRUE},
         {(1 << 30) - 1, 1 << 30, 1 << 30, GXFALSE},
     };
     for (const Case &c : cases) {
@@ -257,7 +266,11 @@ GXRESULT QuietDiagnostic(const IntTable &t, std::string *text = nullptr)
 
 // One step of a resize sequence: add (true) or delete (false) the next key,
 // repeated `times`, then the expected bucket count.
-struct Step { bool add; int times; long buckets; };
+struct Step {
+    bool add;
+    int times;
+    long buckets;
+};
 
 void RunSteps(IntTable &t, const std::vector<Step> &steps)
 {
@@ -279,10 +292,19 @@ void RunSteps(IntTable &t, const std::vector<Step> &steps)
 
 TEST(GxHashTable, BucketIsKeyModuloCount)
 {
-    struct Case { unsigned key; long n; long bucket; };
+    struct Case {
+        unsigned key;
+        long n;
+        long bucket;
+    };
     const Case cases[] = {
-        {7, 1, 0}, {17, 5, 2}, {0xffffffffu, 16, 15}, {0xffffffffu, 0xffffffffL, 0},
-        {0xfffffffeu, 0xffffffffL, 0xfffffffeL}, {0xffffffffu, 0x100000000L, 0xffffffffL}, {9, 1L << 40, 9},
+        {7, 1, 0},
+        {17, 5, 2},
+        {0xffffffffu, 16, 15},
+        {0xffffffffu, 0xffffffffL, 0},
+        {0xfffffffeu, 0xffffffffL, 0xfffffffeL},
+        {0xffffffffu, 0x100000000L, 0xffffffffL},
+        {9, 1L << 40, 9},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GxBucketOfKey(c.key, c.n), c.bucket) << c.key << " mod " << c.n;
@@ -292,19 +314,40 @@ TEST(GxHashTable, UnboundedResizeSequence)
 {
     IntTable t(16);
     // 15 < 65 / 4 shrinks to 15 buckets, 2 < 15 / 4 to 2, and 2 / 4 is 0.
-    RunSteps(t, {{true, 64, 16}, {true, 1, 65}, {true, 35, 65}, {false, 84, 65}, {false, 1, 15},
-                 {false, 12, 15}, {false, 1, 2}, {false, 1, 2}, {false, 1, 2}});
+    RunSteps(t, {{true, 64, 16},
+                 {true, 1, 65},
+                 {true, 35, 65},
+                 {false, 84, 65},
+                 {false, 1, 15},
+                 {false, 12, 15},
+                 {false, 1, 2},
+                 {false, 1, 2},
+                 {false, 1, 2}});
 }
 
 TEST(GxHashTable, BoundedResizeSequence)
 {
     IntTable t(16);
     t.EnableAutoResizing(16, 256);
-    RunSteps(t, {{true, 64, 16}, {true, 1, 32}, {true, 63, 32}, {true, 1, 64}, {true, 127, 64},
-                 {true, 1, 128}, {true, 255, 128}, {true, 1, 256}, {true, 1487, 256},
+    RunSteps(t, {{true, 64, 16},
+                 {true, 1, 32},
+                 {true, 63, 32},
+                 {true, 1, 64},
+                 {true, 127, 64},
+                 {true, 1, 128},
+                 {true, 255, 128},
+                 {true, 1, 256},
+                 {true, 1487, 256},
                  // Shrinking waits until fewer elements than buckets remain.
-                 {false, 1744, 256}, {false, 1, 128}, {false, 127, 128}, {false, 1, 64},
-                 {false, 63, 64}, {false, 1, 32}, {false, 31, 32}, {false, 1, 16}, {false, 31, 16}});
+                 {false, 1744, 256},
+                 {false, 1, 128},
+                 {false, 127, 128},
+                 {false, 1, 64},
+                 {false, 63, 64},
+                 {false, 1, 32},
+                 {false, 31, 32},
+                 {false, 1, 16},
+                 {false, 31, 16}});
 }
 
 TEST(GxHashTable, LowerBoundAloneNeverGrows)
@@ -321,7 +364,7 @@ TEST(GxHashTable, LowerBoundAloneNeverGrows)
 TEST(GxHashTable, DisabledResizingKeepsBuckets)
 {
     IntTable t(2);
-    t.autoResizing = GXBOOLUNKNOWN;  // only GXTRUE turns it on
+    t.autoResizing = GXBOOLUNKNOWN; // only GXTRUE turns it on
     RunSteps(t, {{true, 100, 2}, {false, 99, 2}});
 }
 
@@ -396,8 +439,8 @@ TEST(GxHashTable, EnumerationOrderAndRestart)
     t.autoResizing = GXFALSE;
     for (unsigned k : {7u, 2u, 13u, 4u, 9u, 1u})
         t.AddElement(k, static_cast<int>(k) * 10);
-    EXPECT_EQ(Enumerate(t), (std::vector<std::pair<unsigned, int>>{
-                                {4, 40}, {1, 10}, {9, 90}, {13, 130}, {2, 20}, {7, 70}}));
+    EXPECT_EQ(Enumerate(t),
+              (std::vector<std::pair<unsigned, int>>{{4, 40}, {1, 10}, {9, 90}, {13, 130}, {2, 20}, {7, 70}}));
     GxHashElementEnumHandle h;
     t.RewindElementEnumHandle(h);
     for (int i = 0; i < 5; ++i)
@@ -471,7 +514,7 @@ TEST(GxHashTable, SelfDiagnosticFindsMisplacedElementsAndCounts)
 {
     IntTable t(3);
     t.AddElement(4, 0);
-    t.elemTable[1][0].key = 5;  // 5 belongs in bucket 2
+    t.elemTable[1][0].key = 5; // 5 belongs in bucket 2
     t.nElem = 2;
     std::string text;
     EXPECT_EQ(QuietDiagnostic(t, &text), GXERR);
@@ -665,7 +708,10 @@ TEST(GxKeyStore, WalkingEmptyAndPastTheEnd)
 TEST(GxKeyStore, UnboundedResizeSequence)
 {
     GxKeyStore s(16);
-    struct Step { unsigned count; long buckets; };
+    struct Step {
+        unsigned count;
+        long buckets;
+    };
     const Step grow[] = {{64, 16}, {65, 65}, {100, 65}};
     const Step shrink[] = {{16, 65}, {15, 15}, {3, 15}, {2, 2}, {1, 2}, {0, 2}};
     unsigned n = 0;
@@ -898,7 +944,10 @@ struct LinkElem {
     ~LinkElem() { --nAlloc; }
 };
 int LinkElem::nAlloc = 0;
-bool operator==(const LinkElem &a, const LinkElem &b) { return a.vertex == b.vertex; }
+bool operator==(const LinkElem &a, const LinkElem &b)
+{
+    return a.vertex == b.vertex;
+}
 
 using LinkTable = GxFixedLengthToMultiHashTable<LinkElem, 1, 8, long>;
 
@@ -1018,7 +1067,10 @@ TEST(GxMultiHashTable, DeleteKeyRemovesAllValues)
 
 TEST(GxMultiHashTable, ResizeRules)
 {
-    struct Case { long lo, hi; long at1024, at1025, atMany, afterShrink; };
+    struct Case {
+        long lo, hi;
+        long at1024, at1025, atMany, afterShrink;
+    };
     // 3000 values under ten keys (the load counts values, not entries),
     // then the keys removed one by one (300 values each): unbounded, the
     // table shrinks once, to one bucket, when the last key goes; with a
@@ -1099,7 +1151,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
     std::mt19937 rng(4242);
     const long bounds[][2] = {{0, 0}, {16, 256}, {4, 0}};
     for (const auto &bound : bounds) {
-        GxFixedLengthToMultiHashTable<int, 2, 1> t(16);  // size type long by default
+        GxFixedLengthToMultiHashTable<int, 2, 1> t(16); // size type long by default
         if (bound[0] || bound[1])
             t.EnableAutoResizing(bound[0], bound[1]);
         std::map<std::pair<unsigned, unsigned>, std::multiset<int>> model;

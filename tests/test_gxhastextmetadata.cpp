@@ -74,7 +74,7 @@ TEST(GxHasTextMetaData, EmptiedKeyIsNotFoundAndTakesNewItems)
     EXPECT_EQ(m.FindMetaData(GxString("k1")), nullptr);
     Handle d = m.AddMetaData("k1", "d");
     EXPECT_EQ(HandlesOf(m, "k1"), Raw({d}));
-    EXPECT_STREQ(m.GetMetaDataValue(d).c_str(), "d");  // the reused slot's old texts are gone
+    EXPECT_STREQ(m.GetMetaDataValue(d).c_str(), "d"); // the reused slot's old texts are gone
     EXPECT_EQ(Listing(m), (std::vector<std::string>{"k2=b", "k1=d"}));
 }
 
@@ -84,24 +84,17 @@ TEST(GxHasTextMetaData, StateTable)
     struct Step {
         Op op;
         GXRESULT expected;
-        long count;     // alive items afterwards
-        bool findable;  // the item is found by its key text and search key
+        long count;    // alive items afterwards
+        bool findable; // the item is found by its key text and search key
     };
     const Step steps[] = {
-        {Melt, GXERR, 2, true},          // alive: nothing to melt
-        {DeleteFrozen, GXERR, 2, true},  // alive: not frozen
-        {SetValue, GXOK, 2, true},
-        {Freeze, GXOK, 1, false},
-        {Freeze, GXERR, 1, false},       // already frozen
-        {Delete, GXERR, 1, false},       // frozen items are deleted only as frozen
-        {SetValue, GXERR, 1, false},
-        {Melt, GXOK, 2, true},
-        {Freeze, GXOK, 1, false},
-        {DeleteFrozen, GXOK, 1, false},
-        {DeleteFrozen, GXERR, 1, false}, // gone
-        {Melt, GXERR, 1, false},
-        {Freeze, GXERR, 1, false},
-        {Delete, GXERR, 1, false},
+        {Melt, GXERR, 2, true},         // alive: nothing to melt
+        {DeleteFrozen, GXERR, 2, true}, // alive: not frozen
+        {SetValue, GXOK, 2, true},      {Freeze, GXOK, 1, false},        {Freeze, GXERR, 1, false}, // already frozen
+        {Delete, GXERR, 1, false}, // frozen items are deleted only as frozen
+        {SetValue, GXERR, 1, false},    {Melt, GXOK, 2, true},           {Freeze, GXOK, 1, false},
+        {DeleteFrozen, GXOK, 1, false}, {DeleteFrozen, GXERR, 1, false}, // gone
+        {Melt, GXERR, 1, false},        {Freeze, GXERR, 1, false},       {Delete, GXERR, 1, false},
     };
     Meta m;
     m.AddMetaData("other", "x");
@@ -153,7 +146,7 @@ TEST(GxHasTextMetaData, EmptyKeyTextIsAnOrdinaryKey)
     Meta m;
     m.AddMetaData("b", "1");
     Handle h = m.AddMetaData("", "2");
-    Handle n = m.AddMetaData(nullptr, nullptr);  // null texts are empty texts
+    Handle n = m.AddMetaData(nullptr, nullptr); // null texts are empty texts
     m.AddMetaData("a", "3");
     EXPECT_EQ(HandlesOf(m, ""), Raw({h, n}));
     EXPECT_STREQ(m.GetMetaDataValue(n).c_str(), "");
@@ -181,7 +174,7 @@ TEST(GxHasTextMetaData, SearchKeysFromOwnAndSharedCounters)
     }
     EXPECT_EQ(keys, (std::set<unsigned int>{40, 41, 42, 43, 44, 45}));
     EXPECT_EQ(counter, 46u);
-    first.CleanUp();  // the counter is not reset
+    first.CleanUp(); // the counter is not reset
     EXPECT_EQ(first.GetNumMetaData(), 0);
     EXPECT_EQ(first.FindMetaData(GxString("k")), nullptr);
     EXPECT_EQ(first.GetSearchKey(first.AddMetaData("k", "v")), 46u);
@@ -221,7 +214,7 @@ TEST(GxHasTextMetaData, CopyHoldsTheAliveItemsAndIsIndependent)
     EXPECT_EQ(Listing(copy), (std::vector<std::string>{"k1=changed", "k1=changed", "k3=changed", "k4=e"}));
 
     const Meta &alias = assigned;
-    assigned = alias;  // self-assignment changes nothing
+    assigned = alias; // self-assignment changes nothing
     EXPECT_EQ(Listing(assigned), (std::vector<std::string>{"k1=a", "k1=c", "k3=d"}));
 }
 

@@ -104,10 +104,10 @@ TEST(GxList, AppendReportsNonTopNodesAndWorksOnTheirTops)
 {
     struct Case {
         const char *what;
-        int callOn;    // position in the first list, -1 for null
-        int otherAt;   // position in the second list, -1 for null
+        int callOn;  // position in the first list, -1 for null
+        int otherAt; // position in the second list, -1 for null
         const char *message;
-        std::vector<int> expected;  // values of the resulting list
+        std::vector<int> expected; // values of the resulting list
     };
     const std::string head = "GxList <T>::Append()\n";
     const Case cases[] = {
@@ -147,8 +147,7 @@ TEST(GxList, AppendingAListToItselfChangesNothing)
     Node::Encache(nodes[0]);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Node::Append(nodes[0], nodes[0]), nodes[0]);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxList <T>::Append()\n  Two lists are identical\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxList <T>::Append()\n  Two lists are identical\n");
     EXPECT_EQ(Values(nodes[0]), (std::vector<int>{0, 1, 2}));
     Node::DeleteList(nodes[0]);
 }
@@ -160,7 +159,7 @@ TEST(GxList, AppendDropsBothCaches)
     Node::Encache(first[0]);
     Node::Encache(second[0]);
     Node *top = Node::Append(first[0], second[0]);
-    EXPECT_EQ(Node::GetNumObject(top), 5);  // a stale cache would answer 3
+    EXPECT_EQ(Node::GetNumObject(top), 5); // a stale cache would answer 3
     EXPECT_EQ(Node::Seek(top, 4), second[1]);
     Node::Encache(top);
     EXPECT_EQ(Node::Seek(top, 3), second[0]);
@@ -173,12 +172,11 @@ TEST(GxList, SeekTable)
     struct Case {
         int from;
         std::int64_t n;
-        int expected;  // position, -1 for null
+        int expected; // position, -1 for null
         bool warns;
     };
     const Case cases[] = {
-        {0, -1, -1, false}, {0, 0, 0, false}, {0, 3, 3, false}, {0, 4, -1, false},
-        {1, 0, 0, true},    {2, 3, 3, true},
+        {0, -1, -1, false}, {0, 0, 0, false}, {0, 3, 3, false}, {0, 4, -1, false}, {1, 0, 0, true}, {2, 3, 3, true},
     };
     for (bool cached : {false, true}) {
         if (cached)
@@ -200,8 +198,7 @@ TEST(GxList, GetNumObjectOnAnInnerNodeCountsToTheEnd)
     auto nodes = MakeList(5);
     testing::internal::CaptureStdout();
     EXPECT_EQ(nodes[1]->GetNumObject(), 4);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxList<T>::GetNumObject()\n  WARNING:Used for non-top node.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxList<T>::GetNumObject()\n  WARNING:Used for non-top node.\n");
     Node::DeleteList(nodes[0]);
 }
 
@@ -210,8 +207,7 @@ TEST(GxList, DecacheOnAnInnerNodeIsReported)
     auto nodes = MakeList(2);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Node::Decache(nodes[1]), nodes[1]);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxList::Decache()\n  Decache() is used to non-top member.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxList::Decache()\n  Decache() is used to non-top member.\n");
     Node::DeleteList(nodes[0]);
 }
 
@@ -221,16 +217,12 @@ TEST(GxList, DetachTable)
         int size;
         int victim;
         bool cached;
-        int newTop;  // position of the returned top, -1 for null
+        int newTop; // position of the returned top, -1 for null
         std::vector<int> remaining;
     };
     const Case cases[] = {
-        {1, 0, false, -1, {}},
-        {3, 0, false, 1, {1, 2}},
-        {3, 1, false, 0, {0, 2}},
-        {3, 2, false, 0, {0, 1}},
-        {5, 0, true, 1, {1, 2, 3, 4}},
-        {5, 2, true, 0, {0, 1, 3, 4}},
+        {1, 0, false, -1, {}},         {3, 0, false, 1, {1, 2}},      {3, 1, false, 0, {0, 2}},
+        {3, 2, false, 0, {0, 1}},      {5, 0, true, 1, {1, 2, 3, 4}}, {5, 2, true, 0, {0, 1, 3, 4}},
         {5, 4, true, 0, {0, 1, 2, 3}},
     };
     for (const Case &c : cases) {
@@ -288,7 +280,7 @@ TEST(GxList, DeleteFromListAndDeleteListFreeEveryNode)
     Node *top = Node::DeleteFromList(nodes[2]);
     EXPECT_EQ(Values(top), (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(GxNOldStyleListItem, before + 3);
-    EXPECT_EQ(Node::DeleteList(nodes[3]), GXOK);  // any node reaches the whole list
+    EXPECT_EQ(Node::DeleteList(nodes[3]), GXOK); // any node reaches the whole list
     EXPECT_EQ(GxNOldStyleListItem, before);
 }
 
@@ -303,7 +295,7 @@ TEST(GxList, DuplicateIsIndependentOfItsSource)
     Node::DeleteFromList(copy->Next());
     EXPECT_EQ(Values(nodes[0]), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Node::Seek(nodes[0], 2), nodes[2]);
-    Node *tail = Node::Duplicate(nodes[1]);  // from an inner node to the end
+    Node *tail = Node::Duplicate(nodes[1]); // from an inner node to the end
     EXPECT_EQ(Values(tail), (std::vector<int>{1, 2}));
     Node::DeleteList(tail);
     Node::DeleteList(copy);
@@ -314,7 +306,7 @@ TEST(GxList, RecycledNodeCanJoinAnotherList)
 {
     auto nodes = MakeList(3);
     Node::Encache(nodes[0]);
-    Node::InitializeForRecycle(nodes[0]);  // the others still point at it
+    Node::InitializeForRecycle(nodes[0]); // the others still point at it
     EXPECT_EQ(Values(nodes[0]), (std::vector<int>{0}));
     Node *other = new Node;
     EXPECT_EQ(Node::Append(other, nodes[0]), other);
@@ -373,7 +365,7 @@ TEST(GxListContainer, BlocksAreMadeOnDemandAndFreedItemsWaitAtTheTail)
     EXPECT_EQ(c.Delete(items[1]), GXOK);
     Item *again = c.Create();
     EXPECT_NE(again, items[1]);
-    EXPECT_EQ(again, items[16] + 1);  // the first never-used item of block two
+    EXPECT_EQ(again, items[16] + 1); // the first never-used item of block two
     EXPECT_EQ(again->container, &c);
 }
 
@@ -453,10 +445,10 @@ TEST(GxListContainer, CollectGarbageFreesOnlyBlocksWithoutItemsInUse)
     int blocks = GxNPreAllocListItem;
     Allocator alloc(2);
     Container c(alloc);
-    std::vector<Item *> items = CreateItems(c, 6);  // three blocks
+    std::vector<Item *> items = CreateItems(c, 6); // three blocks
     c.Delete(items[0]);
-    c.Delete(items[1]);  // first block unused
-    c.Delete(items[4]);  // third block half used
+    c.Delete(items[1]); // first block unused
+    c.Delete(items[4]); // third block half used
     EXPECT_EQ(alloc.CollectGarbage(), GXOK);
     EXPECT_EQ(GxNPreAllocListItem, blocks + 2);
     // The free list now holds only the third block's free item.
@@ -472,10 +464,10 @@ TEST(GxListContainer, BlocksOutliveTheirAllocatorWhileInUse)
     int blocks = GxNPreAllocListItem;
     auto *alloc = new Allocator(2);
     Container c(*alloc);
-    std::vector<Item *> items = CreateItems(c, 5);  // three blocks, the last half used
+    std::vector<Item *> items = CreateItems(c, 5); // three blocks, the last half used
     Container empty(*alloc);
     empty.Create();
-    empty.CleanUp();  // its item's block is the third one, still in use by c
+    empty.CleanUp(); // its item's block is the third one, still in use by c
     delete alloc;
     EXPECT_EQ(GxNPreAllocListItem, blocks + 3);
     c.Delete(items[0]);
@@ -559,7 +551,7 @@ TEST(GxOneMemoryBlock, SecondRequestIsRefused)
                       "GxOneMemoryBlock::GetMemoryBlock\n"
                       "  Attempted doubely get memory block from one GxOneMemoryBlock\n");
         }
-        p[first - 1] = VertexHandle();  // the first block stays usable
+        p[first - 1] = VertexHandle(); // the first block stays usable
     }
 }
 
@@ -581,7 +573,7 @@ TEST(GxTemporaryObject, HandsOutOneArrayAtATime)
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(p[i], nullptr);
-    GxTurnOffErrorOutput();  // the notice ignores every switch
+    GxTurnOffErrorOutput(); // the notice ignores every switch
     testing::internal::CaptureStdout();
     EXPECT_EQ(holder.GetArray(2), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -598,7 +590,7 @@ TEST(GxTemporaryObject, ReleaseOfAnEmptyHolderAndNegativeCounts)
     testing::internal::CaptureStdout();
     EXPECT_EQ(holder.GetArray(-1), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    int *p = holder.GetArray(2);  // nothing was held after the refusal
+    int *p = holder.GetArray(2); // nothing was held after the refusal
     ASSERT_NE(p, nullptr);
     p[1] = 4;
 }

@@ -37,8 +37,7 @@ TEST(MatrixTemplate, CheckedAccessReportsAndFallsBack)
     EXPECT_EQ(m.Set(2, 3, 5.0), GXOK);
     EXPECT_EQ(m.v(2, 3), 5.0);
     EXPECT_EQ(m.GetArray()[(2 - 1) * 4 + (3 - 1)], 5.0);
-    const std::string msg =
-        "GxMatrixTemplate::v()\n  Index out of range.  (Note : Row/Column begins with 1\n";
+    const std::string msg = "GxMatrixTemplate::v()\n  Index out of range.  (Note : Row/Column begins with 1\n";
     for (auto rc : {std::pair<int, int>{0, 1}, {5, 5}, {1, 0}, {1, 5}}) {
         CaptureStdout();
         const double &x = m.v(rc.first, rc.second);
@@ -85,8 +84,7 @@ TEST(MatrixTemplate, RowOperationsAndTranspose)
 
     CaptureStdout();
     EXPECT_EQ(b.Transpose(), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxMatrixTemplate<>::Transpose()\n  This function is only for square matrix.\n");
+    EXPECT_EQ(GetCapturedStdout(), "GxMatrixTemplate<>::Transpose()\n  This function is only for square matrix.\n");
 }
 
 TEST(MatrixTemplate, InvertExchangesRowsAndRefusesSingular)
@@ -272,17 +270,10 @@ TEST(Matrix4x4, MulInverseUndoesMulForRigidTransforms)
         GxMatrix4x4 m(GXTRUE);
         for (int k = 0; k < 4; ++k) {
             switch (gen() % 4) {
-            case 0:
-                m.RotateXY(angle(gen));
-                break;
-            case 1:
-                m.RotateXZ(angle(gen));
-                break;
-            case 2:
-                m.RotateZY(angle(gen));
-                break;
-            default:
-                m.Translate(coord(gen), coord(gen), coord(gen));
+            case 0: m.RotateXY(angle(gen)); break;
+            case 1: m.RotateXZ(angle(gen)); break;
+            case 2: m.RotateZY(angle(gen)); break;
+            default: m.Translate(coord(gen), coord(gen), coord(gen));
             }
         }
         const GxVec3 p(coord(gen), coord(gen), coord(gen));
@@ -910,9 +901,8 @@ TEST(GeneralMatrix, CholeskyDecomposition)
         {Make(2, 2, {0, 1, 1, 0}),
          "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (1,1)=0.0\n"
          "GxCholeskyDecomposition()\n  Cannot find LUDecomposition.\n"},
-        {Make(2, 3, {1, 2, 3, 4, 5, 6}),
-         "GxLUDecomposition()\n  The original matrix is not a square matrix.\n"
-         "GxCholeskyDecomposition()\n  Cannot find LUDecomposition.\n"},
+        {Make(2, 3, {1, 2, 3, 4, 5, 6}), "GxLUDecomposition()\n  The original matrix is not a square matrix.\n"
+                                         "GxCholeskyDecomposition()\n  Cannot find LUDecomposition.\n"},
     };
     for (const Refused &f : refused) {
         CaptureStdout();
@@ -1007,7 +997,8 @@ TEST(GeneralMatrix, JacobiEigenSystems)
 
     CaptureStdout();
     EXPECT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 3, {1, 2, 3, 4, 5, 6}), 1e-10), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxFindEigenValueEigenVectorByJacobiMethod()\n  The matrix must be square, symmetric.\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxFindEigenValueEigenVectorByJacobiMethod()\n  The matrix must be square, symmetric.\n");
     // A threshold no element can stay under: the sweeps stop at the limit.
     CaptureStdout();
     EXPECT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 2, {1, 0, 0, 2}), -1.0), GXERR);

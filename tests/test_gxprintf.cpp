@@ -17,7 +17,10 @@ struct RecordingSink : GxPrintf {
 };
 
 std::uint64_t fakeNow = 0;
-std::uint64_t FakeClock() { return fakeNow; }
+std::uint64_t FakeClock()
+{
+    return fakeNow;
+}
 
 // Restores every process-wide switch a test may touch.
 class Messages : public testing::Test {
@@ -119,12 +122,15 @@ TEST_F(Messages, LongMessageIsCut)
 TEST_F(Messages, LoopCounterPrintsOncePerClockSecond)
 {
     GxLoopCounter::SetClock(FakeClock);
-    struct Step { std::uint64_t now; long show; const char *expect; };
+    struct Step {
+        std::uint64_t now;
+        long show;
+        const char *expect;
+    };
     const Step steps[] = {
-        {100, 1, ""},        // same second as Begin
-        {101, 2, "2/10\n"},  // one second later
-        {101, 3, ""},
-        {99, 4, ""},         // clock went back: reset, no line
+        {100, 1, ""},                    // same second as Begin
+        {101, 2, "2/10\n"},              // one second later
+        {101, 3, ""},       {99, 4, ""}, // clock went back: reset, no line
         {100, 5, "5/10\n"},
     };
     fakeNow = 100;
@@ -196,7 +202,11 @@ TEST_F(Messages, ExceptionReachesRegisteredHandlerOnly)
     struct Recorder : GxExceptionHandler {
         int type = 0;
         std::string text;
-        void Reaction(EXCEPTIONTYPE t, const char *s) override { type = t; text = s; }
+        void Reaction(EXCEPTIONTYPE t, const char *s) override
+        {
+            type = t;
+            text = s;
+        }
     } recorder;
     GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxArray::Alloc()");
     EXPECT_EQ(recorder.type, 0);

@@ -24,8 +24,8 @@ const char *const msgBadVertex =
 // Unit square z=0 split into two triangles; returns the four corners.
 std::vector<VH> AddSquare(GxShell &s)
 {
-    std::vector<VH> v = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)),
-                         s.AddVertexH(GxVec3(1, 1, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
+    std::vector<VH> v = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(1, 1, 0)),
+                         s.AddVertexH(GxVec3(0, 1, 0))};
     const VH t1[3] = {v[0], v[1], v[2]};
     const VH t2[3] = {v[2], v[3], v[0]};
     s.AddPolygonH(3, t1);
@@ -45,8 +45,8 @@ std::vector<VH> Handles(const GxShellPolygon &p)
 TEST(ShellRecords, InvertReversesListAndNegatesNormal)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(1, 1, 0)), d = s.AddVertexH(GxVec3(0, 1, 0));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(1, 1, 0)),
+             d = s.AddVertexH(GxVec3(0, 1, 0));
     struct Case {
         std::vector<VH> in, out;
         GxVec3 normal, inverted;
@@ -132,8 +132,7 @@ TEST(ShellRecords, LiveItemCounterFollowsShellStorage)
 TEST(ShellEditing, ReferenceCountsFollowPolygons)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(0, 1, 0));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0));
     const VH twice[4] = {a, b, a, c};
     const PH p = s.AddPolygonH(4, twice);
     EXPECT_EQ(s.GetVertexReferenceCount(a), 2);
@@ -159,8 +158,7 @@ TEST(ShellEditing, ReferenceCountsFollowPolygons)
 TEST(ShellEditing, AddPolygonRefusesDeadHandleBeforeStoringIt)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             dead = s.AddVertexH(GxVec3(0, 1, 0));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), dead = s.AddVertexH(GxVec3(0, 1, 0));
     s.DeleteVertex(dead);
     const VH cases[][3] = {{a, b, dead}, {a, VH(), b}};
     for (const auto &list : cases) {
@@ -383,7 +381,7 @@ TEST(ShellBox, CachedBoxFollowsEdits)
     ExpectVec(min, 2, 3, 4, 0.0);
     ExpectVec(max, 2, 3, 4, 0.0);
 
-    const VH far = s.AddVertexH(GxVec3(-1, 5, 4));  // grows the cached box
+    const VH far = s.AddVertexH(GxVec3(-1, 5, 4)); // grows the cached box
     s.GetBoundingBox(min, max);
     ExpectVec(min, -1, 3, 4, 0.0);
     ExpectVec(max, 2, 5, 4, 0.0);
@@ -472,7 +470,8 @@ TEST(ShellFreezing, MeltRefusesWrongHandles)
         const char *text;
     } cases[] = {
         {[](GxShell &sh, VH h) { return sh.MeltVertex(h); }, VH(), "GxShell::MeltVertex()\n  NULL pointer is given.\n"},
-        {[](GxShell &sh, VH h) { return sh.MeltVertex(h); }, a, "GxShell::MeltVertex()\n  Not a vertex of the shell.\n"},
+        {[](GxShell &sh, VH h) { return sh.MeltVertex(h); }, a,
+         "GxShell::MeltVertex()\n  Not a vertex of the shell.\n"},
     };
     for (const Case &c : cases) {
         CaptureStdout();
@@ -498,13 +497,14 @@ TEST(ShellFreezing, DisposeDeletesOnlyFrozenItems)
     EXPECT_EQ(s.GetNumVertex(), 4);
     const PH p = s.FindNextPolygon(PH());
     s.FreezePolygon(p);
-    EXPECT_EQ(s.DeleteFrozenPolygon(s.FindNextPolygon(PH())), GXERR);  // alive one
+    EXPECT_EQ(s.DeleteFrozenPolygon(s.FindNextPolygon(PH())), GXERR); // alive one
     EXPECT_EQ(s.DisposeFrozenPolygon(), GXOK);
     EXPECT_EQ(s.GetNumPolygon(), 1);
     EXPECT_EQ(s.IsFrozen(p), GXFALSE);
     CaptureStdout();
     EXPECT_EQ(s.GetPolygonMaybeFrozen(p), nullptr);
-    EXPECT_EQ(GetCapturedStdout(), "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n");
 }
 
 // -------------------------------------------------------------- walking
@@ -588,22 +588,34 @@ TEST(ShellWalking, CheckedAccessorsPrintTheirMessageOnce)
         EXPECT_EQ(GetCapturedStdout(), text) << name;
         EXPECT_TRUE(failed) << name;
     };
-    run("vertex", [&] { return s.GetVertex(gone) == nullptr; }, msgBadVertex);
-    run("const vertex", [&] { return cs.GetVertex(gone) == nullptr; }, constVertex);
-    run("vertex maybe frozen", [&] { return cs.GetVertexMaybeFrozen(gone) == nullptr; },
+    run(
+        "vertex", [&] { return s.GetVertex(gone) == nullptr; }, msgBadVertex);
+    run(
+        "const vertex", [&] { return cs.GetVertex(gone) == nullptr; }, constVertex);
+    run(
+        "vertex maybe frozen", [&] { return cs.GetVertexMaybeFrozen(gone) == nullptr; },
         "GxShell::GetVertex()\n  Trying to access to a vertex by a handle for another shell!!\n");
-    run("polygon", [&] { return s.GetPolygon(frozen) == nullptr; }, polygon);
-    run("const polygon", [&] { return cs.GetPolygon(frozen) == nullptr; }, polygon);
-    run("polygon maybe frozen", [&] { return cs.GetPolygonMaybeFrozen(PH()) == nullptr; },
+    run(
+        "polygon", [&] { return s.GetPolygon(frozen) == nullptr; }, polygon);
+    run(
+        "const polygon", [&] { return cs.GetPolygon(frozen) == nullptr; }, polygon);
+    run(
+        "polygon maybe frozen", [&] { return cs.GetPolygonMaybeFrozen(PH()) == nullptr; },
         "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n");
-    run("reference count", [&] { return cs.GetVertexReferenceCount(gone) == -1; }, constVertex);
-    run("count of a frozen polygon", [&] { return cs.GetNumVertexOfPolygon(frozen) == 0; }, polygon);
-    run("count and list", [&] {
-        int n = -1;
-        const VH *list = v.data();
-        return cs.GetVertexListOfPolygon(n, list, frozen) == GXERR && n == 0 && list == nullptr;
-    }, polygon);
-    run("colour", [&] { return cs.GetColor(frozen) == GxWhite(); }, polygon);
+    run(
+        "reference count", [&] { return cs.GetVertexReferenceCount(gone) == -1; }, constVertex);
+    run(
+        "count of a frozen polygon", [&] { return cs.GetNumVertexOfPolygon(frozen) == 0; }, polygon);
+    run(
+        "count and list",
+        [&] {
+            int n = -1;
+            const VH *list = v.data();
+            return cs.GetVertexListOfPolygon(n, list, frozen) == GXERR && n == 0 && list == nullptr;
+        },
+        polygon);
+    run(
+        "colour", [&] { return cs.GetColor(frozen) == GxWhite(); }, polygon);
     // The frozen polygon is still there for the forms that accept it.
     int n = 0;
     const VH *list = nullptr;
@@ -638,8 +650,7 @@ TEST(ShellEditing, ModifyPolygonRefusesDeadVertexAndKeepsCounts)
 TEST(ShellMapping, NullTargetRemovesAndRemapReplaces)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(2, 0, 0));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(2, 0, 0));
     EXPECT_EQ(s.FindVertexMapping(a), VH());
     s.AddVertexMapping(a, b);
     EXPECT_EQ(s.FindVertexMapping(a), b);
@@ -710,7 +721,7 @@ TEST(ShellHooks, RunOnCreateDeleteAndCleanUpButNotOnFreeze)
     s.DeletePolygon(p);
     EXPECT_EQ(s.detachedPolygons, 1);
     s.FreezePolygon(s.FindNextPolygon(PH()));
-    s.CleanUp();  // the frozen polygon goes without a hook
+    s.CleanUp(); // the frozen polygon goes without a hook
     EXPECT_EQ(s.detachedPolygons, 1);
     EXPECT_EQ(s.detachedVertices, 4);
 }
@@ -840,7 +851,7 @@ TEST(ShellFreezing, MeltRefusesVertexWhoseSlotWasReused)
             ASSERT_EQ(s.DeleteVertex(v[1]), GXOK);
         }
         const VH stranger = s.AddVertexH(GxVec3(9, 9, 9));
-        ASSERT_EQ(stranger, v[1]);  // the freed slot was taken again
+        ASSERT_EQ(stranger, v[1]); // the freed slot was taken again
         CaptureStdout();
         EXPECT_EQ(s.MeltPolygon(first), GXERR);
         EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");

@@ -117,7 +117,8 @@ TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
             double v;
             const std::function<bool(bool, bool)> *expect;
             const char *what;
-        } ops[3] = {{GxBlendAnd, c.vAnd, &kAnd, "and"}, {GxBlendOr, c.vOr, &kOr, "or"},
+        } ops[3] = {{GxBlendAnd, c.vAnd, &kAnd, "and"},
+                    {GxBlendOr, c.vOr, &kOr, "or"},
                     {GxBlendMinus, c.vMinus, &kMinus, "minus"}};
         for (const auto &op : ops) {
             GxShell r;

@@ -88,8 +88,8 @@ TEST(ShellEdgeList, ClosedMeshesHaveThreeEdgesPerTwoTriangles)
 TEST(ShellEdgeList, LookupsIdsAndRefusals)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(0, 1, 0)), d = s.AddVertexH(GxVec3(1, 1, 0));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0)),
+             d = s.AddVertexH(GxVec3(1, 1, 0));
     const VH t1[3] = {a, b, c}, t2[3] = {c, b, d};
     const PH p1 = s.AddPolygonH(3, t1), p2 = s.AddPolygonH(3, t2);
     s.AddPolygonH(0, t1); // no vertex: no edge

@@ -28,10 +28,16 @@ std::vector<VH> AddVertices(GxShell &s, const std::vector<GxVec3> &p)
     return v;
 }
 
-PH AddLoop(GxShell &s, const std::vector<VH> &v) { return s.AddPolygonH(long(v.size()), v.data()); }
+PH AddLoop(GxShell &s, const std::vector<VH> &v)
+{
+    return s.AddPolygonH(long(v.size()), v.data());
+}
 
 // The unit square z = 0, counter-clockwise seen from +z.
-std::vector<GxVec3> UnitSquare() { return {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)}; }
+std::vector<GxVec3> UnitSquare()
+{
+    return {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)};
+}
 
 // Area of a triangle from its side lengths (Heron), independent of cross
 // products.

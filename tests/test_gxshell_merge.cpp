@@ -88,8 +88,12 @@ TEST(ShellMerge, BlockBordersAndBlockCounts)
     // Box x from 0 to 10, widened by 0.2 on each side: two blocks meet at
     // x = 5.
     GxShell s;
-    const GxVec3 pts[] = {GxVec3(0, 0, 0),         GxVec3(10, 0, 0),           GxVec3(0, 1, 1),
-                          GxVec3(5 - 3e-6, 0.5, 0.5), GxVec3(5 + 3e-6, 0.5, 0.5), GxVec3(4.9, 0.5, 0.5),
+    const GxVec3 pts[] = {GxVec3(0, 0, 0),
+                          GxVec3(10, 0, 0),
+                          GxVec3(0, 1, 1),
+                          GxVec3(5 - 3e-6, 0.5, 0.5),
+                          GxVec3(5 + 3e-6, 0.5, 0.5),
+                          GxVec3(4.9, 0.5, 0.5),
                           GxVec3(4.9 + 3e-6, 0.5, 0.5)};
     std::vector<GxShellVertexHandle> v;
     for (const GxVec3 &p : pts) {
@@ -282,11 +286,11 @@ TEST(ShellRayCrossings, EndsOnPlanesEdgesAndLargePolygons)
         int n;
     };
     const Case cases[] = {
-        {GxVec3(0.5, 0.5, -1), GxVec3(0.5, 0.5, 2), 2},   // through both z faces
-        {GxVec3(0.5, 0.5, -1), GxVec3(0.5, 0.5, 0), 0},   // ends on the plane
-        {GxVec3(0.5, 0.5, 0.5), GxVec3(0.5, 0.5, 1), 0},  // from inside to the face
-        {GxVec3(1, 0.5, -1), GxVec3(1, 0.5, 2), 2},       // in the plane of x = 1, over the z faces' edges
-        {GxVec3(-1, 0.5, -1), GxVec3(2, 0.5, 2), 4},      // through two edges, each on two faces
+        {GxVec3(0.5, 0.5, -1), GxVec3(0.5, 0.5, 2), 2},  // through both z faces
+        {GxVec3(0.5, 0.5, -1), GxVec3(0.5, 0.5, 0), 0},  // ends on the plane
+        {GxVec3(0.5, 0.5, 0.5), GxVec3(0.5, 0.5, 1), 0}, // from inside to the face
+        {GxVec3(1, 0.5, -1), GxVec3(1, 0.5, 2), 2},      // in the plane of x = 1, over the z faces' edges
+        {GxVec3(-1, 0.5, -1), GxVec3(2, 0.5, 2), 4},     // through two edges, each on two faces
         {GxVec3(0.25, 0.25, -1), GxVec3(0.25, 0.25, -0.5), 0},
     };
     for (const Case &c : cases) {
@@ -323,12 +327,12 @@ TEST(ShellRayCrossings, RaysAheadOfTheOriginOnly)
         int n;
     };
     const Case cases[] = {
-        {GxVec3(0.5, 0.5, 0.5), GxVec3(0, 0, 1), 1},        // from inside
-        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 1), 2},         // towards the box
-        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, -1), 0},        // the box behind
-        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 1e-9), 2},      // a very short direction
-        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 0), 0},         // none
-        {GxVec3(5, 5, 5), GxVec3(1, 0, 0), 0},              // misses
+        {GxVec3(0.5, 0.5, 0.5), GxVec3(0, 0, 1), 1},   // from inside
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 1), 2},    // towards the box
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, -1), 0},   // the box behind
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 1e-9), 2}, // a very short direction
+        {GxVec3(0.5, 0.5, -3), GxVec3(0, 0, 0), 0},    // none
+        {GxVec3(5, 5, 5), GxVec3(1, 0, 0), 0},         // misses
         {GxVec3(0.3, 0.4, 0.5), GxVec3(1, 1, 1), 1},
     };
     for (const Case &c : cases) {

@@ -94,7 +94,10 @@ bool Consistent(const GxShell &s)
     return true;
 }
 
-std::vector<PH> Listed(const GxArray<PH, 1> &a) { return std::vector<PH>(a.GetArray(), a.GetArray() + a.GetN()); }
+std::vector<PH> Listed(const GxArray<PH, 1> &a)
+{
+    return std::vector<PH>(a.GetArray(), a.GetArray() + a.GetN());
+}
 
 } // namespace
 
@@ -326,9 +329,10 @@ TEST(ShellOrient, WithoutASearchTable)
                   GXERR);
         const std::string head = form == 0 ? "GxShell::RepairPolygonOrientationBasedOnNormal()\n"
                                            : "GxShell::RepairPolygonOrientationAssumingClosedShell()\n";
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), head + "  Search Table is required for this operation.\n"
-                                                                 "  Use AttachSearchTable(GxShellSearchTable *search);\n"
-                                                                 "  to attach a search table.\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), head +
+                                                              "  Search Table is required for this operation.\n"
+                                                              "  Use AttachSearchTable(GxShellSearchTable *search);\n"
+                                                              "  to attach a search table.\n");
     }
     EXPECT_EQ(s.GetPolygon(c.face[2])->vertexList[0], before.vertexList[0]);
     EXPECT_EQ(s.GetPolygon(c.face[2])->vertexList[1], before.vertexList[1]);

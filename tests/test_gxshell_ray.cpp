@@ -68,13 +68,13 @@ TEST(ShellRay, UnitCubeDownwardRay)
         GXSIDE side;
         int count;
     } cases[] = {
-        {GxVec3(0.5, 0.5, 0.5), INSIDE, 1},       // bottom ahead, top behind, sides parallel
-        {GxVec3(0.5, 2, 0.5), OUTSIDE, 2},        // both ahead
-        {GxVec3(0.5, 1, 0.5), BOUNDARY, 1},       // the top face's crossing is the point
-        {GxVec3(0.5, 0, 0.5), BOUNDARY, 0},       // in the bottom face, first polygon visited
+        {GxVec3(0.5, 0.5, 0.5), INSIDE, 1},        // bottom ahead, top behind, sides parallel
+        {GxVec3(0.5, 2, 0.5), OUTSIDE, 2},         // both ahead
+        {GxVec3(0.5, 1, 0.5), BOUNDARY, 1},        // the top face's crossing is the point
+        {GxVec3(0.5, 0, 0.5), BOUNDARY, 0},        // in the bottom face, first polygon visited
         {GxVec3(0.3, 0.7, 0.2 + 1e-7), INSIDE, 1}, // within the tolerance of nothing in particular
-        {GxVec3(5, 5, 5), OUTSIDE, 0},            // misses the cube
-        {GxVec3(0.5, -1, 0.5), OUTSIDE, 0},       // below: the cube lies behind
+        {GxVec3(5, 5, 5), OUTSIDE, 0},             // misses the cube
+        {GxVec3(0.5, -1, 0.5), OUTSIDE, 0},        // below: the cube lies behind
     };
     for (const auto &cs : cases) {
         SCOPED_TRACE(Vec(cs.org));
@@ -150,11 +150,8 @@ TEST(ShellRay, SkipByHandleAndById)
         GXSIDE side;
         int count;
     } cases[] = {
-        {"nothing", PH(), -1, INSIDE, 1},
-        {"bottom", c.face[0], 0, OUTSIDE, 0},
-        {"top", c.face[1], 1, INSIDE, 1},
-        {"side", c.face[3], 3, INSIDE, 1},
-        {"id past the end", PH(), 6, INSIDE, 1},
+        {"nothing", PH(), -1, INSIDE, 1},  {"bottom", c.face[0], 0, OUTSIDE, 0},    {"top", c.face[1], 1, INSIDE, 1},
+        {"side", c.face[3], 3, INSIDE, 1}, {"id past the end", PH(), 6, INSIDE, 1},
     };
     for (const auto &cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -185,7 +182,8 @@ TEST(ShellRay, TrustedNormals)
 
     // A zero normal, or one that is not a number, is no plane: the
     // polygon's own plane is fitted instead.
-    for (const GxVec3 &stored : {GxVec3(0, 0, 0), GxVec3(notANumber, notANumber, notANumber), GxVec3(0, -HUGE_VAL, 0)}) {
+    for (const GxVec3 &stored :
+         {GxVec3(0, 0, 0), GxVec3(notANumber, notANumber, notANumber), GxVec3(0, -HUGE_VAL, 0)}) {
         s.SetNormalOfPolygon(c.face[0], stored);
         ExpectAnswer(Count(s, centre, down), INSIDE, 1);
         EXPECT_EQ(s.CheckInsideSolid(centre, nullptr, nullptr, GXFALSE), INSIDE);
@@ -281,15 +279,12 @@ TEST(ShellInside, UnitCubePoints)
         GxVec3 p;
         GXSIDE side;
     } cases[] = {
-        {GxVec3(0.5, 0.5, 0.5), INSIDE},
-        {GxVec3(0.5, 2, 0.5), OUTSIDE},
-        {GxVec3(0.5, 1, 0.5), BOUNDARY},
-        {GxVec3(1, 2, 0.5), OUTSIDE},    // decided by the second direction
-        {GxVec3(1, 0.5, 0.5), BOUNDARY}, // the second direction starts in the face
-        {GxVec3(1, 1, 1), BOUNDARY},     // a corner
-        {GxVec3(0, 0.5, 0), BOUNDARY},   // on an edge
-        {GxVec3(0.999, 0.001, 0.5), INSIDE},
-        {GxVec3(-0.001, 0.5, 0.5), OUTSIDE},
+        {GxVec3(0.5, 0.5, 0.5), INSIDE},     {GxVec3(0.5, 2, 0.5), OUTSIDE},
+        {GxVec3(0.5, 1, 0.5), BOUNDARY},     {GxVec3(1, 2, 0.5), OUTSIDE}, // decided by the second direction
+        {GxVec3(1, 0.5, 0.5), BOUNDARY},                                   // the second direction starts in the face
+        {GxVec3(1, 1, 1), BOUNDARY},                                       // a corner
+        {GxVec3(0, 0.5, 0), BOUNDARY},                                     // on an edge
+        {GxVec3(0.999, 0.001, 0.5), INSIDE}, {GxVec3(-0.001, 0.5, 0.5), OUTSIDE},
     };
     for (const auto &cs : cases) {
         SCOPED_TRACE(Vec(cs.p));

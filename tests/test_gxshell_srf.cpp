@@ -24,8 +24,8 @@ public:
 };
 
 // Hands every line to the reader; the results in order.
-std::vector<GXRESULT> ReadLines(GxShell &s, const std::vector<const char *> &lines,
-                                GxArray<PH, 1> *bright = nullptr, GxArray<VH, 1> *round = nullptr)
+std::vector<GXRESULT> ReadLines(GxShell &s, const std::vector<const char *> &lines, GxArray<PH, 1> *bright = nullptr,
+                                GxArray<VH, 1> *round = nullptr)
 {
     std::vector<GXRESULT> r;
     for (const char *l : lines) {
@@ -34,7 +34,10 @@ std::vector<GXRESULT> ReadLines(GxShell &s, const std::vector<const char *> &lin
     return r;
 }
 
-PH FirstPolygon(const GxShell &s) { return s.FindNextPolygon(PH()); }
+PH FirstPolygon(const GxShell &s)
+{
+    return s.FindNextPolygon(PH());
+}
 
 // The colour of the single face made by a face block with one colour line.
 GxColor FaceColor(const char *colorLine)
@@ -85,10 +88,17 @@ TEST(ShellSrf, ColourLines)
         const char *line;
         int r, g, b, a;
     } cases[] = {
-        {"C 31", 0, 0, 255, 255},       {"C 31744", 0, 255, 0, 255},      {"C 1023", 255, 0, 255, 255},
-        {"C 31 junk", 0, 0, 255, 255},  {"C 10 20 30", 10, 20, 30, 255},  {"C 1 2 3 4", 1, 2, 3, 4},
-        {"C 1 2 3 4 5", 1, 2, 3, 4},    {"C 300 -5 0", 255, 0, 0, 255},   {"C 99999999999 -99999999999 7", 255, 0, 7, 255},
-        {"C", 128, 128, 128, 255},      {"c 0 0 9", 0, 0, 9, 255},
+        {"C 31", 0, 0, 255, 255},
+        {"C 31744", 0, 255, 0, 255},
+        {"C 1023", 255, 0, 255, 255},
+        {"C 31 junk", 0, 0, 255, 255},
+        {"C 10 20 30", 10, 20, 30, 255},
+        {"C 1 2 3 4", 1, 2, 3, 4},
+        {"C 1 2 3 4 5", 1, 2, 3, 4},
+        {"C 300 -5 0", 255, 0, 0, 255},
+        {"C 99999999999 -99999999999 7", 255, 0, 7, 255},
+        {"C", 128, 128, 128, 255},
+        {"c 0 0 9", 0, 0, 9, 255},
     };
     for (const Case &k : cases) {
         const GxColor c = FaceColor(k.line);
@@ -104,8 +114,9 @@ TEST(ShellSrf, NormalLinesAndBrightness)
     SrfShell s;
     s.BeginReadSrf();
     GxArray<PH, 1> bright;
-    ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F", "N 9 9 9 0 1 0", "N 0 1", "N 1 2 3 4 5", "B", "V 0 1 2",
-                  "E", "F", "N 0 0 2", "V 2 1 0", "E"},
+    ReadLines(s,
+              {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F", "N 9 9 9 0 1 0", "N 0 1", "N 1 2 3 4 5", "B", "V 0 1 2", "E", "F",
+               "N 0 0 2", "V 2 1 0", "E"},
               &bright);
     ASSERT_EQ(s.GetNumPolygon(), 2);
     const PH p0 = FirstPolygon(s), p1 = s.FindNextPolygon(p0);
@@ -146,9 +157,9 @@ TEST(ShellSrf, LinesAllowedWhereTheyStand)
         const char *line;
         GXRESULT outside, inside;
     } cases[] = {
-        {"# comment", GXOK, GXOK}, {"", GXOK, GXOK},         {"\n", GXOK, GXOK},      {" V 0 0 0", GXERR, GXERR},
-        {"\tF", GXERR, GXERR},     {"X", GXERR, GXERR},      {"S", GXOK, GXERR},      {"s", GXOK, GXERR},
-        {"M a b", GXOK, GXERR},    {"B", GXERR, GXOK},       {"N 0 0 1", GXERR, GXOK}, {"C 1", GXERR, GXOK},
+        {"# comment", GXOK, GXOK},    {"", GXOK, GXOK},    {"\n", GXOK, GXOK},       {" V 0 0 0", GXERR, GXERR},
+        {"\tF", GXERR, GXERR},        {"X", GXERR, GXERR}, {"S", GXOK, GXERR},       {"s", GXOK, GXERR},
+        {"M a b", GXOK, GXERR},       {"B", GXERR, GXOK},  {"N 0 0 1", GXERR, GXOK}, {"C 1", GXERR, GXOK},
         {"Vertex 0 0 0", GXOK, GXOK},
     };
     for (const Case &k : cases) {

@@ -94,17 +94,28 @@ TEST(ShellStores, WithoutShellEachOperationNamesItselfAndFails)
         EXPECT_EQ(r, expected) << operation;
         EXPECT_EQ(out, std::string(operation) + noShellTail) << operation;
     };
-    run("IsIncluded", [&] { return static_cast<int>(vs.IsIncluded(a)); }, GXFALSE);
-    run("Add", [&] { return static_cast<int>(vs.AddVertex(a)); }, GXERR);
-    run("Add", [&] { return static_cast<int>(vs.AddVertex(1, list)); }, GXERR);
-    run("Add", [&] { return static_cast<int>(vs.Add(GxConstArrayMask<VH>(1, list))); }, GXERR);
-    run("Delete", [&] { return static_cast<int>(vs.DeleteVertex(a)); }, GXERR);
-    run("IsIncluded", [&] { return static_cast<int>(ps.IsIncluded(PH())); }, GXFALSE);
-    run("Add", [&] { return static_cast<int>(ps.AddPolygon(PH())); }, GXERR);
-    run("Delete", [&] { return static_cast<int>(ps.DeletePolygon(PH())); }, GXERR);
-    run("Add", [&] { return static_cast<int>(es.AddEdge(a, a)); }, GXERR);
-    run("Delete", [&] { return static_cast<int>(es.DeleteEdge(a, a)); }, GXERR);
-    run("IsIncluded", [&] { return static_cast<int>(es.IsIncluded(a, a)); }, GXFALSE);
+    run(
+        "IsIncluded", [&] { return static_cast<int>(vs.IsIncluded(a)); }, GXFALSE);
+    run(
+        "Add", [&] { return static_cast<int>(vs.AddVertex(a)); }, GXERR);
+    run(
+        "Add", [&] { return static_cast<int>(vs.AddVertex(1, list)); }, GXERR);
+    run(
+        "Add", [&] { return static_cast<int>(vs.Add(GxConstArrayMask<VH>(1, list))); }, GXERR);
+    run(
+        "Delete", [&] { return static_cast<int>(vs.DeleteVertex(a)); }, GXERR);
+    run(
+        "IsIncluded", [&] { return static_cast<int>(ps.IsIncluded(PH())); }, GXFALSE);
+    run(
+        "Add", [&] { return static_cast<int>(ps.AddPolygon(PH())); }, GXERR);
+    run(
+        "Delete", [&] { return static_cast<int>(ps.DeletePolygon(PH())); }, GXERR);
+    run(
+        "Add", [&] { return static_cast<int>(es.AddEdge(a, a)); }, GXERR);
+    run(
+        "Delete", [&] { return static_cast<int>(es.DeleteEdge(a, a)); }, GXERR);
+    run(
+        "IsIncluded", [&] { return static_cast<int>(es.IsIncluded(a, a)); }, GXFALSE);
     EXPECT_EQ(vs.keyStore.GetN(), 0);
     EXPECT_EQ(es.keyStore.GetN(), 0);
 
@@ -134,8 +145,7 @@ TEST(ShellPolygonStore, KeysOfPolygonsNotOfVertices)
 TEST(ShellEdgeStore, PairsInEitherOrder)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(2, 0, 0));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(2, 0, 0));
     GxShellEdgeStore st(s);
     EXPECT_EQ(st.Add(a, b), GXOK);
     EXPECT_EQ(st.Add(b, a), GXERR);

@@ -87,13 +87,13 @@ TEST(VertexTree, BoxIsHalfOpenAndCornersMayComeInEitherOrder)
         GxVec3 c1, c2;
         std::vector<int> expected;
     } cases[] = {
-        {GxVec3(0, 0, 0), GxVec3(1, 1, 1), {1, 4}},            // min faces in, max faces out
-        {GxVec3(1, 1, 1), GxVec3(0, 0, 0), {1, 4}},            // corners swapped
-        {GxVec3(0, 0, 0), GxVec3(0, 0, 0), {}},                // coinciding corners: empty box
+        {GxVec3(0, 0, 0), GxVec3(1, 1, 1), {1, 4}}, // min faces in, max faces out
+        {GxVec3(1, 1, 1), GxVec3(0, 0, 0), {1, 4}}, // corners swapped
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 0), {}},     // coinciding corners: empty box
         {GxVec3(1, 1, 1), GxVec3(1, 1, 1), {}},
         {GxVec3(0, 0, 0), GxVec3(1, 1.5, 1), {1, 3, 4}},
         {GxVec3(-1, -1, -1), GxVec3(2, 2, 2), {1, 2, 3, 4}},
-        {GxVec3(kNaN, -1, -1), GxVec3(2, 2, 2), {}},            // NaN corner: nothing
+        {GxVec3(kNaN, -1, -1), GxVec3(2, 2, 2), {}}, // NaN corner: nothing
     };
     for (const Case &c : cases) {
         std::vector<int> got = Query(t, c.c1, c.c2);
@@ -123,7 +123,7 @@ TEST(VertexTree, NaNPointIsKeptButNeverReportedAndHidesNothing)
 {
     Gx3dTree<int> t;
     const int before = Gx3dTreeNumEnumerate;
-    t.Add(GxVec3(kNaN, 0, 0), 0);      // the root splits x with NaN: all go right
+    t.Add(GxVec3(kNaN, 0, 0), 0); // the root splits x with NaN: all go right
     t.Add(GxVec3(1, kNaN, 1), 1);
     t.Add(GxVec3(1, 1, 1), 2);
     t.Add(GxVec3(0, 0, 0), 3);
@@ -170,7 +170,7 @@ TEST(VertexTree, HundredThousandCoincidentPoints)
 {
     const int n = 100000;
     Gx3dTree<int> t;
-    t.PreAllocateNode(n / 2);     // half pooled, half allocated singly
+    t.PreAllocateNode(n / 2); // half pooled, half allocated singly
     for (int i = 0; i < n; ++i) {
         t.Add(GxVec3(1, 2, 3), i);
     }
@@ -196,7 +196,7 @@ TEST(VertexTree, SecondPoolKeepsTheFirstAlive)
     t.PreAllocateNode(2);
     t.Add(GxVec3(2, 0, 0), 2);
     t.Add(GxVec3(3, 0, 0), 3);
-    t.Add(GxVec3(4, 0, 0), 4);   // beyond both pools
+    t.Add(GxVec3(4, 0, 0), 4); // beyond both pools
     EXPECT_EQ(t.poolSize, 2);
     EXPECT_EQ(t.poolUsed, 2);
     EXPECT_EQ(Query(t, GxVec3(-1, -1, -1), GxVec3(9, 1, 1)), (std::vector<int>{0, 1, 2, 3, 4}));
@@ -229,8 +229,7 @@ TEST(ShellVertexTree, BuildWithStoresAndProgress)
 {
     GxTestStillClock clock;
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(0, 1, 0));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0));
     GxMatrix4x4 m(GXTRUE);
     m.Translate(10, 0, 0);
     s.SetMatrix(m);
@@ -241,13 +240,14 @@ TEST(ShellVertexTree, BuildWithStoresAndProgress)
         std::sort(v.begin(), v.end());
         return v;
     };
-    const std::string progress3 = "Building KDTree\n  Shuffling\n3/3\nDone!\n  Adding Node Points\n3/3\nDone!\n  Done\n";
+    const std::string progress3 =
+        "Building KDTree\n  Shuffling\n3/3\nDone!\n  Adding Node Points\n3/3\nDone!\n  Done\n";
     {
         GxShell3dTree t;
         CaptureStdout();
         EXPECT_EQ(t.Build(s, nullptr, nullptr), GXOK);
         EXPECT_EQ(GetCapturedStdout(), progress3);
-        EXPECT_EQ(found(t), (std::vector<VH>{a, b, c}));     // reported positions
+        EXPECT_EQ(found(t), (std::vector<VH>{a, b, c})); // reported positions
     }
     {
         GxShellVertexStore include(s), exclude(s);
@@ -317,7 +317,7 @@ TEST(ShellMergeByTree, ExactlyTolApartMergeWhicheverComesFirst)
         GxShell s;
         const VH a = s.AddVertexH(GxVec3(first, 0, 0));
         const VH b = s.AddVertexH(GxVec3(tol - first, 0, 0));
-        const VH c = s.AddVertexH(GxVec3(5, 5, 5));   // alone, and used by no polygon
+        const VH c = s.AddVertexH(GxVec3(5, 5, 5)); // alone, and used by no polygon
         int nDeleted = 0;
         CaptureStdout();
         s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, tol);

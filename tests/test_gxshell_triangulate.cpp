@@ -101,7 +101,10 @@ TEST(ShellTriangulate, PolygonsBecomeTrianglesCoveringThem)
         std::vector<int> order; // indices into p; repeats allowed
         long nTriangle;
     } cases[] = {
-        {"convex quadrilateral", {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(0, 1.5, 0)}, {0, 1, 2, 3}, 2},
+        {"convex quadrilateral",
+         {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(0, 1.5, 0)},
+         {0, 1, 2, 3},
+         2},
         {"concave L",
          {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(1, 1, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0)},
          {0, 1, 2, 3, 4, 5},
@@ -119,7 +122,10 @@ TEST(ShellTriangulate, PolygonsBecomeTrianglesCoveringThem)
          {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)},
          {0, 1, 1, 2, 3},
          2},
-        {"repeat (a, b, b, c) leaves one triangle", {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)}, {0, 1, 1, 2}, 1},
+        {"repeat (a, b, b, c) leaves one triangle",
+         {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)},
+         {0, 1, 1, 2},
+         1},
         {"last repeats first (a, b, c, d, a)",
          {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)},
          {0, 1, 2, 3, 0},
@@ -286,8 +292,7 @@ TEST(ShellTriangulate, StoredNormalCopiedExactlyUnderMatrix)
     m.RotateZY(0.3);
     m.Translate(GxVec3(5, -1, 2));
     s.SetMatrix(m);
-    const std::vector<VH> v =
-        AddVertices(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)});
+    const std::vector<VH> v = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 1, 0)});
     const PH src = s.AddPolygonH(4, v.data());
     s.SetNormalOfPolygon(src, GxVec3(0.1, 0.7, 0.3));
     const GxVec3 stored = s.GetPolygon(src)->GetNormal();
@@ -361,8 +366,7 @@ TEST(ShellAutoNormal, WorksInTheReportedFrame)
     m.RotateXZ(-1.1);
     m.Translate(GxVec3(3, 4, 5));
     s.SetMatrix(m);
-    const std::vector<VH> v =
-        AddVertices(s, {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0.5), GxVec3(0, 1, 0.5)});
+    const std::vector<VH> v = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0.5), GxVec3(0, 1, 0.5)});
     const PH h = s.AddPolygonH(4, v.data());
     ASSERT_EQ(s.AutoComputeNormal(h, GXFALSE, GXFALSE), GXOK);
     ExpectUnitVec(s.GetNormal(h), VectorArea(PositionsOf(s, v)), 1e-12);

@@ -313,7 +313,7 @@ TEST(OmitPolygonAfterBlend, MergesOnlyPiecesOfOneSource)
     EXPECT_EQ(s.OmitPolygonAfterBlend(), GXOK);
     EXPECT_EQ(s.GetNumPolygon(), 3);
     s.Encache();
-    EXPECT_EQ(s.GetNumVertexOfPolygon(0), 6);  // the two pieces of polygon 7, merged
+    EXPECT_EQ(s.GetNumVertexOfPolygon(0), 6); // the two pieces of polygon 7, merged
     EXPECT_EQ(s.GetNumVertexOfPolygon(1), 4);
     EXPECT_EQ(s.GetNumVertexOfPolygon(2), 4);
 }

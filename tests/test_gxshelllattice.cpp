@@ -206,8 +206,8 @@ TEST(GxShellLatticeCounts, CellBudgetHoldsForEveryShapeAndScale)
     struct Case {
         GxVec3 extent;
         long nCell;
-        int n[3];     // counts by the registration rule
-        int plus[3];  // counts by CalculateNxNyNzFromNCell
+        int n[3];    // counts by the registration rule
+        int plus[3]; // counts by CalculateNxNyNzFromNCell
     };
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -315,15 +315,15 @@ TEST(GxLattice3d, PointsToBlocks)
     struct Case {
         GxVec3 p;
         GXRESULT plain;
-        int x, y, z;          // plain index (0, 0, 0 on GXERR)
-        int ax, ay, az;       // AutoBound index
+        int x, y, z;    // plain index (0, 0, 0 on GXERR)
+        int ax, ay, az; // AutoBound index
     };
     const double below = std::nextafter(3.0, 0.0);
     const Case cases[] = {
         {GxVec3(-1, 0, 0), GXOK, 0, 0, 0, 0, 0, 0},
-        {GxVec3(0, 1, 1), GXOK, 1, 1, 1, 1, 1, 1},      // on interior block faces
+        {GxVec3(0, 1, 1), GXOK, 1, 1, 1, 1, 1, 1}, // on interior block faces
         {GxVec3(below, 1.5, 0.5), GXOK, 3, 1, 0, 3, 1, 0},
-        {GxVec3(3, 1, 1), GXERR, 0, 0, 0, 3, 1, 1},      // on the max face
+        {GxVec3(3, 1, 1), GXERR, 0, 0, 0, 3, 1, 1}, // on the max face
         {GxVec3(3, 2, 2), GXERR, 0, 0, 0, 3, 1, 1},
         {GxVec3(-5, -5, 9), GXERR, 0, 0, 0, 0, 0, 1},
         {GxVec3(1e300, -1e300, 0.5), GXERR, 0, 0, 0, 3, 0, 0},
@@ -429,9 +429,9 @@ TEST(GxLattice3d, SegmentWalkAgainstBruteForce)
     for (int t = 0; t < 400; ++t) {
         GxVec3 p1(ux(rng), uy(rng), uz(rng)), p2(ux(rng), uy(rng), uz(rng));
         if (t % 5 == 0) {
-            p2 = GxVec3(p1.x(), p1.y(), p2.z());  // vertical rays
+            p2 = GxVec3(p1.x(), p1.y(), p2.z()); // vertical rays
         } else if (t % 5 == 1) {
-            p2 = GxVec3(std::floor(p2.x()), p1.y(), p1.z());  // along x, ending on a face
+            p2 = GxVec3(std::floor(p2.x()), p1.y(), p1.z()); // along x, ending on a face
         }
         ASSERT_EQ(g.MakeIntersectingBlockList(list, p1, p2), GXOK);
         bool unique;
@@ -483,7 +483,7 @@ TEST(GxLattice3d, PolygonAndPlaneBlocksAgainstBruteForce)
     for (int t = 0; t < 200; ++t) {
         GxVec3 nrm(un(rng), un(rng), un(rng));
         if (t % 4 == 0) {
-            nrm = GxVec3(0.0, un(rng) * 1e-3, 1.0);  // nearly level
+            nrm = GxVec3(0.0, un(rng) * 1e-3, 1.0); // nearly level
         }
         const GxPlane pln(GxVec3(u(rng), u(rng), u(rng)), nrm);
         GxArray<unsigned int, 64> flat;
@@ -627,7 +627,7 @@ TEST(GxShellLattice, RegistersEveryPolygonInEveryBlockItMeets)
         for (long i = 0; i < values->GetN(); ++i) {
             const GxFixedLengthArray<int, 4> &v = (*values)[i];
             EXPECT_EQ(ltc.GetBlock(v[0], v[1], v[2])->plgList[v[3]], plHd);
-            if (i > 0) {  // z, then y, then x order
+            if (i > 0) { // z, then y, then x order
                 const GxFixedLengthArray<int, 4> &w = (*values)[i - 1];
                 EXPECT_LT(std::make_tuple(w[2], w[1], w[0]), std::make_tuple(v[2], v[1], v[0]));
             }
@@ -726,7 +726,7 @@ TEST(GxShellLattice, UnregistrablePolygonIsReported)
     const GxVec3 bad[3] = {GxVec3(0.2, 0.2, 0.5), GxVec3(0.8, 0.2, 0.5), GxVec3(0.5, nan, 0.5)};
     shl.AddPolygonVertexH(3, bad);
     GxShellLattice ltc(256);
-    ltc.SetIsSubLattice(GXTRUE);  // the NaN vertex itself is skipped
+    ltc.SetIsSubLattice(GXTRUE); // the NaN vertex itself is skipped
     CaptureStdout();
     const GXRESULT r = ltc.SetDomain(shl, GxVec3(-1, -1, -1), GxVec3(2, 2, 2), 3, 3, 3);
     const std::string out = GetCapturedStdout();

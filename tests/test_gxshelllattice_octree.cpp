@@ -269,11 +269,9 @@ TEST(ShellOctree, CubeLeavesAndPointClasses)
         GXSIDE side;
     };
     const Case cases[] = {
-        {GxVec3(0.5, 0.5, 0.5), INSIDE},    {GxVec3(0.12, 0.5, 0.88), INSIDE},
-        {GxVec3(0.05, 0.5, 0.5), BOUNDARY}, {GxVec3(-0.09, 0.5, 0.5), BOUNDARY},
-        {GxVec3(1.0, 1.0, 1.0), BOUNDARY},  {GxVec3(1.2, 0.5, 0.5), OUTSIDE},
-        {GxVec3(-0.2, -0.2, -0.2), OUTSIDE}, {GxVec3(5, 0.5, 0.5), OUTSIDE},
-        {GxVec3(1.3 + 2e-5, 0.5, 0.5), OUTSIDE},
+        {GxVec3(0.5, 0.5, 0.5), INSIDE},     {GxVec3(0.12, 0.5, 0.88), INSIDE}, {GxVec3(0.05, 0.5, 0.5), BOUNDARY},
+        {GxVec3(-0.09, 0.5, 0.5), BOUNDARY}, {GxVec3(1.0, 1.0, 1.0), BOUNDARY}, {GxVec3(1.2, 0.5, 0.5), OUTSIDE},
+        {GxVec3(-0.2, -0.2, -0.2), OUTSIDE}, {GxVec3(5, 0.5, 0.5), OUTSIDE},    {GxVec3(1.3 + 2e-5, 0.5, 0.5), OUTSIDE},
     };
     for (const Case &k : cases) {
         EXPECT_EQ(oct.CheckInside(k.pos), k.side) << k.pos.x() << " " << k.pos.y() << " " << k.pos.z();

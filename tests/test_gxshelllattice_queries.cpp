@@ -147,7 +147,10 @@ std::vector<GxVec3> SamplePoints(const GxVec3 &lo, const GxVec3 &hi, int n, unsi
 }
 
 // Whether p lies at least margin away from every polygon.
-bool WellAway(const GxShell &s, const GxVec3 &p, double margin) { return BruteNearest(s, p) > margin; }
+bool WellAway(const GxShell &s, const GxVec3 &p, double margin)
+{
+    return BruteNearest(s, p) > margin;
+}
 
 // Every registration of a polygon in a cell has a table value naming the
 // cell with a position at least its present one, and every table value names
@@ -341,8 +344,7 @@ TEST(LatticeInside, DisabledClassificationAndPointsOutsideTheGrid)
     t.lat.DisableInsideOutsideInfo();
     CaptureStdout();
     EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(2, 0, 0), GXFALSE), UNKNOWNSIDE);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxShellLattice::CheckInsideSolid()\n  Inside/Outside information is disabled.\n");
+    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::CheckInsideSolid()\n  Inside/Outside information is disabled.\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -398,8 +400,7 @@ TEST(LatticeShoot, FiniteRayListsCrossingsEndsAndExclusions)
     GxArray<GxVec3, 16> itsc;
     GxArray<GxShellPolygonHandle, 16> plHd;
     // Through both z faces.
-    ASSERT_EQ(lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, -0.5), GxVec3(0.3, 0.4, 1.5), 0, nullptr, GXFALSE),
-              GXOK);
+    ASSERT_EQ(lat.ShootFiniteRay(itsc, plHd, GxVec3(0.3, 0.4, -0.5), GxVec3(0.3, 0.4, 1.5), 0, nullptr, GXFALSE), GXOK);
     ASSERT_EQ(plHd.GetN(), 2);
     std::set<int> faces = {plHd[0].GetRawIndex(), plHd[1].GetRawIndex()};
     EXPECT_EQ(faces, (std::set<int>{cube.face[4].GetRawIndex(), cube.face[5].GetRawIndex()}));
@@ -488,7 +489,8 @@ TEST(LatticeEdit, DeletePolygonMessagesAndOrder)
     EXPECT_EQ(cells.GetN(), 0);
     CaptureStdout();
     EXPECT_EQ(lat.DeletePolygon(cube.face[0]), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::DeletePolygon()\n  Tried to delete a polygon that is not listed.\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxShellLattice::DeletePolygon()\n  Tried to delete a polygon that is not listed.\n");
     // Deleting the rest in any order keeps the search from the stored
     // position working although earlier removals moved items down.
     for (int f : {3, 1, 5, 2, 4}) {
@@ -498,7 +500,8 @@ TEST(LatticeEdit, DeletePolygonMessagesAndOrder)
     lat.DisablePolygonToCellHashTable();
     CaptureStdout();
     EXPECT_EQ(lat.DeletePolygon(cube.face[1]), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::DeletePolygon is unavailable because\nplgToCellTable is disabled.\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "GxShellLattice::DeletePolygon is unavailable because\nplgToCellTable is disabled.\n");
 }
 
 TEST(LatticeEdit, DeletePolygonCleansEveryCellEvenWhenOneDoesNotMatch)
@@ -778,8 +781,7 @@ TEST(LatticeNearest, MatchesBruteForceInsideNearAndFar)
     TorusCase t;
     ExpectNearestMatchesBrute(t.lat, t.shell, SamplePoints(t.lo, t.hi, 300, 5));
     // Much farther than the grid: every ring that reaches the grid is kept.
-    ExpectNearestMatchesBrute(t.lat, t.shell,
-                              {GxVec3(1000, 0.3, 0.2), GxVec3(-1e5, 3e4, -7e4), GxVec3(0.1, 0.2, 1e6)});
+    ExpectNearestMatchesBrute(t.lat, t.shell, {GxVec3(1000, 0.3, 0.2), GxVec3(-1e5, 3e4, -7e4), GxVec3(0.1, 0.2, 1e6)});
     double dist = 0;
     GxVec3 at(7, 7, 7);
     EXPECT_EQ(t.lat.FindNearestPolygon(dist, at, GxVec3(NAN, 0, 0), GXFALSE, 0), GxShellPolygonHandle());

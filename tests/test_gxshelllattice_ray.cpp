@@ -27,9 +27,9 @@ std::vector<Handle> AddBox(GxShell &shl, const GxVec3 &lo, const GxVec3 &hi)
 {
     GxShellVertexHandle c[8];
     for (int i = 0; i < 8; ++i) {
-        c[i] = shl.AddVertexH(GxVec3((i == 1 || i == 2 || i == 5 || i == 6) ? hi.x() : lo.x(),
-                                     (i == 2 || i == 3 || i == 6 || i == 7) ? hi.y() : lo.y(),
-                                     i >= 4 ? hi.z() : lo.z()));
+        c[i] =
+            shl.AddVertexH(GxVec3((i == 1 || i == 2 || i == 5 || i == 6) ? hi.x() : lo.x(),
+                                  (i == 2 || i == 3 || i == 6 || i == 7) ? hi.y() : lo.y(), i >= 4 ? hi.z() : lo.z()));
     }
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     std::vector<Handle> out;
@@ -238,7 +238,7 @@ TEST(GxShellLatticeRay, PolygonsOfABlockRegionOnceEachInOrder)
         return out;
     };
     const int regions[][6] = {
-        {0, 0, 0, 3, 2, 1}, {3, 2, 1, 0, 0, 0}, {1, 0, 0, 2, 2, 1}, {2, 1, 1, 1, 1, 0},
+        {0, 0, 0, 3, 2, 1},       {3, 2, 1, 0, 0, 0}, {1, 0, 0, 2, 2, 1}, {2, 1, 1, 1, 1, 0},
         {-5, -5, -5, 40, 40, 40}, {0, 0, 0, 0, 0, 0}, {4, 3, 2, 4, 3, 2}, {5, 0, 0, 9, 9, 9},
     };
     GxArray<Handle, 16> list;
@@ -487,8 +487,8 @@ TEST(GxShellLatticeRayFirstHit, AgreesWithASearchOverEveryPolygon)
         for (int k = 0; k < sectors; ++k) {
             const double th = GxPi * i / n, ph = 2 * GxPi * k / sectors;
             const double r = 3 * (1 + 0.2 * std::sin(3 * th) * std::cos(2 * ph));
-            v.push_back(shl.AddVertexH(centre + GxVec3(r * std::sin(th) * std::cos(ph),
-                                                       r * std::sin(th) * std::sin(ph), r * std::cos(th))));
+            v.push_back(shl.AddVertexH(
+                centre + GxVec3(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th))));
         }
     }
     const GxShellVertexHandle north = shl.AddVertexH(centre + GxVec3(0, 0, 3));
@@ -651,8 +651,17 @@ TEST_F(FirstHit, AxisRaysOnFacesEdgesAndCellBoundaries)
         const int b = (a + 1) % 3, c = (a + 2) % 3;
         std::vector<double> at[3];
         for (int k : {b, c}) {
-            at[k] = {0.0, 1.0, 0.5, mn[k], mx[k], std::nextafter(mn[k], -1.0), std::nextafter(mx[k], 2.0),
-                     mn[k] + dim[k], mn[k] + 2.0 * dim[k], 1.0 + 1e-9, -1e-9};
+            at[k] = {0.0,
+                     1.0,
+                     0.5,
+                     mn[k],
+                     mx[k],
+                     std::nextafter(mn[k], -1.0),
+                     std::nextafter(mx[k], 2.0),
+                     mn[k] + dim[k],
+                     mn[k] + 2.0 * dim[k],
+                     1.0 + 1e-9,
+                     -1e-9};
         }
         for (double sign : {1.0, -1.0}) {
             GxVec3 dir(0, 0, 0);

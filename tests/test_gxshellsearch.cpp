@@ -159,7 +159,10 @@ public:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
     template <class H>
-    H PickItem(const std::vector<H> &items) { return items[static_cast<size_t>(Pick(static_cast<int>(items.size())))]; }
+    H PickItem(const std::vector<H> &items)
+    {
+        return items[static_cast<size_t>(Pick(static_cast<int>(items.size())))];
+    }
 
     std::vector<VH> AliveVertices() const
     {
@@ -195,9 +198,7 @@ public:
         const std::vector<PH> polygons = AlivePolygons();
         switch (Pick(10)) {
         case 0:
-        case 1:
-            s.AddVertexH(GxVec3(Pick(5), Pick(5), Pick(5)));
-            return "add vertex";
+        case 1: s.AddVertexH(GxVec3(Pick(5), Pick(5), Pick(5))); return "add vertex";
         case 2:
         case 3: {
             const std::vector<VH> list = RandomList();
@@ -488,30 +489,23 @@ TEST(ShellSearchTableAttach, RefusalsAndMessages)
         GXRESULT result;
         const char *message;
     } cases[] = {
-        {"first attach", [](GxShell &a, GxShell &, GxShellSearchTable &x, GxShellSearchTable &) {
-             return a.AttachSearchTable(&x);
-         },
+        {"first attach",
+         [](GxShell &a, GxShell &, GxShellSearchTable &x, GxShellSearchTable &) { return a.AttachSearchTable(&x); },
          GXOK, ""},
-        {"second table", [](GxShell &a, GxShell &, GxShellSearchTable &, GxShellSearchTable &y) {
-             return a.AttachSearchTable(&y);
-         },
+        {"second table",
+         [](GxShell &a, GxShell &, GxShellSearchTable &, GxShellSearchTable &y) { return a.AttachSearchTable(&y); },
          GXERR, "GxShell::AttachSearchTable()\n  Search table is already attached.\n"},
-        {"null table", [](GxShell &, GxShell &b, GxShellSearchTable &, GxShellSearchTable &) {
-             return b.AttachSearchTable(nullptr);
-         },
+        {"null table",
+         [](GxShell &, GxShell &b, GxShellSearchTable &, GxShellSearchTable &) { return b.AttachSearchTable(nullptr); },
          GXERR, ""},
-        {"table bound to another shell", [](GxShell &, GxShell &b, GxShellSearchTable &x, GxShellSearchTable &) {
-             return b.AttachSearchTable(&x);
-         },
+        {"table bound to another shell",
+         [](GxShell &, GxShell &b, GxShellSearchTable &x, GxShellSearchTable &) { return b.AttachSearchTable(&x); },
          GXERR, "GxShell::AttachSearchTable()\n  Search table is attached to another shell.\n"},
-        {"prepare while attached", [](GxShell &, GxShell &, GxShellSearchTable &x, GxShellSearchTable &) {
-             return x.Prepare();
-         },
-         GXERR, ""},
-        {"detach without table", [](GxShell &, GxShell &b, GxShellSearchTable &, GxShellSearchTable &) {
-             return b.DetachSearchTable();
-         },
-         GXERR, "GxShell::DetachSearchTable()\n  Search table is not attached.\n"},
+        {"prepare while attached",
+         [](GxShell &, GxShell &, GxShellSearchTable &x, GxShellSearchTable &) { return x.Prepare(); }, GXERR, ""},
+        {"detach without table",
+         [](GxShell &, GxShell &b, GxShellSearchTable &, GxShellSearchTable &) { return b.DetachSearchTable(); }, GXERR,
+         "GxShell::DetachSearchTable()\n  Search table is not attached.\n"},
     };
     for (const Case &c : cases) {
         CaptureStdout();
@@ -603,8 +597,8 @@ testing::AssertionResult SameAsStepByStep(const GxShell &s, const GxShellSearchT
     }
     const auto &a = t.vtxToEdg.table, &b = r.vtxToEdg.table;
     if (a.hashSize != b.hashSize || a.nElem != b.nElem) {
-        return testing::AssertionFailure() << "vertex-to-edge size " << a.hashSize << "/" << a.nElem << " against "
-                                           << b.hashSize << "/" << b.nElem;
+        return testing::AssertionFailure()
+               << "vertex-to-edge size " << a.hashSize << "/" << a.nElem << " against " << b.hashSize << "/" << b.nElem;
     }
     for (long k = 0; k < a.hashSize; ++k) {
         if (a.buckets[k].GetN() != b.buckets[k].GetN()) {
@@ -624,9 +618,8 @@ testing::AssertionResult SameAsStepByStep(const GxShell &s, const GxShellSearchT
     }
     for (VH v : s.AllVertex()) {
         const GxArray<PH, 1> *x = t.FindPolygonListByVertex(s, v), *y = r.FindPolygonListByVertex(s, v);
-        if ((x == nullptr) != (y == nullptr) || (x && (x->GetN() != y->GetN() ||
-                                                       !std::equal(x->GetArray(), x->GetArray() + x->GetN(),
-                                                                   y->GetArray())))) {
+        if ((x == nullptr) != (y == nullptr) ||
+            (x && (x->GetN() != y->GetN() || !std::equal(x->GetArray(), x->GetArray() + x->GetN(), y->GetArray())))) {
             return testing::AssertionFailure() << "polygons of vertex " << v.GetRawIndex();
         }
     }
@@ -736,9 +729,9 @@ TEST(ShellSearchTableQuery, BoundaryThreeWayEdgeAndUnknownItems)
     GxShell s;
     GxShellSearchTable t;
     ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(0, 1, 0)), d = s.AddVertexH(GxVec3(0, -1, 0)),
-             e = s.AddVertexH(GxVec3(0, 0, 1)), lone = s.AddVertexH(GxVec3(5, 5, 5));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0)),
+             d = s.AddVertexH(GxVec3(0, -1, 0)), e = s.AddVertexH(GxVec3(0, 0, 1)),
+             lone = s.AddVertexH(GxVec3(5, 5, 5));
     const VH t1[3] = {a, b, c}, t2[3] = {b, a, d}, t3[3] = {a, b, e};
     const PH p1 = s.AddPolygonH(3, t1), p2 = s.AddPolygonH(3, t2);
     // Edge a-b between p1 and p2; b-c is an open boundary.
@@ -889,8 +882,8 @@ TEST(ShellSearchTableQuery, PolygonsByVertexList)
 TEST(ShellSearchSubTables, DeletesGoOnPastAMissingEntry)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)),
-             c = s.AddVertexH(GxVec3(0, 1, 0)), x = s.AddVertexH(GxVec3(0, 0, 1));
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0)),
+             x = s.AddVertexH(GxVec3(0, 0, 1));
     const VH before[3] = {a, b, c};
     const PH p = s.AddPolygonH(3, before);
     GxShellVtxToPlgTable vp(16);

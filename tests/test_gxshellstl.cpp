@@ -99,28 +99,55 @@ TEST(ShellStlAscii, FacetNormals)
         GxVec3 stored;
         const char *normalText;
     } cases[] = {
-        {"computed", {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(0, 2, 0)}, false, GxVec3(), "0.000000 0.000000 1.000000"},
-        {"stored as given", {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)}, true, GxVec3(0, 0, 2),
+        {"computed",
+         {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(0, 2, 0)},
+         false,
+         GxVec3(),
+         "0.000000 0.000000 1.000000"},
+        {"stored as given",
+         {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)},
+         true,
+         GxVec3(0, 0, 2),
          "0.000000 0.000000 2.000000"},
         // A cell 0.001 wide has a cross product below the tolerance; its
         // normal must still be a unit vector.
-        {"small cell", {GxVec3(0, 0, 0), GxVec3(0.001, 0, 0), GxVec3(0.001, 0.001, 0)}, false, GxVec3(),
+        {"small cell",
+         {GxVec3(0, 0, 0), GxVec3(0.001, 0, 0), GxVec3(0.001, 0.001, 0)},
+         false,
+         GxVec3(),
          "0.000000 0.000000 1.000000"},
-        {"tiny cell", {GxVec3(0, 0, 0), GxVec3(0, 1e-100, 0), GxVec3(0, 0, 1e-100)}, false, GxVec3(),
+        {"tiny cell",
+         {GxVec3(0, 0, 0), GxVec3(0, 1e-100, 0), GxVec3(0, 0, 1e-100)},
+         false,
+         GxVec3(),
          "1.000000 0.000000 0.000000"},
         // Cross products that underflow to zero or overflow to infinity.
-        {"vanishing cell", {GxVec3(0, 0, 0), GxVec3(1e-170, 0, 0), GxVec3(0, 1e-170, 0)}, false, GxVec3(),
+        {"vanishing cell",
+         {GxVec3(0, 0, 0), GxVec3(1e-170, 0, 0), GxVec3(0, 1e-170, 0)},
+         false,
+         GxVec3(),
          "0.000000 0.000000 1.000000"},
-        {"huge cell", {GxVec3(0, 0, 0), GxVec3(0, 0, 1e200), GxVec3(1e200, 0, 0)}, false, GxVec3(),
+        {"huge cell",
+         {GxVec3(0, 0, 0), GxVec3(0, 0, 1e200), GxVec3(1e200, 0, 0)},
+         false,
+         GxVec3(),
          "0.000000 1.000000 0.000000"},
-        {"zero area", {GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)}, false, GxVec3(),
+        {"zero area",
+         {GxVec3(0, 0, 0), GxVec3(1, 1, 1), GxVec3(2, 2, 2)},
+         false,
+         GxVec3(),
          "0.000000 0.000000 0.000000"},
         // Finite corners whose differences overflow to infinity.
-        {"corners at the ends of the range", {GxVec3(-1e308, 0, 0), GxVec3(1e308, 0, 0), GxVec3(-1e308, 1e308, 0)},
-         false, GxVec3(), "0.000000 0.000000 1.000000"},
+        {"corners at the ends of the range",
+         {GxVec3(-1e308, 0, 0), GxVec3(1e308, 0, 0), GxVec3(-1e308, 1e308, 0)},
+         false,
+         GxVec3(),
+         "0.000000 0.000000 1.000000"},
         {"corners far apart on every axis",
-         {GxVec3(-1.5e308, -1.5e308, 0), GxVec3(1.5e308, -1.5e308, 0), GxVec3(1.5e308, 1.5e308, 1e308)}, false,
-         GxVec3(), "0.000000 -0.316228 0.948683"},
+         {GxVec3(-1.5e308, -1.5e308, 0), GxVec3(1.5e308, -1.5e308, 0), GxVec3(1.5e308, 1.5e308, 1e308)},
+         false,
+         GxVec3(),
+         "0.000000 -0.316228 0.948683"},
     };
     for (const Case &c : cases) {
         GxShell s;
@@ -129,8 +156,8 @@ TEST(ShellStlAscii, FacetNormals)
             s.SetNormalOfPolygon(h, c.stored);
         }
         const std::string text = SaveAscii(s);
-        EXPECT_NE(text.find(std::string("facet normal ") + c.normalText + "\n"), std::string::npos)
-            << c.name << "\n" << text;
+        EXPECT_NE(text.find(std::string("facet normal ") + c.normalText + "\n"), std::string::npos) << c.name << "\n"
+                                                                                                    << text;
     }
 }
 
@@ -241,9 +268,9 @@ double TotalArea(const std::vector<GxVec3> &corners)
 GxShell PlusAndBowTie()
 {
     GxShell s;
-    AddPolygon(s, {GxVec3(1, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(3, 1, 0), GxVec3(3, 2, 0),
-                   GxVec3(2, 2, 0), GxVec3(2, 3, 0), GxVec3(1, 3, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0),
-                   GxVec3(0, 1, 0), GxVec3(1, 1, 0)});
+    AddPolygon(s,
+               {GxVec3(1, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 1, 0), GxVec3(3, 1, 0), GxVec3(3, 2, 0), GxVec3(2, 2, 0),
+                GxVec3(2, 3, 0), GxVec3(1, 3, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0), GxVec3(0, 1, 0), GxVec3(1, 1, 0)});
     AddPolygon(s, {GxVec3(5, 0, 0), GxVec3(6, 1, 0), GxVec3(6, 0, 0), GxVec3(5, 1, 0)});
     return s;
 }
@@ -419,9 +446,9 @@ TEST(ShellStlFailure, FailedWriteKeepsTheOldFile)
 // signed zeros, rounding ties, tiny, huge and non-finite values.
 TEST(ShellStlAscii, NumbersMatchPrintfFixedFormat)
 {
-    const double values[] = {-0.0,    0.0000005, 0.0000015, -2.5e-7, 123456.7890125, 1e-300,
-                             1e300,   -1.7976931348623157e308, 0.1,  2.0 / 3.0,     1e22,
-                             HUGE_VAL, -HUGE_VAL, std::nan("")};
+    const double values[] = {
+        -0.0, 0.0000005, 0.0000015, -2.5e-7,  123456.7890125, 1e-300,      1e300, -1.7976931348623157e308,
+        0.1,  2.0 / 3.0, 1e22,      HUGE_VAL, -HUGE_VAL,      std::nan("")};
     for (double v : values) {
         GxShell s;
         GxVec3 n(v, 0.0, 1.0);
@@ -442,7 +469,8 @@ TEST(ShellStlAscii, NumbersMatchPrintfFixedFormat)
 
 namespace {
 
-const char *const asciiFacet = "facet normal 0 0 2\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+const char *const asciiFacet =
+    "facet normal 0 0 2\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
 const char *const noKind = "Cannot identify the STL file (binary or ascii).\n";
 const char *const looksAscii = "It looks like an ASCII stl.\n";
 const char *const nonTriangular = "Warning! Non-triangular polygon exists.\n";
@@ -571,14 +599,20 @@ TEST(ShellStlReadAscii, LineTable)
     } cases[] = {
         {"fourVertexLines", open + v0 + v1 + v3 + v2 + close, {{0, 1, 2, 3}}, true},
         {"emptyLoop", open + close + open + v0 + v1 + v2 + close, {{}, {0, 1, 2}}, true},
-        {"missingEndloop", open + v0 + v1 + v2 + "endfacet\nfacet normal 0 0 1\nouter loop\n" + v1 + v3 + v2 + close,
-         {{0, 1, 2, 1, 3, 2}}, true},
-        {"crlfAndTabs", "solid t\r\n\tfacet\tnormal 0 0 1\r\n outer  loop\r\n\tvertex\t0 0 0\r\nvertex 1\t0 0 \r\n"
-                        "vertex 0 1 0\r\nendloop\r\nendfacet\r\n",
-         {{0, 1, 2}}, false},
-        {"longLines", open + "vertex 0" + std::string(300, ' ') + "0 0\n" + std::string(255, 'x') + "vertex 5 5 5\n" +
-                          v1 + "vertex" + std::string(600, '\t') + "0 1 0\n" + close,
-         {{0, 1, 2}}, false},
+        {"missingEndloop",
+         open + v0 + v1 + v2 + "endfacet\nfacet normal 0 0 1\nouter loop\n" + v1 + v3 + v2 + close,
+         {{0, 1, 2, 1, 3, 2}},
+         true},
+        {"crlfAndTabs",
+         "solid t\r\n\tfacet\tnormal 0 0 1\r\n outer  loop\r\n\tvertex\t0 0 0\r\nvertex 1\t0 0 \r\n"
+         "vertex 0 1 0\r\nendloop\r\nendfacet\r\n",
+         {{0, 1, 2}},
+         false},
+        {"longLines",
+         open + "vertex 0" + std::string(300, ' ') + "0 0\n" + std::string(255, 'x') + "vertex 5 5 5\n" + v1 +
+             "vertex" + std::string(600, '\t') + "0 1 0\n" + close,
+         {{0, 1, 2}},
+         false},
         {"noFinalLineFeed", open + v0 + v1 + v2 + "endloop", {{0, 1, 2}}, false},
     };
     for (const Case &c : cases) {
@@ -605,8 +639,8 @@ TEST(ShellStlReadAscii, NormalColourAndNumbers)
     ASSERT_EQ(s.GetNumPolygon(), 2);
     const PH first = s.FindNextPolygon(PH());
     const PH second = s.FindNextPolygon(first);
-    ExpectVec(s.GetNormal(first), 0, 0, 2, 0);   // stored as given
-    ExpectVec(s.GetNormal(second), 0, 0, 0, 0);  // no normal computed
+    ExpectVec(s.GetNormal(first), 0, 0, 2, 0);  // stored as given
+    ExpectVec(s.GetNormal(second), 0, 0, 0, 0); // no normal computed
     EXPECT_EQ(s.GetColor(first), GxWhite());
     ExpectVec(s.GetVertexPosition(s.GetPolygonVertex(first)[0]), 1.5, 100, 16, 0);
 }
@@ -642,19 +676,39 @@ TEST(ShellStlReadBinary, CountsTrailingBytesAndNaN)
         const char *name;
         std::string bytes;
         long nPolygon, nVertex;
-        const char *counts;   // the two count lines
+        const char *counts; // the two count lines
         std::vector<const char *> reports;
     } cases[] = {
         {"exact", BinaryStl(2, {f1, f2}), 2, 4, "nPlg in the file 2\nActual           2\n", {}},
-        {"countLarger", BinaryStl(5, {f1, f2}), 2, 4, "nPlg in the file 5\nActual           2\n",
+        {"countLarger",
+         BinaryStl(5, {f1, f2}),
+         2,
+         4,
+         "nPlg in the file 5\nActual           2\n",
          {"  The header gives 5 facets, the file holds 2.\n"}},
-        {"countSmaller", BinaryStl(1, {f1, f2}), 2, 4, "nPlg in the file 1\nActual           2\n",
+        {"countSmaller",
+         BinaryStl(1, {f1, f2}),
+         2,
+         4,
+         "nPlg in the file 1\nActual           2\n",
          {"  The header gives 1 facets, the file holds 2.\n"}},
-        {"countHuge", BinaryStl(0xffffffffu, {f1}), 1, 3, "nPlg in the file 4294967295\nActual           1\n",
+        {"countHuge",
+         BinaryStl(0xffffffffu, {f1}),
+         1,
+         3,
+         "nPlg in the file 4294967295\nActual           1\n",
          {"  The header gives 4294967295 facets, the file holds 1.\n"}},
-        {"trailing", BinaryStl(2, {f1, f2}) + std::string(20, '\7'), 2, 4,
-         "nPlg in the file 2\nActual           2\n", {"  20 bytes after the last whole facet are ignored.\n"}},
-        {"nan", BinaryStl(3, {f1, fNanCorner, fNanNormal}), 2, 3, "nPlg in the file 3\nActual           3\n",
+        {"trailing",
+         BinaryStl(2, {f1, f2}) + std::string(20, '\7'),
+         2,
+         4,
+         "nPlg in the file 2\nActual           2\n",
+         {"  20 bytes after the last whole facet are ignored.\n"}},
+        {"nan",
+         BinaryStl(3, {f1, fNanCorner, fNanNormal}),
+         2,
+         3,
+         "nPlg in the file 3\nActual           3\n",
          {"  1 facets skipped: a corner coordinate is not a finite number.\n",
           "  1 facet normals that are not finite numbers were taken as (0,0,0).\n"}},
     };
@@ -689,16 +743,18 @@ TEST(ShellStlReadMerge, CornersWithinToleranceShareAVertex)
     } cases[] = {{"0.000005 0.000005 0.000005", 3}, {"0.00001 0 0", 3}, {"-0.00001 0 0", 4}, {"0 0.00002 0", 4}};
     for (const Case &c : cases) {
         GxShell s;
-        const std::string text = std::string("solid\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n") +
-                                 "outer loop\nvertex " + c.corner + "\nvertex 0 1 0\nvertex 1 0 0\nendloop\n";
+        const std::string text =
+            std::string("solid\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n") +
+            "outer loop\nvertex " + c.corner + "\nvertex 0 1 0\nvertex 1 0 0\nendloop\n";
         LoadText(s, text, GXOK, "tol.stl");
         EXPECT_EQ(s.GetNumVertex(), c.nVertex) << c.corner;
     }
     // Two facets of a cube sharing an edge: four vertices; a facet whose
     // corners coincide keeps three corners through one vertex.
     GxShell s;
-    LoadText(s, "solid\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\nouter loop\nvertex 0 0 0\n"
-                "vertex 1 1 0\nvertex 0 1 0\nendloop\nouter loop\nvertex 5 5 5\nvertex 5 5 5\nvertex 5 5 5\nendloop\n",
+    LoadText(s,
+             "solid\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\nouter loop\nvertex 0 0 0\n"
+             "vertex 1 1 0\nvertex 0 1 0\nendloop\nouter loop\nvertex 5 5 5\nvertex 5 5 5\nvertex 5 5 5\nendloop\n",
              GXOK);
     EXPECT_EQ(s.GetNumVertex(), 5);
     EXPECT_EQ(PolygonIds(s), (std::vector<std::vector<long>>{{0, 1, 2}, {0, 2, 3}, {4, 4, 4}}));
@@ -749,7 +805,7 @@ TEST(ShellStlReadMerge, ChoiceMatchesTheVertexTreeOnCrowdedCorners)
             }
             facets.push_back(f);
         }
-        if (order == 1) {   // sorted: the tree degenerates into long paths
+        if (order == 1) { // sorted: the tree degenerates into long paths
             std::sort(facets.begin(), facets.end());
         } else if (order == 2) {
             std::sort(facets.begin(), facets.end(), std::greater<std::vector<float>>());

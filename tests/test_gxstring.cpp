@@ -47,8 +47,7 @@ struct SplitCase {
     Words out;
 };
 
-void ExpectSplits(Words (*split)(const std::string &, const char *, const char *),
-                  const std::vector<SplitCase> &cases)
+void ExpectSplits(Words (*split)(const std::string &, const char *, const char *), const std::vector<SplitCase> &cases)
 {
     for (const SplitCase &c : cases) {
         EXPECT_EQ(split(c.in, " \t", ","), c.out) << "text: " << c.in;
@@ -185,9 +184,17 @@ TEST(GxString, RemoveExtension)
         const char *in;
         const char *out;
     } cases[] = {
-        {"a.b.c", "a.b"}, {"file.", "file"},         {".profile", ""},     {"dir.x/name", "dir.x/name"},
-        {"D:name", "D:name"}, {"name", "name"},      {"a\\b.c", "a\\b"},   {"dir.x\\name", "dir.x\\name"},
-        {"", ""},         {"a/b.grd", "a/b"},        {"c:x.y", "c:x"},
+        {"a.b.c", "a.b"},
+        {"file.", "file"},
+        {".profile", ""},
+        {"dir.x/name", "dir.x/name"},
+        {"D:name", "D:name"},
+        {"name", "name"},
+        {"a\\b.c", "a\\b"},
+        {"dir.x\\name", "dir.x\\name"},
+        {"", ""},
+        {"a/b.grd", "a/b"},
+        {"c:x.y", "c:x"},
     };
     for (const auto &c : cases) {
         GxString s(c.in);
@@ -256,29 +263,36 @@ TEST(GxString, StrcpyCopiesTheTextAndItsNul)
 TEST(GxString, ArgvWordTable)
 {
     ExpectSplits(Split, {
-        {"3 4", {"3", "4"}},
-        {"1.5, 2.5 ,3", {"1.5", "2.5", "3"}},
-        {"\t 1\t2 ", {"1", "2"}},
-        {"a,,b", {"a", "", "b"}},
-        {"a , , b", {"a", "", "b"}},
-        {",a", {"", "a"}},
-        {"a,", {"a", ""}},
-        {"a,  ", {"a", ""}},
-        {"\"x y\" z", {"x y", "z"}},
-        {"\"\"", {""}},
-        {"\"abc", {"abc"}},
-        {"ab\"cd", {"ab\"cd"}},
-        {"\"ab\"cd", {"ab", "cd"}},
-        {"\"a,b c\",d", {"a,b c", "d"}},
-        {"a\x01" "b", {"a", "b"}},
-        {"\"a\x01" "b\"", {"a", "b\""}},
-        {"a\r\n", {"a"}},
-        {"", {}},
-        {"   ", {}},
-        {"\xE0\xA0 x", {"\xE0\xA0", "x"}},
-        // 0x7F is printable here, unlike in the two-byte splitter.
-        {"a\x7F" "b", {"a\x7F" "b"}},
-    });
+                            {"3 4", {"3", "4"}},
+                            {"1.5, 2.5 ,3", {"1.5", "2.5", "3"}},
+                            {"\t 1\t2 ", {"1", "2"}},
+                            {"a,,b", {"a", "", "b"}},
+                            {"a , , b", {"a", "", "b"}},
+                            {",a", {"", "a"}},
+                            {"a,", {"a", ""}},
+                            {"a,  ", {"a", ""}},
+                            {"\"x y\" z", {"x y", "z"}},
+                            {"\"\"", {""}},
+                            {"\"abc", {"abc"}},
+                            {"ab\"cd", {"ab\"cd"}},
+                            {"\"ab\"cd", {"ab", "cd"}},
+                            {"\"a,b c\",d", {"a,b c", "d"}},
+                            {"a\x01"
+                             "b",
+                             {"a", "b"}},
+                            {"\"a\x01"
+                             "b\"",
+                             {"a", "b\""}},
+                            {"a\r\n", {"a"}},
+                            {"", {}},
+                            {"   ", {}},
+                            {"\xE0\xA0 x", {"\xE0\xA0", "x"}},
+                            // 0x7F is printable here, unlike in the two-byte splitter.
+                            {"a\x7F"
+                             "b",
+                             {"a\x7F"
+                              "b"}},
+                        });
 }
 
 TEST(GxString, ArgumentsWithEmptyCommaSetAndReusedList)
@@ -301,22 +315,26 @@ TEST(GxString, ArgumentsWithEmptyCommaSetAndReusedList)
 TEST(GxString, ArgumentsTwoByteTable)
 {
     ExpectSplits(Split2, {
-        {"3 4", {"3", "4"}},
-        {"a , , b", {"a", "", "b"}},
-        {"a,", {"a", ""}},
-        {",a", {"", "a"}},
-        {"\"x y\" z", {"x y", "z"}},
-        {"\"\"", {""}},
-        {"\"ab\"cd", {"ab", "cd"}},
-        {"\x82 x", {"\x82 x"}},
-        {"\x82\" z", {"\x82\"", "z"}},
-        {"\"\x82\"x\"", {"\x82\"x"}},
-        {"a\x7F" "b", {"a", "b"}},
-        {"a\x01\x82" "b", {"a", "b"}},
-        {"ab\x82", {"ab\x82"}},
-        {"", {}},
-        {" \t ", {}},
-    });
+                             {"3 4", {"3", "4"}},
+                             {"a , , b", {"a", "", "b"}},
+                             {"a,", {"a", ""}},
+                             {",a", {"", "a"}},
+                             {"\"x y\" z", {"x y", "z"}},
+                             {"\"\"", {""}},
+                             {"\"ab\"cd", {"ab", "cd"}},
+                             {"\x82 x", {"\x82 x"}},
+                             {"\x82\" z", {"\x82\"", "z"}},
+                             {"\"\x82\"x\"", {"\x82\"x"}},
+                             {"a\x7F"
+                              "b",
+                              {"a", "b"}},
+                             {"a\x01\x82"
+                              "b",
+                              {"a", "b"}},
+                             {"ab\x82", {"ab\x82"}},
+                             {"", {}},
+                             {" \t ", {}},
+                         });
 }
 
 TEST(GxString, ArgumentsTwoByteReadsNothingBeyondLength)
@@ -327,7 +345,9 @@ TEST(GxString, ArgumentsTwoByteReadsNothingBeyondLength)
     GxArguments2(args, text, 3, " ", ",");
     EXPECT_EQ(ToWords(args), (Words{"ab\x82"}));
     GxArguments2(args, text, 6, " ", ",");
-    EXPECT_EQ(ToWords(args), (Words{"ab\x82X" "Y", ""}));
+    EXPECT_EQ(ToWords(args), (Words{"ab\x82X"
+                                    "Y",
+                                    ""}));
     GxArguments2(args, text + 7, 2, " ", ",");
     EXPECT_EQ(ToWords(args), (Words{"q"}));
     GxArguments2(args, "k l", " ", ",");
@@ -418,9 +438,11 @@ TEST(GxString, StringHeadAndTail)
         const char *in;
         const char *out;
     } cases[] = {
-        {"abc \t\r\n", "abc"}, {"a b  ", "a b"}, {"x\x82 ", "x\x82 "}, {"x\x82", "x\x82"},
-        {"\x01\x02", ""},      {"", ""},         {"y\x7F", "y"},       {"z\xA0", "z"},
-        {"\x82", "\x82"},       {"\xE0\x01 ", "\xE0\x01"},
+        {"abc \t\r\n", "abc"}, {"a b  ", "a b"},
+        {"x\x82 ", "x\x82 "},  {"x\x82", "x\x82"},
+        {"\x01\x02", ""},      {"", ""},
+        {"y\x7F", "y"},        {"z\xA0", "z"},
+        {"\x82", "\x82"},      {"\xE0\x01 ", "\xE0\x01"},
     };
     for (const auto &c : cases) {
         // A heap buffer of exactly the text's size, so that a read past its
@@ -438,12 +460,16 @@ TEST(GxString, StringHeadAndTail)
 
 TEST(GxString, CaseChangeKeepsTwoByteCharacters)
 {
-    char up[] = "xy\x82" "az";
+    char up[] = "xy\x82"
+                "az";
     GxCapitalize(up);
-    EXPECT_STREQ(up, "XY\x82" "aZ");
-    char down[] = "AB\xE0" "CD\x9F";
+    EXPECT_STREQ(up, "XY\x82"
+                     "aZ");
+    char down[] = "AB\xE0"
+                  "CD\x9F";
     GxUncapitalize(down);
-    EXPECT_STREQ(down, "ab\xE0" "Cd\x9F");
+    EXPECT_STREQ(down, "ab\xE0"
+                       "Cd\x9F");
     char facet[] = "FACET Normal 0 0 1";
     GxUncapitalize(facet);
     EXPECT_STREQ(facet, "facet normal 0 0 1");
@@ -455,8 +481,8 @@ TEST(GxString, OptimizeDoubleString)
         double value;
         const char *text;
     } cases[] = {
-        {1.5, "1.5"}, {2.0, "2"}, {100.0, "100"}, {0.000001, "0.000001"}, {0.0000001, "0"},
-        {-2.25, "-2.25"}, {-0.0, "-0"}, {1e20, "100000000000000000000"},
+        {1.5, "1.5"},     {2.0, "2"},       {100.0, "100"}, {0.000001, "0.000001"},
+        {0.0000001, "0"}, {-2.25, "-2.25"}, {-0.0, "-0"},   {1e20, "100000000000000000000"},
     };
     for (const auto &c : cases) {
         char buf[GxDoubleTextSize];

@@ -116,7 +116,7 @@ TEST(GxSword, SetInitialPolygonKeepsVerticesIdsAndProjectsFlat)
     EXPECT_EQ(Ids(sword, 0), kIds4);
     GxVec2 flat[4];
     ASSERT_EQ(sword.GetVertexListOfPolygon(flat, 4, 0), GXOK);
-    EXPECT_DOUBLE_EQ(flat[1].x(), 2.0);  // x and y of the 3D vertices
+    EXPECT_DOUBLE_EQ(flat[1].x(), 2.0); // x and y of the 3D vertices
     EXPECT_DOUBLE_EQ(flat[2].y(), 3.0);
     EXPECT_EQ(sword.GetVtHdList(0)->GetN(), 0);
 }
@@ -293,9 +293,9 @@ TEST(GxSword, PlaneThatMissesOrTouchesOneCornerChangesNothing)
 {
     const Poly sq = Square2();
     const GxPlane planes[] = {
-        PlaneOf(GxVec3(5, 0, 0), GxVec3(1, 0, 0)),   // misses
-        PlaneOf(GxVec3(0, 0, 0), GxVec3(1, 1, 0)),   // touches corner 0
-        PlaneOf(GxVec3(0, 0, 3), GxVec3(0, 0, 1)),   // parallel, apart
+        PlaneOf(GxVec3(5, 0, 0), GxVec3(1, 0, 0)), // misses
+        PlaneOf(GxVec3(0, 0, 0), GxVec3(1, 1, 0)), // touches corner 0
+        PlaneOf(GxVec3(0, 0, 3), GxVec3(0, 0, 1)), // parallel, apart
     };
     for (const GxPlane &pln : planes) {
         GxSword sword;
@@ -381,7 +381,7 @@ TEST(GxSword, CreatedVerticesGetNullHandlesSoHandlesStayInStep)
     ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data(), hd), GXOK);
     sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
     ASSERT_EQ(sword.GetNumPolygon(), 2);
-    const int expected[2][4] = {{0, -1, -1, 3}, {-1, 1, 2, -1}};  // -1: the null handle
+    const int expected[2][4] = {{0, -1, -1, 3}, {-1, 1, 2, -1}}; // -1: the null handle
     for (long i = 0; i < 2; i++) {
         const GxArray<GxSwordVertexHandle, 1, long> *h = sword.GetVtHdList(i);
         ASSERT_EQ(h->GetN(), sword.GetNumVertexOfPolygon(i));
@@ -417,7 +417,7 @@ TEST(GxSword, NeighbourInsertionPutsAVertexIntoEveryPieceWithTheEdgeButTheSkippe
     const std::vector<int> leftWith = {10, -1, 99, -2, 13};
     const std::vector<int> rightWith = {-1, 11, 12, -2, 99};
     struct Case {
-        long skip;  // -1: none
+        long skip; // -1: none
         std::vector<int> first;
         std::vector<int> second;
     };
@@ -437,7 +437,7 @@ TEST(GxSword, NeighbourInsertionPutsAVertexIntoEveryPieceWithTheEdgeButTheSkippe
         if (c.skip != 0) {
             ExpectSamePoint(Points(sword, 0)[2], GxVec3(1, 1, 0));
         }
-        EXPECT_EQ(sword.GetNumNewVertex(), 2);  // the caller logs nothing here
+        EXPECT_EQ(sword.GetNumNewVertex(), 2); // the caller logs nothing here
     }
 }
 
@@ -697,7 +697,7 @@ TEST(GxSwordProperty, SlashThenTriangulateUsesOnlyOriginalOrLoggedVertices)
         EXPECT_NEAR(TotalArea(sword), area, 1e-9 * area);
         ExpectOnlyKnownVertices(sword, poly);
     }
-    EXPECT_GE(maxLogged, 6);  // some cuts crossed the polygon many times
+    EXPECT_GE(maxLogged, 6); // some cuts crossed the polygon many times
 }
 
 TEST(GxSwordProperty, ConvexnizeMakesOnlyConvexPiecesOfTheSameArea)

@@ -36,7 +36,7 @@ TEST(GxUniqueColorAssignmentUtil, HandsOutTheStockColoursInOrder)
     for (const int *c : kStock) {
         const GxColor col = util.GetUnused();
         ExpectColor(col, c[0], c[1], c[2]);
-        ExpectColor(util.GetUnused(), c[0], c[1], c[2]);  // not marked by itself
+        ExpectColor(util.GetUnused(), c[0], c[1], c[2]); // not marked by itself
         util.Use(col);
     }
     EXPECT_EQ(util.FindUnused(), nullptr);
@@ -50,7 +50,7 @@ TEST(GxUniqueColorAssignmentUtil, MakesNewColoursInTheWidestGaps)
     }
     const GxColor first = util.GetUnused();
     ExpectColor(first, 64, 64, 64);
-    ExpectColor(util.GetUnused(), 64, 64, 64);  // now in the list, unused
+    ExpectColor(util.GetUnused(), 64, 64, 64); // now in the list, unused
     util.Use(first);
     ExpectColor(util.GetUnused(), 191, 191, 191);
 }
@@ -98,7 +98,7 @@ TEST(GxUniqueColorAssignmentUtil, MaximumSpacingTakesTheFirstWidestGap)
         GxArray<int, 1, long> values((long)c.values.size(), c.values.data());
         EXPECT_EQ(util.GetMaximumSpacing(values), c.middle);
         for (long i = 1; i < values.GetN(); i++) {
-            EXPECT_LE(values[i - 1], values[i]);  // sorted in place
+            EXPECT_LE(values[i - 1], values[i]); // sorted in place
         }
     }
 }
@@ -174,12 +174,12 @@ TEST(GxSimilarVectorFinder, FirstOfEqualValuesWinsAndLengthsCount)
     GxSimilarVectorFinder f;
     const GxVec3 a[3] = {GxVec3(0, 1, 0), GxVec3(0, -1, 0), GxVec3(0, 2, 0)};
     EXPECT_EQ(f.FindSimilarVector(2, a, GxVec3(0, 3, 0)), GXOK);
-    EXPECT_EQ(f.index1, 0);  // |+3| and |-3| tie: the first stays
+    EXPECT_EQ(f.index1, 0); // |+3| and |-3| tie: the first stays
     EXPECT_EQ(f.index2, -1);
     EXPECT_EQ(f.vec2 == GxVec3(0, 0, 0), GXTRUE);
     EXPECT_DOUBLE_EQ(f.similarity, 3.0);
     f.FindSimilarVector(3, a, GxVec3(0, 3, 0));
-    EXPECT_EQ(f.index1, 2);  // not normalised: the longer vector wins
+    EXPECT_EQ(f.index1, 2); // not normalised: the longer vector wins
     EXPECT_EQ(f.vec1 == GxVec3(0, 2, 0), GXTRUE);
     EXPECT_DOUBLE_EQ(f.similarity, 6.0);
 }

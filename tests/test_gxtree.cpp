@@ -55,7 +55,10 @@ std::vector<int> CheckTree(const Tree &t, bool avl)
     return keys;
 }
 
-int KeyAt(const Tree &t, Handle h) { return t.GetKey(h); }
+int KeyAt(const Tree &t, Handle h)
+{
+    return t.GetKey(h);
+}
 
 template <class T>
 std::vector<Handle> InsertAll(T &t, std::initializer_list<int> keys)
@@ -141,10 +144,10 @@ TEST(GxBinaryTree2, DeleteCases)
     struct Case {
         const char *what;
         std::initializer_list<int> keys;
-        int victim;              // position in keys of the node to delete
-        std::vector<int> after;  // keys in order afterwards
-        int newRoot;             // key at the root afterwards, -1 for none
-        int upOutKey;            // key of upOut, -1 for null
+        int victim;             // position in keys of the node to delete
+        std::vector<int> after; // keys in order afterwards
+        int newRoot;            // key at the root afterwards, -1 for none
+        int upOutKey;           // key of upOut, -1 for null
     };
     const Case cases[] = {
         {"leaf", {5, 3, 8}, 1, {5, 8}, 5, 5},
@@ -187,9 +190,9 @@ TEST(GxBinaryTree2, ReusedNodeStartsWithFreshLinksAndHeights)
     auto h = InsertAll(t, {5, 3, 8, 2, 4, 9});
     Handle up;
     t.Delete(up, h[4]);
-    t.Delete(up, h[0]);  // had two children, links and heights set
+    t.Delete(up, h[0]); // had two children, links and heights set
     Handle n = t.CreateNode();
-    EXPECT_TRUE(n == h[0]);  // most recently deleted first
+    EXPECT_TRUE(n == h[0]); // most recently deleted first
     const Tree::Node *node = t.GetNode(n);
     EXPECT_TRUE(node->left.IsNull());
     EXPECT_TRUE(node->right.IsNull());
@@ -215,7 +218,7 @@ TEST(GxBinaryTree2, RotationsKeepOrderAndRefuseWithoutChild)
 {
     Tree t;
     auto h = InsertAll(t, {2, 1, 3});
-    EXPECT_EQ(t.RotateLeft(h[2]), GXERR);  // leaf: no right child
+    EXPECT_EQ(t.RotateLeft(h[2]), GXERR); // leaf: no right child
     EXPECT_EQ(t.RotateRight(h[1]), GXERR);
     EXPECT_TRUE(t.RootNode() == h[0]);
     EXPECT_EQ(t.RotateLeft(h[0]), GXOK);
@@ -258,9 +261,9 @@ TEST(GxAVLTree, BrokenBalanceIsReportedAndTheWalkStops)
     Avl t;
     std::vector<Handle> h;
     for (int k = 1; k <= 5; ++k)
-        h.push_back(t.Tree::Insert(k, 0));  // plain insertion: a chain
+        h.push_back(t.Tree::Insert(k, 0)); // plain insertion: a chain
     testing::internal::CaptureStdout();
-    t.AutoRebalance(h[1]);  // its parent leans right by 4
+    t.AutoRebalance(h[1]); // its parent leans right by 4
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tree balance already broken.\n");
     EXPECT_EQ(CheckTree(t, false), (std::vector<int>{1, 2, 3, 4, 5}));
 }
@@ -281,7 +284,7 @@ TEST(GxAVLTree, TakingFirstRepeatedlyYieldsAscendingKeys)
         taken.push_back(KeyAt(t, f));
         t.Delete(f);
         if (taken.size() % 3 == 0 && taken.size() < 150) {
-            int k = taken.back() + static_cast<int>(rng() % 20);  // re-insert behind the front
+            int k = taken.back() + static_cast<int>(rng() % 20); // re-insert behind the front
             t.Insert(k, 0);
             ref.insert(k);
         }
@@ -334,16 +337,15 @@ TEST(GxAVLTree, RandomOperationsMatchMultiset)
             break;
         }
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tree balance already broken."),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tree balance already broken."), std::string::npos);
 }
 
 TEST(GxAVLTree, CostQueueOfTheTriangulation)
 {
     // The cost queue: take the cheapest, delete by handle, re-insert.
-    GxAVLTree<double, long, GxDefaultComparer<double> > q;
+    GxAVLTree<double, long, GxDefaultComparer<double>> q;
     const double costs[] = {0.5, 0.25, 2.0, 0.25, 1.5};
-    std::vector<GxAVLTree<double, long, GxDefaultComparer<double> >::NodeHandle> h;
+    std::vector<GxAVLTree<double, long, GxDefaultComparer<double>>::NodeHandle> h;
     for (long i = 0; i < 5; ++i)
         h.push_back(q.Insert(costs[i], i));
     q.Delete(h[2]);
@@ -359,11 +361,11 @@ TEST(GxAVLTree, CostQueueOfTheTriangulation)
 
 TEST(GxBinaryTree2, StringTreeIsInDescendingByteOrder)
 {
-    GxBinaryTree2<GxString, int, GxStringComparer<GxString> > t;
+    GxBinaryTree2<GxString, int, GxStringComparer<GxString>> t;
     const char *keys[] = {"beta", "alpha", "gamma", "", "delta", "\x80high"};
     for (int i = 0; i < 6; ++i)
         t.Insert(GxString(keys[i]), i);
-    EXPECT_STREQ(t.GetKey(t.First()).c_str(), "gamma");  // greatest text first
+    EXPECT_STREQ(t.GetKey(t.First()).c_str(), "gamma"); // greatest text first
     for (int i = 0; i < 6; ++i) {
         auto h = t.FindNode(GxString(keys[i]));
         ASSERT_TRUE(h.IsNotNull()) << keys[i];

@@ -61,8 +61,8 @@ protected:
     // keeps its standard error in err. Standard output must stay empty.
     int Run(const std::string &args, const std::string &setup = "")
     {
-        const std::string cmd = "cd '" + dir + "' && " + setup + " '" + program + "' " + args + " >'" + dir +
-                                "/.out' 2>'" + dir + "/.err'";
+        const std::string cmd =
+            "cd '" + dir + "' && " + setup + " '" + program + "' " + args + " >'" + dir + "/.out' 2>'" + dir + "/.err'";
         const int status = std::system(cmd.c_str());
         err = ReadFile(dir + "/.err");
         EXPECT_EQ(ReadFile(dir + "/.out"), "");
@@ -130,7 +130,7 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
 {
     struct Case {
         const char *name;
-        const char *grid;  // null: no input file is written
+        const char *grid; // null: no input file is written
         std::string args;
         std::string message;
     } cases[] = {
@@ -254,9 +254,11 @@ TEST_F(Heightmesh, LinesAreReadWhole)
         const char *name;
         std::string grid;
     } cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n"},
+        {"byte-order mark", "\xEF\xBB\xBF"
+                            "2 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n"},
         {"CR at byte 254", "2 2\n0 0 0\n" + crLine + "0 1 0\n1 1 0\n"},
-        {"long lines", "2 2" + std::string(3000, ' ') + "\n0 0 0" + std::string(5000, '\t') + "\n1 0 0\n0 1 0\n1 1 0\n"},
+        {"long lines",
+         "2 2" + std::string(3000, ' ') + "\n0 0 0" + std::string(5000, '\t') + "\n1 0 0\n0 1 0\n1 1 0\n"},
         {"NUL byte after the point", Bytes("2 2\n0 0 0\0 8 8\n1 0 0\n0 1 0\n1 1 0\n")},
     };
     for (const auto &c : cases) {

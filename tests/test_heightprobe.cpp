@@ -198,8 +198,9 @@ TEST_F(Heightprobe, RaysBesideTheMeshGiveTheLowestLevel)
     ASSERT_EQ(Run("l.stl 3 2"), 0);
     EXPECT_EQ(err, "");
     // The cells over (1,1)-(3,2) lie beside the L.
-    EXPECT_EQ(File("l.grd"), Grid(3, 2, {{0.5, 0.5, 1}, {1.5, 0.5, 1}, {2.5, 0.5, 1},
-                                         {0.5, 1.5, 1}, {1.5, 1.5, -0.5}, {2.5, 1.5, -0.5}}));
+    EXPECT_EQ(
+        File("l.grd"),
+        Grid(3, 2, {{0.5, 0.5, 1}, {1.5, 0.5, 1}, {2.5, 0.5, 1}, {0.5, 1.5, 1}, {1.5, 1.5, -0.5}, {2.5, 1.5, -0.5}}));
     // Probed along X: the L's end wall at x = 3 for the row over the long
     // arm, the short arm's end wall at x = 1 for the row above it.
     ASSERT_EQ(Run("l.stl 2 2 X"), 0);
@@ -379,11 +380,11 @@ TEST_F(Heightprobe, SampleMeshGivesItsTopAndMisses)
 // written back through the identity and through an axis turn.
 TEST(HeightprobeWriteGrid, TextIsPrintfsForEveryValue)
 {
-    std::vector<double> values = {0.0,         -0.0,        1.0 / 128,   -1.0 / 128,  0.0000005,   2.5e-6,
-                                  1.0000005,   -1.0000005,  999.9999995, 999.999999,  -999.9999996, 12345.678901,
-                                  123.456789,  -12.345678,  1e-7,        -1e-7,       5e-7,        -5e-7,
-                                  999999999.0, 1e9,         -1e9,        1e15,        1e300,       -1e300,
-                                  DBL_MAX,     DBL_MIN,     HUGE_VAL,    -HUGE_VAL,   std::nan(""), -std::nan("")};
+    std::vector<double> values = {0.0,         -0.0,       1.0 / 128,   -1.0 / 128, 0.0000005,    2.5e-6,
+                                  1.0000005,   -1.0000005, 999.9999995, 999.999999, -999.9999996, 12345.678901,
+                                  123.456789,  -12.345678, 1e-7,        -1e-7,      5e-7,         -5e-7,
+                                  999999999.0, 1e9,        -1e9,        1e15,       1e300,        -1e300,
+                                  DBL_MAX,     DBL_MIN,    HUGE_VAL,    -HUGE_VAL,  std::nan(""), -std::nan("")};
     // Halves of the last decimal that binary holds exactly, and their
     // neighbours on both sides.
     for (long long k = 1; k < 4000; k += 7) {
