@@ -3,9 +3,15 @@
 // inside tests and nearest-polygon queries at random points of the box,
 // against a plain bounding-volume tree over the same triangles as the
 // reference. Also counts heap allocations made during the query loops.
-//   latticequery [NTRI [NINSIDE [NNEAREST]]]   (defaults 200000 1000000 100000)
+//   latticequery [NTRI [NINSIDE [NNEAREST [DUMPFILE]]]]
+//   (defaults 200000 1000000 100000; with DUMPFILE, the exact answers of the
+//   nearest-polygon queries, of further ones at vertices, edge midpoints,
+//   face centres, just off faces, equidistant between neighbouring faces and
+//   outside the box, are written there, one line per query, so that two
+//   builds can be compared with cmp)
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -209,6 +215,68 @@ private:
     }
 };
 
+// The bits of x as hex, so that answers compare exactly.
+unsigned long long Bits(double x)
+{
+    unsigned long long b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Writes the polygon slot, the distance and the nearest point of each query
+// at the given points and at points placed on and between the triangles,
+// with and without high precision.
+void WriteNearestAnswers(const char *path, const GxShellLattice &lat, const std::vector<Tri> &tri,
+                         const std::vector<GxVec3> &random, const GxVec3 &lo, const GxVec3 &hi)
+{
+    std::vector<GxVec3> pts(random);
+    const GxVec3 mid = (lo + hi) / 2.0;
+    for (size_t i = 0; i < random.size(); i += 10) {
+        pts.push_back(mid + 3.0 * (random[i] - mid));
+    }
+    for (size_t i = 0; i + 1 < tri.size(); i += 7) {
+        const Tri &t = tri[i], &u = tri[i + 1];
+        GxVec3 n = (t.b - t.a) ^ (t.c - t.a), m = (u.b - u.a) ^ (u.c - u.a);
+        n.Normalize();
+        m.Normalize();
+        const GxVec3 ct = (t.a + t.b + t.c) / 3.0, cu = (u.a + u.b + u.c) / 3.0;
+        // t and u share the edge a-c: points off it along either side and
+        // along the bisector of the two faces lie as near to both.
+        const GxVec3 ac = (t.a + t.c) / 2.0;
+        pts.push_back(t.a);
+        pts.push_back(t.c);
+        pts.push_back((t.a + t.b) / 2.0);
+        pts.push_back(ac);
+        pts.push_back(ct);
+        pts.push_back(ct + 0.01 * n);
+        pts.push_back(ct - 0.01 * n);
+        pts.push_back(ac + 0.01 * (n + m));
+        pts.push_back(ac - 0.01 * (n + m));
+        pts.push_back((ct + cu) / 2.0 + 0.003 * n);
+        pts.push_back(t.a + 0.02 * (n + m));
+    }
+    FILE *f = std::fopen(path, "w");
+    if (!f) {
+        std::perror(path);
+        return;
+    }
+    for (int precise = 0; precise < 2; ++precise) {
+        for (size_t i = 0; i < pts.size(); ++i) {
+            if (precise && i % 5 != 0) {
+                continue;
+            }
+            double d = 0;
+            GxVec3 q(0, 0, 0);
+            const GxShellPolygonHandle h = precise ? lat.FindNearestPolygonHighPrecision(d, q, pts[i], GXFALSE, 0)
+                                                   : lat.FindNearestPolygon(d, q, pts[i], GXFALSE, 0);
+            std::fprintf(f, "%d %zu %ld %llx %llx %llx %llx\n", precise, i, static_cast<long>(h.GetRawIndex()), Bits(d),
+                         Bits(q.x()), Bits(q.y()), Bits(q.z()));
+        }
+    }
+    std::fclose(f);
+    std::printf("nearest answers at %zu points written to %s\n", pts.size(), path);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -333,5 +401,8 @@ int main(int argc, char **argv)
         worst = std::max(worst, std::fabs(d - got[i]));
     }
     printf("tree nearest     %8ld queries %8.3f s  (largest difference %.3g)\n", nNearest, Seconds(t0), worst);
+    if (argc > 4) {
+        WriteNearestAnswers(argv[4], lat, tri, pnear, lo, hi);
+    }
     return (sum > 0 && sumRef > 0) ? 0 : 1;
 }

@@ -376,9 +376,25 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
     Best best;
     GxArray<GxVec3, 16> v;
     BeginPolygonVisit();
+    // Brings the empty-ring counts up to date; examine reads them directly.
+    const long around = EmptyRingsAround(c[0], c[1], c[2]);
+    const long nx = nBlkX + 1, ny = nBlkY + 1, nz = nBlkZ + 1;
     auto examine = [&](long x, long y, long z) {
+        // The distance test needs only the block's index, so it comes before
+        // the block's record is read: most blocks of the outer rings fail it,
+        // and reading their records costs a cache miss each.
+        if (best.taken && BlockSquareDistance(*this, x, y, z, pos) > best.sq) {
+            return;
+        }
+        // The empty-ring counts are a compact picture of which blocks hold
+        // polygons (zero exactly there); empty blocks are passed over
+        // without touching their records.
+        if (x >= 0 && y >= 0 && z >= 0 && x < nx && y < ny && z < nz &&
+            emptyRings[static_cast<std::size_t>(x + nx * (y + ny * z))] != 0) {
+            return;
+        }
         const GxShellLatticeElem *cell = GetBlock(x, y, z);
-        if (!cell || cell->plgList.GetN() == 0 || (best.taken && BlockSquareDistance(*this, x, y, z, pos) > best.sq)) {
+        if (!cell || cell->plgList.GetN() == 0) {
             return;
         }
         for (long i = 0; i < cell->plgList.GetN(); ++i) {
@@ -475,7 +491,7 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
     };
     // Rings nearer than the closest cell holding polygons are empty.
     if (first == 0) {
-        first = EmptyRingsAround(c[0], c[1], c[2]);
+        first = around;
     }
     for (long r = first; r <= last; ++r) {
         ForEachRingBlock(*this, r, c, pos, best.taken ? best.sq : farDistance, examine);
