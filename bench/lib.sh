@@ -9,11 +9,12 @@ require_gnu_time()
 }
 
 # Runs the command under GNU time; sets secs (wall seconds) and rss_mb
-# (peak resident memory in MB). The command's own output is discarded.
+# (peak resident memory in MB). The command's standard output goes to the
+# file named by measure_out when that is set, else it is discarded.
 measure()
 {
     _report=$(mktemp)
-    /usr/bin/time -v -o "$_report" "$@" > /dev/null 2>&1
+    /usr/bin/time -v -o "$_report" "$@" > "${measure_out:-/dev/null}" 2>/dev/null
     secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$_report" |
         awk -F: '{ s = 0; for (k = 1; k <= NF; k++) s = s * 60 + $k; printf "%.2f", s }')
     rss_mb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$_report" | awk '{ printf "%.1f", $1 / 1024 }')

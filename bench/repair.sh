@@ -21,8 +21,7 @@ for n in 100000 300000 1000000; do
     stl=$work/torus.stl
     "$prog" gen "$n" "$stl" > /dev/null
     # The helper prints its own step times; GNU time gives the peak memory.
-    /usr/bin/time -v -o "$work/time.txt" "$prog" run "$stl" > "$work/out.txt"
-    rss_mb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt" | awk '{ printf "%.1f", $1 / 1024 }')
+    measure_out=$work/out.txt measure "$prog" run "$stl"
     read -r facets load attach repair inverted result volume < "$work/out.txt"
     printf '%-9s %9s %9s %9s %10s %12s\n' "$facets" "$load" "$attach" "$repair" "$inverted" "$rss_mb"
     rm -f "$stl"

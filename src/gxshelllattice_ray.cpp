@@ -315,6 +315,16 @@ void OrderAlongRay(const GxShellLattice &lat, GxArray<unsigned int, 64> &list, s
     }
 }
 
+// The one-polygon exclusion as a list: the null handle excludes nothing.
+long ExcludedCount(const GxShellPolygonHandle &exclude)
+{
+    return exclude == GxShellPolygonHandle() ? 0 : 1;
+}
+const GxShellPolygonHandle *ExcludedList(const GxShellPolygonHandle &exclude)
+{
+    return exclude == GxShellPolygonHandle() ? nullptr : &exclude;
+}
+
 } // namespace
 
 GxShellLatticePolygonBox gxshelllattice_detail::PolygonBox(unsigned int key, long n, const GxVec3 *p)
@@ -342,9 +352,8 @@ GxShellLatticePolygonBox gxshelllattice_detail::PolygonBox(unsigned int key, lon
 GXRESULT GxShellLattice::FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
                                                const GxVec3 &dir, GxShellPolygonHandle exclude) const
 {
-    const bool none = exclude == GxShellPolygonHandle();
-    return FindFirstIntersectionWithPrecisionFlag(plHd, itsc, org, dir, GXFALSE, none ? 0 : 1,
-                                                  none ? nullptr : &exclude);
+    return FindFirstIntersectionWithPrecisionFlag(plHd, itsc, org, dir, GXFALSE, ExcludedCount(exclude),
+                                                  ExcludedList(exclude));
 }
 
 GXRESULT GxShellLattice::FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
@@ -363,9 +372,8 @@ GXRESULT GxShellLattice::FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec
 GXRESULT GxShellLattice::FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
                                                             const GxVec3 &dir, GxShellPolygonHandle exclude) const
 {
-    const bool none = exclude == GxShellPolygonHandle();
-    return FindFirstIntersectionWithPrecisionFlag(plHd, itsc, org, dir, GXTRUE, none ? 0 : 1,
-                                                  none ? nullptr : &exclude);
+    return FindFirstIntersectionWithPrecisionFlag(plHd, itsc, org, dir, GXTRUE, ExcludedCount(exclude),
+                                                  ExcludedList(exclude));
 }
 
 GXRESULT GxShellLattice::FindFirstIntersectionHighPrecision(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org,
