@@ -1,9 +1,10 @@
 // stlload.cpp -- benchmark helper for STL reading: writes grid meshes as STL
-// files (facets in row order or shuffled), loads a file with LoadStl, loads a
+// files (facets in row order or shuffled, or with corners crowded within
+// the tolerance), loads a file with LoadStl, loads a
 // binary file with a plain reference reader (the yardstick of LoadStl's
 // speed), and dumps a loaded shell in full so that two builds can be
 // compared for identical results.
-//   stlload gen ascii|binary rows|shuffled NFACETS OUT.stl
+//   stlload gen ascii|binary rows|shuffled|crowded NFACETS OUT.stl
 //   stlload load FILE.stl [TOLERANCE]
 //   stlload ref FILE.stl [TOLERANCE]
 //   stlload dump FILE.stl OUT.txt [TOLERANCE [TIMES]]
@@ -22,10 +23,10 @@
 
 namespace {
 
-int Generate(bool binary, bool shuffled, long nFacet, const char *out)
+// Facets of a grid surface; in row order or shuffled.
+void GridFacets(GxShell &s, bool shuffled, long nFacet)
 {
     const long side = static_cast<long>(std::sqrt(nFacet / 2.0)) + 1;
-    GxShell s;
     std::vector<GxShellVertexHandle> v;
     for (long j = 0; j < side; ++j) {
         for (long k = 0; k < side; ++k) {
@@ -48,6 +49,39 @@ int Generate(bool binary, bool shuffled, long nFacet, const char *out)
         const GxShellVertexHandle t1[3] = {a, b, e}, t2[3] = {a, e, d};
         s.AddPolygonH(3, t1);
         s.AddPolygonH(3, t2);
+    }
+}
+
+// Facets whose corners crowd on a lattice finer than the tolerance, so that
+// many boxes hold several vertices; a few corners and normals are NaN.
+void CrowdedFacets(GxShell &s, long nFacet)
+{
+    const double t = GxTolerance;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> step(0, 40);
+    const double nan = std::nan("");
+    for (long f = 0; f < nFacet; ++f) {
+        GxVec3 p[3];
+        for (GxVec3 &c : p) {
+            c.Set(1.0 + step(rng) * 0.6 * t, 2.0 + step(rng) * 0.7 * t, 3.0 + step(rng) * 0.6 * t);
+        }
+        if (f % 97 == 5) {
+            p[1].Set(nan, 0.0, 0.0);
+        }
+        const GxShellPolygonHandle h = s.AddPolygonVertexH(3, p);
+        if (f % 89 == 3) {
+            s.SetNormalOfPolygon(h, GxVec3(nan, 1.0, 0.0));
+        }
+    }
+}
+
+int Generate(bool binary, const char *order, long nFacet, const char *out)
+{
+    GxShell s;
+    if (std::strcmp(order, "crowded") == 0) {
+        CrowdedFacets(s, nFacet);
+    } else {
+        GridFacets(s, std::strcmp(order, "shuffled") == 0, nFacet);
     }
     const GXRESULT res = binary ? s.SaveBinStl(out, nullptr) : s.SaveStl(out, nullptr);
     std::printf("%ld facets, %ld vertices\n", s.GetNumPolygon(), s.GetNumVertex());
@@ -266,8 +300,7 @@ int Dump(const char *fName, const char *outName, int times)
 int main(int argc, char **argv)
 {
     if (argc == 6 && std::strcmp(argv[1], "gen") == 0) {
-        return Generate(std::strcmp(argv[2], "binary") == 0, std::strcmp(argv[3], "shuffled") == 0, std::atol(argv[4]),
-                        argv[5]);
+        return Generate(std::strcmp(argv[2], "binary") == 0, argv[3], std::atol(argv[4]), argv[5]);
     }
     const bool load = argc >= 3 && std::strcmp(argv[1], "load") == 0;
     const bool ref = argc >= 3 && std::strcmp(argv[1], "ref") == 0;
@@ -283,7 +316,7 @@ int main(int argc, char **argv)
         }
         return Dump(argv[2], argv[3], argc == 6 ? std::atoi(argv[5]) : 1);
     }
-    std::fprintf(stderr, "usage: stlload gen ascii|binary rows|shuffled NFACETS OUT.stl | stlload load|ref FILE.stl "
+    std::fprintf(stderr, "usage: stlload gen ascii|binary rows|shuffled|crowded NFACETS OUT.stl | stlload load|ref FILE.stl "
                          "[TOLERANCE] | stlload dump FILE.stl OUT.txt [TOLERANCE [TIMES]]\n");
     return 1;
 }
