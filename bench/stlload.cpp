@@ -284,8 +284,7 @@ int Dump(const char *fName, const char *outName, int times)
     for (GxShellPolygonHandle h : s.AllPolygon()) {
         const GxShellPolygon *p = s.GetPolygon(h);
         const GxColor c = p->GetColor();
-        std::fprintf(out, "p %d %u c %d %d %d %d", h.GetRawIndex(), s.GetSearchKey(h), c.Ri(), c.Gi(), c.Bi(),
-                     c.Ai());
+        std::fprintf(out, "p %d %u c %d %d %d %d", h.GetRawIndex(), s.GetSearchKey(h), c.Ri(), c.Gi(), c.Bi(), c.Ai());
         DumpVec(out, p->GetNormal());
         for (long i = 0; i < p->GetNumVertex(); ++i) {
             std::fprintf(out, " %d", p->GetVertexHandle(i).GetRawIndex());
@@ -316,7 +315,8 @@ int main(int argc, char **argv)
         }
         return Dump(argv[2], argv[3], argc == 6 ? std::atoi(argv[5]) : 1);
     }
-    std::fprintf(stderr, "usage: stlload gen ascii|binary rows|shuffled|crowded NFACETS OUT.stl | stlload load|ref FILE.stl "
-                         "[TOLERANCE] | stlload dump FILE.stl OUT.txt [TOLERANCE [TIMES]]\n");
+    std::fprintf(stderr,
+                 "usage: stlload gen ascii|binary rows|shuffled|crowded NFACETS OUT.stl | stlload load|ref FILE.stl "
+                 "[TOLERANCE] | stlload dump FILE.stl OUT.txt [TOLERANCE [TIMES]]\n");
     return 1;
 }
