@@ -558,13 +558,14 @@ bool ParseTriple(char *const *w, GxVec3 &v)
 template <class LineHandler>
 void ForEachLine(FILE *fp, GxLoopCounter &counter, LineHandler handle)
 {
-    std::vector<char> block(readBlockBytes);
+    // Not zero-filled: only the bytes read into it are used.
+    std::unique_ptr<char[]> block(new char[readBlockBytes]);
     std::vector<char> line;
     long consumed = 0;
     size_t got;
     bool pendingLine = false;
-    while ((got = fread(block.data(), 1, block.size(), fp)) > 0) {
-        const char *p = block.data();
+    while ((got = fread(block.get(), 1, readBlockBytes, fp)) > 0) {
+        const char *p = block.get();
         const char *const end = p + got;
         while (p < end) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
