@@ -116,8 +116,6 @@ bool operator!=(void *p, const GxEditArrayObjectHandle<T, Shift> &h)
 // is never touched.
 template <class T, int Shift>
 class GxSegmentedArray {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "segment items need ordinary alignment");
-
 public:
     static constexpr long SegmentSize = 1L << Shift;
 
@@ -207,7 +205,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t SegmentBytes = sizeof(T) * static_cast<std::size_t>(SegmentSize);
+    // Bytes of one segment (a function, so that T may still be incomplete
+    // where the array is only declared).
+    static constexpr std::size_t SegmentBytes() { return sizeof(T) * static_cast<std::size_t>(SegmentSize); }
 
     // Raw room for `room` segments, the first of them segment `first`.
     struct Chunk {
@@ -225,13 +225,16 @@ private:
     // segments wanted in all.
     T *TakeSegment(long s, long need)
     {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "segment items need ordinary alignment");
         if (chunks.GetN() == 0 || s >= chunks[chunks.GetN() - 1].first + chunks[chunks.GetN() - 1].room) {
-            const long room = need - s > s ? need - s : (s > 0 ? s : 1);
-            Chunk c{GxAllocateLargeBlock(SegmentBytes * static_cast<std::size_t>(room)), s, room};
+            // As many segments as exist, at least those still needed: the
+            // chunks double, so their number grows with the log of the size.
+            const long room = std::max(need - s, s);
+            Chunk c{GxAllocateLargeBlock(SegmentBytes() * static_cast<std::size_t>(room)), s, room};
             chunks.Append(c);
         }
         const Chunk &c = chunks[chunks.GetN() - 1];
-        T *items = reinterpret_cast<T *>(static_cast<char *>(c.memory) + SegmentBytes * (s - c.first));
+        T *items = reinterpret_cast<T *>(static_cast<char *>(c.memory) + SegmentBytes() * (s - c.first));
         std::uninitialized_default_construct_n(items, SegmentSize);
         return items;
     }
@@ -244,7 +247,7 @@ private:
             std::destroy_n(segments[s], SegmentSize);
         while (chunks.GetN() > 0 && chunks[chunks.GetN() - 1].first >= first) {
             const Chunk &c = chunks[chunks.GetN() - 1];
-            GxFreeLargeBlock(c.memory, SegmentBytes * static_cast<std::size_t>(c.room));
+            GxFreeLargeBlock(c.memory, SegmentBytes() * static_cast<std::size_t>(c.room));
             chunks.DeleteLast();
         }
     }
