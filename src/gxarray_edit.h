@@ -229,7 +229,12 @@ private:
         if (chunks.GetN() == 0 || s >= chunks[chunks.GetN() - 1].first + chunks[chunks.GetN() - 1].room) {
             // As many segments as exist, at least those still needed: the
             // chunks double, so their number grows with the log of the size.
-            const long room = std::max(need - s, s);
+            // An array past a quarter of a large block goes on in whole
+            // large blocks at once.
+            long room = std::max(need - s, s);
+            const long perBlock = static_cast<long>((GxLargeBlockBytes + SegmentBytes() - 1) / SegmentBytes());
+            if (4 * s >= perBlock)
+                room = std::max(room, perBlock);
             Chunk c{GxAllocateLargeBlock(SegmentBytes() * static_cast<std::size_t>(room)), s, room};
             chunks.Append(c);
         }

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -629,6 +630,41 @@ TEST(GxSegmentedArray, GrowthInChunksKeepsItemsInPlace)
         EXPECT_EQ(Item::live - before, 256);
     }
     EXPECT_EQ(Item::live, before);
+}
+
+// An item whose construction fails once a given number of items have been
+// made.
+struct Fragile {
+    static int live, madeBeforeFailure;
+    Fragile()
+    {
+        if (madeBeforeFailure-- == 0)
+            throw std::runtime_error("no more items");
+        ++live;
+    }
+    ~Fragile() { --live; }
+};
+int Fragile::live = 0;
+int Fragile::madeBeforeFailure = -1;
+
+// Growth that fails inside a segment keeps the segments made before it and
+// their items, and leaves an array that grows and frees as usual.
+TEST(GxSegmentedArray, FailedGrowthKeepsTheSegmentsMade)
+{
+    {
+        GxSegmentedArray<Fragile, 8> s;
+        EXPECT_EQ(s.Resize(100), GXOK);
+        Fragile *kept = &s[99];
+        Fragile::madeBeforeFailure = 2 * 256 + 10; // fails in the fourth segment
+        EXPECT_THROW(s.Resize(1000), std::runtime_error);
+        EXPECT_EQ(Fragile::live, 3 * 256);
+        EXPECT_EQ(s.GetN(), 100);
+        EXPECT_EQ(&s[99], kept);
+        Fragile::madeBeforeFailure = -1;
+        EXPECT_EQ(s.Resize(1000), GXOK);
+        EXPECT_EQ(Fragile::live, 4 * 256);
+    }
+    EXPECT_EQ(Fragile::live, 0);
 }
 
 // ---------------------------------------------------------------- model test
