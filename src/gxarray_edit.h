@@ -564,6 +564,16 @@ public:
         const ArrayObject *s = SlotIn(h, ALIVE, FROZEN);
         return s ? s->GetSearchKey() : GXNULLHASHKEY;
     }
+    // Hints that the slot of h will be read soon (nothing for a handle out
+    // of range); changes nothing.
+    void Prefetch(Handle h) const
+    {
+        if (InRange(h)) {
+            const char *slot = reinterpret_cast<const char *>(&slots[h.rawIndex]);
+            __builtin_prefetch(slot);
+            __builtin_prefetch(slot + sizeof(ArrayObject) - 1);
+        }
+    }
     // The alive item with the key (its low 30 bits, as items are keyed),
     // through the search table; null when search is off, the key is unknown
     // or its item is frozen.

@@ -428,6 +428,21 @@ public:
     // Hints that the corner with the key will be merged soon (see the
     // merger's Prefetch).
     void Prefetch(std::uint32_t key, int stage) const { merger.Prefetch(key, stage); }
+    // Hints that the vertex a corner with the key will most likely take is
+    // read soon, once the cell's first entry has been fetched: stage 0
+    // fetches the vertex's handle, stage 1 (later) its record.
+    void PrefetchVertex(std::uint32_t key, int stage) const
+    {
+        const int point = merger.FirstListed(key);
+        if (point < 0 || static_cast<size_t>(point) >= vertexOf.size()) {
+            return;
+        }
+        if (stage == 0) {
+            __builtin_prefetch(&vertexOf[point]);
+        } else {
+            shl.PrefetchVertex(vertexOf[point]);
+        }
+    }
 
     // Adds the facet of n corners, whose merger keys are key, with the
     // given normal; a facet with a corner coordinate that is not finite is
@@ -658,10 +673,16 @@ struct DecodedFacet {
     std::uint32_t key[3];
 };
 
-// Facets are decoded this many ahead of their merging. The merger's memory
-// is read at random, so the cells of later facets are asked for (a cell's
-// slot at decoding, its first entry halfway) while earlier facets are merged.
-const long facetsAhead = 16;
+// How many facets ahead of its merging each fetch for a facet's corners is
+// asked for. The merger's memory and the vertex records are read at random,
+// so they are fetched while earlier facets are merged; each step reads what
+// the one before it brought in: the cell's slot (at decoding), the cell's
+// first entry, the handle of the vertex that entry names, that vertex's
+// record.
+const long slotAhead = 16;
+const long entryAhead = 8;
+const long handleAhead = 6;
+const long vertexAhead = 3;
 
 void DecodeFacet(const unsigned char *f, const StlFacetSink &sink, DecodedFacet &d)
 {
@@ -674,27 +695,36 @@ void DecodeFacet(const unsigned char *f, const StlFacetSink &sink, DecodedFacet 
     }
 }
 
+// Calls fetch with the corner keys of facet f + ahead of the n, when there
+// is one; ring holds the facets decoded ahead.
+template <class Fetch>
+void FetchAhead(const DecodedFacet *ring, long f, long ahead, long n, Fetch fetch)
+{
+    if (f + ahead < n) {
+        for (std::uint32_t key : ring[(f + ahead) % slotAhead].key) {
+            fetch(key);
+        }
+    }
+}
+
 // Merges the n whole facets at bytes; nFacet counts them on, shown by
 // counter.
 void AddBinaryFacets(StlFacetSink &sink, const unsigned char *bytes, long n, long &nFacet, GxLoopCounter &counter)
 {
-    DecodedFacet ring[facetsAhead];
-    for (long f = 0; f < n && f < facetsAhead; ++f) {
+    DecodedFacet ring[slotAhead];
+    for (long f = 0; f < n && f < slotAhead; ++f) {
         DecodeFacet(bytes + f * facetBytes, sink, ring[f]);
     }
     for (long f = 0; f < n; ++f) {
         counter.ShowCounter(nFacet);
         ++nFacet;
-        if (f + facetsAhead / 2 < n) {
-            const DecodedFacet &later = ring[(f + facetsAhead / 2) % facetsAhead];
-            for (int c = 0; c < 3; ++c) {
-                sink.Prefetch(later.key[c], 1);
-            }
-        }
-        DecodedFacet &d = ring[f % facetsAhead];
+        FetchAhead(ring, f, entryAhead, n, [&](std::uint32_t key) { sink.Prefetch(key, 1); });
+        FetchAhead(ring, f, handleAhead, n, [&](std::uint32_t key) { sink.PrefetchVertex(key, 0); });
+        FetchAhead(ring, f, vertexAhead, n, [&](std::uint32_t key) { sink.PrefetchVertex(key, 1); });
+        DecodedFacet &d = ring[f % slotAhead];
         sink.AddFacet(3, d.corner, d.key, d.normal, true);
-        if (f + facetsAhead < n) {
-            DecodeFacet(bytes + (f + facetsAhead) * facetBytes, sink, d);
+        if (f + slotAhead < n) {
+            DecodeFacet(bytes + (f + slotAhead) * facetBytes, sink, d);
         }
     }
 }

@@ -160,6 +160,15 @@ void GxStlCornerMerger::Prefetch(std::uint32_t key, int stage) const
     }
 }
 
+int GxStlCornerMerger::FirstListed(std::uint32_t key) const
+{
+    if (!gridOk) {
+        return -1;
+    }
+    const Slot &s = slots[key & (slots.size() - 1)];
+    return s.head >= 0 && s.hash == key ? entries[s.head].point : -1;
+}
+
 // A box of half-width t holds a point only when the box's centre lies within
 // 2t of it on every axis (the rounding of p - t and p + t moves a bound by at
 // most t while the box is not empty), so the point is listed in every cell

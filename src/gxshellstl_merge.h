@@ -32,6 +32,9 @@ public:
     // Hints that the cell of key will be read soon: stage 0 fetches its
     // slot, stage 1 (a little later) its first entry. Changes nothing.
     void Prefetch(std::uint32_t key, int stage) const;
+    // The first point listed in the cell of key (most often the one a
+    // corner there will take), -1 when none; for fetching ahead only.
+    int FirstListed(std::uint32_t key) const;
     // Records a new point at p; returns its number (creation order).
     int AddPoint(const GxVec3 &p);
     // Records that a corner had the candidates found (two or more) and gets
