@@ -235,6 +235,9 @@ private:
             const long perBlock = static_cast<long>((GxLargeBlockBytes + SegmentBytes() - 1) / SegmentBytes());
             if (4 * s >= perBlock)
                 room = std::max(room, perBlock);
+            // Large blocks are filled to their end: their tail is taken anyway.
+            room =
+                static_cast<long>(GxLargeBlockRoom(SegmentBytes() * static_cast<std::size_t>(room)) / SegmentBytes());
             Chunk c{GxAllocateLargeBlock(SegmentBytes() * static_cast<std::size_t>(room)), s, room};
             chunks.Append(c);
         }

@@ -12,13 +12,6 @@ namespace {
 
 #if defined(__linux__)
 
-// The mapping of a block: its size rounded up to whole huge pages, so that
-// the block and its last page end together.
-std::size_t MappedBytes(std::size_t bytes)
-{
-    return (bytes + GxLargeBlockBytes - 1) & ~(GxLargeBlockBytes - 1);
-}
-
 // A mapping of the given size starting on a huge-page boundary: a larger
 // one is made and its unaligned ends are given back. Null on failure.
 void *MapAligned(std::size_t size)
@@ -51,7 +44,9 @@ void *GxAllocateLargeBlock(std::size_t bytes)
 {
 #if defined(__linux__)
     if (bytes >= GxLargeBlockBytes) {
-        const std::size_t size = MappedBytes(bytes);
+        // Whole huge pages, so that the block and its last page end
+        // together.
+        const std::size_t size = GxLargeBlockRoom(bytes);
         if (size >= bytes) {
             if (void *block = MapAligned(size)) {
 #if defined(MADV_HUGEPAGE)
@@ -74,7 +69,7 @@ void GxFreeLargeBlock(void *block, std::size_t bytes) noexcept
     }
 #if defined(__linux__)
     if (bytes >= GxLargeBlockBytes) {
-        munmap(block, MappedBytes(bytes));
+        munmap(block, GxLargeBlockRoom(bytes));
         return;
     }
 #endif

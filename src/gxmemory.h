@@ -13,6 +13,14 @@
 // Size from which a block is mapped on its own (one huge page).
 constexpr std::size_t GxLargeBlockBytes = std::size_t(1) << 21;
 
+// The bytes a block asked for with at least `bytes` bytes takes in any
+// case: from GxLargeBlockBytes on, whole large blocks (which huge pages
+// fill whole once touched), so a caller may as well use them all.
+constexpr std::size_t GxLargeBlockRoom(std::size_t bytes)
+{
+    return bytes < GxLargeBlockBytes ? bytes : (bytes + GxLargeBlockBytes - 1) & ~(GxLargeBlockBytes - 1);
+}
+
 // Uninitialised memory for bytes bytes, aligned at least as operator new
 // aligns; throws std::bad_alloc when none can be had.
 void *GxAllocateLargeBlock(std::size_t bytes);
