@@ -1,0 +1,61 @@
+// gxmemory.h -- large blocks of raw memory for bulk storage (the segments of
+// the item stores, the tables of the STL reader) and a standard allocator
+// over them. Filling big fresh memory is dominated by first-touch page
+// faults, so on Linux a block of at least GxLargeBlockBytes is mapped on its
+// own and asked to be backed by huge pages; smaller blocks, and every block
+// elsewhere, come from plain operator new.
+#ifndef GXMEMORY_H
+#define GXMEMORY_H
+
+#include <cstddef>
+#include <new>
+
+// Size from which a block is mapped on its own (one huge page).
+constexpr std::size_t GxLargeBlockBytes = std::size_t(1) << 21;
+
+// The bytes a block asked for with at least `bytes` bytes takes in any
+// case: from GxLargeBlockBytes on, whole large blocks (which huge pages
+// fill whole once touched), so a caller may as well use them all.
+constexpr std::size_t GxLargeBlockRoom(std::size_t bytes)
+{
+    return bytes < GxLargeBlockBytes ? bytes : (bytes + GxLargeBlockBytes - 1) & ~(GxLargeBlockBytes - 1);
+}
+
+// Uninitialised memory for bytes bytes, aligned at least as operator new
+// aligns; throws std::bad_alloc when none can be had.
+void *GxAllocateLargeBlock(std::size_t bytes);
+// Frees a block of GxAllocateLargeBlock, given with the same size.
+void GxFreeLargeBlock(void *block, std::size_t bytes) noexcept;
+
+// A standard allocator over GxAllocateLargeBlock, for big vectors that are
+// sized once and filled at random.
+template <class T>
+class GxLargeBlockAllocator {
+public:
+    using value_type = T;
+
+    GxLargeBlockAllocator() noexcept {}
+    template <class U>
+    GxLargeBlockAllocator(const GxLargeBlockAllocator<U> &) noexcept
+    {
+    }
+
+    // Room for n items, uninitialised.
+    T *allocate(std::size_t n) { return static_cast<T *>(GxAllocateLargeBlock(n * sizeof(T))); }
+    // Frees the room of n items given by allocate(n).
+    void deallocate(T *p, std::size_t n) noexcept { GxFreeLargeBlock(p, n * sizeof(T)); }
+
+    // Any two allocators free each other's blocks.
+    template <class U>
+    bool operator==(const GxLargeBlockAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const GxLargeBlockAllocator<U> &) const noexcept
+    {
+        return false;
+    }
+};
+
+#endif
