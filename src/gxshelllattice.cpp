@@ -22,7 +22,7 @@ GxShellLattice::GxShellLattice(int hashSize_)
       shl(nullptr), enablePlgToCellTable(GXTRUE), enableInsideOutsideInfo(GXTRUE), hashSize(hashSize_),
       shellInXYPlane(GXFALSE), shellInXZPlane(GXFALSE), shellInYZPlane(GXFALSE), subLattice(nullptr),
       plgToCellTable(hashSize_), plgToCellTableBuilt(GXFALSE), plgVisitRound(1), nullVisitRound(0),
-      emptyRingsValid(GXFALSE)
+      emptyRingsValid(GXFALSE), nonEmptyRowWords(0)
 {
     for (int &r : subLatticeRange) {
         r = -1;
