@@ -52,6 +52,7 @@ void GxShellLattice::ResetTableAndSubLattice()
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
+    nearTriangle.clear();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -65,6 +66,7 @@ void GxShellLattice::CleanUp()
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
+    nearTriangle.clear();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;

@@ -287,6 +287,13 @@ struct GxShellLatticePolygonBox {
     float lo[3], hi[3];
 };
 
+// The corners of one triangle rounded to floats, and the search key of the
+// polygon it belongs to (0: none).
+struct GxShellLatticeKeptTriangle {
+    unsigned int key;
+    float p[3][3];
+};
+
 namespace gxshelllattice_detail {
 
 // The box of the n >= 1 points, rounded outward to floats, for the polygon
@@ -382,13 +389,20 @@ protected:
     // forgotten whenever a polygon is registered in a cell (it may have taken
     // over the slot of a polygon that is gone).
     mutable std::vector<GxShellLatticePolygonBox> rayPolygonBox;
+    // The corners of the triangles met by the nearest-polygon search, by
+    // polygon slot, kept and forgotten with the boxes: a close bound that
+    // spares reading the shell for most triangles it passes over.
+    mutable std::vector<GxShellLatticeKeptTriangle> nearTriangle;
 
-    // Forgets the kept box of the polygon's slot.
+    // Forgets the kept box and triangle of the polygon's slot.
     void ForgetRayPolygonBox(GxShellPolygonHandle plHd) const
     {
         const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
         if (slot < rayPolygonBox.size()) {
             rayPolygonBox[slot].key = 0;
+        }
+        if (slot < nearTriangle.size()) {
+            nearTriangle[slot].key = 0;
         }
     }
 

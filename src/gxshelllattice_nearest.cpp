@@ -240,6 +240,29 @@ double TriangleSquareDistance(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b,
     return (a + (vb / den) * ab + (vc / den) * ac - p).GetSquareLength();
 }
 
+// A lower bound of the distance from p to any point on the triangle
+// (a, b, c) or within GxTolerance of it, whose corners may each lie up to
+// slack times the largest coordinate away from the given ones; negative
+// when the rounding of the distance cannot be bounded (a sliver, or p far
+// beyond the triangle's size). The margin is far above that rounding.
+double TriangleReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, double slack)
+{
+    const GxVec3 ab = b - a, ac = c - a, bc = c - b;
+    const double edgeSq = GxGreatestOf(ab.GetSquareLength(), ac.GetSquareLength(), bc.GetSquareLength());
+    if (!((ab ^ ac).GetSquareLength() >= 1e-4 * edgeSq * edgeSq)) {
+        return -1.0;
+    }
+    const double d = std::sqrt(TriangleSquareDistance(p, a, b, c));
+    if (!(d <= 1e6 * std::sqrt(edgeSq))) {
+        return -1.0;
+    }
+    double scale = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        scale = GxGreatestOf(scale, std::fabs(p[k]), GxGreatestOf(std::fabs(a[k]), std::fabs(b[k]), std::fabs(c[k])));
+    }
+    return d - GxTolerance - (1e-9 + 2.0 * slack) * (scale + d);
+}
+
 // The nearest candidate so far.
 struct Best {
     bool taken = false;
@@ -342,6 +365,11 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
                 nonEmptyBits[static_cast<std::size_t>(row * nonEmptyRowWords + x / 64)] |= std::uint64_t(1) << (x % 64);
             }
         }
+        // A ring holds no more cells with polygons than there are, nor more
+        // cells than the grid's surface: the nearest-polygon search's queue
+        // needs no more room than that.
+        const std::size_t surface = static_cast<std::size_t>(2 * (nx * ny + ny * nz + nz * nx));
+        nearestQueue.reserve(GxSmaller(queue.size(), surface));
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const long k = queue[head];
             const long qx = k % nx, qy = (k / nx) % ny, qz = k / (nx * ny);
@@ -439,6 +467,8 @@ private:
     bool PlaneFoot(GxVec3 &q) const;
     bool OfferCandidates(Best &b);
     bool TriangleBeyond(double limitSq);
+    bool KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const;
+    void KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd) const;
     // Computes the foot for the polygon in v unless it is known.
     void FindFoot()
     {
@@ -506,6 +536,9 @@ bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq
     if (kept && best.taken && KeptBoxSquareDistance(lat.rayPolygonBox[slot], pos) > limitSq) {
         return false;
     }
+    if (best.taken && KeptTriangleBeyond(slot, plHd, limitSq)) {
+        return false;
+    }
     int n = 0;
     const GxShellVertexHandle *vtx = nullptr;
     nom = GxVec3(0.0, 0.0, 0.0);
@@ -522,6 +555,9 @@ bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq
     }
     if (!kept) {
         lat.KeepPolygonBox(slot, plHd, v);
+    }
+    if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
+        KeepTriangle(slot, plHd);
     }
     if (best.taken && PointsSquareDistance(v, pos) > limitSq) {
         return false;
@@ -593,32 +629,17 @@ bool NearestPolygonSearch::OfferCandidates(Best &b)
 
 // Whether every candidate point of the triangle in v lies farther than
 // limitSq from pos, found without most of the work of OfferCandidates. The
-// corners and the edge feet lie on the triangle's edges or at most
-// GxTolerance beyond their ends (the between test counts an end within the
-// tolerance as met), so they are no nearer than the triangle less the
-// tolerance. The distance to the triangle is trusted only where its
-// rounding is small (no sliver, pos not far beyond the triangle's size),
-// and then with a margin far above it. The foot on the plane is judged as
-// OfferCandidates judges it.
+// foot on a plane through the stored normal is judged as OfferCandidates
+// judges it; the other candidates lie on the triangle within the tolerance
+// (see TriangleReach).
 bool NearestPolygonSearch::TriangleBeyond(double limitSq)
 {
-    const GxVec3 ab = v[1] - v[0], ac = v[2] - v[0], bc = v[2] - v[1];
-    const double edgeSq = GxGreatestOf(ab.GetSquareLength(), ac.GetSquareLength(), bc.GetSquareLength());
-    if (!((ab ^ ac).GetSquareLength() >= 1e-4 * edgeSq * edgeSq)) {
-        return false;
-    }
-    const double d = std::sqrt(TriangleSquareDistance(pos, v[0], v[1], v[2]));
-    if (!(d <= 1e6 * std::sqrt(edgeSq))) {
-        return false;
-    }
-    double scale = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        scale = GxGreatestOf(scale, std::fabs(pos[k]),
-                             GxGreatestOf(std::fabs(v[0][k]), std::fabs(v[1][k]), std::fabs(v[2][k])));
-    }
-    const double l = d - GxTolerance - 1e-9 * (scale + d);
+    const double l = TriangleReach(pos, v[0], v[1], v[2], 0.0);
     if (!(l > 0.0 && l * l > limitSq)) {
         return false;
+    }
+    if (highPrecision || !HasNormal()) {
+        return true;
     }
     FindFoot();
     if (!hasFoot || (foot - pos).GetSquareLength() > limitSq) {
@@ -626,6 +647,46 @@ bool NearestPolygonSearch::TriangleBeyond(double limitSq)
     }
     const GXSIDE side = GxCheckInsideTriangle3(foot, v.GetArray());
     return side != INSIDE && side != BOUNDARY;
+}
+
+// TriangleBeyond by the kept corners of the triangle in the slot, before
+// anything of the polygon is read but its normal; false when no corners
+// are kept or the polygon has a stored normal that its plane goes by.
+bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const
+{
+    if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
+        return false;
+    }
+    const float(&p)[3][3] = lat.nearTriangle[slot].p;
+    const GxVec3 a(p[0][0], p[0][1], p[0][2]), b(p[1][0], p[1][1], p[1][2]), c(p[2][0], p[2][1], p[2][2]);
+    // Rounding to floats moves each corner by at most 2^-24 of its largest
+    // coordinate.
+    const double l = TriangleReach(pos, a, b, c, 2e-7);
+    if (!(l > 0.0 && l * l > limitSq)) {
+        return false;
+    }
+    GxVec3 n(0.0, 0.0, 0.0);
+    return highPrecision || (lat.shl->GetNormalOfPolygon(n, plHd) == GXOK && (n == GxOrigin()) == GXTRUE);
+}
+
+// Keeps the corners of the triangle in v in its slot.
+void NearestPolygonSearch::KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd) const
+{
+    const unsigned int key = lat.shl->GetSearchKey(plHd);
+    if (v.GetN() != 3 || key == 0 || key == GXNULLHASHKEY) {
+        return;
+    }
+    if (slot >= lat.nearTriangle.size()) {
+        // Once per lattice: room for every polygon slot at once.
+        lat.nearTriangle.resize(GxGreater(slot + 1, lat.plgVisitStamp.size()), GxShellLatticeKeptTriangle{0, {}});
+    }
+    GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
+    t.key = key;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            t.p[i][k] = static_cast<float>(v[i][k]);
+        }
+    }
 }
 
 // Whether block (x, y, z) of the grid (extra layer included) holds
