@@ -1,7 +1,9 @@
 // gxshelllattice_nearest.cpp -- proximity queries over the lattice: the
 // polygon and the edge piece nearest to a point, found ring by ring around
-// the point's block until no unvisited ring can hold anything nearer, and
-// the edge pieces registered in a box or at a block distance.
+// the point's block until no unvisited ring can hold anything nearer (the
+// polygon by a nearest-first pass that falls back on the ring order only to
+// settle exact ties), and the edge pieces registered in a box or at a block
+// distance.
 #include "gxshelllattice.h"
 
 #include <climits>
@@ -424,9 +426,14 @@ namespace gxshelllattice_detail {
 // ring order of the search, among those whose candidate points come
 // nearest; the order decides only when several come exactly as near. So
 // the query first looks for the nearest distance taking the nearer blocks
-// of each ring first, which measures few polygons, and counts the polygons
-// that reach it: when one alone does, it is the answer whatever the order.
-// Otherwise the query is run again in ring order, which settles the tie.
+// and polygons of each ring first, which measures few polygons, and counts
+// the polygons that reach it: when one alone does, it is the answer
+// whatever the order. When several do, the first block in ring order that
+// lists any of them decides, provided it lies no farther than the nearest
+// distance (the ring-order search then cannot have passed it over);
+// otherwise the query runs again in ring order. Both searches pass over
+// blocks, boxes and triangles that lie farther than the best so far: they
+// hold nothing that would be taken, so the answer does not depend on it.
 class NearestPolygonSearch {
 public:
     NearestPolygonSearch(const GxShellLattice &lat, const GxVec3 &pos, GXBOOL highPrecision, GXBOOL filter,
