@@ -227,6 +227,27 @@ void AddTriangle(GxShell &shell, std::vector<Tri> &tri, GxShellVertexHandle a, G
     tri.push_back(Tri{shell.GetVertexPosition(a), shell.GetVertexPosition(b), shell.GetVertexPosition(c)});
 }
 
+// The (k + 1) x (k + 1) grid of vertices vtx (row by row) as k x k squares
+// split in two, turned the other way round when flip is set.
+void AddQuadGrid(GxShell &shell, std::vector<Tri> &tri, const std::vector<GxShellVertexHandle> &vtx, int k, bool flip)
+{
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const GxShellVertexHandle a = vtx[static_cast<size_t>(i) * (k + 1) + j];
+            const GxShellVertexHandle b = vtx[static_cast<size_t>(i + 1) * (k + 1) + j];
+            const GxShellVertexHandle c = vtx[static_cast<size_t>(i + 1) * (k + 1) + j + 1];
+            const GxShellVertexHandle d = vtx[static_cast<size_t>(i) * (k + 1) + j + 1];
+            if (flip) {
+                AddTriangle(shell, tri, a, c, b);
+                AddTriangle(shell, tri, a, d, c);
+            } else {
+                AddTriangle(shell, tri, a, b, c);
+                AddTriangle(shell, tri, a, c, d);
+            }
+        }
+    }
+}
+
 // A torus whose tube radius waves around the ring, nu x nv quads split in
 // two: closed, not convex, uneven.
 void BuildTorus(GxShell &shell, std::vector<Tri> &tri, long nTri)
@@ -274,21 +295,7 @@ void BuildBox(GxShell &shell, std::vector<Tri> &tri, long nTri)
                     vtx[static_cast<size_t>(i) * (k + 1) + j] = shell.AddVertexH(p);
                 }
             }
-            for (int i = 0; i < k; ++i) {
-                for (int j = 0; j < k; ++j) {
-                    const GxShellVertexHandle a = vtx[static_cast<size_t>(i) * (k + 1) + j];
-                    const GxShellVertexHandle b = vtx[static_cast<size_t>(i + 1) * (k + 1) + j];
-                    const GxShellVertexHandle c = vtx[static_cast<size_t>(i + 1) * (k + 1) + j + 1];
-                    const GxShellVertexHandle d = vtx[static_cast<size_t>(i) * (k + 1) + j + 1];
-                    if (side == 0) {
-                        AddTriangle(shell, tri, a, c, b);
-                        AddTriangle(shell, tri, a, d, c);
-                    } else {
-                        AddTriangle(shell, tri, a, b, c);
-                        AddTriangle(shell, tri, a, c, d);
-                    }
-                }
-            }
+            AddQuadGrid(shell, tri, vtx, k, side == 0);
         }
     }
 }
@@ -305,16 +312,7 @@ void BuildTerrain(GxShell &shell, std::vector<Tri> &tri, long nTri)
                 shell.AddVertexH(GxVec3(x, y, 0.5 * std::sin(1.3 * x) * std::cos(0.9 * y) + 0.1 * x));
         }
     }
-    for (int i = 0; i < k; ++i) {
-        for (int j = 0; j < k; ++j) {
-            const GxShellVertexHandle a = vtx[static_cast<size_t>(i) * (k + 1) + j];
-            const GxShellVertexHandle b = vtx[static_cast<size_t>(i + 1) * (k + 1) + j];
-            const GxShellVertexHandle c = vtx[static_cast<size_t>(i + 1) * (k + 1) + j + 1];
-            const GxShellVertexHandle d = vtx[static_cast<size_t>(i) * (k + 1) + j + 1];
-            AddTriangle(shell, tri, a, b, c);
-            AddTriangle(shell, tri, a, c, d);
-        }
-    }
+    AddQuadGrid(shell, tri, vtx, k, false);
 }
 
 // The bits of x as hex, so that answers compare exactly.
