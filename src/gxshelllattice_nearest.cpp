@@ -492,6 +492,7 @@ private:
     void GatherRow(long y, long z, long x0, long x1, double limitSq);
     void GatherBlock(long x, long y, long z, double limitSq);
     void MeasureNearestFirst(GxShellPolygonHandle plHd);
+    void PrefetchMarks(const GxShellLatticeElem &cell) const;
     bool SettleTie();
     void RingOrderKey(long key[4], long x, long y, long z) const;
 };
@@ -761,6 +762,7 @@ void NearestPolygonSearch::SearchNearestFirst()
                 break;
             }
             const GxShellLatticeElem *cell = lat.GetBlock(item.x, item.y, item.z);
+            PrefetchMarks(*cell);
             for (long i = 0; i < cell->plgList.GetN(); ++i) {
                 if (Admit(cell->plgList[i])) {
                     MeasureNearestFirst(cell->plgList[i]);
@@ -768,6 +770,21 @@ void NearestPolygonSearch::SearchNearestFirst()
             }
         }
         queue.clear();
+    }
+}
+
+// Fetches the visit marks and kept boxes of the cell's polygons ahead of
+// their use, so that their cache misses overlap.
+void NearestPolygonSearch::PrefetchMarks(const GxShellLatticeElem &cell) const
+{
+    for (long i = 0; i < cell.plgList.GetN(); ++i) {
+        const std::size_t slot = static_cast<std::size_t>(cell.plgList[i].GetRawIndex());
+        if (slot < lat.plgVisitStamp.size()) {
+            __builtin_prefetch(&lat.plgVisitStamp[slot]);
+        }
+        if (slot < lat.rayPolygonBox.size()) {
+            __builtin_prefetch(&lat.rayPolygonBox[slot]);
+        }
     }
 }
 
@@ -951,6 +968,9 @@ void NearestPolygonSearch::GatherBlock(long x, long y, long z, double limitSq)
     const double sq = BlockSquareDistance(lat, x, y, z, pos);
     if (sq <= limitSq) {
         lat.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, x, y, z, GxShellPolygonHandle()});
+        // Most gathered blocks are read soon: their records are fetched
+        // while the ring is still being gathered.
+        __builtin_prefetch(lat.GetBlock(x, y, z));
     }
 }
 
