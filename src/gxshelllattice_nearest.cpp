@@ -673,8 +673,13 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     if (!(l > 0.0 && l * l > limitSq)) {
         return false;
     }
+    if (highPrecision) {
+        return true;
+    }
+    // A polygon whose record cannot be read is passed over, as reading it
+    // in full would pass it over.
     GxVec3 n(0.0, 0.0, 0.0);
-    return highPrecision || (lat.shl->GetNormalOfPolygon(n, plHd) == GXOK && (n == GxOrigin()) == GXTRUE);
+    return lat.shl->GetNormalOfPolygon(n, plHd) != GXOK || (n == GxOrigin()) == GXTRUE;
 }
 
 // Keeps the corners of the triangle in v in its slot.
