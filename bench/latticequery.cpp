@@ -1,16 +1,17 @@
 // latticequery.cpp -- benchmark helper for the lattice's queries: builds a
 // mesh of about NTRI triangles (a closed torus unless MESH says otherwise),
-// sets a lattice over it and times
-// inside tests and nearest-polygon queries at random points of the box,
-// against a plain bounding-volume tree over the same triangles as the
-// reference. Also counts heap allocations made during the query loops.
+// sets a lattice over it and times inside tests and nearest-polygon queries
+// at random points of the box, against a plain bounding-volume tree over the
+// same triangles as the reference. Also counts heap allocations made during
+// the query loops.
 //   latticequery [NTRI [NINSIDE [NNEAREST [DUMPFILE [MESH]]]]]
-//   (defaults 200000 1000000 100000; MESH is torus (default), box (a box
-//   with many exact ties) or terrain (an open height grid); with DUMPFILE, the exact answers of the
-//   nearest-polygon queries, of further ones at vertices, edge midpoints,
-//   face centres, just off faces, equidistant between neighbouring faces and
-//   outside the box, are written there, one line per query, so that two
-//   builds can be compared with cmp)
+//   (defaults 200000 1000000 100000. With DUMPFILE (- for none), the exact
+//   answers of the nearest-polygon queries, of further ones at vertices,
+//   edge midpoints, face centres, just off faces, equidistant between
+//   neighbouring faces and outside the box, are written there, one line per
+//   query, so that two builds can be compared with cmp. MESH is torus (the
+//   default), box (a box whose faces are grids of split squares: many exact
+//   ties) or terrain (an open height grid).)
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -482,7 +483,7 @@ int main(int argc, char **argv)
         worst = std::max(worst, std::fabs(d - got[i]));
     }
     printf("tree nearest     %8ld queries %8.3f s  (largest difference %.3g)\n", nNearest, Seconds(t0), worst);
-    if (argc > 4) {
+    if (argc > 4 && std::strcmp(argv[4], "-") != 0) {
         WriteNearestAnswers(argv[4], lat, tri, pnear, lo, hi);
     }
     return (sum > 0 && sumRef > 0) ? 0 : 1;
