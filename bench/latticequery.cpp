@@ -1,14 +1,17 @@
 // latticequery.cpp -- benchmark helper for the lattice's queries: builds a
-// closed torus of about NTRI triangles, sets a lattice over it and times
-// inside tests and nearest-polygon queries at random points of the box,
-// against a plain bounding-volume tree over the same triangles as the
-// reference. Also counts heap allocations made during the query loops.
-//   latticequery [NTRI [NINSIDE [NNEAREST [DUMPFILE]]]]
-//   (defaults 200000 1000000 100000; with DUMPFILE, the exact answers of the
-//   nearest-polygon queries, of further ones at vertices, edge midpoints,
-//   face centres, just off faces, equidistant between neighbouring faces and
-//   outside the box, are written there, one line per query, so that two
-//   builds can be compared with cmp)
+// mesh of about NTRI triangles (a closed torus unless MESH says otherwise),
+// sets a lattice over it and times inside tests and nearest-polygon queries
+// at random points of the box, against a plain bounding-volume tree over the
+// same triangles as the reference. Also counts heap allocations made during
+// the query loops.
+//   latticequery [NTRI [NINSIDE [NNEAREST [DUMPFILE [MESH]]]]]
+//   (defaults 200000 1000000 100000. With DUMPFILE (- for none), the exact
+//   answers of the nearest-polygon queries, of further ones at vertices,
+//   edge midpoints, face centres, just off faces, equidistant between
+//   neighbouring faces and outside the box, are written there, one line per
+//   query, so that two builds can be compared with cmp. MESH is torus (the
+//   default), box (a box whose faces are grids of split squares: many exact
+//   ties) or terrain (an open height grid).)
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -215,6 +218,104 @@ private:
     }
 };
 
+// Adds the triangle (a, b, c) of the shell's vertices to the shell and to
+// the reference list.
+void AddTriangle(GxShell &shell, std::vector<Tri> &tri, GxShellVertexHandle a, GxShellVertexHandle b,
+                 GxShellVertexHandle c)
+{
+    const GxShellVertexHandle t[3] = {a, b, c};
+    shell.AddPolygonH(3, t);
+    tri.push_back(Tri{shell.GetVertexPosition(a), shell.GetVertexPosition(b), shell.GetVertexPosition(c)});
+}
+
+// The (k + 1) x (k + 1) grid of vertices vtx (row by row) as k x k squares
+// split in two, turned the other way round when flip is set.
+void AddQuadGrid(GxShell &shell, std::vector<Tri> &tri, const std::vector<GxShellVertexHandle> &vtx, int k, bool flip)
+{
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const GxShellVertexHandle a = vtx[static_cast<size_t>(i) * (k + 1) + j];
+            const GxShellVertexHandle b = vtx[static_cast<size_t>(i + 1) * (k + 1) + j];
+            const GxShellVertexHandle c = vtx[static_cast<size_t>(i + 1) * (k + 1) + j + 1];
+            const GxShellVertexHandle d = vtx[static_cast<size_t>(i) * (k + 1) + j + 1];
+            if (flip) {
+                AddTriangle(shell, tri, a, c, b);
+                AddTriangle(shell, tri, a, d, c);
+            } else {
+                AddTriangle(shell, tri, a, b, c);
+                AddTriangle(shell, tri, a, c, d);
+            }
+        }
+    }
+}
+
+// A torus whose tube radius waves around the ring, nu x nv quads split in
+// two: closed, not convex, uneven.
+void BuildTorus(GxShell &shell, std::vector<Tri> &tri, long nTri)
+{
+    const int nv = std::max(8, static_cast<int>(std::sqrt(nTri / 5.0)));
+    const int nu = std::max(8, static_cast<int>(nTri / (2 * nv)));
+    std::vector<GxShellVertexHandle> vtx(static_cast<size_t>(nu) * nv);
+    for (int i = 0; i < nu; ++i) {
+        const double u = 2.0 * M_PI * i / nu;
+        for (int j = 0; j < nv; ++j) {
+            const double w = 2.0 * M_PI * j / nv;
+            const double r = 0.6 + 0.2 * std::sin(7 * u);
+            vtx[static_cast<size_t>(i) * nv + j] = shell.AddVertexH(
+                GxVec3((2 + r * std::cos(w)) * std::cos(u), (2 + r * std::cos(w)) * std::sin(u), r * std::sin(w)));
+        }
+    }
+    for (int i = 0; i < nu; ++i) {
+        for (int j = 0; j < nv; ++j) {
+            const GxShellVertexHandle a = vtx[static_cast<size_t>(i) * nv + j];
+            const GxShellVertexHandle b = vtx[static_cast<size_t>((i + 1) % nu) * nv + j];
+            const GxShellVertexHandle c = vtx[static_cast<size_t>((i + 1) % nu) * nv + (j + 1) % nv];
+            const GxShellVertexHandle d = vtx[static_cast<size_t>(i) * nv + (j + 1) % nv];
+            AddTriangle(shell, tri, a, b, c);
+            AddTriangle(shell, tri, a, c, d);
+        }
+    }
+}
+
+// The box [0, 4] x [0, 3] x [0, 2], each face an even grid of squares split
+// in two: coplanar neighbours and shared corners give many exact ties.
+void BuildBox(GxShell &shell, std::vector<Tri> &tri, long nTri)
+{
+    const int k = std::max(1, static_cast<int>(std::sqrt(nTri / 12.0)));
+    const double ext[3] = {4.0, 3.0, 2.0};
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            std::vector<GxShellVertexHandle> vtx(static_cast<size_t>(k + 1) * (k + 1));
+            for (int i = 0; i <= k; ++i) {
+                for (int j = 0; j <= k; ++j) {
+                    GxVec3 p(0, 0, 0);
+                    p[axis] = side * ext[axis];
+                    p[u] = ext[u] * i / k;
+                    p[v] = ext[v] * j / k;
+                    vtx[static_cast<size_t>(i) * (k + 1) + j] = shell.AddVertexH(p);
+                }
+            }
+            AddQuadGrid(shell, tri, vtx, k, side == 0);
+        }
+    }
+}
+
+// A height grid over [0, 8] x [0, 8]: an open, wavy terrain.
+void BuildTerrain(GxShell &shell, std::vector<Tri> &tri, long nTri)
+{
+    const int k = std::max(2, static_cast<int>(std::sqrt(nTri / 2.0)));
+    std::vector<GxShellVertexHandle> vtx(static_cast<size_t>(k + 1) * (k + 1));
+    for (int i = 0; i <= k; ++i) {
+        for (int j = 0; j <= k; ++j) {
+            const double x = 8.0 * i / k, y = 8.0 * j / k;
+            vtx[static_cast<size_t>(i) * (k + 1) + j] =
+                shell.AddVertexH(GxVec3(x, y, 0.5 * std::sin(1.3 * x) * std::cos(0.9 * y) + 0.1 * x));
+        }
+    }
+    AddQuadGrid(shell, tri, vtx, k, false);
+}
+
 // The bits of x as hex, so that answers compare exactly.
 unsigned long long Bits(double x)
 {
@@ -287,34 +388,15 @@ int main(int argc, char **argv)
     GxPrintf::masterSwitch = GXFALSE;
     GxLoopCounter::globallyHideLoopCounter = GXTRUE;
 
-    // A torus whose tube radius waves around the ring, nu x nv quads split
-    // in two: closed, not convex, uneven.
-    const int nv = std::max(8, static_cast<int>(std::sqrt(nTri / 5.0)));
-    const int nu = std::max(8, static_cast<int>(nTri / (2 * nv)));
+    const char *kind = argc > 5 ? argv[5] : "torus";
     GxShell shell;
-    std::vector<GxShellVertexHandle> vtx(static_cast<size_t>(nu) * nv);
-    for (int i = 0; i < nu; ++i) {
-        const double u = 2.0 * M_PI * i / nu;
-        for (int j = 0; j < nv; ++j) {
-            const double w = 2.0 * M_PI * j / nv;
-            const double r = 0.6 + 0.2 * std::sin(7 * u);
-            vtx[static_cast<size_t>(i) * nv + j] = shell.AddVertexH(
-                GxVec3((2 + r * std::cos(w)) * std::cos(u), (2 + r * std::cos(w)) * std::sin(u), r * std::sin(w)));
-        }
-    }
     std::vector<Tri> tri;
-    for (int i = 0; i < nu; ++i) {
-        for (int j = 0; j < nv; ++j) {
-            const GxShellVertexHandle a = vtx[static_cast<size_t>(i) * nv + j];
-            const GxShellVertexHandle b = vtx[static_cast<size_t>((i + 1) % nu) * nv + j];
-            const GxShellVertexHandle c = vtx[static_cast<size_t>((i + 1) % nu) * nv + (j + 1) % nv];
-            const GxShellVertexHandle d = vtx[static_cast<size_t>(i) * nv + (j + 1) % nv];
-            const GxShellVertexHandle t1[3] = {a, b, c}, t2[3] = {a, c, d};
-            shell.AddPolygonH(3, t1);
-            shell.AddPolygonH(3, t2);
-            tri.push_back(Tri{shell.GetVertexPosition(a), shell.GetVertexPosition(b), shell.GetVertexPosition(c)});
-            tri.push_back(Tri{shell.GetVertexPosition(a), shell.GetVertexPosition(c), shell.GetVertexPosition(d)});
-        }
+    if (std::strcmp(kind, "box") == 0) {
+        BuildBox(shell, tri, nTri);
+    } else if (std::strcmp(kind, "terrain") == 0) {
+        BuildTerrain(shell, tri, nTri);
+    } else {
+        BuildTorus(shell, tri, nTri);
     }
     printf("triangles %ld\n", shell.GetNumPolygon());
 
@@ -401,7 +483,7 @@ int main(int argc, char **argv)
         worst = std::max(worst, std::fabs(d - got[i]));
     }
     printf("tree nearest     %8ld queries %8.3f s  (largest difference %.3g)\n", nNearest, Seconds(t0), worst);
-    if (argc > 4) {
+    if (argc > 4 && std::strcmp(argv[4], "-") != 0) {
         WriteNearestAnswers(argv[4], lat, tri, pnear, lo, hi);
     }
     return (sum > 0 && sumRef > 0) ? 0 : 1;

@@ -22,7 +22,7 @@ GxShellLattice::GxShellLattice(int hashSize_)
       shl(nullptr), enablePlgToCellTable(GXTRUE), enableInsideOutsideInfo(GXTRUE), hashSize(hashSize_),
       shellInXYPlane(GXFALSE), shellInXZPlane(GXFALSE), shellInYZPlane(GXFALSE), subLattice(nullptr),
       plgToCellTable(hashSize_), plgToCellTableBuilt(GXFALSE), plgVisitRound(1), nullVisitRound(0),
-      emptyRingsValid(GXFALSE)
+      emptyRingsValid(GXFALSE), nonEmptyRowWords(0)
 {
     for (int &r : subLatticeRange) {
         r = -1;
@@ -52,6 +52,7 @@ void GxShellLattice::ResetTableAndSubLattice()
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
+    nearTriangle.clear();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -65,6 +66,7 @@ void GxShellLattice::CleanUp()
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
+    nearTriangle.clear();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;

@@ -14,6 +14,7 @@
 #include "gxshell.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 class GxCollisionOfPolygon;
@@ -43,6 +44,8 @@ void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool pl
 
 // The bounding box of n >= 1 points.
 void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p);
+
+class NearestPolygonSearch;
 
 // A set of unordered pairs of 32-bit keys that a query empties in constant
 // time (a round counter) and that keeps its storage from query to query, so
@@ -284,11 +287,26 @@ struct GxShellLatticePolygonBox {
     float lo[3], hi[3];
 };
 
+// The corners of one triangle rounded to floats, and the search key of the
+// polygon it belongs to (0: none).
+struct GxShellLatticeKeptTriangle {
+    unsigned int key;
+    float p[3][3];
+};
+
 namespace gxshelllattice_detail {
 
 // The box of the n >= 1 points, rounded outward to floats, for the polygon
 // of the search key.
 GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p);
+
+// A block (x >= 0) or a polygon (x < 0) waiting in the nearest-polygon
+// search, with a lower bound of its squared distance from the query point.
+struct NearestQueueItem {
+    double sq;
+    long x, y, z;
+    GxShellPolygonHandle plHd;
+};
 
 } // namespace gxshelllattice_detail
 
@@ -302,6 +320,8 @@ typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellL
 // must outlive the lattice and stay unchanged while it is used, apart from
 // the edits the lattice is told about.
 class GxShellLattice : public GxLattice3d<GxShellLatticeElem> {
+    friend class gxshelllattice_detail::NearestPolygonSearch;
+
 public:
     GXBOOL isSubLattice;
     GXBOOL recordRay;
@@ -354,19 +374,35 @@ protected:
     // underestimate, which is safe).
     mutable std::vector<int> emptyRings;
     mutable GXBOOL emptyRingsValid;
+    // The same picture one bit per cell (set where a cell holds polygons),
+    // rows along x of nonEmptyRowWords words each, rows in (y, z) order:
+    // small enough to stay in cache, so a search finds the cells with
+    // polygons in a run of blocks a word at a time. Valid with emptyRings.
+    mutable std::vector<std::uint64_t> nonEmptyBits;
+    mutable long nonEmptyRowWords;
+    // The blocks and polygons waiting in one ring of the nearest-polygon
+    // search, kept from query to query so that only growth allocates.
+    mutable std::vector<gxshelllattice_detail::NearestQueueItem> nearestQueue;
 
     // The boxes of the polygons met by the first-hit search, by polygon
     // slot; emptied whenever the lattice is set anew, and a slot's box is
     // forgotten whenever a polygon is registered in a cell (it may have taken
     // over the slot of a polygon that is gone).
     mutable std::vector<GxShellLatticePolygonBox> rayPolygonBox;
+    // The corners of the triangles met by the nearest-polygon search, by
+    // polygon slot, kept and forgotten with the boxes: a close bound that
+    // spares reading the shell for most triangles it passes over.
+    mutable std::vector<GxShellLatticeKeptTriangle> nearTriangle;
 
-    // Forgets the kept box of the polygon's slot.
+    // Forgets the kept box and triangle of the polygon's slot.
     void ForgetRayPolygonBox(GxShellPolygonHandle plHd) const
     {
         const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
         if (slot < rayPolygonBox.size()) {
             rayPolygonBox[slot].key = 0;
+        }
+        if (slot < nearTriangle.size()) {
+            nearTriangle[slot].key = 0;
         }
     }
 

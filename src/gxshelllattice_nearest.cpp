@@ -1,7 +1,9 @@
 // gxshelllattice_nearest.cpp -- proximity queries over the lattice: the
 // polygon and the edge piece nearest to a point, found ring by ring around
-// the point's block until no unvisited ring can hold anything nearer, and
-// the edge pieces registered in a box or at a block distance.
+// the point's block until no unvisited ring can hold anything nearer (the
+// polygon by a nearest-first pass that falls back on the ring order only to
+// settle exact ties), and the edge pieces registered in a box or at a block
+// distance.
 #include "gxshelllattice.h"
 
 #include <climits>
@@ -75,10 +77,6 @@ long ShrinkLastRing(const GxShellLattice &lat, double bestSq, long last)
     return GxSmaller(last, reach);
 }
 
-// The blocks of ring r around b in the order of the nearest-polygon search:
-// a, b from -r to r, six faces per (a, b). Running coordinates whose every
-// face lies beyond the grid are skipped without changing the order of the
-// blocks that remain.
 // Index range [lo, hi] of the blocks along axis k whose slab lies within
 // reach of p (a block or two more, never fewer).
 void SlabRange(const GxShellLattice &lat, int k, double p, double reach, long &lo, long &hi)
@@ -159,20 +157,23 @@ void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], const 
     }
 }
 
+// Squared distance from coordinate p to the slab of blocks i along axis k.
+double AxisSquareDistance(const GxShellLattice &lat, int k, long i, double p)
+{
+    const double dim = lat.GetBlockDimension()[k];
+    const double lo = lat.min[k] + static_cast<double>(i) * dim, hi = lo + dim;
+    const double d = p < lo ? lo - p : (p > hi ? p - hi : 0.0);
+    return d * d;
+}
+
 // Squared distance from p to the box of block (x, y, z). A polygon's
 // nearest point to p lies in a block the polygon is registered in, so a
 // block farther than the best candidate can hold nothing that would be
 // taken there; its polygons are met again in the nearer blocks they cross.
 double BlockSquareDistance(const GxShellLattice &lat, long x, long y, long z, const GxVec3 &p)
 {
-    GxVec3 lo, hi;
-    lat.GetBlockRange(lo, hi, x, y, z);
-    double s = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double d = p[k] < lo[k] ? lo[k] - p[k] : (p[k] > hi[k] ? p[k] - hi[k] : 0.0);
-        s += d * d;
-    }
-    return s;
+    return AxisSquareDistance(lat, 0, x, p[0]) + AxisSquareDistance(lat, 1, y, p[1]) +
+           AxisSquareDistance(lat, 2, z, p[2]);
 }
 
 // Squared distance from p to the box of the points, widened by GxTolerance.
@@ -203,6 +204,65 @@ double KeptBoxSquareDistance(const GxShellLatticePolygonBox &box, const GxVec3 &
         s += d * d;
     }
     return s;
+}
+
+// Squared distance from p to the triangle (a, b, c) with area: the nearest
+// point lies in the region of a corner, of an edge or of the face, told
+// apart by the projections of p on the edges.
+double TriangleSquareDistance(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    const GxVec3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab * ap, d2 = ac * ap;
+    if (d1 <= 0.0 && d2 <= 0.0) {
+        return ap.GetSquareLength();
+    }
+    const GxVec3 bp = p - b;
+    const double d3 = ab * bp, d4 = ac * bp;
+    if (d3 >= 0.0 && d4 <= d3) {
+        return bp.GetSquareLength();
+    }
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+        return (a + (d1 / (d1 - d3)) * ab - p).GetSquareLength();
+    }
+    const GxVec3 cp = p - c;
+    const double d5 = ab * cp, d6 = ac * cp;
+    if (d6 >= 0.0 && d5 <= d6) {
+        return cp.GetSquareLength();
+    }
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+        return (a + (d2 / (d2 - d6)) * ac - p).GetSquareLength();
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
+        return (b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b) - p).GetSquareLength();
+    }
+    const double den = va + vb + vc;
+    return (a + (vb / den) * ab + (vc / den) * ac - p).GetSquareLength();
+}
+
+// A lower bound of the distance from p to any point on the triangle
+// (a, b, c) or within GxTolerance of it, whose corners may each lie up to
+// slack times the largest coordinate away from the given ones; negative
+// when the rounding of the distance cannot be bounded (a sliver, or p far
+// beyond the triangle's size). The margin is far above that rounding.
+double TriangleReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, double slack)
+{
+    const GxVec3 ab = b - a, ac = c - a, bc = c - b;
+    const double edgeSq = GxGreatestOf(ab.GetSquareLength(), ac.GetSquareLength(), bc.GetSquareLength());
+    if (!((ab ^ ac).GetSquareLength() >= 1e-4 * edgeSq * edgeSq)) {
+        return -1.0;
+    }
+    const double d = std::sqrt(TriangleSquareDistance(p, a, b, c));
+    if (!(d <= 1e6 * std::sqrt(edgeSq))) {
+        return -1.0;
+    }
+    double scale = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        scale = GxGreatestOf(scale, std::fabs(p[k]), GxGreatestOf(std::fabs(a[k]), std::fabs(b[k]), std::fabs(c[k])));
+    }
+    return d - GxTolerance - (1e-9 + 2.0 * slack) * (scale + d);
 }
 
 // The nearest candidate so far.
@@ -296,13 +356,22 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
         // breadth over the 26 neighbours from every such cell at once.
         const std::size_t total = static_cast<std::size_t>(nx * ny * nz);
         emptyRings.assign(total, INT_MAX);
+        nonEmptyRowWords = (nx + 63) / 64;
+        nonEmptyBits.assign(static_cast<std::size_t>(ny * nz * nonEmptyRowWords), 0u);
         std::vector<long> queue;
         for (long k = 0; k < nx * ny * nz; ++k) {
             if (blocks[k].plgList.GetN() > 0) {
                 emptyRings[static_cast<std::size_t>(k)] = 0;
                 queue.push_back(k);
+                const long row = k / nx, x = k % nx;
+                nonEmptyBits[static_cast<std::size_t>(row * nonEmptyRowWords + x / 64)] |= std::uint64_t(1) << (x % 64);
             }
         }
+        // A ring holds no more cells with polygons than there are, nor more
+        // cells than the grid's surface: the nearest-polygon search's queue
+        // needs no more room than that.
+        const std::size_t surface = static_cast<std::size_t>(2 * (nx * ny + ny * nz + nz * nx));
+        nearestQueue.reserve(GxSmaller(queue.size(), surface));
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const long k = queue[head];
             const long qx = k % nx, qy = (k / nx) % ny, qz = k / (nx * ny);
@@ -351,6 +420,594 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
 // ---------------------------------------------------------------------------
 // Nearest polygon
 
+namespace gxshelllattice_detail {
+
+// One nearest-polygon query. Its answer is the polygon first met, in the
+// ring order of the search, among those whose candidate points come
+// nearest; the order decides only when several come exactly as near. So
+// the query first looks for the nearest distance taking the nearer blocks
+// and polygons of each ring first, which measures few polygons, and counts
+// the polygons that reach it: when one alone does, it is the answer
+// whatever the order. When several do, the first block in ring order that
+// lists any of them decides, provided it lies no farther than the nearest
+// distance (the ring-order search then cannot have passed it over);
+// otherwise the query runs again in ring order. Both searches pass over
+// blocks, boxes and triangles that lie farther than the best so far: they
+// hold nothing that would be taken, so the answer does not depend on it.
+class NearestPolygonSearch {
+public:
+    NearestPolygonSearch(const GxShellLattice &lat, const GxVec3 &pos, GXBOOL highPrecision, GXBOOL filter,
+                         int filterValue)
+        : lat(lat), pos(pos), highPrecision(highPrecision == GXTRUE), filter(filter == GXTRUE), filterValue(filterValue)
+    {
+    }
+    // The answer of GxShellLattice::FindNearestPolygonWithPrecisionFlag.
+    GxShellPolygonHandle Run(double &dist, GxVec3 &nearPos);
+
+private:
+    const GxShellLattice &lat;
+    const GxVec3 pos;
+    const bool highPrecision, filter;
+    const int filterValue;
+    // The point's block, the first and the last ring still to search.
+    long c[3] = {0, 0, 0}, first = 0, last = 0;
+    Best best;
+    GxShellPolygonHandle result;
+    // The corners and the stored normal of the polygon read last, and the
+    // foot of pos on its plane when there is one.
+    GxArray<GxVec3, 16> v;
+    GxVec3 nom;
+    GxVec3 foot;
+    bool hasFoot = false, footKnown = false;
+    // The polygons of the nearest-first pass reaching its best, each with
+    // its first point there, while there are at most maxTies of them.
+    static const int maxTies = 32;
+    struct Tie {
+        GxShellPolygonHandle plHd;
+        GxVec3 at;
+    } tie[maxTies];
+    int nTie = 0;
+
+    bool HasNormal() const { return (nom == GxOrigin()) != GXTRUE; }
+    bool Admit(GxShellPolygonHandle plHd) const;
+    bool ReadPolygon(GxShellPolygonHandle plHd, double limitSq);
+    bool PlaneFoot(GxVec3 &q) const;
+    bool OfferCandidates(Best &b);
+    bool TriangleBeyond(double limitSq);
+    bool KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const;
+    void KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd) const;
+    // Computes the foot for the polygon in v unless it is known.
+    void FindFoot()
+    {
+        if (!footKnown) {
+            hasFoot = PlaneFoot(foot);
+            footKnown = true;
+        }
+    }
+    bool HoldsPolygons(long x, long y, long z) const;
+    void ExamineInRingOrder(long x, long y, long z);
+    void SearchInRingOrder();
+    void SearchNearestFirst();
+    void GatherRing(long r, double limitSq);
+    void GatherRow(long y, long z, long x0, long x1, double limitSq);
+    void GatherBlock(long x, long y, long z, double limitSq);
+    void MeasureNearestFirst(GxShellPolygonHandle plHd);
+    void PrefetchMarks(const GxShellLatticeElem &cell) const;
+    bool SettleTie();
+    void RingOrderKey(long key[4], long x, long y, long z) const;
+};
+
+} // namespace gxshelllattice_detail
+
+using gxshelllattice_detail::NearestPolygonSearch;
+
+namespace {
+
+// The squared distance below which a polygon or block is worth a look in the
+// nearest-first pass: the best so far widened by GxTolerance, so that a
+// polygon reaching the best within the tolerance of the tests that place
+// its candidates is still met and counted.
+double Widened(double bestSq)
+{
+    const double l = std::sqrt(bestSq) + GxTolerance;
+    return l * l;
+}
+
+} // namespace
+
+// Whether the polygon takes part: it passes the filter and is met for the
+// first time (it is marked as met then).
+bool NearestPolygonSearch::Admit(GxShellPolygonHandle plHd) const
+{
+    if (filter) {
+        const GxShellPolygon *rec = lat.shl->GetPolygon(plHd);
+        if (!rec || rec->freeAttribute4 != filterValue) {
+            return false;
+        }
+    }
+    return lat.VisitPolygon(plHd) == GXTRUE;
+}
+
+// Whether the polygon is to be measured: neither its kept box nor the box
+// of its corners lies farther than limitSq (no bound while nothing is
+// taken), nor, for a triangle, the triangle itself. Its corners and normal
+// are then in v and nom.
+bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq)
+{
+    const GxShell &shl = *lat.shl;
+    // Every candidate of a polygon lies in its box (within the tolerance of
+    // the inside and between tests): a box farther than the limit gives
+    // nothing that would be taken. The boxes are kept per polygon slot,
+    // shared with the first-hit search.
+    const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+    const bool kept = slot < lat.rayPolygonBox.size() && lat.rayPolygonBox[slot].key != 0;
+    if (kept && best.taken && KeptBoxSquareDistance(lat.rayPolygonBox[slot], pos) > limitSq) {
+        return false;
+    }
+    if (best.taken && KeptTriangleBeyond(slot, plHd, limitSq)) {
+        return false;
+    }
+    int n = 0;
+    const GxShellVertexHandle *vtx = nullptr;
+    nom = GxVec3(0.0, 0.0, 0.0);
+    if (shl.GetVertexListOfPolygon(n, vtx, plHd) != GXOK || shl.GetNormalOfPolygon(nom, plHd) != GXOK) {
+        return false;
+    }
+    v.Resize(0);
+    for (int k = 0; k < n; ++k) {
+        GxVec3 p;
+        if (shl.GetVertexPosition(p, vtx[k]) != GXOK) {
+            return false;
+        }
+        v.Append(p);
+    }
+    if (!kept) {
+        lat.KeepPolygonBox(slot, plHd, v);
+    }
+    if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
+        KeepTriangle(slot, plHd);
+    }
+    if (best.taken && PointsSquareDistance(v, pos) > limitSq) {
+        return false;
+    }
+    footKnown = false;
+    // A triangle is cheaply bounded more tightly than by its box.
+    return !best.taken || n != 3 || !TriangleBeyond(limitSq);
+}
+
+// The foot of pos on the plane of the polygon in v: the plane through the
+// corners' mean with the stored normal, or the plane fitted to the corners
+// with high precision or without a normal. False when there is none.
+bool NearestPolygonSearch::PlaneFoot(GxVec3 &q) const
+{
+    const long n = v.GetN();
+    GxVec3 mean(0.0, 0.0, 0.0);
+    for (long k = 0; k < n; ++k) {
+        mean += v[k];
+    }
+    mean = mean / static_cast<double>(n);
+    GxPlane pln;
+    if (!highPrecision && HasNormal()) {
+        pln.Set(mean, nom);
+    } else if (pln.MakeBestFitPlane(n, v.GetArray()) != GXOK) {
+        return false;
+    }
+    return (highPrecision ? pln.GetNearestPointHighPrecision(q, pos) : pln.GetNearestPoint(q, pos)) == GXOK;
+}
+
+// Offers the candidate points of the polygon in v to b: its corners, the
+// foot of pos on its plane when that lies in the polygon, and the feet on
+// its edges that lie between their ends. Whether b took any.
+bool NearestPolygonSearch::OfferCandidates(Best &b)
+{
+    FindFoot();
+    const int n = static_cast<int>(v.GetN());
+    bool improved = false;
+    for (int k = 0; k < n; ++k) {
+        improved = b.Offer(v[k], pos) || improved;
+    }
+    GxVec3 q = foot;
+    if (hasFoot && b.WouldTake(q, pos)) {
+        GXSIDE side;
+        if (n == 3) {
+            side = GxCheckInsideTriangle3(q, v.GetArray());
+        } else if (HasNormal()) {
+            // The stored normal need not be of unit length (STL files carry
+            // whatever their writer put there); the inside test takes it
+            // normalised.
+            GxVec3 unit = nom;
+            unit.Normalize();
+            side = GxCheckInsidePolygon3(q, n, v.GetArray(), unit);
+        } else {
+            side = GxCheckInsidePolygon3(q, n, v.GetArray());
+        }
+        if (side == INSIDE || side == BOUNDARY) {
+            improved = b.Offer(q, pos) || improved;
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        const GxVec3 &a = v[k == 0 ? n - 1 : k - 1];
+        const GxVec3 &e = v[k];
+        if (GxGetNearestPointOnLine3(q, a, e, pos) == GXOK && GxCheckInBetween3(q, a, e) == GXTRUE) {
+            improved = b.Offer(q, pos) || improved;
+        }
+    }
+    return improved;
+}
+
+// Whether every candidate point of the triangle in v lies farther than
+// limitSq from pos, found without most of the work of OfferCandidates. The
+// foot on a plane through the stored normal is judged as OfferCandidates
+// judges it; the other candidates lie on the triangle within the tolerance
+// (see TriangleReach).
+bool NearestPolygonSearch::TriangleBeyond(double limitSq)
+{
+    const double l = TriangleReach(pos, v[0], v[1], v[2], 0.0);
+    if (!(l > 0.0 && l * l > limitSq)) {
+        return false;
+    }
+    if (highPrecision || !HasNormal()) {
+        return true;
+    }
+    FindFoot();
+    if (!hasFoot || (foot - pos).GetSquareLength() > limitSq) {
+        return true;
+    }
+    const GXSIDE side = GxCheckInsideTriangle3(foot, v.GetArray());
+    return side != INSIDE && side != BOUNDARY;
+}
+
+// TriangleBeyond by the kept corners of the triangle in the slot, before
+// anything of the polygon is read but its normal; false when no corners
+// are kept or the polygon has a stored normal that its plane goes by.
+bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const
+{
+    if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
+        return false;
+    }
+    const float(&p)[3][3] = lat.nearTriangle[slot].p;
+    const GxVec3 a(p[0][0], p[0][1], p[0][2]), b(p[1][0], p[1][1], p[1][2]), c(p[2][0], p[2][1], p[2][2]);
+    // Rounding to floats moves each corner by at most 2^-24 of its largest
+    // coordinate.
+    const double l = TriangleReach(pos, a, b, c, 2e-7);
+    if (!(l > 0.0 && l * l > limitSq)) {
+        return false;
+    }
+    if (highPrecision) {
+        return true;
+    }
+    // A polygon whose record cannot be read is passed over, as reading it
+    // in full would pass it over.
+    GxVec3 n(0.0, 0.0, 0.0);
+    return lat.shl->GetNormalOfPolygon(n, plHd) != GXOK || (n == GxOrigin()) == GXTRUE;
+}
+
+// Keeps the corners of the triangle in v in its slot.
+void NearestPolygonSearch::KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd) const
+{
+    const unsigned int key = lat.shl->GetSearchKey(plHd);
+    if (v.GetN() != 3 || key == 0 || key == GXNULLHASHKEY) {
+        return;
+    }
+    if (slot >= lat.nearTriangle.size()) {
+        // Once per lattice: room for every polygon slot at once.
+        lat.nearTriangle.resize(GxGreater(slot + 1, lat.plgVisitStamp.size()), GxShellLatticeKeptTriangle{0, {}});
+    }
+    GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
+    t.key = key;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            t.p[i][k] = static_cast<float>(v[i][k]);
+        }
+    }
+}
+
+// Whether block (x, y, z) of the grid (extra layer included) holds
+// polygons, by the bit picture; false outside the grid.
+bool NearestPolygonSearch::HoldsPolygons(long x, long y, long z) const
+{
+    const long nx = lat.nBlkX + 1, ny = lat.nBlkY + 1, nz = lat.nBlkZ + 1;
+    if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) {
+        return false;
+    }
+    const std::uint64_t word = lat.nonEmptyBits[static_cast<std::size_t>((z * ny + y) * lat.nonEmptyRowWords + x / 64)];
+    return (word >> (x % 64)) & 1u;
+}
+
+// One block of the ring-order search: its polygons are measured in list
+// order against the best so far.
+void NearestPolygonSearch::ExamineInRingOrder(long x, long y, long z)
+{
+    // The distance test needs only the block's index, so it comes before
+    // the block's record is read: most blocks of the outer rings fail it,
+    // and reading their records costs a cache miss each.
+    if (best.taken && BlockSquareDistance(lat, x, y, z, pos) > best.sq) {
+        return;
+    }
+    if (!HoldsPolygons(x, y, z)) {
+        return;
+    }
+    const GxShellLatticeElem *cell = lat.GetBlock(x, y, z);
+    for (long i = 0; i < cell->plgList.GetN(); ++i) {
+        const GxShellPolygonHandle plHd = cell->plgList[i];
+        if (Admit(plHd) && ReadPolygon(plHd, best.sq) && OfferCandidates(best)) {
+            result = plHd;
+            last = ShrinkLastRing(lat, best.sq, last);
+        }
+    }
+}
+
+// The search that settles ties: rings outward, the blocks of each in the
+// order of ForEachRingBlock, a polygon measured where it is first met.
+void NearestPolygonSearch::SearchInRingOrder()
+{
+    for (long r = first; r <= last; ++r) {
+        ForEachRingBlock(lat, r, c, pos, best.taken ? best.sq : farDistance,
+                         [this](long x, long y, long z) { ExamineInRingOrder(x, y, z); });
+    }
+}
+
+// The nearest-first pass: per ring, the blocks with polygons within reach
+// and then their polygons, nearest first by their boxes. Afterwards best
+// holds the nearest distance and the polygons reaching it are in tie (nTie
+// beyond maxTies when there are more).
+void NearestPolygonSearch::SearchNearestFirst()
+{
+    std::vector<gxshelllattice_detail::NearestQueueItem> &queue = lat.nearestQueue;
+    const auto farther = [](const gxshelllattice_detail::NearestQueueItem &a,
+                            const gxshelllattice_detail::NearestQueueItem &b) { return a.sq > b.sq; };
+    for (long r = first; r <= last; ++r) {
+        GatherRing(r, best.taken ? Widened(best.sq) : farDistance);
+        std::make_heap(queue.begin(), queue.end(), farther);
+        while (!queue.empty()) {
+            std::pop_heap(queue.begin(), queue.end(), farther);
+            const gxshelllattice_detail::NearestQueueItem item = queue.back();
+            queue.pop_back();
+            if (best.taken && item.sq > Widened(best.sq)) {
+                break;
+            }
+            const GxShellLatticeElem *cell = lat.GetBlock(item.x, item.y, item.z);
+            PrefetchMarks(*cell);
+            for (long i = 0; i < cell->plgList.GetN(); ++i) {
+                if (Admit(cell->plgList[i])) {
+                    MeasureNearestFirst(cell->plgList[i]);
+                }
+            }
+        }
+        queue.clear();
+    }
+}
+
+// Fetches the visit marks and kept boxes of the cell's polygons ahead of
+// their use, so that their cache misses overlap.
+void NearestPolygonSearch::PrefetchMarks(const GxShellLatticeElem &cell) const
+{
+    for (long i = 0; i < cell.plgList.GetN(); ++i) {
+        const std::size_t slot = static_cast<std::size_t>(cell.plgList[i].GetRawIndex());
+        if (slot < lat.plgVisitStamp.size()) {
+            __builtin_prefetch(&lat.plgVisitStamp[slot]);
+        }
+        if (slot < lat.rayPolygonBox.size()) {
+            __builtin_prefetch(&lat.rayPolygonBox[slot]);
+        }
+    }
+}
+
+// Measures one polygon in the nearest-first pass against its own best,
+// which takes only points at most as far as the best so far; a polygon
+// reaching the best joins the tie, one coming nearer becomes the best.
+void NearestPolygonSearch::MeasureNearestFirst(GxShellPolygonHandle plHd)
+{
+    if (!ReadPolygon(plHd, Widened(best.sq))) {
+        return;
+    }
+    Best own;
+    if (best.taken) {
+        own.taken = true;
+        own.sq = std::nextafter(best.sq, farDistance);
+    }
+    if (!OfferCandidates(own)) {
+        return;
+    }
+    if (!best.taken || own.sq < best.sq) {
+        best = own;
+        result = plHd;
+        nTie = 0;
+        last = ShrinkLastRing(lat, Widened(best.sq), last);
+    }
+    if (nTie < maxTies) {
+        tie[nTie] = Tie{plHd, own.at};
+    }
+    ++nTie;
+}
+
+// The position of block (x, y, z) in the order of the ring-order search:
+// ring, then a, b and face of its first visit.
+void NearestPolygonSearch::RingOrderKey(long key[4], long x, long y, long z) const
+{
+    static const int fixedAxis[6] = {0, 0, 1, 1, 2, 2};
+    static const int sign[6] = {-1, 1, 1, -1, 1, -1};
+    static const int aAxis[6] = {1, 1, 0, 0, 0, 0};
+    static const int bAxis[6] = {2, 2, 2, 2, 1, 1};
+    const long d[3] = {x - c[0], y - c[1], z - c[2]};
+    const long r = GxGreatestOf(std::labs(d[0]), std::labs(d[1]), std::labs(d[2]));
+    key[0] = r;
+    key[1] = key[2] = key[3] = LONG_MAX;
+    for (int f = 0; f < 6; ++f) {
+        if (d[fixedAxis[f]] != sign[f] * r) {
+            continue;
+        }
+        const long k[3] = {d[aAxis[f]], d[bAxis[f]], f};
+        if (std::lexicographical_compare(k, k + 3, key + 1, key + 4)) {
+            std::copy(k, k + 3, key + 1);
+        }
+    }
+}
+
+// Among the polygons of the tie, the one the ring-order search would take:
+// the first of them in the list of the first block, in that search's order,
+// that lists any of them, when that block lies no farther than the best
+// (the ring-order search then cannot have passed it over). False when that
+// is not known, and the ring-order search must settle it.
+bool NearestPolygonSearch::SettleTie()
+{
+    if (nTie > maxTies || lat.enablePlgToCellTable != GXTRUE) {
+        return false;
+    }
+    const GxShellLatticePlgToCellTable &table = lat.GetPlgToCellTable();
+    long firstKey[4] = {LONG_MAX, 0, 0, 0};
+    const GxShellLatticeElem *firstCell = nullptr;
+    double firstSq = 0.0;
+    for (int t = 0; t < nTie; ++t) {
+        const unsigned int key = lat.shl->GetSearchKey(tie[t].plHd);
+        const GxShellLatticePlgToCellTable::ValueArray *values = table.FindElement(1, &key);
+        if (!values) {
+            return false;
+        }
+        for (long i = 0; i < values->GetN(); ++i) {
+            const GxFixedLengthArray<int, 4> &at = (*values)[i];
+            long k[4];
+            RingOrderKey(k, at[0], at[1], at[2]);
+            if (std::lexicographical_compare(k, k + 4, firstKey, firstKey + 4)) {
+                std::copy(k, k + 4, firstKey);
+                firstCell = lat.GetBlock(at[0], at[1], at[2]);
+                firstSq = BlockSquareDistance(lat, at[0], at[1], at[2], pos);
+            }
+        }
+    }
+    if (!firstCell || firstSq > best.sq) {
+        return false;
+    }
+    for (long i = 0; i < firstCell->plgList.GetN(); ++i) {
+        for (int t = 0; t < nTie; ++t) {
+            if (firstCell->plgList[i] == tie[t].plHd) {
+                result = tie[t].plHd;
+                best.at = tie[t].at;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Fills the queue with the blocks of ring r holding polygons
+// whose box lies within limitSq of pos (every such block while limitSq is
+// farDistance), with their squared distances.
+void NearestPolygonSearch::GatherRing(long r, double limitSq)
+{
+    lat.nearestQueue.clear();
+    const long n[3] = {lat.nBlkX, lat.nBlkY, lat.nBlkZ};
+    const bool bounded = limitSq < farDistance;
+    long lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = GxGreater(c[k] - r, 0L);
+        hi[k] = GxSmaller(c[k] + r, n[k]);
+        if (bounded) {
+            long a, b;
+            SlabRange(lat, k, pos[k], std::sqrt(limitSq), a, b);
+            lo[k] = GxGreater(lo[k], a);
+            hi[k] = GxSmaller(hi[k], b);
+        }
+        if (lo[k] > hi[k]) {
+            return;
+        }
+    }
+    for (long z = lo[2]; z <= hi[2]; ++z) {
+        const double zSq = AxisSquareDistance(lat, 2, z, pos[2]);
+        const bool zFace = z == c[2] - r || z == c[2] + r;
+        for (long y = lo[1]; y <= hi[1]; ++y) {
+            // The two axes fixed along a row of x bound every block of it
+            // from below.
+            const double rowSq = AxisSquareDistance(lat, 1, y, pos[1]) + zSq;
+            if (bounded && rowSq > limitSq) {
+                continue;
+            }
+            if (!zFace && y != c[1] - r && y != c[1] + r) {
+                // Inside the ring's z and y range only its two x faces.
+                for (const long x : {c[0] - r, c[0] + r}) {
+                    if (lo[0] <= x && x <= hi[0] && HoldsPolygons(x, y, z)) {
+                        GatherBlock(x, y, z, limitSq);
+                    }
+                }
+                continue;
+            }
+            long x0 = lo[0], x1 = hi[0];
+            if (bounded) {
+                long a, b;
+                SlabRange(lat, 0, pos[0], std::sqrt(limitSq - rowSq), a, b);
+                x0 = GxGreater(x0, a);
+                x1 = GxSmaller(x1, b);
+            }
+            GatherRow(y, z, x0, x1, limitSq);
+        }
+    }
+}
+
+// The blocks x0..x1 of the row (y, z) holding polygons, a word of the bit
+// picture at a time.
+void NearestPolygonSearch::GatherRow(long y, long z, long x0, long x1, double limitSq)
+{
+    if (x0 > x1) {
+        return;
+    }
+    const std::uint64_t *row =
+        lat.nonEmptyBits.data() + static_cast<std::size_t>((z * (lat.nBlkY + 1) + y) * lat.nonEmptyRowWords);
+    for (long w = x0 / 64; w <= x1 / 64; ++w) {
+        std::uint64_t bits = row[w];
+        if (w == x0 / 64) {
+            bits &= ~std::uint64_t(0) << (x0 % 64);
+        }
+        if (w == x1 / 64 && x1 % 64 != 63) {
+            bits &= (std::uint64_t(1) << (x1 % 64 + 1)) - 1;
+        }
+        while (bits) {
+            GatherBlock(w * 64 + __builtin_ctzll(bits), y, z, limitSq);
+            bits &= bits - 1;
+        }
+    }
+}
+
+// Adds block (x, y, z) to the queue when it lies within limitSq.
+void NearestPolygonSearch::GatherBlock(long x, long y, long z, double limitSq)
+{
+    const double sq = BlockSquareDistance(lat, x, y, z, pos);
+    if (sq <= limitSq) {
+        lat.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, x, y, z, GxShellPolygonHandle()});
+        // Most gathered blocks are read soon: their records are fetched
+        // while the ring is still being gathered.
+        __builtin_prefetch(lat.GetBlock(x, y, z));
+    }
+}
+
+GxShellPolygonHandle NearestPolygonSearch::Run(double &dist, GxVec3 &nearPos)
+{
+    dist = farDistance;
+    if (!lat.shl || !StartRings(lat, pos, c, first, last)) {
+        return result;
+    }
+    lat.BeginPolygonVisit();
+    // Brings the empty-ring counts and the bit picture up to date.
+    const long around = lat.EmptyRingsAround(c[0], c[1], c[2]);
+    // Rings nearer than the closest cell holding polygons are empty.
+    if (first == 0) {
+        first = around;
+    }
+    const long lastOfAll = last;
+    SearchNearestFirst();
+    if (nTie > 1 && !SettleTie()) {
+        best = Best();
+        result = GxShellPolygonHandle();
+        last = lastOfAll;
+        lat.BeginPolygonVisit();
+        SearchInRingOrder();
+    }
+    if (best.taken) {
+        nearPos = best.at;
+        dist = std::sqrt(best.sq);
+    }
+    return result;
+}
+
 GxShellPolygonHandle GxShellLattice::FindNearestPolygon(double &dist, GxVec3 &nearPos, const GxVec3 &pos, GXBOOL filter,
                                                         int filterValue) const
 {
@@ -367,140 +1024,7 @@ GxShellPolygonHandle GxShellLattice::FindNearestPolygonWithPrecisionFlag(double 
                                                                          const GxVec3 &pos, GXBOOL highPrecision,
                                                                          GXBOOL filter, int filterValue) const
 {
-    GxShellPolygonHandle result;
-    dist = farDistance;
-    long c[3], first, last;
-    if (!shl || !StartRings(*this, pos, c, first, last)) {
-        return result;
-    }
-    Best best;
-    GxArray<GxVec3, 16> v;
-    BeginPolygonVisit();
-    // Brings the empty-ring counts up to date; examine reads them directly.
-    const long around = EmptyRingsAround(c[0], c[1], c[2]);
-    const long nx = nBlkX + 1, ny = nBlkY + 1, nz = nBlkZ + 1;
-    auto examine = [&](long x, long y, long z) {
-        // The distance test needs only the block's index, so it comes before
-        // the block's record is read: most blocks of the outer rings fail it,
-        // and reading their records costs a cache miss each.
-        if (best.taken && BlockSquareDistance(*this, x, y, z, pos) > best.sq) {
-            return;
-        }
-        // The empty-ring counts are a compact picture of which blocks hold
-        // polygons (zero exactly there); empty blocks are passed over
-        // without touching their records.
-        if (x >= 0 && y >= 0 && z >= 0 && x < nx && y < ny && z < nz &&
-            emptyRings[static_cast<std::size_t>(x + nx * (y + ny * z))] != 0) {
-            return;
-        }
-        const GxShellLatticeElem *cell = GetBlock(x, y, z);
-        if (!cell || cell->plgList.GetN() == 0) {
-            return;
-        }
-        for (long i = 0; i < cell->plgList.GetN(); ++i) {
-            const GxShellPolygonHandle plHd = cell->plgList[i];
-            if (filter == GXTRUE) {
-                const GxShellPolygon *rec = shl->GetPolygon(plHd);
-                if (!rec || rec->freeAttribute4 != filterValue) {
-                    continue;
-                }
-            }
-            if (VisitPolygon(plHd) != GXTRUE) {
-                continue;
-            }
-            // Every candidate of a polygon lies in its box (within the
-            // tolerance of the inside and between tests): a box farther than
-            // the best so far gives nothing that would be taken. The boxes
-            // are kept per polygon slot, shared with the first-hit search.
-            const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
-            const bool kept = slot < rayPolygonBox.size() && rayPolygonBox[slot].key != 0;
-            if (kept && best.taken && KeptBoxSquareDistance(rayPolygonBox[slot], pos) > best.sq) {
-                continue;
-            }
-            int n = 0;
-            const GxShellVertexHandle *vtx = nullptr;
-            GxVec3 nom(0.0, 0.0, 0.0);
-            if (shl->GetVertexListOfPolygon(n, vtx, plHd) != GXOK || shl->GetNormalOfPolygon(nom, plHd) != GXOK) {
-                continue;
-            }
-            v.Resize(0);
-            bool readable = true;
-            for (int k = 0; k < n && readable; ++k) {
-                GxVec3 p;
-                readable = shl->GetVertexPosition(p, vtx[k]) == GXOK;
-                v.Append(p);
-            }
-            if (!readable) {
-                continue;
-            }
-            if (!kept) {
-                KeepPolygonBox(slot, plHd, v);
-            }
-            if (best.taken && PointsSquareDistance(v, pos) > best.sq) {
-                continue;
-            }
-            bool improved = false;
-            GxVec3 mean(0.0, 0.0, 0.0);
-            for (int k = 0; k < n; ++k) {
-                mean += v[k];
-                improved = best.Offer(v[k], pos) || improved;
-            }
-            mean = mean / static_cast<double>(n);
-            // The stored normal need not be of unit length (STL files carry
-            // whatever their writer put there); the plane and the inside test
-            // take it normalised.
-            const bool hasNormal = (nom == GxOrigin()) != GXTRUE;
-            GxPlane pln;
-            GXRESULT planeOk = GXOK;
-            if (highPrecision != GXTRUE && hasNormal) {
-                pln.Set(mean, nom);
-            } else {
-                planeOk = pln.MakeBestFitPlane(v.GetN(), v.GetArray());
-            }
-            GxVec3 q;
-            if (planeOk == GXOK &&
-                (highPrecision == GXTRUE ? pln.GetNearestPointHighPrecision(q, pos) : pln.GetNearestPoint(q, pos)) ==
-                    GXOK &&
-                best.WouldTake(q, pos)) {
-                GXSIDE side;
-                if (n == 3) {
-                    side = GxCheckInsideTriangle3(q, v.GetArray());
-                } else if (hasNormal) {
-                    GxVec3 unit = nom;
-                    unit.Normalize();
-                    side = GxCheckInsidePolygon3(q, n, v.GetArray(), unit);
-                } else {
-                    side = GxCheckInsidePolygon3(q, n, v.GetArray());
-                }
-                if (side == INSIDE || side == BOUNDARY) {
-                    improved = best.Offer(q, pos) || improved;
-                }
-            }
-            for (int k = 0; k < n; ++k) {
-                const GxVec3 &a = v[k == 0 ? n - 1 : k - 1];
-                const GxVec3 &b = v[k];
-                if (GxGetNearestPointOnLine3(q, a, b, pos) == GXOK && GxCheckInBetween3(q, a, b) == GXTRUE) {
-                    improved = best.Offer(q, pos) || improved;
-                }
-            }
-            if (improved) {
-                result = plHd;
-                last = ShrinkLastRing(*this, best.sq, last);
-            }
-        }
-    };
-    // Rings nearer than the closest cell holding polygons are empty.
-    if (first == 0) {
-        first = around;
-    }
-    for (long r = first; r <= last; ++r) {
-        ForEachRingBlock(*this, r, c, pos, best.taken ? best.sq : farDistance, examine);
-    }
-    if (best.taken) {
-        nearPos = best.at;
-        dist = std::sqrt(best.sq);
-    }
-    return result;
+    return NearestPolygonSearch(*this, pos, highPrecision, filter, filterValue).Run(dist, nearPos);
 }
 
 // ---------------------------------------------------------------------------

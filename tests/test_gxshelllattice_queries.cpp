@@ -837,6 +837,137 @@ TEST(LatticeNearest, StoredNormalsOfAnyLength)
     }
 }
 
+// The exact answer of a nearest-polygon query: the polygon's slot and the
+// bits of the distance and of the point.
+std::tuple<int, double, double, double, double> NearestAnswer(const GxShellLattice &lat, const GxVec3 &p)
+{
+    double dist = -1;
+    GxVec3 at(0, 0, 0);
+    const GxShellPolygonHandle h = lat.FindNearestPolygon(dist, at, p, GXFALSE, 0);
+    return std::make_tuple(h.GetRawIndex(), dist, at.x(), at.y(), at.z());
+}
+
+TEST(LatticeNearest, ATieGoesToThePolygonListedFirst)
+{
+    // A pyramid on a one-block grid: just above the apex the four sides are
+    // equally near, and the first of them in the block's list is taken.
+    GxShell s;
+    const GxShellVertexHandle apex = s.AddVertexH(GxVec3(0, 0, 1));
+    GxShellVertexHandle base[4];
+    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        base[i] = s.AddVertexH(GxVec3(corner[i][0], corner[i][1], 0));
+    }
+    std::vector<GxShellPolygonHandle> side;
+    for (int i : {2, 0, 3, 1}) {
+        const GxShellVertexHandle t[3] = {base[i], base[(i + 1) % 4], apex};
+        side.push_back(s.AddPolygonH(3, t));
+    }
+    const GxShellVertexHandle b1[3] = {base[0], base[2], base[1]}, b2[3] = {base[0], base[3], base[2]};
+    s.AddPolygonH(3, b1);
+    s.AddPolygonH(3, b2);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 1, 1, 1);
+    ASSERT_EQ(lat.GetBlock(0, 0, 0)->plgList[0], side[0]);
+    for (int round = 0; round < 2; ++round) {
+        double dist = 0;
+        GxVec3 at;
+        EXPECT_EQ(lat.FindNearestPolygon(dist, at, GxVec3(0, 0, 1.01), GXFALSE, 0), side[0]);
+        ExpectVec(at, 0, 0, 1);
+        EXPECT_NEAR(dist, 0.01, 1e-12);
+    }
+}
+
+TEST(LatticeNearest, AnswersDoNotDependOnEarlierQueries)
+{
+    // A box whose faces are grids of squares split in two: shared corners,
+    // edges and coplanar neighbours tie exactly. One lattice answers every
+    // query after the others (keeping boxes, corners and tables as it
+    // goes); a fresh lattice answers each one alone; the bits must agree.
+    GxShell s;
+    const int k = 3;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+        for (int sideOf = 0; sideOf < 2; ++sideOf) {
+            std::vector<GxShellVertexHandle> v;
+            for (int i = 0; i <= k; ++i) {
+                for (int j = 0; j <= k; ++j) {
+                    GxVec3 p(0, 0, 0);
+                    p[axis] = 2.0 * sideOf;
+                    p[u] = 3.0 * i / k;
+                    p[w] = 1.5 * j / k;
+                    v.push_back(s.AddVertexH(p));
+                }
+            }
+            for (int i = 0; i < k; ++i) {
+                for (int j = 0; j < k; ++j) {
+                    const GxShellVertexHandle a = v[i * (k + 1) + j], b = v[(i + 1) * (k + 1) + j],
+                                              c = v[(i + 1) * (k + 1) + j + 1], d = v[i * (k + 1) + j + 1];
+                    const GxShellVertexHandle t1[3] = {a, b, c}, t2[3] = {a, c, d};
+                    s.AddPolygonH(3, t1);
+                    s.AddPolygonH(3, t2);
+                }
+            }
+        }
+    }
+    GxVec3 lo, hi;
+    s.GetBoundingBox(lo, hi);
+    std::vector<GxVec3> pts = SamplePoints(lo, hi, 60, 4);
+    for (GxShellVertexHandle h = s.FindNextVertex(GxShellVertexHandle()); h != GxShellVertexHandle();
+         h = s.FindNextVertex(h)) {
+        const GxVec3 p = s.GetVertexPosition(h);
+        pts.push_back(p);
+        pts.push_back(p + GxVec3(0.25, 0.25, 0.25));
+        pts.push_back((p + GxVec3(1, 0.75, 1)) / 2.0);
+    }
+    GxShellLattice shared(256);
+    CaptureStdout();
+    shared.SetDomain(s, 200);
+    GetCapturedStdout();
+    for (const GxVec3 &p : pts) {
+        GxShellLattice fresh(256);
+        CaptureStdout();
+        fresh.SetDomain(s, 200);
+        GetCapturedStdout();
+        EXPECT_EQ(NearestAnswer(shared, p), NearestAnswer(fresh, p)) << p.Txt("%.17g %.17g %.17g");
+    }
+}
+
+TEST(LatticeNearest, MovedTriangleIsMeasuredWhereItIsNow)
+{
+    // Separate triangles, so that moving a corner moves one polygon; the
+    // edit re-registers it, and whatever the earlier queries kept of it
+    // must not hide it where it lies now.
+    GxShell s;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0.0, 10.0);
+    std::vector<GxShellPolygonHandle> tri;
+    std::vector<GxShellVertexHandle> first;
+    for (int i = 0; i < 40; ++i) {
+        const GxVec3 c(u(rng), u(rng), u(rng));
+        const GxShellVertexHandle v[3] = {s.AddVertexH(c), s.AddVertexH(c + GxVec3(0.5, 0, 0.1)),
+                                          s.AddVertexH(c + GxVec3(0, 0.5, 0.2))};
+        tri.push_back(s.AddPolygonH(3, v));
+        first.push_back(v[0]);
+    }
+    GxShellLattice lat(256);
+    CaptureStdout();
+    lat.SetDomain(s, 300);
+    GetCapturedStdout();
+    GxVec3 lo, hi;
+    s.GetBoundingBox(lo, hi);
+    const std::vector<GxVec3> pts = SamplePoints(lo, hi, 90, 6);
+    ExpectNearestMatchesBrute(lat, s, pts);
+    for (int i = 0; i < 40; i += 3) {
+        const GxVec3 p = s.GetVertexPosition(first[static_cast<size_t>(i)]);
+        const GxVec3 q = pts[static_cast<size_t>(i)];
+        ASSERT_EQ(lat.DeletePolygon(tri[static_cast<size_t>(i)]), GXOK);
+        ASSERT_EQ(s.ModifyVertexPosition(first[static_cast<size_t>(i)], q + 0.2 * (p - q) / (p - q).GetLength()), GXOK);
+        ASSERT_EQ(lat.AddPolygon(tri[static_cast<size_t>(i)]), GXOK);
+    }
+    ExpectNearestMatchesBrute(lat, s, pts);
+}
+
 TEST(LatticeNearest, IncrementallyBuiltLatticeSearchesEveryRing)
 {
     GxShell s;
