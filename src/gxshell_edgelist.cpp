@@ -43,7 +43,7 @@ void GxShellEdgeList::CopyFrom(const GxShellEdgeList &other)
     bucketHead = other.bucketHead;
     bucketTail = other.bucketTail;
     nextInBucket = other.nextInBucket;
-    keySum = other.keySum;
+    endKeys = other.endKeys;
     byId.clear();
     byId.reserve(other.byId.size());
     for (GxList<GxShellEdge> *p = edgeList; p; p = p->Next()) {
@@ -61,7 +61,7 @@ GXRESULT GxShellEdgeList::CleanUp()
     nEdge = 0;
     shell = nullptr;
     nextInBucket.clear();
-    keySum.clear();
+    endKeys.clear();
     byId.clear();
     bucketHead.clear();
     Rehash(minBuckets);
@@ -77,8 +77,8 @@ void GxShellEdgeList::Rehash(std::size_t n)
     bucketHead.assign(size, -1);
     bucketTail.assign(size, -1);
     const std::size_t mask = size - 1;
-    for (std::size_t id = 0; id < keySum.size(); ++id) {
-        const std::size_t b = keySum[id] & mask;
+    for (std::size_t id = 0; id < endKeys.size(); ++id) {
+        const std::size_t b = (endKeys[id].k1 + endKeys[id].k2) & mask;
         nextInBucket[id] = -1;
         if (bucketTail[b] < 0) {
             bucketHead[b] = static_cast<int>(id);
@@ -89,8 +89,21 @@ void GxShellEdgeList::Rehash(std::size_t n)
     }
 }
 
+void GxShellEdgeList::Reserve(std::size_t n)
+{
+    endKeys.reserve(n);
+    nextInBucket.reserve(n);
+    byId.reserve(n);
+}
+
 GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd,
                                   const GxShell &shl)
+{
+    return AddEdge(vtHd1, vtHd2, plHd, shl.GetSearchKey(vtHd1), shl.GetSearchKey(vtHd2));
+}
+
+GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd,
+                                  unsigned int k1, unsigned int k2)
 {
     GxList<GxShellEdge> *node = new GxList<GxShellEdge>;
     if (!node) {
@@ -102,11 +115,11 @@ GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle
     node->edVtHd[1] = vtHd2;
     node->plHdList.Append(plHd);
     // Unsigned: two 30-bit keys may sum past the int range.
-    const unsigned int sum = shl.GetSearchKey(vtHd1) + shl.GetSearchKey(vtHd2);
-    keySum.push_back(sum);
+    const unsigned int sum = k1 + k2;
+    endKeys.push_back(EndKeys{k1, k2});
     nextInBucket.push_back(-1);
     byId.push_back(node);
-    if (keySum.size() > bucketHead.size()) {
+    if (endKeys.size() > bucketHead.size()) {
         Rehash(2 * bucketHead.size());
     } else {
         const std::size_t b = sum & (bucketHead.size() - 1);
@@ -130,17 +143,25 @@ GXRESULT GxShellEdgeList::LookUpEdge(GxShellEdge *&edge, GxShellVertexHandle vtH
     if (!shell) {
         return GXERR;
     }
-    const unsigned int k1 = shell->GetSearchKey(vtHd1), k2 = shell->GetSearchKey(vtHd2);
+    edge = Find(shell->GetSearchKey(vtHd1), shell->GetSearchKey(vtHd2), takeReverse, nEdge);
+    return edge ? GXOK : GXERR;
+}
+
+GxShellEdge *GxShellEdgeList::Find(unsigned int k1, unsigned int k2, GXBOOL takeReverse, int keptFrom) const
+{
     const std::size_t b = (k1 + k2) & (bucketHead.size() - 1);
     for (int id = bucketHead[b]; id >= 0; id = nextInBucket[id]) {
         GxShellEdge *e = byId[id];
-        const unsigned int e1 = shell->GetSearchKey(e->edVtHd[0]), e2 = shell->GetSearchKey(e->edVtHd[1]);
+        unsigned int e1 = endKeys[id].k1, e2 = endKeys[id].k2;
+        if (id < keptFrom) {
+            e1 = shell->GetSearchKey(e->edVtHd[0]);
+            e2 = shell->GetSearchKey(e->edVtHd[1]);
+        }
         if ((e1 == k1 && e2 == k2) || (takeReverse == GXTRUE && e1 == k2 && e2 == k1)) {
-            edge = e;
-            return GXOK;
+            return e;
         }
     }
-    return GXERR;
+    return nullptr;
 }
 
 GXRESULT GxShellEdgeList::LookUpEdge(int &edId, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2,
@@ -182,21 +203,30 @@ GXRESULT GxShellEdgeList::Build(const GxShell &shl)
     for (GxShellPolygonHandle p : shl.AllPolygon()) {
         corners += static_cast<std::size_t>(shl.GetNumVertexOfPolygon(p));
     }
-    if (keySum.size() + corners / 2 > bucketHead.size()) {
-        Rehash(keySum.size() + corners / 2);
+    const std::size_t expected = endKeys.size() + corners / 2;
+    if (expected > bucketHead.size()) {
+        Rehash(expected);
     }
+    Reserve(expected);
+    // The shell does not change during the pass: records made in it are
+    // compared by the keys they were filed with.
+    const int keptFrom = nEdge;
+    std::vector<unsigned int> keys;
     for (GxShellPolygonHandle p : shl.AllPolygon()) {
         int n;
         const GxShellVertexHandle *v;
         if (shl.GetPolygonMaybeFrozen(n, v, p) != GXOK) {
             continue;
         }
+        keys.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            const GxShellVertexHandle a = v[i], b = v[i + 1 < n ? i + 1 : 0];
-            GxShellEdge *e;
-            if (LookUpEdge(e, a, b, GXTRUE) == GXOK) {
+            keys[i] = shl.GetSearchKey(v[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            const int j = i + 1 < n ? i + 1 : 0;
+            if (GxShellEdge *e = Find(keys[i], keys[j], GXTRUE, keptFrom)) {
                 e->plHdList.Append(p);
-            } else if (AddEdge(a, b, p, shl) != GXOK) {
+            } else if (AddEdge(v[i], v[j], p, keys[i], keys[j]) != GXOK) {
                 GxErrOut("GxShellEdgeList::Build()\n");
                 GxErrOut("  Failed to add a new edge\n");
             }

@@ -5,6 +5,7 @@
 #include "gxshellsearch.h"
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -507,10 +508,19 @@ GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle
 // the other three for all polygons first, then the vertex-to-edge table,
 // ends in the same state with the same messages as AddPolygon per polygon.
 // The edge-to-polygon table then knows how many distinct edges there are,
-// which fixes the vertex-to-edge table's final size in advance.
+// which fixes the vertex-to-edge table's final size in advance. An empty
+// edge-to-polygon table gets its edge entries in one block: a closed mesh
+// has one edge per two polygon corners.
 GXRESULT GxShellSearchTable::AddAllPolygons(const GxShell &shl)
 {
     const bool noEdges = vtxToEdg.table.nElem == 0 && edgToPlg.GetNumEdge() == 0;
+    if (noEdges) {
+        long corners = 0;
+        for (GxShellPolygonHandle p : shl.AllPolygon()) {
+            corners += shl.GetNumVertexOfPolygon(p);
+        }
+        edgToPlg.itemPool.Reserve(static_cast<std::int32_t>(corners / 2 < INT32_MAX ? corners / 2 : INT32_MAX));
+    }
     GXRESULT res = GXOK;
     unsigned int maxKey = 0;
     for (GxShellPolygonHandle p : shl.AllPolygon()) {

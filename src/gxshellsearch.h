@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "gxlargeblock.h"
 #include "gxshell.h"
 #include "gxshell_store.h"
 #include "gxlist.h"
@@ -50,15 +51,17 @@ inline const unsigned int *GxShellSearchVertexKeys(const GxShell &shl, int n, co
 }
 
 // Storage for the many small objects of one table (one per vertex or per
-// edge): slots taken from chunks of 1024 and given back to a free list, so
-// that filling a table for a large mesh does not go to the heap once per
-// object.
+// edge): slots taken from chunks and given back to a free list, so that
+// filling a table for a large mesh does not go to the heap once per object.
+// Chunks start at 1024 slots and double up to maxChunk: a large table then
+// lies in a few large blocks (see gxlargeblock.h), a small one in one chunk.
 template <class T>
 class GxShellSearchObjectPool {
 public:
-    GxShellSearchObjectPool() : freeList(nullptr), usedInLast(chunkSize) {}
+    GxShellSearchObjectPool() : freeList(nullptr), usedInLast(0) {}
     GxShellSearchObjectPool(const GxShellSearchObjectPool &) = delete;
     GxShellSearchObjectPool &operator=(const GxShellSearchObjectPool &) = delete;
+    ~GxShellSearchObjectPool() { Release(); }
 
     // A new object built from the arguments.
     template <class... A>
@@ -68,11 +71,10 @@ public:
         if (s) {
             freeList = s->next;
         } else {
-            if (usedInLast == chunkSize) {
-                chunks.emplace_back(new Slot[chunkSize]);
-                usedInLast = 0;
+            if (chunks.empty() || usedInLast == SlotsIn(chunks.back())) {
+                AddChunk();
             }
-            s = &chunks.back()[usedInLast++];
+            s = SlotAt(usedInLast++);
         }
         return new (s->object) T(std::forward<A>(args)...);
     }
@@ -89,7 +91,7 @@ public:
     {
         chunks.clear();
         freeList = nullptr;
-        usedInLast = chunkSize;
+        usedInLast = 0;
     }
 
 private:
@@ -97,8 +99,20 @@ private:
         Slot *next;
         alignas(T) unsigned char object[sizeof(T)];
     };
-    static const std::size_t chunkSize = 1024;
-    std::vector<std::unique_ptr<Slot[]>> chunks;
+    static const std::size_t firstChunk = 1024;
+    static const std::size_t maxChunk = std::size_t(1) << 20;
+
+    std::size_t SlotsIn(const GxLargeBlock &c) const { return c.Size() / sizeof(Slot); }
+    Slot *SlotAt(std::size_t i) const { return static_cast<Slot *>(chunks.back().Get()) + i; }
+    void AddChunk()
+    {
+        const std::size_t last = chunks.empty() ? 0 : SlotsIn(chunks.back());
+        const std::size_t size = last == 0 ? firstChunk : last < maxChunk ? 2 * last : maxChunk;
+        chunks.emplace_back(size * sizeof(Slot));
+        usedInLast = 0;
+    }
+
+    std::vector<GxLargeBlock> chunks;
     Slot *freeList;
     std::size_t usedInLast;
 };
