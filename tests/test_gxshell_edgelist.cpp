@@ -141,6 +141,41 @@ TEST(ShellEdgeList, LookupsIdsAndRefusals)
     ExpectEdgesOf(s, list);
 }
 
+// A second Build after the shell changed finds the records of the first by
+// the keys the shell gives now: the old polygon's edges are found again, a
+// new polygon joins the edge it shares with them and adds its own, and the
+// records of the deleted vertex's edges (filed under its key) take none.
+TEST(ShellEdgeList, BuildAgainAfterTheShellChanged)
+{
+    GxShell s;
+    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0)),
+             d = s.AddVertexH(GxVec3(1, 1, 0));
+    const VH t1[3] = {a, b, c}, t2[3] = {c, b, d};
+    const PH p1 = s.AddPolygonH(3, t1), p2 = s.AddPolygonH(3, t2);
+    GxShellEdgeList list;
+    list.Build(s);
+    ASSERT_EQ(list.GetNumEdge(), 5);
+    s.DeletePolygon(p2);
+    s.DeleteVertex(d);
+    const VH e = s.AddVertexH(GxVec3(2, 2, 0));
+    const VH t3[3] = {c, b, e};
+    const PH p3 = s.AddPolygonH(3, t3);
+    list.Build(s);
+    // p1's three edges are found again; p3 adds (b, e) and (e, c).
+    EXPECT_EQ(list.GetNumEdge(), 7);
+    int id = -1;
+    EXPECT_EQ(list.LookUpEdge(id, c, b, GXTRUE), GXOK);
+    const GxShellEdge *bc = list.GetEdge(id);
+    EXPECT_EQ(std::vector<PH>(bc->plHdList.GetArray(), bc->plHdList.GetArray() + bc->plHdList.GetN()),
+              (std::vector<PH>{p1, p2, p1, p3}));
+    EXPECT_EQ(list.LookUpEdge(id, b, e, GXFALSE), GXOK);
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(list.LookUpEdge(id, e, c, GXFALSE), GXOK);
+    EXPECT_EQ(id, 6);
+    EXPECT_EQ(list.LookUpEdge(id, a, b, GXFALSE), GXOK);
+    EXPECT_EQ(list.GetEdge(id)->plHdList.GetN(), 2);
+}
+
 TEST(ShellEdgeList, CopiesOutliveTheirSource)
 {
     GxShell s;
