@@ -1,10 +1,17 @@
 // gxshell_edgelist.cpp -- the one-shot edge list of a shell.
 #include "gxshell_edgelist.h"
 
+#include <functional>
+#include <new>
+
 namespace {
 
 // Fewest buckets, as many as the list always had.
 const std::size_t minBuckets = 16384;
+
+// Records per block: the first block, and the size blocks double up to.
+const std::size_t firstNodeBlock = 256;
+const std::size_t maxNodeBlock = std::size_t(1) << 16;
 
 } // namespace
 
@@ -28,7 +35,70 @@ GxShellEdgeList &GxShellEdgeList::operator=(const GxShellEdgeList &other)
 
 GxShellEdgeList::~GxShellEdgeList()
 {
-    GxList<GxShellEdge>::DeleteList(edgeList);
+    FreeNodes();
+}
+
+void GxShellEdgeList::ReserveNodes(std::size_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    if (nodeBlocks.empty() || nodeBlocks.back().size - nodeBlocks.back().used < n) {
+        AddNodeBlock(n);
+    }
+}
+
+void GxShellEdgeList::AddNodeBlock(std::size_t atLeast)
+{
+    const std::size_t last = nodeBlocks.empty() ? 0 : nodeBlocks.back().size;
+    std::size_t size = last == 0 ? firstNodeBlock : last < maxNodeBlock ? 2 * last : maxNodeBlock;
+    size = size > atLeast ? size : atLeast;
+    nodeBlocks.reserve(nodeBlocks.size() + 1);
+    nodeBlocks.push_back(NodeBlock{GxLargeBlock(size * sizeof(GxList<GxShellEdge>)), 0, size});
+}
+
+GxList<GxShellEdge> *GxShellEdgeList::NewNode()
+{
+    if (nodeBlocks.empty() || nodeBlocks.back().used == nodeBlocks.back().size) {
+        AddNodeBlock(1);
+    }
+    NodeBlock &b = nodeBlocks.back();
+    return new (static_cast<GxList<GxShellEdge> *>(b.storage.Get()) + b.used++) GxList<GxShellEdge>;
+}
+
+bool GxShellEdgeList::InBlock(const GxList<GxShellEdge> *node, std::size_t k) const
+{
+    const GxList<GxShellEdge> *first = static_cast<const GxList<GxShellEdge> *>(nodeBlocks[k].storage.Get());
+    std::less<const GxList<GxShellEdge> *> below;
+    return !below(node, first) && below(node, first + nodeBlocks[k].used);
+}
+
+// As GxList::DeleteList, first to last, but a record in the blocks is only
+// destroyed; the blocks go after the last record. Records of the blocks
+// follow each other in block order, so the block of the last one is tried
+// first.
+void GxShellEdgeList::FreeNodes()
+{
+    std::size_t at = 0;
+    GxList<GxShellEdge> *p = GxList<GxShellEdge>::SeekTop(edgeList);
+    while (p) {
+        GxList<GxShellEdge> *next = p->Next();
+        bool inBlocks = at < nodeBlocks.size() && InBlock(p, at);
+        for (std::size_t k = 0; k < nodeBlocks.size() && !inBlocks; ++k) {
+            if (InBlock(p, k)) {
+                inBlocks = true;
+                at = k;
+            }
+        }
+        if (inBlocks) {
+            p->~GxList<GxShellEdge>();
+        } else {
+            delete p;
+        }
+        p = next;
+    }
+    edgeList = nullptr;
+    nodeBlocks.clear();
 }
 
 // The buckets are copied as they are (ids are positions in both lists), so
@@ -56,8 +126,7 @@ void GxShellEdgeList::CopyFrom(const GxShellEdgeList &other)
 
 GXRESULT GxShellEdgeList::CleanUp()
 {
-    GxList<GxShellEdge>::DeleteList(edgeList);
-    edgeList = nullptr;
+    FreeNodes();
     nEdge = 0;
     shell = nullptr;
     nextInBucket.clear();
@@ -105,7 +174,7 @@ GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle
 GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd,
                                   unsigned int k1, unsigned int k2)
 {
-    GxList<GxShellEdge> *node = new GxList<GxShellEdge>;
+    GxList<GxShellEdge> *node = NewNode();
     if (!node) {
         GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxShell::AddEdge()");
         return GXERR;
@@ -208,6 +277,7 @@ GXRESULT GxShellEdgeList::Build(const GxShell &shl)
         Rehash(expected);
     }
     Reserve(expected);
+    ReserveNodes(expected - endKeys.size());
     // The shell does not change during the pass: records made in it are
     // compared by the keys they were filed with.
     const int keptFrom = nEdge;

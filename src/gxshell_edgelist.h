@@ -77,6 +77,23 @@ private:
     // Room in the per-edge arrays for n edges in all.
     void Reserve(std::size_t n);
     void CopyFrom(const GxShellEdgeList &other);
+    // The records this list makes lie in blocks of doubling size (large
+    // blocks for a large list) instead of one heap allocation each; records
+    // of a copy are duplicated on the heap. Either kind is freed by the
+    // list.
+    struct NodeBlock {
+        GxLargeBlock storage;
+        std::size_t used, size;
+    };
+    std::vector<NodeBlock> nodeBlocks;
+    // Room in the blocks for n more records.
+    void ReserveNodes(std::size_t n);
+    void AddNodeBlock(std::size_t atLeast);
+    // A new record in the blocks.
+    GxList<GxShellEdge> *NewNode();
+    // Frees every record, heap or block, and the blocks.
+    void FreeNodes();
+    bool InBlock(const GxList<GxShellEdge> *node, std::size_t k) const;
     // AddEdge with the ends' search keys k1 and k2 already read.
     GXRESULT AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd, unsigned int k1,
                      unsigned int k2);
