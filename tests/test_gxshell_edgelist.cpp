@@ -155,6 +155,9 @@ TEST(ShellEdgeList, BuildAgainAfterTheShellChanged)
     GxShellEdgeList list;
     list.Build(s);
     ASSERT_EQ(list.GetNumEdge(), 5);
+    // A copy holds duplicates of the records; built again below, it adds
+    // records of its own to them and must end as the original does.
+    GxShellEdgeList copy(list);
     s.DeletePolygon(p2);
     s.DeleteVertex(d);
     const VH e = s.AddVertexH(GxVec3(2, 2, 0));
@@ -174,6 +177,16 @@ TEST(ShellEdgeList, BuildAgainAfterTheShellChanged)
     EXPECT_EQ(id, 6);
     EXPECT_EQ(list.LookUpEdge(id, a, b, GXFALSE), GXOK);
     EXPECT_EQ(list.GetEdge(id)->plHdList.GetN(), 2);
+    copy.Build(s);
+    ASSERT_EQ(copy.GetNumEdge(), list.GetNumEdge());
+    for (int k = 0; k < list.GetNumEdge(); ++k) {
+        const GxShellEdge *x = list.GetEdge(k), *y = copy.GetEdge(k);
+        EXPECT_EQ(x->edVtHd[0], y->edVtHd[0]) << k;
+        EXPECT_EQ(x->edVtHd[1], y->edVtHd[1]) << k;
+        EXPECT_EQ(std::vector<PH>(x->plHdList.GetArray(), x->plHdList.GetArray() + x->plHdList.GetN()),
+                  std::vector<PH>(y->plHdList.GetArray(), y->plHdList.GetArray() + y->plHdList.GetN()))
+            << k;
+    }
 }
 
 TEST(ShellEdgeList, CopiesOutliveTheirSource)
