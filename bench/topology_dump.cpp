@@ -11,6 +11,7 @@
 // 64-bit hash of them (with -v, every value instead of the hash).
 // Usage: topology_dump [-v] triangles
 #include "gxtools.h"
+#include "topology_meshes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -239,29 +240,6 @@ void DumpAll(const char *title, const GxShell &s, const GxShellSearchTable &t)
     std::fflush(stdout);
 }
 
-// A torus of m x n vertices, two triangles per grid cell (as topology_bench).
-void MakeTorus(GxShell &s, int m, int n)
-{
-    const double pi = 3.14159265358979323846;
-    GxArray<GxShellVertexHandle, 1> v;
-    v.Resize(static_cast<long>(m) * n);
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const double u = 2 * pi * i / m, w = 2 * pi * j / n, r = 3 + std::cos(w);
-            v[static_cast<long>(i) * n + j] = s.AddVertexH(GxVec3(r * std::cos(u), r * std::sin(u), std::sin(w)));
-        }
-    }
-    auto at = [&](int i, int j) { return v[static_cast<long>(i % m) * n + j % n]; };
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const GxShellVertexHandle lower[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
-            const GxShellVertexHandle upper[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-            s.AddPolygonH(3, lower);
-            s.AddPolygonH(3, upper);
-        }
-    }
-}
-
 // Deletes about one polygon in eight and gives about one in sixteen a new
 // vertex list (its corners turned, or a quad with a repeated corner), chosen
 // by a fixed linear congruential sequence.
@@ -304,14 +282,8 @@ int main(int argc, char **argv)
         ++arg;
     }
     const long want = arg < argc ? std::atol(argv[arg]) : 1000;
-    const int m = static_cast<int>(std::sqrt(want / 2.0) + 0.5);
-    const int n = static_cast<int>(want / 2 / m);
     const std::string path = "/tmp/topology_dump_" + std::to_string(getpid()) + ".stl";
-    {
-        GxShell made;
-        MakeTorus(made, m, n);
-        made.SaveBinStl(path.c_str(), "torus");
-    }
+    SaveTorusStl(want, path.c_str());
     GxShell s;
     s.LoadStl(path.c_str());
     std::remove(path.c_str());
@@ -322,14 +294,7 @@ int main(int argc, char **argv)
     DumpAll("torus edited", s, table);
 
     GxShell fan;
-    const GxShellVertexHandle centre = fan.AddVertexH(GxVec3(0, 0, 0));
-    GxShellVertexHandle prev = fan.AddVertexH(GxVec3(1, 0, 0));
-    for (long i = 1; i <= want; ++i) {
-        const GxShellVertexHandle next = fan.AddVertexH(GxVec3(std::cos(i * 1e-5), std::sin(i * 1e-5), 0));
-        const GxShellVertexHandle tri[3] = {centre, prev, next};
-        fan.AddPolygonH(3, tri);
-        prev = next;
-    }
+    MakeFan(fan, want);
     GxShellSearchTable fanTable;
     fan.AttachSearchTable(&fanTable);
     DumpAll("fan", fan, fanTable);

@@ -55,6 +55,20 @@ void ExpectEdgesOf(const GxShell &s, const GxShellEdgeList &list)
     EXPECT_EQ(*ids.rbegin(), list.GetNumEdge() - 1);
 }
 
+// Triangles (a, b, c) and (c, b, d) sharing the edge b-c.
+struct TwoTriangles {
+    VH a, b, c, d;
+    PH p1, p2;
+    explicit TwoTriangles(GxShell &s)
+        : a(s.AddVertexH(GxVec3(0, 0, 0))), b(s.AddVertexH(GxVec3(1, 0, 0))), c(s.AddVertexH(GxVec3(0, 1, 0))),
+          d(s.AddVertexH(GxVec3(1, 1, 0)))
+    {
+        const VH t1[3] = {a, b, c}, t2[3] = {c, b, d};
+        p1 = s.AddPolygonH(3, t1);
+        p2 = s.AddPolygonH(3, t2);
+    }
+};
+
 } // namespace
 
 TEST(ShellEdgeList, CubeHasTwelveEdgesOfTwoFaces)
@@ -88,11 +102,10 @@ TEST(ShellEdgeList, ClosedMeshesHaveThreeEdgesPerTwoTriangles)
 TEST(ShellEdgeList, LookupsIdsAndRefusals)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0)),
-             d = s.AddVertexH(GxVec3(1, 1, 0));
-    const VH t1[3] = {a, b, c}, t2[3] = {c, b, d};
-    const PH p1 = s.AddPolygonH(3, t1), p2 = s.AddPolygonH(3, t2);
-    s.AddPolygonH(0, t1); // no vertex: no edge
+    const TwoTriangles two(s);
+    const VH a = two.a, b = two.b, c = two.c, d = two.d;
+    const PH p1 = two.p1, p2 = two.p2;
+    s.AddPolygonH(0, &a); // no vertex: no edge
     GxShellEdgeList list;
     // Nothing built: no shell to read keys from.
     GxShellEdge unset;
@@ -148,10 +161,9 @@ TEST(ShellEdgeList, LookupsIdsAndRefusals)
 TEST(ShellEdgeList, BuildAgainAfterTheShellChanged)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0)),
-             d = s.AddVertexH(GxVec3(1, 1, 0));
-    const VH t1[3] = {a, b, c}, t2[3] = {c, b, d};
-    const PH p1 = s.AddPolygonH(3, t1), p2 = s.AddPolygonH(3, t2);
+    const TwoTriangles two(s);
+    const VH a = two.a, b = two.b, c = two.c, d = two.d;
+    const PH p1 = two.p1, p2 = two.p2;
     GxShellEdgeList list;
     list.Build(s);
     ASSERT_EQ(list.GetNumEdge(), 5);
