@@ -517,9 +517,14 @@ GXRESULT GxShellSearchTable::AddAllPolygons(const GxShell &shl)
     if (noEdges) {
         long corners = 0;
         for (GxShellPolygonHandle p : shl.AllPolygon()) {
-            corners += shl.GetNumVertexOfPolygon(p);
+            int n;
+            const GxShellVertexHandle *v;
+            GxShellSearchPolygonVertices(shl, p, n, v);
+            corners += n;
         }
-        edgToPlg.itemPool.Reserve(static_cast<std::int32_t>(corners / 2 < INT32_MAX ? corners / 2 : INT32_MAX));
+        if (corners >= 2) {
+            edgToPlg.itemPool.Reserve(static_cast<std::int32_t>(corners / 2 < INT32_MAX ? corners / 2 : INT32_MAX));
+        }
     }
     GXRESULT res = GXOK;
     unsigned int maxKey = 0;

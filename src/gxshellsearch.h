@@ -377,7 +377,7 @@ private:
             unsigned int tag;
             int at;
         };
-        std::vector<Slot> slots;
+        std::vector<Slot, GxLargeBlockAllocator<Slot>> slots;
         std::size_t used = 0;
         std::size_t Home(unsigned int tag) const;
         // Where tag is, or the empty slot that ends its probe.

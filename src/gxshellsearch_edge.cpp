@@ -434,7 +434,7 @@ void GxShellVtxToEdgTable::PositionMap::Grow()
             break;
         }
     }
-    std::vector<Slot> old(size, Slot{0, 0});
+    std::vector<Slot, GxLargeBlockAllocator<Slot>> old(size, Slot{0, 0});
     old.swap(slots);
     for (const Slot &s : old) {
         if (s.tag != 0) {
