@@ -525,12 +525,9 @@ public:
         T *released;
         if (Reserve(old + n, GXTRUE, released) != GXOK)
             return GXERR;
-        if (own) {
-            for (SizeType j = 0; j < n; ++j)
-                items[old + j] = items[k + j];
-        } else {
-            std::copy(src, src + n, items + old);
-        }
+        const T *from = own ? items + k : src;
+        for (SizeType j = 0; j < n; ++j)
+            items[old + j] = from[j];
         FreeBlock(released);
         return GXOK;
     }

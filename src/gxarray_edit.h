@@ -5,9 +5,11 @@
 #define GXARRAY_EDIT_H
 
 #include <cstdio>
+#include <memory>
 
 #include "gxarray.h"
 #include "gxhash.h"
+#include "gxmemory.h"
 #include "gxprintf.h"
 
 template <class T, int Shift>
@@ -104,6 +106,14 @@ bool operator!=(void *p, const GxEditArrayObjectHandle<T, Shift> &h)
 // Slots in segments of 2^Shift items allocated on demand. A segment is never
 // reallocated, so an item never moves while its segment exists. Slot i lies
 // in segment i >> Shift at offset i & (2^Shift - 1).
+//
+// Segments are carved, in order, from chunks of raw memory: each new chunk
+// has room for as many segments as exist already (at least the ones
+// needed), so a large array takes a few big blocks, which the system can
+// back with huge pages, rather than one small block per segment. A
+// segment's items are constructed when the segment is taken into use and
+// destroyed when it is given up; the room of a chunk that is not yet taken
+// is never touched.
 template <class T, int Shift>
 class GxSegmentedArray {
 public:
@@ -134,13 +144,18 @@ public:
         if (need > have) {
             if (segments.Resize(need) != GXOK)
                 return GXERR;
-            for (long s = have; s < need; ++s)
-                segments[s] = new T[SegmentSize];
+            for (long s = have; s < need; ++s) {
+                try {
+                    segments[s] = TakeSegment(s, need);
+                } catch (...) {
+                    segments.Resize(s); // only the segments made
+                    throw;
+                }
+            }
             return GXOK;
         }
         if (need + 1 < have) {
-            for (long s = need + 1; s < have; ++s)
-                delete[] segments[s];
+            GiveUpSegmentsFrom(need + 1);
             return segments.Resize(need + 1);
         }
         return GXOK;
@@ -169,9 +184,9 @@ public:
     // Destroys and frees every segment; no slots.
     void ClearDeep()
     {
-        for (long s = 0; s < segments.GetN(); ++s)
-            delete[] segments[s];
+        GiveUpSegmentsFrom(0);
         segments.ClearDeep();
+        chunks.ClearDeep();
         nSlot = 0;
     }
     // Frees this array's segments and takes over src's; src is left empty.
@@ -182,14 +197,68 @@ public:
         ClearDeep();
         nSlot = src.nSlot;
         segments.MoveFrom(src.segments);
+        chunks.MoveFrom(src.chunks);
         src.nSlot = 0;
         src.segments.CleanUp();
+        src.chunks.CleanUp();
         return GXOK;
     }
 
 private:
+    // Bytes of one segment (a function, so that T may still be incomplete
+    // where the array is only declared).
+    static constexpr std::size_t SegmentBytes() { return sizeof(T) * static_cast<std::size_t>(SegmentSize); }
+
+    // Raw room for `room` segments, the first of them segment `first`.
+    struct Chunk {
+        void *memory;
+        long first;
+        long room;
+    };
+
     long nSlot;
     GxArray<T *, 1, long> segments;
+    GxArray<Chunk, 1, long> chunks; // in segment order
+
+    // Constructs segment s (the next one after those that exist) in the last
+    // chunk, or in a new chunk when that one is full; need is the number of
+    // segments wanted in all.
+    T *TakeSegment(long s, long need)
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "segment items need ordinary alignment");
+        if (chunks.GetN() == 0 || s >= chunks[chunks.GetN() - 1].first + chunks[chunks.GetN() - 1].room) {
+            // As many segments as exist, at least those still needed: the
+            // chunks double, so their number grows with the log of the size.
+            // An array past a quarter of a large block goes on in whole
+            // large blocks at once.
+            long room = std::max(need - s, s);
+            const long perBlock = static_cast<long>((GxLargeBlockBytes + SegmentBytes() - 1) / SegmentBytes());
+            if (4 * s >= perBlock)
+                room = std::max(room, perBlock);
+            // Large blocks are filled to their end: their tail is taken anyway.
+            room =
+                static_cast<long>(GxLargeBlockRoom(SegmentBytes() * static_cast<std::size_t>(room)) / SegmentBytes());
+            Chunk c{GxAllocateLargeBlock(SegmentBytes() * static_cast<std::size_t>(room)), s, room};
+            chunks.Append(c);
+        }
+        const Chunk &c = chunks[chunks.GetN() - 1];
+        T *items = reinterpret_cast<T *>(static_cast<char *>(c.memory) + SegmentBytes() * (s - c.first));
+        std::uninitialized_default_construct_n(items, SegmentSize);
+        return items;
+    }
+    // Destroys the items of segments first and on, and frees the chunks
+    // that no segment uses any more; the segment table is left to the
+    // caller.
+    void GiveUpSegmentsFrom(long first)
+    {
+        for (long s = segments.GetN() - 1; s >= first; --s)
+            std::destroy_n(segments[s], SegmentSize);
+        while (chunks.GetN() > 0 && chunks[chunks.GetN() - 1].first >= first) {
+            const Chunk &c = chunks[chunks.GetN() - 1];
+            GxFreeLargeBlock(c.memory, SegmentBytes() * static_cast<std::size_t>(c.room));
+            chunks.DeleteLast();
+        }
+    }
 };
 
 // Loop position over the handles of a container (a GxEditArray). The next
@@ -497,6 +566,16 @@ public:
     {
         const ArrayObject *s = SlotIn(h, ALIVE, FROZEN);
         return s ? s->GetSearchKey() : GXNULLHASHKEY;
+    }
+    // Hints that the slot of h will be read soon (nothing for a handle out
+    // of range); changes nothing.
+    void Prefetch(Handle h) const
+    {
+        if (InRange(h)) {
+            const char *slot = reinterpret_cast<const char *>(&slots[h.rawIndex]);
+            __builtin_prefetch(slot);
+            __builtin_prefetch(slot + sizeof(ArrayObject) - 1);
+        }
     }
     // The alive item with the key (its low 30 bits, as items are keyed),
     // through the search table; null when search is off, the key is unknown

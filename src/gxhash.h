@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gxhash_base.h"
-#include "gxlargeblock.h"
+#include "gxmemory.h"
 #include "gxprintf.h"
 
 // A list of rows, each row its own heap block whose capacity is the
@@ -267,7 +267,7 @@ private:
     // Chunks of raw storage, a bump position in the last one, and one free
     // list per block capacity 1, 2, 4, 8 (the link in a free block's first
     // bytes), and the number of blocks handed out. Chunks double in size from
-    // a small first one up to maxChunk (large blocks, see gxlargeblock.h, for
+    // a small first one up to maxChunk (large blocks, see gxmemory.h, for
     // the rows of a large table); all are freed when the last block comes
     // back.
     struct RowPool {
@@ -338,16 +338,16 @@ private:
     // Frees row tables of `capacity` entries (null: nothing).
     static void FreeRowTables(SizeType *len, T **rowBlocks, int capacity)
     {
-        GxLargeBlockFree(len, sizeof(SizeType) * capacity);
-        GxLargeBlockFree(rowBlocks, sizeof(T *) * capacity);
+        GxFreeLargeBlock(len, sizeof(SizeType) * capacity);
+        GxFreeLargeBlock(rowBlocks, sizeof(T *) * capacity);
     }
 
     // New row tables of `capacity` entries holding the first newN1 rows.
     void ReplaceRowTables(SizeType newN1, int capacity)
     {
         // Row tables of large tables come from large blocks.
-        SizeType *newLen = static_cast<SizeType *>(GxLargeBlockAllocate(sizeof(SizeType) * capacity));
-        T **newRows = static_cast<T **>(GxLargeBlockAllocate(sizeof(T *) * capacity));
+        SizeType *newLen = static_cast<SizeType *>(GxAllocateLargeBlock(sizeof(SizeType) * capacity));
+        T **newRows = static_cast<T **>(GxAllocateLargeBlock(sizeof(T *) * capacity));
         SizeType keep = nRow < newN1 ? nRow : newN1;
         SizeType sum = 0;
         for (SizeType i = 0; i < keep; ++i) {

@@ -6,7 +6,7 @@
 #define GXLIST_H
 
 #include "gxexception.h"
-#include "gxlargeblock.h"
+#include "gxmemory.h"
 #include "gxprintf.h"
 
 #include <cstddef>
@@ -435,7 +435,7 @@ public:
     // an empty block).
     GxListPreallocItem(std::int32_t n, GxListAllocator<T> *owner)
         : allocator(owner), nextBlock(nullptr), prevBlock(nullptr), nInUse(0), nItem(n > 0 ? n : 0),
-          items(static_cast<GxListItem<T> *>(GxLargeBlockAllocate(Bytes())))
+          items(static_cast<GxListItem<T> *>(GxAllocateLargeBlock(Bytes())))
     {
         if (!items)
             GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxListPreallocItem()");
@@ -456,7 +456,7 @@ public:
         --GxNPreAllocListItem;
         for (std::int32_t i = nItem; i-- > 0;)
             items[i].~GxListItem<T>();
-        GxLargeBlockFree(items, Bytes());
+        GxFreeLargeBlock(items, Bytes());
     }
 
     GxListAllocator<T> *allocator;
@@ -468,7 +468,7 @@ public:
 
 private:
     // The items lie in one block of storage (a large block for a large
-    // pool, see gxlargeblock.h).
+    // pool, see gxmemory.h).
     std::size_t Bytes() const { return sizeof(GxListItem<T>) * static_cast<std::size_t>(nItem); }
 };
 

@@ -376,6 +376,10 @@ public:
         return v;
     }
     const GxShellVertex *GetVertexMaybeFrozen(GxShellVertexHandle vtHd) const;
+    // Hints that the vertex's record will be read soon, so that a reader
+    // that knows its next vertices ahead can have them fetched meanwhile;
+    // changes nothing.
+    void PrefetchVertex(GxShellVertexHandle vtHd) const { vtx.Prefetch(vtHd); }
     GxShellPolygon *GetPolygon(GxShellPolygonHandle plHd)
     {
         GxShellPolygon *p = plg[plHd];

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "gxlargeblock.h"
+#include "gxmemory.h"
 #include "gxshell.h"
 #include "gxlist.h"
 

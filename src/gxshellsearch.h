@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "gxlargeblock.h"
+#include "gxmemory.h"
 #include "gxshell.h"
 #include "gxshell_store.h"
 #include "gxlist.h"
@@ -54,7 +54,7 @@ inline const unsigned int *GxShellSearchVertexKeys(const GxShell &shl, int n, co
 // edge): slots taken from chunks and given back to a free list, so that
 // filling a table for a large mesh does not go to the heap once per object.
 // Chunks start at 1024 slots and double up to maxChunk: a large table then
-// lies in a few large blocks (see gxlargeblock.h), a small one in one chunk.
+// lies in a few large blocks (see gxmemory.h), a small one in one chunk.
 template <class T>
 class GxShellSearchObjectPool {
 public:

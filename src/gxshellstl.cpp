@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gxargs.h"
@@ -419,11 +420,34 @@ public:
     StlFacetSink(GxShell &s, long expectedPoints)
         : shl(s), merger(GxTolerance, expectedPoints), nBadCorner(0), nBadNormal(0)
     {
+        vertexOf.reserve(static_cast<size_t>(expectedPoints > 0 ? expectedPoints : 0));
     }
 
-    // Adds the facet of n corners with the given normal; a facet with a
-    // corner coordinate that is not finite is counted and skipped.
-    void AddFacet(long n, const GxVec3 *corner, const GxVec3 &normal, bool cornersOk)
+    // The merger's key of corner p (see Key there).
+    std::uint32_t Key(const GxVec3 &p) const { return merger.Key(p); }
+    // Hints that the corner with the key will be merged soon (see the
+    // merger's Prefetch).
+    void Prefetch(std::uint32_t key, int stage) const { merger.Prefetch(key, stage); }
+    // Hints that the vertex a corner with the key will most likely take is
+    // read soon, once the cell's first entry has been fetched: stage 0
+    // fetches the vertex's handle, stage 1 (later) its record.
+    void PrefetchVertex(std::uint32_t key, int stage) const
+    {
+        const int point = merger.FirstListed(key);
+        if (point < 0 || static_cast<size_t>(point) >= vertexOf.size()) {
+            return;
+        }
+        if (stage == 0) {
+            __builtin_prefetch(&vertexOf[point]);
+        } else {
+            shl.PrefetchVertex(vertexOf[point]);
+        }
+    }
+
+    // Adds the facet of n corners, whose merger keys are key, with the
+    // given normal; a facet with a corner coordinate that is not finite is
+    // counted and skipped.
+    void AddFacet(long n, const GxVec3 *corner, const std::uint32_t *key, const GxVec3 &normal, bool cornersOk)
     {
         for (long i = 0; i < n && cornersOk; ++i) {
             cornersOk = IsFinite(corner[i]);
@@ -435,7 +459,7 @@ public:
         handles.Resize(n);
         const size_t firstPending = pending.size();
         for (long i = 0; i < n; ++i) {
-            merger.Find(corner[i], found);
+            merger.Find(corner[i], key[i], found);
             if (found.empty()) {
                 handles[i] = shl.AddVertexH(corner[i]);
                 merger.AddPoint(corner[i]);
@@ -458,14 +482,6 @@ public:
         } else {
             ++nBadNormal;
             shl.SetNormalOfPolygon(h, GxVec3(0.0, 0.0, 0.0));
-        }
-    }
-
-    // Hints that the corners will be merged soon (see the merger's Prefetch).
-    void Prefetch(long n, const GxVec3 *corner, int stage) const
-    {
-        for (long i = 0; i < n; ++i) {
-            merger.Prefetch(corner[i], stage);
         }
     }
 
@@ -557,13 +573,14 @@ bool ParseTriple(char *const *w, GxVec3 &v)
 template <class LineHandler>
 void ForEachLine(FILE *fp, GxLoopCounter &counter, LineHandler handle)
 {
-    std::vector<char> block(readBlockBytes);
+    // Not zero-filled: only the bytes read into it are used.
+    std::unique_ptr<char[]> block(new char[readBlockBytes]);
     std::vector<char> line;
     long consumed = 0;
     size_t got;
     bool pendingLine = false;
-    while ((got = fread(block.data(), 1, block.size(), fp)) > 0) {
-        const char *p = block.data();
+    while ((got = fread(block.get(), 1, readBlockBytes, fp)) > 0) {
+        const char *p = block.get();
         const char *const end = p + got;
         while (p < end) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -609,6 +626,7 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
     bool cornersOk = true;
     GxVec3 normal(0.0, 0.0, 0.0);
     std::vector<GxVec3> points;
+    std::vector<std::uint32_t> keys;
     char *av[maxWords];
     ForEachLine(fp, counter, [&](char *line) {
         int ac;
@@ -621,6 +639,7 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
                 inLoop = true;
                 cornersOk = true;
                 points.clear();
+                keys.clear();
             }
             return;
         }
@@ -628,13 +647,15 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
             GxVec3 p;
             cornersOk = ParseTriple(av + 1, p) && cornersOk;
             points.push_back(p);
-            sink.Prefetch(1, &p, 0); // merged at the loop's end, some lines on
+            keys.push_back(sink.Key(p));
+            sink.Prefetch(keys.back(), 0); // merged at the loop's end, some lines on
         } else if (ac >= 1 && std::strcmp(av[0], "endloop") == 0) {
             if (points.size() != 3) {
                 GxPrintf("%s", msgNonTriangular);
             }
-            sink.AddFacet(static_cast<long>(points.size()), points.data(), normal, cornersOk);
+            sink.AddFacet(static_cast<long>(points.size()), points.data(), keys.data(), normal, cornersOk);
             points.clear();
+            keys.clear();
             normal.Set(0.0, 0.0, 0.0);
             inLoop = false;
         }
@@ -644,11 +665,67 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
     return GXOK;
 }
 
-// The normal and the three corners of a binary facet, widened to double.
-void DecodeFacet(const unsigned char *f, GxVec3 v[4])
+// A binary facet widened to double: its normal, its corners and the
+// corners' merger keys.
+struct DecodedFacet {
+    GxVec3 normal;
+    GxVec3 corner[3];
+    std::uint32_t key[3];
+};
+
+// How many facets ahead of its merging each fetch for a facet's corners is
+// asked for. The merger's memory and the vertex records are read at random,
+// so they are fetched while earlier facets are merged; each step reads what
+// the one before it brought in: the cell's slot (at decoding), the cell's
+// first entry, the handle of the vertex that entry names, that vertex's
+// record.
+const long slotAhead = 16;
+const long entryAhead = 8;
+const long handleAhead = 6;
+const long vertexAhead = 3;
+
+void DecodeFacet(const unsigned char *f, const StlFacetSink &sink, DecodedFacet &d)
 {
-    for (int k = 0; k < 4; ++k) {
-        v[k].Set(GxGetFloat(f + 12 * k), GxGetFloat(f + 12 * k + 4), GxGetFloat(f + 12 * k + 8));
+    d.normal.Set(GxGetFloat(f), GxGetFloat(f + 4), GxGetFloat(f + 8));
+    for (int c = 0; c < 3; ++c) {
+        const unsigned char *q = f + 12 * (c + 1);
+        d.corner[c].Set(GxGetFloat(q), GxGetFloat(q + 4), GxGetFloat(q + 8));
+        d.key[c] = sink.Key(d.corner[c]);
+        sink.Prefetch(d.key[c], 0);
+    }
+}
+
+// Calls fetch with the corner keys of facet f + ahead of the n, when there
+// is one; ring holds the facets decoded ahead.
+template <class Fetch>
+void FetchAhead(const DecodedFacet *ring, long f, long ahead, long n, Fetch fetch)
+{
+    if (f + ahead < n) {
+        for (std::uint32_t key : ring[(f + ahead) % slotAhead].key) {
+            fetch(key);
+        }
+    }
+}
+
+// Merges the n whole facets at bytes; nFacet counts them on, shown by
+// counter.
+void AddBinaryFacets(StlFacetSink &sink, const unsigned char *bytes, long n, long &nFacet, GxLoopCounter &counter)
+{
+    DecodedFacet ring[slotAhead];
+    for (long f = 0; f < n && f < slotAhead; ++f) {
+        DecodeFacet(bytes + f * facetBytes, sink, ring[f]);
+    }
+    for (long f = 0; f < n; ++f) {
+        counter.ShowCounter(nFacet);
+        ++nFacet;
+        FetchAhead(ring, f, entryAhead, n, [&](std::uint32_t key) { sink.Prefetch(key, 1); });
+        FetchAhead(ring, f, handleAhead, n, [&](std::uint32_t key) { sink.PrefetchVertex(key, 0); });
+        FetchAhead(ring, f, vertexAhead, n, [&](std::uint32_t key) { sink.PrefetchVertex(key, 1); });
+        DecodedFacet &d = ring[f % slotAhead];
+        sink.AddFacet(3, d.corner, d.key, d.normal, true);
+        if (f + slotAhead < n) {
+            DecodeFacet(bytes + (f + slotAhead) * facetBytes, sink, d);
+        }
     }
 }
 
@@ -676,32 +753,21 @@ GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
     fseek(fp, 0, SEEK_END);
     const long size = ftell(fp);
     fseek(fp, binaryHeaderBytes, SEEK_SET);
+    // Sized by the whole facets the file holds, not by the header's count.
     StlFacetSink sink(shl, (size - binaryHeaderBytes) / facetBytes / 2);
-    std::vector<unsigned char> block(readBlockBytes / facetBytes * facetBytes);
+    // Not zero-filled: every byte used is read into it first.
+    const size_t blockBytes = readBlockBytes / facetBytes * facetBytes;
+    std::unique_ptr<unsigned char[]> block(new unsigned char[blockBytes]);
     long nFacet = 0;
     size_t have = 0; // bytes in block, less than a facet after each pass
     size_t got;
-    while ((got = fread(block.data() + have, 1, block.size() - have, fp)) > 0) {
+    while ((got = fread(block.get() + have, 1, blockBytes - have, fp)) > 0) {
         have += got;
-        size_t at = 0;
-        GxVec3 v[4];
-        for (; at + facetBytes <= have; at += facetBytes) {
-            counter.ShowCounter(nFacet);
-            ++nFacet;
-            // The merger's memory is read at random: ask for the cells of
-            // facets a little ahead so that their fetches overlap.
-            for (int stage = 0; stage < 2; ++stage) {
-                const size_t ahead = at + facetBytes * static_cast<size_t>(stage == 0 ? 16 : 8);
-                if (ahead + facetBytes <= have) {
-                    DecodeFacet(block.data() + ahead, v);
-                    sink.Prefetch(3, v + 1, stage);
-                }
-            }
-            DecodeFacet(block.data() + at, v);
-            sink.AddFacet(3, v + 1, v[0], true);
-        }
-        std::memmove(block.data(), block.data() + at, have - at);
-        have -= at;
+        const long n = static_cast<long>(have / facetBytes);
+        AddBinaryFacets(sink, block.get(), n, nFacet, counter);
+        const size_t used = static_cast<size_t>(n * facetBytes);
+        std::memmove(block.get(), block.get() + used, have - used);
+        have -= used;
     }
     counter.EndCounter();
     GxPrintf("nPlg in the file %u\n", count);

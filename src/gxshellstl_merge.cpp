@@ -25,7 +25,8 @@ bool InBox(const GxVec3 &x, const double lo[3], const double hi[3])
     return lo[0] <= x.x() && x.x() < hi[0] && lo[1] <= x.y() && x.y() < hi[1] && lo[2] <= x.z() && x.z() < hi[2];
 }
 
-std::uint64_t CellHash(std::int64_t i, std::int64_t j, std::int64_t k)
+// A well-mixed 32-bit hash of the cell numbers.
+std::uint32_t CellHash(std::int64_t i, std::int64_t j, std::int64_t k)
 {
     std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9e3779b97f4a7c15ULL ^
                       static_cast<std::uint64_t>(j) * 0xc2b2ae3d27d4eb4fULL ^
@@ -33,13 +34,16 @@ std::uint64_t CellHash(std::int64_t i, std::int64_t j, std::int64_t k)
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
-    return h;
+    return static_cast<std::uint32_t>(h >> 32);
 }
+
+// Slots never outnumber the 32-bit hashes that index them.
+const std::size_t maxSlots = std::size_t(1) << 32;
 
 std::size_t PowerOfTwoAtLeast(double n)
 {
     std::size_t size = 1024;
-    while (static_cast<double>(size) < n && size < (static_cast<std::size_t>(1) << 40)) {
+    while (static_cast<double>(size) < n && size < maxSlots) {
         size *= 2;
     }
     return size;
@@ -54,14 +58,12 @@ GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), 
         inv = 1.0 / edge;
         gridOk = std::isfinite(inv) && inv > 0.0;
     }
+    const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
+    pos.reserve(static_cast<std::size_t>(expected));
     if (gridOk) {
         // About two cells per point, at most three quarters of the slots
         // in use.
-        const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
-        slots.resize(PowerOfTwoAtLeast(2.7 * expected));
-        for (Slot &s : slots) {
-            s.head = -1;
-        }
+        slots.assign(PowerOfTwoAtLeast(2.7 * expected), Slot{0, -1});
         entries.reserve(static_cast<std::size_t>(2.0 * expected));
     }
 }
@@ -78,10 +80,15 @@ std::int64_t GxStlCornerMerger::Cell(double x) const
     return static_cast<std::int64_t>(c);
 }
 
-std::size_t GxStlCornerMerger::SlotOf(std::uint64_t hash) const
+std::uint32_t GxStlCornerMerger::Key(const GxVec3 &p) const
+{
+    return gridOk ? CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z())) : 0;
+}
+
+std::size_t GxStlCornerMerger::SlotOf(std::uint32_t hash) const
 {
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    std::size_t i = hash & mask;
     while (slots[i].head >= 0 && slots[i].hash != hash) {
         i = (i + 1) & mask;
     }
@@ -90,12 +97,11 @@ std::size_t GxStlCornerMerger::SlotOf(std::uint64_t hash) const
 
 void GxStlCornerMerger::Grow()
 {
-    std::vector<Slot> old;
-    old.swap(slots);
-    slots.resize(old.size() * 2);
-    for (Slot &s : slots) {
-        s.head = -1;
+    if (slots.size() >= maxSlots) {
+        return;
     }
+    Table<Slot> old(slots.size() * 2, Slot{0, -1});
+    old.swap(slots);
     for (const Slot &s : old) {
         if (s.head >= 0) {
             slots[SlotOf(s.hash)] = s;
@@ -115,7 +121,7 @@ void GxStlCornerMerger::Box(const GxVec3 &p, double lo[3], double hi[3]) const
     }
 }
 
-void GxStlCornerMerger::Find(const GxVec3 &p, std::vector<int> &found) const
+void GxStlCornerMerger::Find(const GxVec3 &p, std::uint32_t key, std::vector<int> &found) const
 {
     found.clear();
     double lo[3], hi[3];
@@ -129,8 +135,7 @@ void GxStlCornerMerger::Find(const GxVec3 &p, std::vector<int> &found) const
         }
     }
     if (gridOk) {
-        const Slot &s = slots[SlotOf(CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z())))];
-        for (int e = s.head; e >= 0; e = entries[e].next) {
+        for (int e = slots[SlotOf(key)].head; e >= 0; e = entries[e].next) {
             if (InBox(entries[e].p, lo, hi)) {
                 found.push_back(entries[e].point);
             }
@@ -142,18 +147,26 @@ void GxStlCornerMerger::Find(const GxVec3 &p, std::vector<int> &found) const
     }
 }
 
-void GxStlCornerMerger::Prefetch(const GxVec3 &p, int stage) const
+void GxStlCornerMerger::Prefetch(std::uint32_t key, int stage) const
 {
     if (!gridOk) {
         return;
     }
-    const std::uint64_t h = CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z()));
-    const Slot &s = slots[static_cast<std::size_t>(h) & (slots.size() - 1)];
+    const Slot &s = slots[key & (slots.size() - 1)];
     if (stage == 0) {
         __builtin_prefetch(&s);
-    } else if (s.head >= 0 && s.hash == h) {
+    } else if (s.head >= 0 && s.hash == key) {
         __builtin_prefetch(&entries[s.head]);
     }
+}
+
+int GxStlCornerMerger::FirstListed(std::uint32_t key) const
+{
+    if (!gridOk) {
+        return -1;
+    }
+    const Slot &s = slots[key & (slots.size() - 1)];
+    return s.head >= 0 && s.hash == key ? entries[s.head].point : -1;
 }
 
 // A box of half-width t holds a point only when the box's centre lies within
@@ -186,7 +199,7 @@ int GxStlCornerMerger::AddPoint(const GxVec3 &p)
                 if ((nUsed + 1) * 4 > slots.size() * 3) {
                     Grow();
                 }
-                const std::uint64_t h = CellHash(k[0], k[1], k[2]);
+                const std::uint32_t h = CellHash(k[0], k[1], k[2]);
                 Slot &s = slots[SlotOf(h)];
                 if (s.head < 0) {
                     s.hash = h;
@@ -224,9 +237,9 @@ double Key(double x)
 // assigns them.
 class EarliestInBox {
 public:
-    explicit EarliestInBox(const std::vector<GxVec3> &p) : key(p.size()), perm(p.size())
+    // Over the n points at p.
+    EarliestInBox(const GxVec3 *p, int n) : key(n), perm(n)
     {
-        const int n = static_cast<int>(p.size());
         for (int i = 0; i < n; ++i) {
             key[i] = GxVec3(Key(p[i].x()), Key(p[i].y()), Key(p[i].z()));
             perm[i] = i;
@@ -371,7 +384,7 @@ void GxStlCornerMerger::Resolve(std::vector<int> &choice) const
     choice.clear();
     const int n = static_cast<int>(pos.size());
     std::vector<int> rank(n, -1);
-    EarliestInBox index(pos);
+    EarliestInBox index(pos.data(), n);
     std::vector<TreeCell> stack;
     TreeCell all;
     for (int a = 0; a < 3; ++a) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gxgeometry.h"
+#include "gxmemory.h"
 
 // Index of the points created by one reading. Which points exist does not
 // depend on which of several candidates a corner takes, so a hash grid
@@ -22,11 +23,18 @@ public:
     // expectedPoints points are expected (only a sizing hint).
     GxStlCornerMerger(double t, long expectedPoints);
 
-    // The candidates of the box around p, in creation order, into found.
-    void Find(const GxVec3 &p, std::vector<int> &found) const;
-    // Hints that the cell of p will be read soon: stage 0 fetches its slot,
-    // stage 1 (a little later) its first entry. Changes nothing.
-    void Prefetch(const GxVec3 &p, int stage) const;
+    // The grid key of the box around p: what Prefetch and Find take, so
+    // that it is worked out once per corner.
+    std::uint32_t Key(const GxVec3 &p) const;
+    // The candidates of the box around p (whose key is key), in creation
+    // order, into found.
+    void Find(const GxVec3 &p, std::uint32_t key, std::vector<int> &found) const;
+    // Hints that the cell of key will be read soon: stage 0 fetches its
+    // slot, stage 1 (a little later) its first entry. Changes nothing.
+    void Prefetch(std::uint32_t key, int stage) const;
+    // The first point listed in the cell of key (most often the one a
+    // corner there will take), -1 when none; for fetching ahead only.
+    int FirstListed(std::uint32_t key) const;
     // Records a new point at p; returns its number (creation order).
     int AddPoint(const GxVec3 &p);
     // Records that a corner had the candidates found (two or more) and gets
@@ -38,10 +46,11 @@ public:
     long NumPoint() const { return static_cast<long>(pos.size()); }
 
 private:
-    // A grid cell, found by the hash of its three numbers; cells whose
-    // hashes coincide share one list, which the exact box test sorts out.
+    // A grid cell, found by the 32-bit hash of its three numbers; cells
+    // whose hashes coincide share one list, which the exact box test sorts
+    // out.
     struct Slot {
-        std::uint64_t hash;
+        std::uint32_t hash;
         int head; // first entry of the cell, -1 for a free slot
     };
     // A point listed in one of the cells its reach touches.
@@ -50,6 +59,9 @@ private:
         int point;
         int next; // next entry of the same cell, -1 at the end
     };
+    // The big tables are sized once, filled at random and dropped whole.
+    template <class T>
+    using Table = std::vector<T, GxLargeBlockAllocator<T>>;
 
     double t;
     // Grid of cell edge 16t. Each point is listed in every cell that a
@@ -59,16 +71,16 @@ private:
     // listed in `wide` and scanned by every query.
     bool gridOk;
     double inv;
-    std::vector<GxVec3> pos;
-    std::vector<Entry> entries;
-    std::vector<Slot> slots; // open addressing, power-of-two size
+    Table<GxVec3> pos;
+    Table<Entry> entries;
+    Table<Slot> slots; // open addressing, power-of-two size
     std::size_t nUsed;
     std::vector<int> wide;
     std::vector<int> ambiguousStart; // start of each corner's candidates
     std::vector<int> ambiguousList;
 
     std::int64_t Cell(double x) const;
-    std::size_t SlotOf(std::uint64_t hash) const;
+    std::size_t SlotOf(std::uint32_t hash) const;
     void Grow();
     void Box(const GxVec3 &p, double lo[3], double hi[3]) const;
 };

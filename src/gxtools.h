@@ -18,6 +18,7 @@
 #include "gxhash.h"
 #include "gxlist.h"
 #include "gxlist_memory.h"
+#include "gxmemory.h"
 #include "gxtree.h"
 #include "gxhastextmetadata.h"
 

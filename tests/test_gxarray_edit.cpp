@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -590,6 +591,80 @@ TEST(GxSegmentedArray, AllocKeepsOneSpareSegment)
         EXPECT_EQ(Item::live - before, 256);
     }
     EXPECT_EQ(Item::live, before);
+}
+
+// Grown one slot at a time past the size at which segments come from
+// separately mapped blocks: items never move, exactly the segments in use
+// hold live items, and segments given up and taken again are new items.
+TEST(GxSegmentedArray, GrowthInChunksKeepsItemsInPlace)
+{
+    const int before = Item::live;
+    {
+        GxSegmentedArray<Item, 8> s;
+        const long n = 2100 * 256 + 1; // the last segment holds one slot
+        std::vector<std::pair<long, Item *>> probes;
+        for (long i = 0; i < n; ++i) {
+            ASSERT_EQ(s.Increment(), GXOK);
+            s[i].value = static_cast<int>(i);
+            if (i % 9973 == 0 || i == n - 1) {
+                probes.emplace_back(i, &s[i]);
+            }
+        }
+        EXPECT_EQ(Item::live - before, 2101 * 256);
+        for (const auto &p : probes) {
+            EXPECT_EQ(&s[p.first], p.second);
+            EXPECT_EQ(s[p.first].value, p.first);
+        }
+        EXPECT_EQ(s.Alloc(300), GXOK); // need 2 segments, keep 3
+        EXPECT_EQ(Item::live - before, 3 * 256);
+        EXPECT_EQ(s[299].value, 299);
+        EXPECT_EQ(s[767].value, 767);
+        EXPECT_EQ(s.Resize(n), GXOK);
+        EXPECT_EQ(Item::live - before, 2101 * 256);
+        EXPECT_EQ(s[767].value, 767);
+        EXPECT_EQ(s[768].value, -1);
+        EXPECT_EQ(s[n - 1].value, -1);
+        s.ClearDeep();
+        EXPECT_EQ(Item::live, before);
+        EXPECT_EQ(s.Increment(), GXOK);
+        EXPECT_EQ(Item::live - before, 256);
+    }
+    EXPECT_EQ(Item::live, before);
+}
+
+// An item whose construction fails once a given number of items have been
+// made.
+struct Fragile {
+    static int live, madeBeforeFailure;
+    Fragile()
+    {
+        if (madeBeforeFailure-- == 0)
+            throw std::runtime_error("no more items");
+        ++live;
+    }
+    ~Fragile() { --live; }
+};
+int Fragile::live = 0;
+int Fragile::madeBeforeFailure = -1;
+
+// Growth that fails inside a segment keeps the segments made before it and
+// their items, and leaves an array that grows and frees as usual.
+TEST(GxSegmentedArray, FailedGrowthKeepsTheSegmentsMade)
+{
+    {
+        GxSegmentedArray<Fragile, 8> s;
+        EXPECT_EQ(s.Resize(100), GXOK);
+        Fragile *kept = &s[99];
+        Fragile::madeBeforeFailure = 2 * 256 + 10; // fails in the fourth segment
+        EXPECT_THROW(s.Resize(1000), std::runtime_error);
+        EXPECT_EQ(Fragile::live, 3 * 256);
+        EXPECT_EQ(s.GetN(), 100);
+        EXPECT_EQ(&s[99], kept);
+        Fragile::madeBeforeFailure = -1;
+        EXPECT_EQ(s.Resize(1000), GXOK);
+        EXPECT_EQ(Fragile::live, 4 * 256);
+    }
+    EXPECT_EQ(Fragile::live, 0);
 }
 
 // ---------------------------------------------------------------- model test
