@@ -6,6 +6,7 @@
 // per mesh.
 // Usage: topology_bench triangles...   (bench/topology.sh runs it)
 #include "gxtools.h"
+#include "topology_meshes.h"
 
 #include <chrono>
 #include <cmath>
@@ -21,29 +22,6 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A torus of m x n vertices, two triangles per grid cell.
-void MakeTorus(GxShell &s, int m, int n)
-{
-    const double pi = 3.14159265358979323846;
-    GxArray<GxShellVertexHandle, 1> v;
-    v.Resize(static_cast<long>(m) * n);
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const double u = 2 * pi * i / m, w = 2 * pi * j / n, r = 3 + std::cos(w);
-            v[static_cast<long>(i) * n + j] = s.AddVertexH(GxVec3(r * std::cos(u), r * std::sin(u), std::sin(w)));
-        }
-    }
-    auto at = [&](int i, int j) { return v[static_cast<long>(i % m) * n + j % n]; };
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const GxShellVertexHandle lower[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
-            const GxShellVertexHandle upper[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-            s.AddPolygonH(3, lower);
-            s.AddPolygonH(3, upper);
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,14 +32,8 @@ int main(int argc, char **argv)
                 "fan_attach_s", "fan_query_s", "fan_delete_s");
     for (int k = 1; k < argc; ++k) {
         const long want = std::atol(argv[k]);
-        const int m = static_cast<int>(std::sqrt(want / 2.0) + 0.5);
-        const int n = static_cast<int>(want / 2 / m);
         const std::string path = "/tmp/topology_bench_" + std::to_string(getpid()) + ".stl";
-        {
-            GxShell made;
-            MakeTorus(made, m, n);
-            made.SaveBinStl(path.c_str(), "torus");
-        }
+        SaveTorusStl(want, path.c_str());
         GxShell s;
         auto t0 = std::chrono::steady_clock::now();
         s.LoadStl(path.c_str());
@@ -82,14 +54,7 @@ int main(int argc, char **argv)
 
         // A fan: one centre vertex used by every triangle.
         GxShell fan;
-        const GxShellVertexHandle centre = fan.AddVertexH(GxVec3(0, 0, 0));
-        GxShellVertexHandle prev = fan.AddVertexH(GxVec3(1, 0, 0));
-        for (long i = 1; i <= s.GetNumPolygon(); ++i) {
-            const GxShellVertexHandle next = fan.AddVertexH(GxVec3(std::cos(i * 1e-5), std::sin(i * 1e-5), 0));
-            const GxShellVertexHandle tri[3] = {centre, prev, next};
-            fan.AddPolygonH(3, tri);
-            prev = next;
-        }
+        const GxShellVertexHandle centre = MakeFan(fan, s.GetNumPolygon());
         GxShellSearchTable fanTable;
         t0 = std::chrono::steady_clock::now();
         fan.AttachSearchTable(&fanTable);

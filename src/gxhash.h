@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gxhash_base.h"
+#include "gxmemory.h"
 #include "gxprintf.h"
 
 // A list of rows, each row its own heap block whose capacity is the
@@ -70,8 +71,7 @@ public:
     {
         for (SizeType i = 0; i < nRow; ++i)
             FreeRow(rows[i], NRequired(static_cast<int>(rowLen[i])));
-        delete[] rows;
-        delete[] rowLen;
+        FreeRowTables(rowLen, rows, NRequired(static_cast<int>(nRow)));
         Initialize();
     }
 
@@ -261,15 +261,18 @@ private:
     static constexpr bool poolable =
         std::is_trivially_destructible<T>::value && alignof(T) <= alignof(std::max_align_t);
     static constexpr int poolMaxCap = 8;
+    static constexpr std::size_t maxChunk = std::size_t(4) << 20;
     static constexpr std::size_t slotAlign = alignof(T) > alignof(void *) ? alignof(T) : alignof(void *);
 
     // Chunks of raw storage, a bump position in the last one, and one free
     // list per block capacity 1, 2, 4, 8 (the link in a free block's first
     // bytes), and the number of blocks handed out. Chunks double in size from
-    // a small first one; all are freed when the last block comes back.
+    // a small first one up to maxChunk (large blocks, see gxmemory.h, for
+    // the rows of a large table); all are freed when the last block comes
+    // back.
     struct RowPool {
         std::size_t live = 0;
-        std::vector<std::unique_ptr<std::max_align_t[]>> chunks;
+        std::vector<GxLargeBlock> chunks;
         void *freeBlocks[4] = {nullptr, nullptr, nullptr, nullptr};
         unsigned char *bump = nullptr;
         std::size_t left = 0;
@@ -300,10 +303,10 @@ private:
             if (pool.left < bytes) {
                 std::size_t size = pool.nextChunk > bytes ? pool.nextChunk : bytes;
                 const std::size_t words = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-                pool.chunks.emplace_back(new std::max_align_t[words]);
-                pool.bump = reinterpret_cast<unsigned char *>(pool.chunks.back().get());
+                pool.chunks.emplace_back(words * sizeof(std::max_align_t));
+                pool.bump = static_cast<unsigned char *>(pool.chunks.back().Get());
                 pool.left = words * sizeof(std::max_align_t);
-                if (pool.nextChunk < 65536)
+                if (pool.nextChunk < maxChunk)
                     pool.nextChunk *= 2;
             }
             p = pool.bump;
@@ -332,11 +335,19 @@ private:
             pool = RowPool();
     }
 
+    // Frees row tables of `capacity` entries (null: nothing).
+    static void FreeRowTables(SizeType *len, T **rowBlocks, int capacity)
+    {
+        GxFreeLargeBlock(len, sizeof(SizeType) * capacity);
+        GxFreeLargeBlock(rowBlocks, sizeof(T *) * capacity);
+    }
+
     // New row tables of `capacity` entries holding the first newN1 rows.
     void ReplaceRowTables(SizeType newN1, int capacity)
     {
-        SizeType *newLen = new SizeType[capacity];
-        T **newRows = new T *[capacity];
+        // Row tables of large tables come from large blocks.
+        SizeType *newLen = static_cast<SizeType *>(GxAllocateLargeBlock(sizeof(SizeType) * capacity));
+        T **newRows = static_cast<T **>(GxAllocateLargeBlock(sizeof(T *) * capacity));
         SizeType keep = nRow < newN1 ? nRow : newN1;
         SizeType sum = 0;
         for (SizeType i = 0; i < keep; ++i) {
@@ -350,8 +361,7 @@ private:
         }
         for (SizeType i = newN1; i < nRow; ++i)
             FreeRow(rows[i], NRequired(static_cast<int>(rowLen[i])));
-        delete[] rows;
-        delete[] rowLen;
+        FreeRowTables(rowLen, rows, NRequired(static_cast<int>(nRow)));
         rowLen = newLen;
         rows = newRows;
         nRow = newN1;

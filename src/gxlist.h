@@ -6,9 +6,12 @@
 #define GXLIST_H
 
 #include "gxexception.h"
+#include "gxmemory.h"
 #include "gxprintf.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 // Live-object counters: plus one per construction, minus one per
 // destruction of an old-style node and of a pooled-list block.
@@ -432,11 +435,12 @@ public:
     // an empty block).
     GxListPreallocItem(std::int32_t n, GxListAllocator<T> *owner)
         : allocator(owner), nextBlock(nullptr), prevBlock(nullptr), nInUse(0), nItem(n > 0 ? n : 0),
-          items(new GxListItem<T>[nItem])
+          items(static_cast<GxListItem<T> *>(GxAllocateLargeBlock(Bytes())))
     {
         if (!items)
             GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxListPreallocItem()");
         for (std::int32_t i = 0; i < nItem; ++i) {
+            new (&items[i]) GxListItem<T>;
             items[i].block = this;
             items[i].next = i + 1 < nItem ? &items[i + 1] : nullptr;
             items[i].previous = i > 0 ? &items[i - 1] : nullptr;
@@ -450,7 +454,9 @@ public:
     ~GxListPreallocItem()
     {
         --GxNPreAllocListItem;
-        delete[] items;
+        for (std::int32_t i = nItem; i-- > 0;)
+            items[i].~GxListItem<T>();
+        GxFreeLargeBlock(items, Bytes());
     }
 
     GxListAllocator<T> *allocator;
@@ -459,6 +465,11 @@ public:
     std::int32_t nInUse;
     std::int32_t nItem;
     GxListItem<T> *items;
+
+private:
+    // The items lie in one block of storage (a large block for a large
+    // pool, see gxmemory.h).
+    std::size_t Bytes() const { return sizeof(GxListItem<T>) * static_cast<std::size_t>(nItem); }
 };
 
 // Pool of items in blocks of a fixed size with a free list: items are
@@ -498,7 +509,7 @@ public:
     // free-list values.
     GxListItem<T> *Create()
     {
-        if (!freeHead && !AddBlock())
+        if (!freeHead && !AddBlock(unit))
             return nullptr;
         GxListItem<T> *item = freeHead;
         freeHead = item->next;
@@ -509,6 +520,12 @@ public:
         ++item->block->nInUse;
         return item;
     }
+
+    // Adds one block of n items (at least the unit) behind the free items,
+    // for a caller about to take about n items at once: one block then
+    // serves them instead of n / unit blocks. GXFALSE, changing nothing,
+    // with a unit below 1.
+    GXBOOL Reserve(std::int32_t n) { return AddBlock(n > unit ? n : unit); }
 
     // Frees every block with no item in use, taking its items off the free
     // list; GXOK.
@@ -533,18 +550,23 @@ private:
     // Puts a given-back item at the tail of the free list.
     void AppendFree(Item *item) { GxListChain::LinkAtTail(item, freeHead, freeTail, &Item::previous, &Item::next); }
 
-    // Adds a block at the end of the chain; its items become the free list.
-    GXBOOL AddBlock()
+    // Adds a block of n items at the end of the chain; its items join the
+    // free list at its tail.
+    GXBOOL AddBlock(std::int32_t n)
     {
         if (unit < 1)
             return GXFALSE;
-        Block *b = new Block(unit, this);
+        Block *b = new Block(n, this);
         if (!b) {
             GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxListAllocator::Create()");
             return GXFALSE;
         }
         GxListChain::LinkAtTail(b, firstBlock, lastBlock, &Block::prevBlock, &Block::nextBlock);
-        freeHead = &b->items[0];
+        b->items[0].previous = freeTail;
+        if (freeTail)
+            freeTail->next = &b->items[0];
+        else
+            freeHead = &b->items[0];
         freeTail = &b->items[b->nItem - 1];
         return GXTRUE;
     }

@@ -27,6 +27,42 @@ void *GxAllocateLargeBlock(std::size_t bytes);
 // Frees a block of GxAllocateLargeBlock, given with the same size.
 void GxFreeLargeBlock(void *block, std::size_t bytes) noexcept;
 
+// One block of GxAllocateLargeBlock, freed with its owner; movable, for
+// the chunks of pools that hand out their room piece by piece.
+class GxLargeBlock {
+public:
+    GxLargeBlock() noexcept : block(nullptr), size(0) {}
+    // A block of at least bytes bytes (see GxLargeBlockRoom).
+    explicit GxLargeBlock(std::size_t bytes) : block(GxAllocateLargeBlock(bytes)), size(bytes) {}
+    GxLargeBlock(GxLargeBlock &&other) noexcept : block(other.block), size(other.size)
+    {
+        other.block = nullptr;
+        other.size = 0;
+    }
+    GxLargeBlock &operator=(GxLargeBlock &&other) noexcept
+    {
+        if (this != &other) {
+            GxFreeLargeBlock(block, size);
+            block = other.block;
+            size = other.size;
+            other.block = nullptr;
+            other.size = 0;
+        }
+        return *this;
+    }
+    GxLargeBlock(const GxLargeBlock &) = delete;
+    GxLargeBlock &operator=(const GxLargeBlock &) = delete;
+    ~GxLargeBlock() { GxFreeLargeBlock(block, size); }
+
+    // The block (null for none) and the size it was asked with.
+    void *Get() const noexcept { return block; }
+    std::size_t Size() const noexcept { return size; }
+
+private:
+    void *block;
+    std::size_t size;
+};
+
 // A standard allocator over GxAllocateLargeBlock, for big vectors that are
 // sized once and filled at random.
 template <class T>

@@ -1,10 +1,17 @@
 // gxshell_edgelist.cpp -- the one-shot edge list of a shell.
 #include "gxshell_edgelist.h"
 
+#include <functional>
+#include <new>
+
 namespace {
 
 // Fewest buckets, as many as the list always had.
 const std::size_t minBuckets = 16384;
+
+// Records per block: the first block, and the size blocks double up to.
+const std::size_t firstNodeBlock = 256;
+const std::size_t maxNodeBlock = std::size_t(1) << 16;
 
 } // namespace
 
@@ -28,7 +35,70 @@ GxShellEdgeList &GxShellEdgeList::operator=(const GxShellEdgeList &other)
 
 GxShellEdgeList::~GxShellEdgeList()
 {
-    GxList<GxShellEdge>::DeleteList(edgeList);
+    FreeNodes();
+}
+
+void GxShellEdgeList::ReserveNodes(std::size_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    if (nodeBlocks.empty() || nodeBlocks.back().size - nodeBlocks.back().used < n) {
+        AddNodeBlock(n);
+    }
+}
+
+void GxShellEdgeList::AddNodeBlock(std::size_t atLeast)
+{
+    const std::size_t last = nodeBlocks.empty() ? 0 : nodeBlocks.back().size;
+    std::size_t size = last == 0 ? firstNodeBlock : last < maxNodeBlock ? 2 * last : maxNodeBlock;
+    size = size > atLeast ? size : atLeast;
+    nodeBlocks.reserve(nodeBlocks.size() + 1);
+    nodeBlocks.push_back(NodeBlock{GxLargeBlock(size * sizeof(GxList<GxShellEdge>)), 0, size});
+}
+
+GxList<GxShellEdge> *GxShellEdgeList::NewNode()
+{
+    if (nodeBlocks.empty() || nodeBlocks.back().used == nodeBlocks.back().size) {
+        AddNodeBlock(1);
+    }
+    NodeBlock &b = nodeBlocks.back();
+    return new (static_cast<GxList<GxShellEdge> *>(b.storage.Get()) + b.used++) GxList<GxShellEdge>;
+}
+
+bool GxShellEdgeList::InBlock(const GxList<GxShellEdge> *node, std::size_t k) const
+{
+    const GxList<GxShellEdge> *first = static_cast<const GxList<GxShellEdge> *>(nodeBlocks[k].storage.Get());
+    std::less<const GxList<GxShellEdge> *> below;
+    return !below(node, first) && below(node, first + nodeBlocks[k].used);
+}
+
+// As GxList::DeleteList, first to last, but a record in the blocks is only
+// destroyed; the blocks go after the last record. Records of the blocks
+// follow each other in block order, so the block of the last one is tried
+// first.
+void GxShellEdgeList::FreeNodes()
+{
+    std::size_t at = 0;
+    GxList<GxShellEdge> *p = GxList<GxShellEdge>::SeekTop(edgeList);
+    while (p) {
+        GxList<GxShellEdge> *next = p->Next();
+        bool inBlocks = at < nodeBlocks.size() && InBlock(p, at);
+        for (std::size_t k = 0; k < nodeBlocks.size() && !inBlocks; ++k) {
+            if (InBlock(p, k)) {
+                inBlocks = true;
+                at = k;
+            }
+        }
+        if (inBlocks) {
+            p->~GxList<GxShellEdge>();
+        } else {
+            delete p;
+        }
+        p = next;
+    }
+    edgeList = nullptr;
+    nodeBlocks.clear();
 }
 
 // The buckets are copied as they are (ids are positions in both lists), so
@@ -43,7 +113,7 @@ void GxShellEdgeList::CopyFrom(const GxShellEdgeList &other)
     bucketHead = other.bucketHead;
     bucketTail = other.bucketTail;
     nextInBucket = other.nextInBucket;
-    keySum = other.keySum;
+    endKeys = other.endKeys;
     byId.clear();
     byId.reserve(other.byId.size());
     for (GxList<GxShellEdge> *p = edgeList; p; p = p->Next()) {
@@ -56,12 +126,11 @@ void GxShellEdgeList::CopyFrom(const GxShellEdgeList &other)
 
 GXRESULT GxShellEdgeList::CleanUp()
 {
-    GxList<GxShellEdge>::DeleteList(edgeList);
-    edgeList = nullptr;
+    FreeNodes();
     nEdge = 0;
     shell = nullptr;
     nextInBucket.clear();
-    keySum.clear();
+    endKeys.clear();
     byId.clear();
     bucketHead.clear();
     Rehash(minBuckets);
@@ -77,8 +146,8 @@ void GxShellEdgeList::Rehash(std::size_t n)
     bucketHead.assign(size, -1);
     bucketTail.assign(size, -1);
     const std::size_t mask = size - 1;
-    for (std::size_t id = 0; id < keySum.size(); ++id) {
-        const std::size_t b = keySum[id] & mask;
+    for (std::size_t id = 0; id < endKeys.size(); ++id) {
+        const std::size_t b = (endKeys[id].k1 + endKeys[id].k2) & mask;
         nextInBucket[id] = -1;
         if (bucketTail[b] < 0) {
             bucketHead[b] = static_cast<int>(id);
@@ -89,10 +158,23 @@ void GxShellEdgeList::Rehash(std::size_t n)
     }
 }
 
+void GxShellEdgeList::Reserve(std::size_t n)
+{
+    endKeys.reserve(n);
+    nextInBucket.reserve(n);
+    byId.reserve(n);
+}
+
 GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd,
                                   const GxShell &shl)
 {
-    GxList<GxShellEdge> *node = new GxList<GxShellEdge>;
+    return AddEdge(vtHd1, vtHd2, plHd, shl.GetSearchKey(vtHd1), shl.GetSearchKey(vtHd2));
+}
+
+GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd,
+                                  unsigned int k1, unsigned int k2)
+{
+    GxList<GxShellEdge> *node = NewNode();
     if (!node) {
         GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxShell::AddEdge()");
         return GXERR;
@@ -102,11 +184,11 @@ GXRESULT GxShellEdgeList::AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle
     node->edVtHd[1] = vtHd2;
     node->plHdList.Append(plHd);
     // Unsigned: two 30-bit keys may sum past the int range.
-    const unsigned int sum = shl.GetSearchKey(vtHd1) + shl.GetSearchKey(vtHd2);
-    keySum.push_back(sum);
+    const unsigned int sum = k1 + k2;
+    endKeys.push_back(EndKeys{k1, k2});
     nextInBucket.push_back(-1);
     byId.push_back(node);
-    if (keySum.size() > bucketHead.size()) {
+    if (endKeys.size() > bucketHead.size()) {
         Rehash(2 * bucketHead.size());
     } else {
         const std::size_t b = sum & (bucketHead.size() - 1);
@@ -130,17 +212,25 @@ GXRESULT GxShellEdgeList::LookUpEdge(GxShellEdge *&edge, GxShellVertexHandle vtH
     if (!shell) {
         return GXERR;
     }
-    const unsigned int k1 = shell->GetSearchKey(vtHd1), k2 = shell->GetSearchKey(vtHd2);
+    edge = Find(shell->GetSearchKey(vtHd1), shell->GetSearchKey(vtHd2), takeReverse, nEdge);
+    return edge ? GXOK : GXERR;
+}
+
+GxShellEdge *GxShellEdgeList::Find(unsigned int k1, unsigned int k2, GXBOOL takeReverse, int keptFrom) const
+{
     const std::size_t b = (k1 + k2) & (bucketHead.size() - 1);
     for (int id = bucketHead[b]; id >= 0; id = nextInBucket[id]) {
         GxShellEdge *e = byId[id];
-        const unsigned int e1 = shell->GetSearchKey(e->edVtHd[0]), e2 = shell->GetSearchKey(e->edVtHd[1]);
+        unsigned int e1 = endKeys[id].k1, e2 = endKeys[id].k2;
+        if (id < keptFrom) {
+            e1 = shell->GetSearchKey(e->edVtHd[0]);
+            e2 = shell->GetSearchKey(e->edVtHd[1]);
+        }
         if ((e1 == k1 && e2 == k2) || (takeReverse == GXTRUE && e1 == k2 && e2 == k1)) {
-            edge = e;
-            return GXOK;
+            return e;
         }
     }
-    return GXERR;
+    return nullptr;
 }
 
 GXRESULT GxShellEdgeList::LookUpEdge(int &edId, GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2,
@@ -182,21 +272,31 @@ GXRESULT GxShellEdgeList::Build(const GxShell &shl)
     for (GxShellPolygonHandle p : shl.AllPolygon()) {
         corners += static_cast<std::size_t>(shl.GetNumVertexOfPolygon(p));
     }
-    if (keySum.size() + corners / 2 > bucketHead.size()) {
-        Rehash(keySum.size() + corners / 2);
+    const std::size_t expected = endKeys.size() + corners / 2;
+    if (expected > bucketHead.size()) {
+        Rehash(expected);
     }
+    Reserve(expected);
+    ReserveNodes(expected - endKeys.size());
+    // The shell does not change during the pass: records made in it are
+    // compared by the keys they were filed with.
+    const int keptFrom = nEdge;
+    std::vector<unsigned int> keys;
     for (GxShellPolygonHandle p : shl.AllPolygon()) {
         int n;
         const GxShellVertexHandle *v;
         if (shl.GetPolygonMaybeFrozen(n, v, p) != GXOK) {
             continue;
         }
+        keys.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            const GxShellVertexHandle a = v[i], b = v[i + 1 < n ? i + 1 : 0];
-            GxShellEdge *e;
-            if (LookUpEdge(e, a, b, GXTRUE) == GXOK) {
+            keys[i] = shl.GetSearchKey(v[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            const int j = i + 1 < n ? i + 1 : 0;
+            if (GxShellEdge *e = Find(keys[i], keys[j], GXTRUE, keptFrom)) {
                 e->plHdList.Append(p);
-            } else if (AddEdge(a, b, p, shl) != GXOK) {
+            } else if (AddEdge(v[i], v[j], p, keys[i], keys[j]) != GXOK) {
                 GxErrOut("GxShellEdgeList::Build()\n");
                 GxErrOut("  Failed to add a new edge\n");
             }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "gxmemory.h"
 #include "gxshell.h"
 #include "gxlist.h"
 
@@ -55,18 +56,52 @@ public:
     GxShellEdge *GetEdge(int edId) const;
 
 private:
+    // The ends' search keys of an edge at the time of adding.
+    struct EndKeys {
+        unsigned int k1, k2;
+    };
     // Buckets: chains of edge ids in the order added, chosen by the sum of
     // the ends' search keys at the time of adding (kept per edge, so the
     // bucket count can follow the number of edges without asking the shell
     // again). The bucket count is a power of two of at least 16384.
-    std::vector<int> bucketHead, bucketTail;
-    std::vector<int> nextInBucket;
-    std::vector<unsigned int> keySum;
-    std::vector<GxShellEdge *> byId;
+    // The arrays of a large mesh's list come from large blocks.
+    template <class T>
+    using Array = std::vector<T, GxLargeBlockAllocator<T>>;
+    Array<int> bucketHead, bucketTail;
+    Array<int> nextInBucket;
+    Array<EndKeys> endKeys;
+    Array<GxShellEdge *> byId;
 
     // Refiles every edge among at least n buckets (a power of two).
     void Rehash(std::size_t n);
+    // Room in the per-edge arrays for n edges in all.
+    void Reserve(std::size_t n);
     void CopyFrom(const GxShellEdgeList &other);
+    // The records this list makes lie in blocks of doubling size (large
+    // blocks for a large list) instead of one heap allocation each; records
+    // of a copy are duplicated on the heap. Either kind is freed by the
+    // list.
+    struct NodeBlock {
+        GxLargeBlock storage;
+        std::size_t used, size;
+    };
+    std::vector<NodeBlock> nodeBlocks;
+    // Room in the blocks for n more records.
+    void ReserveNodes(std::size_t n);
+    void AddNodeBlock(std::size_t atLeast);
+    // A new record in the blocks.
+    GxList<GxShellEdge> *NewNode();
+    // Frees every record, heap or block, and the blocks.
+    void FreeNodes();
+    bool InBlock(const GxList<GxShellEdge> *node, std::size_t k) const;
+    // AddEdge with the ends' search keys k1 and k2 already read.
+    GXRESULT AddEdge(GxShellVertexHandle vtHd1, GxShellVertexHandle vtHd2, GxShellPolygonHandle plHd, unsigned int k1,
+                     unsigned int k2);
+    // The first record of the edge between the vertices of keys k1 and k2
+    // as LookUpEdge finds it, or null. The keys of records from id
+    // keptFrom on are taken as filed (they are the shell's own while it does
+    // not change), those of earlier records are read from the bound shell.
+    GxShellEdge *Find(unsigned int k1, unsigned int k2, GXBOOL takeReverse, int keptFrom) const;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "gxshellsearch.h"
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -259,8 +260,14 @@ GXRESULT GxShellVtxToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHand
     int n;
     const GxShellVertexHandle *v;
     GxShellSearchPolygonVertices(shl, plHd, n, v);
+    return AddPolygon(shl, plHd, n, v, GxShellSearchVertexKeys(shl, n, v, keyScratch));
+}
+
+GXRESULT GxShellVtxToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd, int n,
+                                          const GxShellVertexHandle *v, const unsigned int *keys)
+{
     for (int i = 0; i < n; ++i) {
-        const unsigned int key = shl.GetSearchKey(v[i]);
+        const unsigned int key = keys[i];
         long bucket, index;
         if (auto *row = table.FindTableIndex(bucket, index, key)) {
             row[index].value->polygonList.Append(plHd);
@@ -459,38 +466,40 @@ GXRESULT GxShellSearchTable::DeleteVertex(const GxShell &shl, GxShellVertexHandl
     return vtxToVtx.DeleteVertex(shl, vtHd);
 }
 
-GXRESULT GxShellSearchTable::AddPolygonToPolygonTables(const GxShell &shl, GxShellPolygonHandle plHd)
+GXRESULT GxShellSearchTable::AddPolygonToPolygonTables(const GxShell &shl, GxShellPolygonHandle plHd, int n,
+                                                       const GxShellVertexHandle *v, const unsigned int *keys)
 {
     GXRESULT res = GXOK;
     if (plgToPlg.AddPolygon(shl, plHd) != GXOK) {
         res = GXERR;
     }
-    if (vtxToPlg.AddPolygon(shl, plHd) != GXOK) {
+    if (vtxToPlg.AddPolygon(shl, plHd, n, v, keys) != GXOK) {
         res = GXERR;
     }
-    if (edgToPlg.AddPolygon(shl, plHd) != GXOK) {
+    if (edgToPlg.AddPolygon(shl, plHd, n, v, keys) != GXOK) {
         res = GXERR;
     }
     return res;
 }
 
-void GxShellSearchTable::AddPolygonEdges(const GxShell &shl, GxShellPolygonHandle plHd)
+void GxShellSearchTable::AddPolygonEdges(int n, const GxShellVertexHandle *v, const unsigned int *keys)
 {
-    int n;
-    const GxShellVertexHandle *v;
-    GxShellSearchPolygonVertices(shl, plHd, n, v);
     for (int i = 0; i + 1 < n; ++i) {
-        vtxToEdg.AddEdge(shl, v[i], v[i + 1]);
+        vtxToEdg.AddEdge(v[i], v[i + 1], keys[i], keys[i + 1]);
     }
     if (n > 0) {
-        vtxToEdg.AddEdge(shl, v[n - 1], v[0]);
+        vtxToEdg.AddEdge(v[n - 1], v[0], keys[n - 1], keys[0]);
     }
 }
 
 GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd)
 {
-    const GXRESULT res = AddPolygonToPolygonTables(shl, plHd);
-    AddPolygonEdges(shl, plHd);
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    const unsigned int *keys = GxShellSearchVertexKeys(shl, n, v, keyScratch);
+    const GXRESULT res = AddPolygonToPolygonTables(shl, plHd, n, v, keys);
+    AddPolygonEdges(n, v, keys);
     return res;
 }
 
@@ -499,29 +508,46 @@ GXRESULT GxShellSearchTable::AddPolygon(const GxShell &shl, GxShellPolygonHandle
 // the other three for all polygons first, then the vertex-to-edge table,
 // ends in the same state with the same messages as AddPolygon per polygon.
 // The edge-to-polygon table then knows how many distinct edges there are,
-// which fixes the vertex-to-edge table's final size in advance.
+// which fixes the vertex-to-edge table's final size in advance. An empty
+// edge-to-polygon table gets its edge entries in one block: a closed mesh
+// has one edge per two polygon corners.
 GXRESULT GxShellSearchTable::AddAllPolygons(const GxShell &shl)
 {
     const bool noEdges = vtxToEdg.table.nElem == 0 && edgToPlg.GetNumEdge() == 0;
+    if (noEdges) {
+        long corners = 0;
+        for (GxShellPolygonHandle p : shl.AllPolygon()) {
+            int n;
+            const GxShellVertexHandle *v;
+            GxShellSearchPolygonVertices(shl, p, n, v);
+            corners += n;
+        }
+        if (corners >= 2) {
+            edgToPlg.itemPool.Reserve(static_cast<std::int32_t>(corners / 2 < INT32_MAX ? corners / 2 : INT32_MAX));
+        }
+    }
     GXRESULT res = GXOK;
     unsigned int maxKey = 0;
     for (GxShellPolygonHandle p : shl.AllPolygon()) {
-        if (AddPolygonToPolygonTables(shl, p) != GXOK) {
-            res = GXERR;
-        }
         int n;
         const GxShellVertexHandle *v;
         GxShellSearchPolygonVertices(shl, p, n, v);
+        const unsigned int *keys = GxShellSearchVertexKeys(shl, n, v, keyScratch);
+        if (AddPolygonToPolygonTables(shl, p, n, v, keys) != GXOK) {
+            res = GXERR;
+        }
         for (int i = 0; i < n; ++i) {
-            const unsigned int key = shl.GetSearchKey(v[i]);
-            maxKey = key > maxKey ? key : maxKey;
+            maxKey = keys[i] > maxKey ? keys[i] : maxKey;
         }
     }
     if (noEdges) {
         vtxToEdg.SizeForNewEdges(edgToPlg.GetNumEdge(), maxKey);
     }
     for (GxShellPolygonHandle p : shl.AllPolygon()) {
-        AddPolygonEdges(shl, p);
+        int n;
+        const GxShellVertexHandle *v;
+        GxShellSearchPolygonVertices(shl, p, n, v);
+        AddPolygonEdges(n, v, GxShellSearchVertexKeys(shl, n, v, keyScratch));
     }
     return res;
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "gxmemory.h"
 #include "gxshell.h"
 #include "gxshell_store.h"
 #include "gxlist.h"
@@ -33,16 +34,34 @@ inline GXRESULT GxShellSearchPolygonVertices(const GxShell &shl, GxShellPolygonH
     return shl.GetPolygonMaybeFrozen(n, list, plHd);
 }
 
+// The search keys of the n vertices at v, read from the shell into scratch
+// (which keeps its storage between calls, so that no call goes to the heap
+// once it has seen the longest polygon). Every sub-table reads a polygon's
+// vertex keys; reading them once per polygon spares the shell's lookups.
+inline const unsigned int *GxShellSearchVertexKeys(const GxShell &shl, int n, const GxShellVertexHandle *v,
+                                                   std::vector<unsigned int> &scratch)
+{
+    if (scratch.size() < static_cast<std::size_t>(n)) {
+        scratch.resize(static_cast<std::size_t>(n));
+    }
+    for (int i = 0; i < n; ++i) {
+        scratch[i] = shl.GetSearchKey(v[i]);
+    }
+    return scratch.data();
+}
+
 // Storage for the many small objects of one table (one per vertex or per
-// edge): slots taken from chunks of 1024 and given back to a free list, so
-// that filling a table for a large mesh does not go to the heap once per
-// object.
+// edge): slots taken from chunks and given back to a free list, so that
+// filling a table for a large mesh does not go to the heap once per object.
+// Chunks start at 1024 slots and double up to maxChunk: a large table then
+// lies in a few large blocks (see gxmemory.h), a small one in one chunk.
 template <class T>
 class GxShellSearchObjectPool {
 public:
-    GxShellSearchObjectPool() : freeList(nullptr), usedInLast(chunkSize) {}
+    GxShellSearchObjectPool() : freeList(nullptr), usedInLast(0) {}
     GxShellSearchObjectPool(const GxShellSearchObjectPool &) = delete;
     GxShellSearchObjectPool &operator=(const GxShellSearchObjectPool &) = delete;
+    ~GxShellSearchObjectPool() { Release(); }
 
     // A new object built from the arguments.
     template <class... A>
@@ -52,11 +71,10 @@ public:
         if (s) {
             freeList = s->next;
         } else {
-            if (usedInLast == chunkSize) {
-                chunks.emplace_back(new Slot[chunkSize]);
-                usedInLast = 0;
+            if (chunks.empty() || usedInLast == SlotsIn(chunks.back())) {
+                AddChunk();
             }
-            s = &chunks.back()[usedInLast++];
+            s = SlotAt(usedInLast++);
         }
         return new (s->object) T(std::forward<A>(args)...);
     }
@@ -73,7 +91,7 @@ public:
     {
         chunks.clear();
         freeList = nullptr;
-        usedInLast = chunkSize;
+        usedInLast = 0;
     }
 
 private:
@@ -81,8 +99,20 @@ private:
         Slot *next;
         alignas(T) unsigned char object[sizeof(T)];
     };
-    static const std::size_t chunkSize = 1024;
-    std::vector<std::unique_ptr<Slot[]>> chunks;
+    static const std::size_t firstChunk = 1024;
+    static const std::size_t maxChunk = std::size_t(1) << 20;
+
+    std::size_t SlotsIn(const GxLargeBlock &c) const { return c.Size() / sizeof(Slot); }
+    Slot *SlotAt(std::size_t i) const { return static_cast<Slot *>(chunks.back().Get()) + i; }
+    void AddChunk()
+    {
+        const std::size_t last = chunks.empty() ? 0 : SlotsIn(chunks.back());
+        const std::size_t size = last == 0 ? firstChunk : last < maxChunk ? 2 * last : maxChunk;
+        chunks.emplace_back(size * sizeof(Slot));
+        usedInLast = 0;
+    }
+
+    std::vector<GxLargeBlock> chunks;
     Slot *freeList;
     std::size_t usedInLast;
 };
@@ -178,7 +208,12 @@ public:
     GXRESULT SelfDiagnostic(const GxShell &shl) const;
 
 private:
+    friend class GxShellSearchTable;
+    // AddPolygon for the polygon's n vertices v with their search keys.
+    GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                        const unsigned int *keys);
     GxShellSearchObjectPool<GxShellVtxToPlgTableEntry> entryPool;
+    std::vector<unsigned int> keyScratch;
 };
 
 // The edge entries of one edge hash key, drawn from the table's pool.
@@ -249,6 +284,10 @@ public:
     GXRESULT SelfDiagnostic(const GxShell &shl) const;
 
 private:
+    friend class GxShellSearchTable;
+    // AddPolygon for the polygon's n vertices v with their search keys.
+    GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                        const unsigned int *keys);
     // The entry of edge (a, b) (either order) in the bucket list of key, or
     // null; item receives its pool item.
     GxShellEdgToPlgTablePolygonList *FindEntry(const GxShellEdgToPlgTableEdgeList *list, GxShellVertexHandle a,
@@ -258,6 +297,7 @@ private:
     GXRESULT DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b,
                            long i);
     GxShellSearchObjectPool<GxShellEdgToPlgTableEdgeList> listPool;
+    std::vector<unsigned int> keyScratch;
 };
 
 // For every vertex, the vertices it shares an edge with and how many polygon
@@ -294,7 +334,10 @@ public:
     GXRESULT SizeForNewEdges(long nEdges, unsigned int maxKey);
 
 private:
+    friend class GxShellSearchTable;
     typedef GxArray<GxShellVtxToEdgTableElem, 8> Values;
+    // AddEdge for vertices a and b with search keys ka and kb.
+    GXRESULT AddEdge(GxShellVertexHandle a, GxShellVertexHandle b, unsigned int ka, unsigned int kb);
     // Position of the first element for b among the values of a (key ka),
     // or -1; a vertex with many neighbours is looked up through its side
     // index.
@@ -315,9 +358,35 @@ private:
     // sideIndexDrop. Values naming one neighbour twice (a table fed
     // inconsistent edits) make the index unusable, so that the first such
     // element is still the one found.
+    // The map is a flat table with open addressing: a vertex used by a
+    // million polygons then costs one array instead of a million nodes.
+    class PositionMap {
+    public:
+        void clear();
+        // Adds raw -> at unless raw is present; whether it was added.
+        bool emplace(int raw, long at);
+        // Sets the position of raw, adding it when absent.
+        void set(int raw, long at);
+        // The position of raw, or -1.
+        long find(int raw) const;
+        void erase(int raw);
+
+    private:
+        // A slot holds raw + 1 as its tag (0: empty) and the position.
+        struct Slot {
+            unsigned int tag;
+            int at;
+        };
+        std::vector<Slot, GxLargeBlockAllocator<Slot>> slots;
+        std::size_t used = 0;
+        std::size_t Home(unsigned int tag) const;
+        // Where tag is, or the empty slot that ends its probe.
+        std::size_t Probe(unsigned int tag) const;
+        void Grow();
+    };
     struct SideIndex {
         bool usable;
-        std::unordered_map<int, long> position;
+        PositionMap position;
     };
     std::unordered_map<unsigned int, SideIndex> sideIndex;
     static const long sideIndexFrom = 32;
@@ -441,10 +510,14 @@ public:
     GxShell::Edge GetEdge(const GxShell &shl, GxShellEdgeEnumHandle edHd) const;
 
 private:
-    // AddPolygon's three polygon sub-tables; GXERR when one failed.
-    GXRESULT AddPolygonToPolygonTables(const GxShell &shl, GxShellPolygonHandle plHd);
+    // AddPolygon's three polygon sub-tables for the polygon's n vertices v
+    // with their search keys; GXERR when one failed.
+    GXRESULT AddPolygonToPolygonTables(const GxShell &shl, GxShellPolygonHandle plHd, int n,
+                                       const GxShellVertexHandle *v, const unsigned int *keys);
     // AddPolygon's edges of the vertex-to-edge table.
-    void AddPolygonEdges(const GxShell &shl, GxShellPolygonHandle plHd);
+    void AddPolygonEdges(int n, const GxShellVertexHandle *v, const unsigned int *keys);
+    // Scratch for the vertex keys of one polygon.
+    std::vector<unsigned int> keyScratch;
     // The scratch-mark half of FindPolygonListByVertexList, on raw arrays.
     GXRESULT MatchVertexList(GxArray<GxShellPolygonHandle, 16> &result, const GxShell &shl, int n,
                              const GxShellVertexHandle vtHd[]) const;

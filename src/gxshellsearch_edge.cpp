@@ -145,10 +145,16 @@ GXRESULT GxShellEdgToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHand
     int n;
     const GxShellVertexHandle *v;
     GxShellSearchPolygonVertices(shl, plHd, n, v);
+    return AddPolygon(shl, plHd, n, v, GxShellSearchVertexKeys(shl, n, v, keyScratch));
+}
+
+GXRESULT GxShellEdgToPlgTable::AddPolygon(const GxShell &, GxShellPolygonHandle plHd, int n,
+                                          const GxShellVertexHandle *v, const unsigned int *keys)
+{
     for (int i = 0; i < n; ++i) {
         GxShellVertexHandle a, b;
         WalkEdge(v, n, i, a, b);
-        const unsigned int key = EdgeHashKey(shl.GetSearchKey(a), shl.GetSearchKey(b));
+        const unsigned int key = EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i]);
         GxShellEdgToPlgTableEdgeList *list = nullptr;
         if (table.FindElement(list, key) == GXOK) {
             if (GxShellEdgToPlgTablePolygonList *e = FindEntry(list, a, b, nullptr)) {
@@ -383,6 +389,117 @@ GXRESULT GxShellVtxToEdgTable::Resize(int hashSize)
     return table.Resize(hashSize);
 }
 
+// ---- the side index's position map: linear probing, at most half full ----
+
+namespace {
+
+// Slot counts: the largest prime below each power of two from 32 on. A
+// prime count keeps neighbours whose raw indices run in sequence (a fan's
+// rim, a pole's ring) in neighbouring slots, which walks memory in order
+// when such a vertex is filled or emptied, and still spreads raw indices
+// that step by a power of two.
+const std::size_t positionMapSizes[] = {31,       61,        127,       251,       509,        1021,      2039,
+                                        4093,     8191,      16381,     32749,     65521,      131071,    262139,
+                                        524287,   1048573,   2097143,   4194301,   8388593,    16777213,  33554393,
+                                        67108859, 134217689, 268435399, 536870909, 1073741789, 2147483647};
+
+} // namespace
+
+void GxShellVtxToEdgTable::PositionMap::clear()
+{
+    slots.clear();
+    used = 0;
+}
+
+std::size_t GxShellVtxToEdgTable::PositionMap::Home(unsigned int tag) const
+{
+    return tag % slots.size();
+}
+
+std::size_t GxShellVtxToEdgTable::PositionMap::Probe(unsigned int tag) const
+{
+    std::size_t i = Home(tag);
+    while (slots[i].tag != 0 && slots[i].tag != tag) {
+        i = i + 1 == slots.size() ? 0 : i + 1;
+    }
+    return i;
+}
+
+void GxShellVtxToEdgTable::PositionMap::Grow()
+{
+    std::size_t size = positionMapSizes[0];
+    for (std::size_t k : positionMapSizes) {
+        size = k;
+        if (k > slots.size()) {
+            break;
+        }
+    }
+    std::vector<Slot, GxLargeBlockAllocator<Slot>> old(size, Slot{0, 0});
+    old.swap(slots);
+    for (const Slot &s : old) {
+        if (s.tag != 0) {
+            slots[Probe(s.tag)] = s;
+        }
+    }
+}
+
+bool GxShellVtxToEdgTable::PositionMap::emplace(int raw, long at)
+{
+    if (2 * (used + 1) > slots.size()) {
+        Grow();
+    }
+    const unsigned int tag = static_cast<unsigned int>(raw) + 1u;
+    Slot &s = slots[Probe(tag)];
+    if (s.tag == tag) {
+        return false;
+    }
+    s = Slot{tag, static_cast<int>(at)};
+    ++used;
+    return true;
+}
+
+void GxShellVtxToEdgTable::PositionMap::set(int raw, long at)
+{
+    if (!emplace(raw, at)) {
+        slots[Probe(static_cast<unsigned int>(raw) + 1u)].at = static_cast<int>(at);
+    }
+}
+
+long GxShellVtxToEdgTable::PositionMap::find(int raw) const
+{
+    if (slots.empty()) {
+        return -1;
+    }
+    const Slot &s = slots[Probe(static_cast<unsigned int>(raw) + 1u)];
+    return s.tag == 0 ? -1 : s.at;
+}
+
+// Removal shifts later slots of the same probe run back into the gap, so
+// that every probe still ends at an empty slot only after its tag.
+void GxShellVtxToEdgTable::PositionMap::erase(int raw)
+{
+    if (slots.empty()) {
+        return;
+    }
+    const std::size_t n = slots.size();
+    std::size_t gap = Probe(static_cast<unsigned int>(raw) + 1u);
+    if (slots[gap].tag == 0) {
+        return;
+    }
+    --used;
+    for (std::size_t i = gap + 1 == n ? 0 : gap + 1; slots[i].tag != 0; i = i + 1 == n ? 0 : i + 1) {
+        // Slot i may move to the gap unless its home lies after the gap
+        // within the run (cyclically in gap + 1 .. i).
+        const std::size_t home = Home(slots[i].tag);
+        const bool homeInRun = gap <= i ? (gap < home && home <= i) : (gap < home || home <= i);
+        if (!homeInRun) {
+            slots[gap] = slots[i];
+            gap = i;
+        }
+    }
+    slots[gap] = Slot{0, 0};
+}
+
 void GxShellVtxToEdgTable::BuildSideIndex(unsigned int ka, GxShellVertexHandle a, const Values &values)
 {
     SideIndex &index = sideIndex[ka];
@@ -390,7 +507,7 @@ void GxShellVtxToEdgTable::BuildSideIndex(unsigned int ka, GxShellVertexHandle a
     index.position.clear();
     for (long i = 0; i < values.GetN() && index.usable; ++i) {
         const GxShellVertexHandle b = values[i].connectedVertex;
-        if (b != a && !index.position.emplace(b.GetRawIndex(), i).second) {
+        if (b != a && !index.position.emplace(b.GetRawIndex(), i)) {
             index.usable = false;
         }
     }
@@ -406,12 +523,12 @@ long GxShellVtxToEdgTable::FindElem(unsigned int ka, GxShellVertexHandle a, cons
     if (b != a && n >= sideIndexFrom) {
         const auto found = sideIndex.find(ka);
         if (found != sideIndex.end() && found->second.usable) {
-            const auto at = found->second.position.find(b.GetRawIndex());
-            if (at == found->second.position.end()) {
+            const long at = found->second.position.find(b.GetRawIndex());
+            if (at < 0) {
                 return -1;
             }
-            if (at->second < n && values[at->second].connectedVertex == b) {
-                return at->second;
+            if (at < n && values[at].connectedVertex == b) {
+                return at;
             }
         }
     }
@@ -438,7 +555,7 @@ GXRESULT GxShellVtxToEdgTable::AppendElem(unsigned int ka, GxShellVertexHandle a
         if (n >= sideIndexFrom) {
             BuildSideIndex(ka, a, *values);
         }
-    } else if (found->second.usable && b != a && !found->second.position.emplace(b.GetRawIndex(), n - 1).second) {
+    } else if (found->second.usable && b != a && !found->second.position.emplace(b.GetRawIndex(), n - 1)) {
         found->second.usable = false;
         found->second.position.clear();
     }
@@ -468,13 +585,17 @@ void GxShellVtxToEdgTable::RemoveElem(unsigned int ka, GxShellVertexHandle a, lo
         index.position.erase(gone.GetRawIndex());
     }
     if (at != n - 1 && last != a) {
-        index.position[last.GetRawIndex()] = at;
+        index.position.set(last.GetRawIndex(), at);
     }
 }
 
 GXRESULT GxShellVtxToEdgTable::AddEdge(const GxShell &shl, GxShellVertexHandle a, GxShellVertexHandle b)
 {
-    const unsigned int ka = shl.GetSearchKey(a), kb = shl.GetSearchKey(b);
+    return AddEdge(a, b, shl.GetSearchKey(a), shl.GetSearchKey(b));
+}
+
+GXRESULT GxShellVtxToEdgTable::AddEdge(GxShellVertexHandle a, GxShellVertexHandle b, unsigned int ka, unsigned int kb)
+{
     Values *av = table.FindElement(1, &ka);
     const long ia = av ? FindElem(ka, a, *av, b) : -1;
     if (ia >= 0) {

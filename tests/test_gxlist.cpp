@@ -419,6 +419,40 @@ TEST(GxListContainer, DeleteUnlinksFromEveryPosition)
     }
 }
 
+// Reserve adds one block of the asked size behind the items already free,
+// and a block of a pool that large (past the large-block size) holds
+// items as any other.
+TEST(GxListContainer, ReserveAddsOneBlockBehindTheFreeItems)
+{
+    int blocks = GxNPreAllocListItem;
+    Allocator alloc(4);
+    Container c(alloc);
+    std::vector<Item *> items = CreateItems(c, 2); // one block, two items still free
+    const int many = static_cast<int>((std::size_t(3) << 20) / sizeof(Item));
+    EXPECT_EQ(alloc.Reserve(many), GXTRUE);
+    EXPECT_EQ(GxNPreAllocListItem, blocks + 2);
+    std::vector<Item *> more = CreateItems(c, many + 2);
+    EXPECT_EQ(GxNPreAllocListItem, blocks + 2);
+    EXPECT_EQ(more[0]->block, items[0]->block);
+    EXPECT_EQ(more[1]->block, items[0]->block);
+    EXPECT_EQ(more[2]->block, more[many + 1]->block);
+    EXPECT_EQ(more[2]->block->nItem, many);
+    for (int i = 2; i < many + 2; i += 4099)
+        EXPECT_EQ(more[i], &more[2]->block->items[i - 2]);
+    // Past the reserve, blocks of the unit again.
+    Item *next = c.Create();
+    EXPECT_EQ(GxNPreAllocListItem, blocks + 3);
+    EXPECT_EQ(next->block->nItem, 4);
+    // A reserve below the unit makes a block of the unit.
+    EXPECT_EQ(alloc.Reserve(1), GXTRUE);
+    EXPECT_EQ(GxNPreAllocListItem, blocks + 4);
+    c.CleanUp();
+    EXPECT_EQ(alloc.CollectGarbage(), GXOK);
+    EXPECT_EQ(GxNPreAllocListItem, blocks);
+    Allocator none(0);
+    EXPECT_EQ(none.Reserve(8), GXFALSE);
+}
+
 TEST(GxListContainer, CleanUpGivesEveryItemBack)
 {
     int blocks = GxNPreAllocListItem;

@@ -53,3 +53,27 @@ TEST(GxLargeBlock, VectorKeepsItemsAcrossGrowth)
     EXPECT_EQ(v[4], 4 * 2654435761ull);
     EXPECT_TRUE(GxLargeBlockAllocator<int>() == GxLargeBlockAllocator<std::uint64_t>());
 }
+
+// The holder frees its block once, whichever holder it was moved to last.
+TEST(GxLargeBlock, HolderHandsItsBlockOnWhenMoved)
+{
+    std::vector<GxLargeBlock> held;
+    for (std::size_t n : sizes) {
+        GxLargeBlock b(n);
+        ASSERT_NE(b.Get(), nullptr) << n;
+        EXPECT_EQ(b.Size(), n);
+        static_cast<unsigned char *>(b.Get())[n - 1] = 0x5a;
+        void *before = b.Get();
+        held.push_back(std::move(b));
+        EXPECT_EQ(b.Get(), nullptr);
+        EXPECT_EQ(b.Size(), 0u);
+        EXPECT_EQ(held.back().Get(), before);
+    }
+    GxLargeBlock last(std::move(held.back()));
+    held.pop_back();
+    held.front() = std::move(last);
+    EXPECT_EQ(last.Get(), nullptr);
+    EXPECT_EQ(held.front().Size(), sizes[4]);
+    EXPECT_EQ(static_cast<unsigned char *>(held.front().Get())[sizes[4] - 1], 0x5a);
+    EXPECT_EQ(GxLargeBlock().Get(), nullptr);
+}

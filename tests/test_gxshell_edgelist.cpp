@@ -55,6 +55,20 @@ void ExpectEdgesOf(const GxShell &s, const GxShellEdgeList &list)
     EXPECT_EQ(*ids.rbegin(), list.GetNumEdge() - 1);
 }
 
+// Triangles (a, b, c) and (c, b, d) sharing the edge b-c.
+struct TwoTriangles {
+    VH a, b, c, d;
+    PH p1, p2;
+    explicit TwoTriangles(GxShell &s)
+        : a(s.AddVertexH(GxVec3(0, 0, 0))), b(s.AddVertexH(GxVec3(1, 0, 0))), c(s.AddVertexH(GxVec3(0, 1, 0))),
+          d(s.AddVertexH(GxVec3(1, 1, 0)))
+    {
+        const VH t1[3] = {a, b, c}, t2[3] = {c, b, d};
+        p1 = s.AddPolygonH(3, t1);
+        p2 = s.AddPolygonH(3, t2);
+    }
+};
+
 } // namespace
 
 TEST(ShellEdgeList, CubeHasTwelveEdgesOfTwoFaces)
@@ -88,11 +102,10 @@ TEST(ShellEdgeList, ClosedMeshesHaveThreeEdgesPerTwoTriangles)
 TEST(ShellEdgeList, LookupsIdsAndRefusals)
 {
     GxShell s;
-    const VH a = s.AddVertexH(GxVec3(0, 0, 0)), b = s.AddVertexH(GxVec3(1, 0, 0)), c = s.AddVertexH(GxVec3(0, 1, 0)),
-             d = s.AddVertexH(GxVec3(1, 1, 0));
-    const VH t1[3] = {a, b, c}, t2[3] = {c, b, d};
-    const PH p1 = s.AddPolygonH(3, t1), p2 = s.AddPolygonH(3, t2);
-    s.AddPolygonH(0, t1); // no vertex: no edge
+    const TwoTriangles two(s);
+    const VH a = two.a, b = two.b, c = two.c, d = two.d;
+    const PH p1 = two.p1, p2 = two.p2;
+    s.AddPolygonH(0, &a); // no vertex: no edge
     GxShellEdgeList list;
     // Nothing built: no shell to read keys from.
     GxShellEdge unset;
@@ -139,6 +152,53 @@ TEST(ShellEdgeList, LookupsIdsAndRefusals)
     EXPECT_EQ(list.LookUpEdge(e, b, c, GXTRUE), GXERR);
     list.Build(s);
     ExpectEdgesOf(s, list);
+}
+
+// A second Build after the shell changed finds the records of the first by
+// the keys the shell gives now: the old polygon's edges are found again, a
+// new polygon joins the edge it shares with them and adds its own, and the
+// records of the deleted vertex's edges (filed under its key) take none.
+TEST(ShellEdgeList, BuildAgainAfterTheShellChanged)
+{
+    GxShell s;
+    const TwoTriangles two(s);
+    const VH a = two.a, b = two.b, c = two.c, d = two.d;
+    const PH p1 = two.p1, p2 = two.p2;
+    GxShellEdgeList list;
+    list.Build(s);
+    ASSERT_EQ(list.GetNumEdge(), 5);
+    // A copy holds duplicates of the records; built again below, it adds
+    // records of its own to them and must end as the original does.
+    GxShellEdgeList copy(list);
+    s.DeletePolygon(p2);
+    s.DeleteVertex(d);
+    const VH e = s.AddVertexH(GxVec3(2, 2, 0));
+    const VH t3[3] = {c, b, e};
+    const PH p3 = s.AddPolygonH(3, t3);
+    list.Build(s);
+    // p1's three edges are found again; p3 adds (b, e) and (e, c).
+    EXPECT_EQ(list.GetNumEdge(), 7);
+    int id = -1;
+    EXPECT_EQ(list.LookUpEdge(id, c, b, GXTRUE), GXOK);
+    const GxShellEdge *bc = list.GetEdge(id);
+    EXPECT_EQ(std::vector<PH>(bc->plHdList.GetArray(), bc->plHdList.GetArray() + bc->plHdList.GetN()),
+              (std::vector<PH>{p1, p2, p1, p3}));
+    EXPECT_EQ(list.LookUpEdge(id, b, e, GXFALSE), GXOK);
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(list.LookUpEdge(id, e, c, GXFALSE), GXOK);
+    EXPECT_EQ(id, 6);
+    EXPECT_EQ(list.LookUpEdge(id, a, b, GXFALSE), GXOK);
+    EXPECT_EQ(list.GetEdge(id)->plHdList.GetN(), 2);
+    copy.Build(s);
+    ASSERT_EQ(copy.GetNumEdge(), list.GetNumEdge());
+    for (int k = 0; k < list.GetNumEdge(); ++k) {
+        const GxShellEdge *x = list.GetEdge(k), *y = copy.GetEdge(k);
+        EXPECT_EQ(x->edVtHd[0], y->edVtHd[0]) << k;
+        EXPECT_EQ(x->edVtHd[1], y->edVtHd[1]) << k;
+        EXPECT_EQ(std::vector<PH>(x->plHdList.GetArray(), x->plHdList.GetArray() + x->plHdList.GetN()),
+                  std::vector<PH>(y->plHdList.GetArray(), y->plHdList.GetArray() + y->plHdList.GetN()))
+            << k;
+    }
 }
 
 TEST(ShellEdgeList, CopiesOutliveTheirSource)

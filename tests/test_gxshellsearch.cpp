@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -407,6 +408,69 @@ TEST(ShellSearchTable, HighValenceVertexStaysExactUnderRandomDeletes)
     EXPECT_EQ(QuietDiagnostic(t, s), GXOK);
 }
 
+// A centre with thousands of neighbours: its side index must follow every
+// removal (the last element moving into the gap) and every later addition,
+// through a table many times larger than the first one. Checked against a
+// count of the spokes kept.
+TEST(ShellSearchTable, CentreOfThousandsOfSpokesUnderRemovalsAndReadding)
+{
+    GxShell s;
+    const VH centre = s.AddVertexH(GxVec3(0, 0, 0));
+    std::vector<VH> rim;
+    for (int i = 0; i <= 4000; ++i) {
+        rim.push_back(s.AddVertexH(GxVec3(std::cos(i * 1e-3), std::sin(i * 1e-3), 0)));
+    }
+    std::vector<PH> fan;
+    for (size_t i = 0; i + 1 < rim.size(); ++i) {
+        const VH tri[3] = {centre, rim[i], rim[i + 1]};
+        fan.push_back(s.AddPolygonH(3, tri));
+    }
+    GxShellSearchTable t;
+    ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
+    // uses[i]: the triangles alive along spoke i (those of fan[i - 1] and fan[i]).
+    std::vector<int> uses(rim.size(), 2);
+    uses.front() = uses.back() = 1;
+    auto check = [&](size_t step) {
+        std::map<int, int> expect, found;
+        for (size_t i = 0; i < rim.size(); ++i) {
+            EXPECT_EQ(t.GetNumPolygonUsingEdge(s, centre, rim[i]), uses[i]) << step << " " << i;
+            if (uses[i] > 0) {
+                expect[rim[i].GetRawIndex()] = uses[i];
+            }
+        }
+        const GxArray<GxShellVtxToEdgTableElem, 8> *elem = t.FindEdge(s, centre);
+        for (long k = 0; elem && k < elem->GetN(); ++k) {
+            found[(*elem)[k].connectedVertex.GetRawIndex()] += (*elem)[k].useCount;
+        }
+        EXPECT_EQ(found, expect) << step;
+    };
+    std::vector<size_t> order(fan.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        order[k] = k;
+    }
+    std::mt19937 rng(11);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t f = order[k];
+        s.DeletePolygon(fan[f]);
+        --uses[f];
+        --uses[f + 1];
+        if (k % 5 == 4) {
+            // Every fifth removal is undone at once, so that spokes come
+            // back while others are still going.
+            const VH tri[3] = {centre, rim[f], rim[f + 1]};
+            fan[f] = s.AddPolygonH(3, tri);
+            ++uses[f];
+            ++uses[f + 1];
+        }
+        if (k % 800 == 0) {
+            check(k);
+        }
+    }
+    check(order.size());
+    EXPECT_EQ(t.GetNumPolygonUsingVertex(s, centre), static_cast<int>(order.size() / 5));
+}
+
 TEST(ShellSearchTable, PolygonsOfZeroOneAndTwoVertices)
 {
     GxShell s;
@@ -683,6 +747,38 @@ TEST(ShellSearchTableAttach, FillsEveryTableAsStepByStepAdding)
         EXPECT_EQ(GetCapturedStdout(), "") << c.name;
         EXPECT_TRUE(SameAsStepByStep(s, t, c.minSize, c.maxSize)) << c.name;
         EXPECT_TRUE(Consistent(s, t)) << c.name;
+    }
+}
+
+// Meshes large enough that attaching takes the sub-tables' storage from
+// large blocks (edge entries in one block, pools and row tables past 2 MB),
+// and a fan whose centre is found through its side index: the filled table
+// is still the one of single steps.
+TEST(ShellSearchTableAttach, LargeMeshesFillAsStepByStepAdding)
+{
+    struct Case {
+        const char *name;
+        int torus, fan;
+    };
+    const Case cases[] = {{"torus", 160, 0}, {"fan", 0, 3000}};
+    for (const Case &c : cases) {
+        GxShell s;
+        if (c.torus > 0) {
+            AddTestTorus(s, c.torus, c.torus);
+        }
+        if (c.fan > 0) {
+            const VH centre = s.AddVertexH(GxVec3(0, 0, 0));
+            VH prev = s.AddVertexH(GxVec3(1, 0, 0));
+            for (int i = 1; i <= c.fan; ++i) {
+                const VH next = s.AddVertexH(GxVec3(std::cos(i * 1e-3), std::sin(i * 1e-3), 0));
+                const VH tri[3] = {centre, prev, next};
+                s.AddPolygonH(3, tri);
+                prev = next;
+            }
+        }
+        GxShellSearchTable t;
+        ASSERT_EQ(s.AttachSearchTable(&t), GXOK) << c.name;
+        EXPECT_TRUE(SameAsStepByStep(s, t, 0, 0)) << c.name;
     }
 }
 
