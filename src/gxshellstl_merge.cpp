@@ -14,8 +14,9 @@ const double cellLimit = 1125899906842624.0; // 2^50
 // Cell boundaries are shifted off the round numbers (by this fraction of a
 // cell), so that points on a regular grid do not all lie at a boundary.
 const double cellShift = 0.3819660112501051;
-// A point whose reach spans more cells than this on an axis (only when a
-// bound overflows) is scanned by every query instead.
+// A point whose reach spans more cells than this on an axis is scanned by
+// every query instead; a fine-grid query whose box does scans all fine
+// points (both only when a bound overflows).
 const std::int64_t maxCellSpan = 4;
 const double inf = std::numeric_limits<double>::infinity();
 // A coarse cell whose scan reads more entries than this moves to the fine

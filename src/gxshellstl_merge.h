@@ -75,9 +75,7 @@ private:
     template <class T>
     using Table = std::vector<T, GxLargeBlockAllocator<T>>;
 
-    // The cells of a hash grid of one edge (1/inv). Each point is listed in
-    // every cell that a corner whose box holds it can lie in, so a query
-    // reads one cell.
+    // The cells of a hash grid of one edge (1/inv), by open addressing.
     struct Cells {
         double inv = 0.0;
         Table<Slot> slots; // open addressing, power-of-two size
@@ -98,7 +96,8 @@ private:
 
     double t;
     // Grid of cell edge 16t, which holds few points per cell on ordinary
-    // meshes. gridOk is false when the edge or its inverse is not a usable
+    // meshes. Each point is listed in every cell that a corner whose box
+    // holds it can lie in, so a query reads one cell. gridOk is false when the edge or its inverse is not a usable
     // finite number; then, like points whose reach overflows, all points
     // are listed in `wide` and scanned by every query.
     bool gridOk;
@@ -109,7 +108,9 @@ private:
     // has its points moved to a grid of edge 2t (fine), which then also
     // takes every later point whose reach meets that cell. There each point
     // is listed once, in blocks, and a query reads the few cells its box
-    // meets, so that a crowd is read with few jumps.
+    // meets, so that a crowd is read with few jumps. fineOk is false when
+    // the fine edge's inverse overflows; crowded cells then stay as they
+    // are.
     bool fineOk;
     Cells fine;
     std::vector<Block> blocks;
