@@ -149,7 +149,7 @@ void GxStlCornerMerger::Cells::ForEach(const std::int64_t k0[3], const std::int6
     for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
         for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
             for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
-                if ((nUsed + 1) * 4 > slots.size() * 3) {
+                if ((nUsed + 1) * 4 > slots.size() * maxQuarters) {
                     Grow();
                 }
                 const std::uint32_t h = CellHash(k[0], k[1], k[2]);
@@ -259,7 +259,10 @@ void GxStlCornerMerger::FindFine(const double lo[3], const double hi[3], std::ve
 void GxStlCornerMerger::Crowd(std::size_t slot)
 {
     if (fine.slots.empty()) {
+        // Most queries also look up cells that hold nothing, so the
+        // table is kept at most half full.
         fine.slots.assign(1024, Slot{0, freeHead});
+        fine.maxQuarters = 2;
     }
     int e = coarse.slots[slot].head;
     coarse.slots[slot].head = crowdedHead;

@@ -64,7 +64,7 @@ private:
         int next; // next entry of the same cell, -1 at the end
     };
     // Up to blockSize points of one fine cell, read in one sweep.
-    static const int blockSize = 8;
+    static const int blockSize = 4;
     struct Block {
         int n;
         int next; // next block of the same cell, -1 at the end
@@ -80,6 +80,8 @@ private:
         double inv = 0.0;
         Table<Slot> slots; // open addressing, power-of-two size
         std::size_t nUsed = 0;
+        // At most this many quarters of the slots in use.
+        std::size_t maxQuarters = 3;
 
         std::int64_t Cell(double x) const;
         std::uint32_t Key(const GxVec3 &p) const;
