@@ -14,15 +14,25 @@ const double cellLimit = 1125899906842624.0; // 2^50
 // Cell boundaries are shifted off the round numbers (by this fraction of a
 // cell), so that points on a regular grid do not all lie at a boundary.
 const double cellShift = 0.3819660112501051;
-// A point whose reach spans more cells than this on an axis (only when a
-// bound overflows) is scanned by every query instead.
+// A point whose reach spans more cells than this on an axis is scanned by
+// every query instead; a fine-grid query whose box does scans all fine
+// points (both only when a bound overflows).
 const std::int64_t maxCellSpan = 4;
 const double inf = std::numeric_limits<double>::infinity();
+// A coarse cell whose scan reads more entries than this moves to the fine
+// grid.
+const long crowdLimit = 32;
 
 // A point lies in the box when lo <= x < hi on every axis; NaN never does.
 bool InBox(const GxVec3 &x, const double lo[3], const double hi[3])
 {
     return lo[0] <= x.x() && x.x() < hi[0] && lo[1] <= x.y() && x.y() < hi[1] && lo[2] <= x.z() && x.z() < hi[2];
+}
+
+// InBox without branches.
+bool InBoxFlat(const GxVec3 &x, const double lo[3], const double hi[3])
+{
+    return (lo[0] <= x.x()) & (x.x() < hi[0]) & (lo[1] <= x.y()) & (x.y() < hi[1]) & (lo[2] <= x.z()) & (x.z() < hi[2]);
 }
 
 // A well-mixed 32-bit hash of the cell numbers.
@@ -51,24 +61,26 @@ std::size_t PowerOfTwoAtLeast(double n)
 
 } // namespace
 
-GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), gridOk(false), inv(0.0), nUsed(0)
+GxStlCornerMerger::GxStlCornerMerger(double tol, long expectedPoints) : t(tol), gridOk(false), fineOk(false)
 {
     const double edge = 16.0 * std::fabs(tol);
     if (std::isfinite(edge) && edge > 0.0) {
-        inv = 1.0 / edge;
-        gridOk = std::isfinite(inv) && inv > 0.0;
+        coarse.inv = 1.0 / edge;
+        gridOk = std::isfinite(coarse.inv) && coarse.inv > 0.0;
+        fine.inv = 1.0 / (2.0 * std::fabs(tol));
+        fineOk = gridOk && std::isfinite(fine.inv);
     }
     const double expected = static_cast<double>(expectedPoints > 0 ? expectedPoints : 0);
     pos.reserve(static_cast<std::size_t>(expected));
     if (gridOk) {
         // About two cells per point, at most three quarters of the slots
         // in use.
-        slots.assign(PowerOfTwoAtLeast(2.7 * expected), Slot{0, -1});
+        coarse.slots.assign(PowerOfTwoAtLeast(2.7 * expected), Slot{0, freeHead});
         entries.reserve(static_cast<std::size_t>(2.0 * expected));
     }
 }
 
-std::int64_t GxStlCornerMerger::Cell(double x) const
+std::int64_t GxStlCornerMerger::Cells::Cell(double x) const
 {
     double c = std::floor(x * inv + cellShift);
     if (!(c >= -cellLimit)) {
@@ -80,31 +92,74 @@ std::int64_t GxStlCornerMerger::Cell(double x) const
     return static_cast<std::int64_t>(c);
 }
 
-std::uint32_t GxStlCornerMerger::Key(const GxVec3 &p) const
+std::uint32_t GxStlCornerMerger::Cells::Key(const GxVec3 &p) const
 {
-    return gridOk ? CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z())) : 0;
+    return CellHash(Cell(p.x()), Cell(p.y()), Cell(p.z()));
 }
 
-std::size_t GxStlCornerMerger::SlotOf(std::uint32_t hash) const
+std::uint32_t GxStlCornerMerger::Key(const GxVec3 &p) const
+{
+    return gridOk ? coarse.Key(p) : 0;
+}
+
+std::size_t GxStlCornerMerger::Cells::SlotOf(std::uint32_t hash) const
 {
     const std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
-    while (slots[i].head >= 0 && slots[i].hash != hash) {
+    while (slots[i].head != freeHead && slots[i].hash != hash) {
         i = (i + 1) & mask;
     }
     return i;
 }
 
-void GxStlCornerMerger::Grow()
+void GxStlCornerMerger::Cells::Grow()
 {
     if (slots.size() >= maxSlots) {
         return;
     }
-    Table<Slot> old(slots.size() * 2, Slot{0, -1});
+    Table<Slot> old(slots.size() * 2, Slot{0, freeHead});
     old.swap(slots);
     for (const Slot &s : old) {
-        if (s.head >= 0) {
+        if (s.head != freeHead) {
             slots[SlotOf(s.hash)] = s;
+        }
+    }
+}
+
+// A box of half-width t holds a point only when the box's centre lies within
+// 2t of it on every axis (the rounding of p - t and p + t moves a bound by at
+// most t while the box is not empty), so the point is listed in every cell
+// that meets its 2t reach, the reach widened outward by one step of rounding.
+bool GxStlCornerMerger::Cells::Reach(const GxVec3 &p, double reach, std::int64_t k0[3], std::int64_t k1[3]) const
+{
+    for (int a = 0; a < 3; ++a) {
+        k0[a] = Cell(std::nextafter(p[a] - reach, -inf));
+        k1[a] = Cell(std::nextafter(p[a] + reach, inf));
+        if (k1[a] - k0[a] > maxCellSpan) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class F>
+void GxStlCornerMerger::Cells::ForEach(const std::int64_t k0[3], const std::int64_t k1[3], F f)
+{
+    std::int64_t k[3];
+    for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
+        for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
+            for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
+                if ((nUsed + 1) * 4 > slots.size() * maxQuarters) {
+                    Grow();
+                }
+                const std::uint32_t h = CellHash(k[0], k[1], k[2]);
+                Slot &s = slots[SlotOf(h)];
+                if (s.head == freeHead) {
+                    s.hash = h;
+                    ++nUsed;
+                }
+                f(s);
+            }
         }
     }
 }
@@ -121,7 +176,7 @@ void GxStlCornerMerger::Box(const GxVec3 &p, double lo[3], double hi[3]) const
     }
 }
 
-void GxStlCornerMerger::Find(const GxVec3 &p, std::uint32_t key, std::vector<int> &found) const
+void GxStlCornerMerger::Find(const GxVec3 &p, std::uint32_t key, std::vector<int> &found)
 {
     found.clear();
     double lo[3], hi[3];
@@ -135,10 +190,21 @@ void GxStlCornerMerger::Find(const GxVec3 &p, std::uint32_t key, std::vector<int
         }
     }
     if (gridOk) {
-        for (int e = slots[SlotOf(key)].head; e >= 0; e = entries[e].next) {
-            if (InBox(entries[e].p, lo, hi)) {
-                found.push_back(entries[e].point);
+        const std::size_t slot = coarse.SlotOf(key);
+        int e = coarse.slots[slot].head;
+        if (e != crowdedHead) {
+            long nRead = 0;
+            for (; e >= 0; e = entries[e].next) {
+                ++nRead;
+                if (InBox(entries[e].p, lo, hi)) {
+                    found.push_back(entries[e].point);
+                }
             }
+            if (nRead > crowdLimit && fineOk) {
+                Crowd(slot);
+            }
+        } else {
+            FindFine(lo, hi, found);
         }
     }
     if (found.size() > 1) {
@@ -147,12 +213,96 @@ void GxStlCornerMerger::Find(const GxVec3 &p, std::uint32_t key, std::vector<int
     }
 }
 
+// Each point of the fine grid is listed in its own cell only; a query reads
+// the cells from that of lo to that of hi, which hold every point with
+// lo <= x < hi as cell numbers never decrease with x.
+void GxStlCornerMerger::FindFine(const double lo[3], const double hi[3], std::vector<int> &found) const
+{
+    std::int64_t k0[3], k1[3];
+    bool few = true;
+    for (int a = 0; a < 3; ++a) {
+        k0[a] = fine.Cell(lo[a]);
+        k1[a] = fine.Cell(hi[a]);
+        few = few && k1[a] - k0[a] <= maxCellSpan;
+    }
+    if (!few) { // only when a bound overflows
+        for (std::size_t i = 0; i < inFine.size(); ++i) {
+            if (inFine[i] && InBox(pos[i], lo, hi)) {
+                found.push_back(static_cast<int>(i));
+            }
+        }
+        return;
+    }
+    std::int64_t k[3];
+    for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
+        for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
+            for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
+                int b = fine.slots[fine.SlotOf(CellHash(k[0], k[1], k[2]))].head;
+                for (; b >= 0; b = blocks[b].next) {
+                    // Without a branch per point: most are not taken.
+                    const Block &blk = blocks[b];
+                    int in[blockSize];
+                    int m = 0;
+                    for (int i = 0; i < blk.n; ++i) {
+                        in[m] = blk.point[i];
+                        m += InBoxFlat(blk.p[i], lo, hi);
+                    }
+                    found.insert(found.end(), in, in + m);
+                }
+            }
+        }
+    }
+}
+
+// Moves the points of the coarse cell at slot into the fine grid; the cell
+// is read there from now on.
+void GxStlCornerMerger::Crowd(std::size_t slot)
+{
+    if (fine.slots.empty()) {
+        // Most queries also look up cells that hold nothing, so the
+        // table is kept at most half full.
+        fine.slots.assign(1024, Slot{0, freeHead});
+        fine.maxQuarters = 2;
+    }
+    int e = coarse.slots[slot].head;
+    coarse.slots[slot].head = crowdedHead;
+    for (; e >= 0; e = entries[e].next) {
+        ListFine(entries[e].point);
+    }
+}
+
+// Lists point id in the fine grid unless it is there already.
+void GxStlCornerMerger::ListFine(int id)
+{
+    if (inFine.size() <= static_cast<std::size_t>(id)) {
+        inFine.resize(pos.size(), 0);
+    }
+    if (inFine[id]) {
+        return;
+    }
+    inFine[id] = 1;
+    const GxVec3 &p = pos[id];
+    const std::int64_t k[3] = {fine.Cell(p.x()), fine.Cell(p.y()), fine.Cell(p.z())};
+    fine.ForEach(k, k, [&](Slot &s) {
+        if (s.head < 0 || blocks[s.head].n == blockSize) {
+            blocks.emplace_back();
+            blocks.back().n = 0;
+            blocks.back().next = s.head;
+            s.head = static_cast<int>(blocks.size()) - 1;
+        }
+        Block &blk = blocks[s.head];
+        blk.p[blk.n] = p;
+        blk.point[blk.n] = id;
+        ++blk.n;
+    });
+}
+
 void GxStlCornerMerger::Prefetch(std::uint32_t key, int stage) const
 {
     if (!gridOk) {
         return;
     }
-    const Slot &s = slots[key & (slots.size() - 1)];
+    const Slot &s = coarse.slots[key & (coarse.slots.size() - 1)];
     if (stage == 0) {
         __builtin_prefetch(&s);
     } else if (s.head >= 0 && s.hash == key) {
@@ -165,14 +315,10 @@ int GxStlCornerMerger::FirstListed(std::uint32_t key) const
     if (!gridOk) {
         return -1;
     }
-    const Slot &s = slots[key & (slots.size() - 1)];
+    const Slot &s = coarse.slots[key & (coarse.slots.size() - 1)];
     return s.head >= 0 && s.hash == key ? entries[s.head].point : -1;
 }
 
-// A box of half-width t holds a point only when the box's centre lies within
-// 2t of it on every axis (the rounding of p - t and p + t moves a bound by at
-// most t while the box is not empty), so the point is listed in every cell
-// that meets its 2t reach, the reach widened outward by one step of rounding.
 int GxStlCornerMerger::AddPoint(const GxVec3 &p)
 {
     const int id = static_cast<int>(pos.size());
@@ -181,34 +327,21 @@ int GxStlCornerMerger::AddPoint(const GxVec3 &p)
         return id; // never inside any box
     }
     std::int64_t k0[3], k1[3];
-    bool scan = !gridOk;
-    const double reach = 2.0 * std::fabs(t);
-    for (int a = 0; a < 3 && !scan; ++a) {
-        k0[a] = Cell(std::nextafter(p[a] - reach, -inf));
-        k1[a] = Cell(std::nextafter(p[a] + reach, inf));
-        scan = k1[a] - k0[a] > maxCellSpan;
-    }
-    if (scan) {
+    if (!gridOk || !coarse.Reach(p, 2.0 * std::fabs(t), k0, k1)) {
         wide.push_back(id);
         return id;
     }
-    std::int64_t k[3];
-    for (k[0] = k0[0]; k[0] <= k1[0]; ++k[0]) {
-        for (k[1] = k0[1]; k[1] <= k1[1]; ++k[1]) {
-            for (k[2] = k0[2]; k[2] <= k1[2]; ++k[2]) {
-                if ((nUsed + 1) * 4 > slots.size() * 3) {
-                    Grow();
-                }
-                const std::uint32_t h = CellHash(k[0], k[1], k[2]);
-                Slot &s = slots[SlotOf(h)];
-                if (s.head < 0) {
-                    s.hash = h;
-                    ++nUsed;
-                }
-                entries.push_back(Entry{p, id, s.head});
-                s.head = static_cast<int>(entries.size()) - 1;
-            }
+    bool crowded = false;
+    coarse.ForEach(k0, k1, [&](Slot &s) {
+        if (s.head == crowdedHead) {
+            crowded = true;
+            return;
         }
+        entries.push_back(Entry{p, id, s.head});
+        s.head = static_cast<int>(entries.size()) - 1;
+    });
+    if (crowded) {
+        ListFine(id);
     }
     return id;
 }

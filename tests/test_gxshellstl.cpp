@@ -790,48 +790,61 @@ TEST(ShellStlReadMerge, MergeTwiceDoublesAndKeepsEarlierItems)
 
 // Each corner must get the vertex that a plain vertex tree of the vertices
 // made so far, in creation order, reports first in its box; corners on a
-// lattice finer than the tolerance give boxes with several vertices.
+// lattice finer than the tolerance give boxes with several vertices. The
+// dense crowds put far more vertices in one grid cell of the merger than it
+// scans in place, so they are read through its finer index, which takes
+// points both before and after the switch; the crowd near 100 has float
+// coordinates about one tolerance apart.
 TEST(ShellStlReadMerge, ChoiceMatchesTheVertexTreeOnCrowdedCorners)
 {
     const double t = GxTolerance;
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> step(0, 7);
-    for (int order = 0; order < 3; ++order) {
-        std::vector<std::vector<float>> facets;
-        for (int i = 0; i < 1500; ++i) {
-            std::vector<float> f = {0, 0, 1};
-            for (int k = 0; k < 9; ++k) {
-                f.push_back(static_cast<float>(1.0 + step(rng) * 0.6 * t));
-            }
-            facets.push_back(f);
-        }
-        if (order == 1) { // sorted: the tree degenerates into long paths
-            std::sort(facets.begin(), facets.end());
-        } else if (order == 2) {
-            std::sort(facets.begin(), facets.end(), std::greater<std::vector<float>>());
-        }
-        Gx3dTree<long> tree;
-        long nVertex = 0;
-        std::vector<std::vector<long>> expected;
-        for (const std::vector<float> &f : facets) {
-            std::vector<long> ids;
-            for (int c = 0; c < 3; ++c) {
-                const GxVec3 p(f[3 + 3 * c], f[4 + 3 * c], f[5 + 3 * c]);
-                GxArray<long, 8> found;
-                tree.MakeItemList(found, p - GxVec3(t, t, t), p + GxVec3(t, t, t));
-                if (found.GetN() > 0) {
-                    ids.push_back(found[0]);
-                } else {
-                    tree.AddPoint(p, nVertex);
-                    ids.push_back(nVertex++);
+    struct Case {
+        double base;
+        int steps;
+        int nFacet;
+        long minVertex; // guards that the crowd is as dense as meant
+    } cases[] = {{1.0, 8, 1500, 8}, {1.0, 25, 3000, 300}, {-2.0, 40, 2500, 300}, {100.0, 30, 2500, 300}};
+    for (const Case &c : cases) {
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> step(0, c.steps - 1);
+        for (int order = 0; order < 3; ++order) {
+            std::vector<std::vector<float>> facets;
+            for (int i = 0; i < c.nFacet; ++i) {
+                std::vector<float> f = {0, 0, 1};
+                for (int k = 0; k < 9; ++k) {
+                    f.push_back(static_cast<float>(c.base + step(rng) * 0.6 * t));
                 }
+                facets.push_back(f);
             }
-            expected.push_back(ids);
+            if (order == 1) { // sorted: the tree degenerates into long paths
+                std::sort(facets.begin(), facets.end());
+            } else if (order == 2) {
+                std::sort(facets.begin(), facets.end(), std::greater<std::vector<float>>());
+            }
+            Gx3dTree<long> tree;
+            long nVertex = 0;
+            std::vector<std::vector<long>> expected;
+            for (const std::vector<float> &f : facets) {
+                std::vector<long> ids;
+                for (int k = 0; k < 3; ++k) {
+                    const GxVec3 p(f[3 + 3 * k], f[4 + 3 * k], f[5 + 3 * k]);
+                    GxArray<long, 8> found;
+                    tree.MakeItemList(found, p - GxVec3(t, t, t), p + GxVec3(t, t, t));
+                    if (found.GetN() > 0) {
+                        ids.push_back(found[0]);
+                    } else {
+                        tree.AddPoint(p, nVertex);
+                        ids.push_back(nVertex++);
+                    }
+                }
+                expected.push_back(ids);
+            }
+            EXPECT_GE(nVertex, c.minVertex) << c.base << " " << c.steps;
+            GxShell s;
+            LoadText(s, BinaryStl(static_cast<unsigned int>(facets.size()), facets), GXOK);
+            EXPECT_EQ(s.GetNumVertex(), nVertex) << c.base << " " << c.steps << " " << order;
+            EXPECT_EQ(PolygonIds(s), expected) << c.base << " " << c.steps << " " << order;
         }
-        GxShell s;
-        LoadText(s, BinaryStl(static_cast<unsigned int>(facets.size()), facets), GXOK);
-        EXPECT_EQ(s.GetNumVertex(), nVertex) << order;
-        EXPECT_EQ(PolygonIds(s), expected) << order;
     }
 }
 
