@@ -3,10 +3,13 @@
 #ifndef GXHASH_MULTI_H
 #define GXHASH_MULTI_H
 
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "gxarray.h"
 #include "gxhash_base.h"
+#include "gxmemory.h"
 #include "gxprintf.h"
 
 // Key handling shared by fixed-length-key tables: ordering, summing and
@@ -55,13 +58,50 @@ public:
     }
 };
 
+// The bucket headers of a table with very many buckets, in one large block
+// (see gxmemory.h) instead of one heap block: filling millions of them then
+// costs a few huge-page faults rather than one fault per 4 KB. Offers the
+// members of GxArray the table uses on its bucket headers, with the same
+// meaning; running out of memory throws std::bad_alloc.
+template <class T, class SizeType>
+class GxLargeBlockBucketArray {
+public:
+    // The count.
+    SizeType GetN() const { return static_cast<SizeType>(items.size()); }
+    // Item i, unchecked.
+    T &operator[](SizeType i) { return items[static_cast<std::size_t>(i)]; }
+    const T &operator[](SizeType i) const { return items[static_cast<std::size_t>(i)]; }
+    // Destroys every item and frees the storage.
+    void ClearDeep() { std::vector<T, GxLargeBlockAllocator<T>>().swap(items); }
+    // n items, the first ones kept and new ones default-built; GXOK.
+    GXRESULT Resize(SizeType n)
+    {
+        items.resize(static_cast<std::size_t>(n));
+        return GXOK;
+    }
+    // Takes src's items over and leaves src empty.
+    GxLargeBlockBucketArray &MoveFrom(GxLargeBlockBucketArray &src)
+    {
+        if (&src != this) {
+            items = std::move(src.items);
+            src.ClearDeep();
+        }
+        return *this;
+    }
+
+private:
+    std::vector<T, GxLargeBlockAllocator<T>> items;
+};
+
 // Map from a key of KeyLength unsigned words to one or more values. An
 // entry (key and its values) lives in bucket (sum of the key words) modulo
 // the bucket count; a bucket's entries are searched linearly. The load
 // counted for resizing is the number of values, not of entries. Removal
 // never shifts: the last entry (value) fills the gap. Bucket counts below 1
-// are taken as 1. Counts are long unless SizeType says otherwise.
-template <class T, int KeyLength, int MinimumLength, class SizeType = long>
+// are taken as 1. Counts are long unless SizeType says otherwise. With
+// LargeBuckets the bucket headers lie in a large block (for tables sized for
+// millions of keys); the table behaves the same either way.
+template <class T, int KeyLength, int MinimumLength, class SizeType = long, bool LargeBuckets = false>
 class GxFixedLengthToMultiHashTable : public GxFixedLengthHashBase<KeyLength>, public GxAutoResizing {
 public:
     using ValueArray = GxArray<T, MinimumLength, SizeType>;
@@ -71,10 +111,12 @@ public:
         ValueArray values;
     };
     using Bucket = GxArray<HashElement, 0, SizeType>;
+    using BucketArray =
+        std::conditional_t<LargeBuckets, GxLargeBlockBucketArray<Bucket, SizeType>, GxArray<Bucket, 0, SizeType>>;
 
     long hashSize;
     long nElem;
-    GxArray<Bucket, 0, SizeType> buckets;
+    BucketArray buckets;
     const char *tableLabel;
 
     // An empty, order-insensitive table of hashSize buckets, resizing on
@@ -208,7 +250,7 @@ public:
     // runs no resize rule. GXOK.
     GXRESULT Resize(long n)
     {
-        GxArray<Bucket, 0, SizeType> old;
+        BucketArray old;
         old.MoveFrom(buckets);
         PrepareTable(n);
         for (SizeType b = 0; b < old.GetN(); ++b) {

@@ -304,7 +304,7 @@ private:
 // edges run between the two.
 class GxShellVtxToEdgTable {
 public:
-    GxFixedLengthToMultiHashTable<GxShellVtxToEdgTableElem, 1, 8> table;
+    GxFixedLengthToMultiHashTable<GxShellVtxToEdgTableElem, 1, 8, long, true> table;
     static int nAlloc;
 
     explicit GxShellVtxToEdgTable(int hashSize);

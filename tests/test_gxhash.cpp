@@ -1146,14 +1146,19 @@ TEST(GxMultiHashTable, ValueObjectsAreReleased)
     EXPECT_EQ(LinkElem::nAlloc, before);
 }
 
+// Also runs every edit on a table whose bucket headers lie in a large block,
+// which must end up the same, entry for entry and in the same order.
 TEST(GxMultiHashTable, RandomisedAgainstMap)
 {
     std::mt19937 rng(4242);
     const long bounds[][2] = {{0, 0}, {16, 256}, {4, 0}};
     for (const auto &bound : bounds) {
         GxFixedLengthToMultiHashTable<int, 2, 1> t(16); // size type long by default
-        if (bound[0] || bound[1])
+        GxFixedLengthToMultiHashTable<int, 2, 1, long, true> big(16);
+        if (bound[0] || bound[1]) {
             t.EnableAutoResizing(bound[0], bound[1]);
+            big.EnableAutoResizing(bound[0], bound[1]);
+        }
         std::map<std::pair<unsigned, unsigned>, std::multiset<int>> model;
         long count = 0;
         for (int step = 0; step < 20000; ++step) {
@@ -1164,6 +1169,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
             bool growing = step % 6000 < 3500;
             if (op < (growing ? 6u : 3u)) {
                 t.AddElement(2, key, value);
+                big.AddElement(2, key, value);
                 model[k].insert(value);
                 ++count;
             } else if (op < 9) {
@@ -1171,6 +1177,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
                 bool present = it != model.end() && it->second.count(value);
                 GxTurnOffErrorOutput();
                 EXPECT_EQ(t.DeleteElement(2, key, value), present ? GXOK : GXERR);
+                EXPECT_EQ(big.DeleteElement(2, key, value), present ? GXOK : GXERR);
                 GxTurnOnErrorOutput();
                 if (present) {
                     it->second.erase(it->second.find(value));
@@ -1181,6 +1188,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
             } else {
                 auto it = model.find(k);
                 EXPECT_EQ(t.DeleteKey(2, key), it != model.end() ? GXOK : GXERR);
+                EXPECT_EQ(big.DeleteKey(2, key), it != model.end() ? GXOK : GXERR);
                 if (it != model.end()) {
                     count -= static_cast<long>(it->second.size());
                     model.erase(it);
@@ -1201,5 +1209,18 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
             }
         }
         EXPECT_EQ(entries, static_cast<long>(model.size()));
+        ASSERT_EQ(big.hashSize, t.hashSize);
+        EXPECT_EQ(big.nElem, t.nElem);
+        for (long b = 0; b < t.hashSize; ++b) {
+            ASSERT_EQ(big.buckets[b].GetN(), t.buckets[b].GetN()) << b;
+            for (long i = 0; i < t.buckets[b].GetN(); ++i) {
+                const auto &e = t.buckets[b][i];
+                const auto &f = big.buckets[b][i];
+                EXPECT_TRUE(e.key[0] == f.key[0] && e.key[1] == f.key[1]) << b << " " << i;
+                EXPECT_TRUE(std::equal(e.values.GetArray(), e.values.GetArray() + e.values.GetN(), f.values.GetArray(),
+                                       f.values.GetArray() + f.values.GetN()))
+                    << b << " " << i;
+            }
+        }
     }
 }
