@@ -93,6 +93,77 @@ private:
     std::vector<T, GxLargeBlockAllocator<T>> items;
 };
 
+// A bucket of a table with very many buckets: GxArray's members the table
+// uses, with the same meaning. Its entries lie in a heap block of its own,
+// except that an entry added to an empty bucket may be given a slot of the
+// table's entry slab instead (see ReserveEntries): a table of millions of
+// one-entry buckets then costs no heap block per bucket. Any change beyond
+// dropping that entry first moves it into a heap block of its own.
+template <class E, class SizeType>
+class GxSlabBucket {
+public:
+    GxSlabBucket() : slot(nullptr) {}
+    GxSlabBucket(GxSlabBucket &&src) noexcept : own(std::move(src.own)), slot(src.slot) { src.slot = nullptr; }
+    GxSlabBucket(const GxSlabBucket &) = delete;
+    GxSlabBucket &operator=(const GxSlabBucket &) = delete;
+
+    // The count.
+    SizeType GetN() const { return slot ? 1 : own.GetN(); }
+    // Entry i, unchecked.
+    E &operator[](SizeType i) { return slot ? *slot : own[i]; }
+    const E &operator[](SizeType i) const { return slot ? *slot : own[i]; }
+    // One more entry, whose value is unspecified.
+    GXRESULT Increment()
+    {
+        LeaveSlab();
+        return own.Increment();
+    }
+    // Appends the entry, moved.
+    GXRESULT Append(E &&entry)
+    {
+        LeaveSlab();
+        return own.Append(std::move(entry));
+    }
+    // Removes entry i, the last one taking its place; GXERR when there is
+    // no entry i.
+    GXRESULT DeleteBySwapping(SizeType i)
+    {
+        if (!slot)
+            return own.DeleteBySwapping(i);
+        if (i != 0)
+            return GXERR;
+        DropSlot();
+        return GXOK;
+    }
+    // No entries and no storage.
+    GXRESULT ClearDeep()
+    {
+        if (slot)
+            DropSlot();
+        return own.ClearDeep();
+    }
+    // An empty bucket takes `place`, a slab slot, as its one entry.
+    void TakeSlot(E *place) { slot = place; }
+
+private:
+    GxArray<E, 0, SizeType> own;
+    E *slot; // the slab slot holding the one entry, or null
+
+    void LeaveSlab()
+    {
+        if (!slot)
+            return;
+        own.Append(std::move(*slot));
+        DropSlot();
+    }
+    // The slot stays the slab's, emptied of any heap storage.
+    void DropSlot()
+    {
+        slot->values.ClearDeep();
+        slot = nullptr;
+    }
+};
+
 // Map from a key of KeyLength unsigned words to one or more values. An
 // entry (key and its values) lives in bucket (sum of the key words) modulo
 // the bucket count; a bucket's entries are searched linearly. The load
@@ -110,7 +181,8 @@ public:
         unsigned int key[KeyLength];
         ValueArray values;
     };
-    using Bucket = GxArray<HashElement, 0, SizeType>;
+    using Bucket =
+        std::conditional_t<LargeBuckets, GxSlabBucket<HashElement, SizeType>, GxArray<HashElement, 0, SizeType>>;
     using BucketArray =
         std::conditional_t<LargeBuckets, GxLargeBlockBucketArray<Bucket, SizeType>, GxArray<Bucket, 0, SizeType>>;
 
@@ -134,6 +206,7 @@ public:
         if (n < 1)
             n = 1;
         buckets.ClearDeep();
+        ReleaseSlab();
         buckets.Resize(static_cast<SizeType>(n));
         hashSize = n;
         nElem = 0;
@@ -145,6 +218,7 @@ public:
     {
         for (SizeType b = 0; b < buckets.GetN(); ++b)
             buckets[b].ClearDeep();
+        ReleaseSlab();
         nElem = 0;
         return GXOK;
     }
@@ -252,6 +326,8 @@ public:
     {
         BucketArray old;
         old.MoveFrom(buckets);
+        // The old buckets' slab slots stay put until the entries are moved.
+        [[maybe_unused]] auto oldSlab = std::move(slab);
         PrepareTable(n);
         for (SizeType b = 0; b < old.GetN(); ++b) {
             Bucket &from = old[b];
@@ -262,6 +338,17 @@ public:
             }
         }
         return GXOK;
+    }
+
+    // With LargeBuckets, on an empty table: room for n entries that an
+    // empty bucket takes as its first one, in one large block, until the
+    // table is emptied or rebuilt; nothing else changes. Otherwise nothing.
+    void ReserveEntries(long n)
+    {
+        if constexpr (LargeBuckets) {
+            if (nElem == 0 && n > 0 && slab.capacity() == 0)
+                slab.reserve(static_cast<std::size_t>(n));
+        }
     }
 
     // Position of an entry with the (ordered) key: GXOK, or (-1, -1) and
@@ -345,7 +432,17 @@ private:
     HashElement *AppendEntry(long b, const unsigned int key[])
     {
         Bucket &entries = buckets[b];
-        entries.Increment();
+        if constexpr (LargeBuckets) {
+            // The slab never reallocates: slots stay where buckets point.
+            if (entries.GetN() == 0 && slab.size() < slab.capacity()) {
+                slab.emplace_back();
+                entries.TakeSlot(&slab.back());
+            } else {
+                entries.Increment();
+            }
+        } else {
+            entries.Increment();
+        }
         HashElement &entry = entries[entries.GetN() - 1];
         for (int w = 0; w < KeyLength; ++w)
             entry.key[w] = key[w];
@@ -374,6 +471,17 @@ private:
         --nElem;
         CheckAutoResizingShrink();
     }
+
+    // Frees the entry slab; no bucket may hold a slot of it any more.
+    void ReleaseSlab()
+    {
+        if constexpr (LargeBuckets)
+            std::vector<HashElement, GxLargeBlockAllocator<HashElement>>().swap(slab);
+    }
+
+    // With LargeBuckets, the slots buckets take their first entry from.
+    struct NoSlab {};
+    std::conditional_t<LargeBuckets, std::vector<HashElement, GxLargeBlockAllocator<HashElement>>, NoSlab> slab;
 
     static SizeType IndexOfValue(const ValueArray &values, const T &value)
     {

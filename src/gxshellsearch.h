@@ -329,8 +329,9 @@ public:
     // edge adds one element on either side), provided every vertex key used
     // is at most maxKey and maxKey is below that count. Every bucket then
     // holds at most one entry either way, so the table ends up exactly as
-    // step-by-step growth leaves it, without moving its entries twice.
-    // GXOK when sized so; else GXERR and the table unchanged.
+    // step-by-step growth leaves it, without moving its entries twice; the
+    // entries of the keys up to maxKey get their room in one block. GXOK
+    // when sized so; else GXERR and the table unchanged.
     GXRESULT SizeForNewEdges(long nEdges, unsigned int maxKey);
 
 private:

@@ -666,6 +666,9 @@ GXRESULT GxShellVtxToEdgTable::SizeForNewEdges(long nEdges, unsigned int maxKey)
     if (n != table.hashSize) {
         table.Resize(n);
     }
+    // Each vertex's entry, one per key, in one block instead of a heap
+    // block of its own.
+    table.ReserveEntries(static_cast<long>(maxKey) + 1);
     return GXOK;
 }
 

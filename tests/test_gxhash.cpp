@@ -1147,17 +1147,22 @@ TEST(GxMultiHashTable, ValueObjectsAreReleased)
 }
 
 // Also runs every edit on a table whose bucket headers lie in a large block,
-// which must end up the same, entry for entry and in the same order.
+// and on one whose entries start out in its entry slab (one-entry buckets,
+// crowded buckets leaving the slab, rebuilds dropping it), which must end up
+// the same, entry for entry and in the same order.
 TEST(GxMultiHashTable, RandomisedAgainstMap)
 {
     std::mt19937 rng(4242);
-    const long bounds[][2] = {{0, 0}, {16, 256}, {4, 0}};
+    const long bounds[][2] = {{0, 0}, {16, 256}, {4, 0}, {64, 64}};
     for (const auto &bound : bounds) {
         GxFixedLengthToMultiHashTable<int, 2, 1> t(16); // size type long by default
         GxFixedLengthToMultiHashTable<int, 2, 1, long, true> big(16);
+        GxFixedLengthToMultiHashTable<int, 2, 1, long, true> pooled(16);
+        pooled.ReserveEntries(40 * 40);
         if (bound[0] || bound[1]) {
             t.EnableAutoResizing(bound[0], bound[1]);
             big.EnableAutoResizing(bound[0], bound[1]);
+            pooled.EnableAutoResizing(bound[0], bound[1]);
         }
         std::map<std::pair<unsigned, unsigned>, std::multiset<int>> model;
         long count = 0;
@@ -1170,6 +1175,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
             if (op < (growing ? 6u : 3u)) {
                 t.AddElement(2, key, value);
                 big.AddElement(2, key, value);
+                pooled.AddElement(2, key, value);
                 model[k].insert(value);
                 ++count;
             } else if (op < 9) {
@@ -1178,6 +1184,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
                 GxTurnOffErrorOutput();
                 EXPECT_EQ(t.DeleteElement(2, key, value), present ? GXOK : GXERR);
                 EXPECT_EQ(big.DeleteElement(2, key, value), present ? GXOK : GXERR);
+                EXPECT_EQ(pooled.DeleteElement(2, key, value), present ? GXOK : GXERR);
                 GxTurnOnErrorOutput();
                 if (present) {
                     it->second.erase(it->second.find(value));
@@ -1189,6 +1196,7 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
                 auto it = model.find(k);
                 EXPECT_EQ(t.DeleteKey(2, key), it != model.end() ? GXOK : GXERR);
                 EXPECT_EQ(big.DeleteKey(2, key), it != model.end() ? GXOK : GXERR);
+                EXPECT_EQ(pooled.DeleteKey(2, key), it != model.end() ? GXOK : GXERR);
                 if (it != model.end()) {
                     count -= static_cast<long>(it->second.size());
                     model.erase(it);
@@ -1209,17 +1217,19 @@ TEST(GxMultiHashTable, RandomisedAgainstMap)
             }
         }
         EXPECT_EQ(entries, static_cast<long>(model.size()));
-        ASSERT_EQ(big.hashSize, t.hashSize);
-        EXPECT_EQ(big.nElem, t.nElem);
-        for (long b = 0; b < t.hashSize; ++b) {
-            ASSERT_EQ(big.buckets[b].GetN(), t.buckets[b].GetN()) << b;
-            for (long i = 0; i < t.buckets[b].GetN(); ++i) {
-                const auto &e = t.buckets[b][i];
-                const auto &f = big.buckets[b][i];
-                EXPECT_TRUE(e.key[0] == f.key[0] && e.key[1] == f.key[1]) << b << " " << i;
-                EXPECT_TRUE(std::equal(e.values.GetArray(), e.values.GetArray() + e.values.GetN(), f.values.GetArray(),
-                                       f.values.GetArray() + f.values.GetN()))
-                    << b << " " << i;
+        for (const auto *other : {&big, &pooled}) {
+            ASSERT_EQ(other->hashSize, t.hashSize);
+            EXPECT_EQ(other->nElem, t.nElem);
+            for (long b = 0; b < t.hashSize; ++b) {
+                ASSERT_EQ(other->buckets[b].GetN(), t.buckets[b].GetN()) << b;
+                for (long i = 0; i < t.buckets[b].GetN(); ++i) {
+                    const auto &e = t.buckets[b][i];
+                    const auto &f = other->buckets[b][i];
+                    EXPECT_TRUE(e.key[0] == f.key[0] && e.key[1] == f.key[1]) << b << " " << i;
+                    EXPECT_TRUE(std::equal(e.values.GetArray(), e.values.GetArray() + e.values.GetN(),
+                                           f.values.GetArray(), f.values.GetArray() + f.values.GetN()))
+                        << b << " " << i;
+                }
             }
         }
     }
