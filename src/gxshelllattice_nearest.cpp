@@ -157,13 +157,19 @@ void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], const 
     }
 }
 
+// Squared distance from coordinate p to the interval [lo, hi].
+double GapSquare(double p, double lo, double hi)
+{
+    const double d = p < lo ? lo - p : (p > hi ? p - hi : 0.0);
+    return d * d;
+}
+
 // Squared distance from coordinate p to the slab of blocks i along axis k.
 double AxisSquareDistance(const GxShellLattice &lat, int k, long i, double p)
 {
     const double dim = lat.GetBlockDimension()[k];
-    const double lo = lat.min[k] + static_cast<double>(i) * dim, hi = lo + dim;
-    const double d = p < lo ? lo - p : (p > hi ? p - hi : 0.0);
-    return d * d;
+    const double lo = lat.min[k] + static_cast<double>(i) * dim;
+    return GapSquare(p, lo, lo + dim);
 }
 
 // Squared distance from p to the box of block (x, y, z). A polygon's
@@ -186,10 +192,7 @@ double PointsSquareDistance(const GxArray<GxVec3, 16> &v, const GxVec3 &p)
             lo = GxSmaller(lo, v[i][k]);
             hi = GxGreater(hi, v[i][k]);
         }
-        lo -= GxTolerance;
-        hi += GxTolerance;
-        const double d = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
-        s += d * d;
+        s += GapSquare(p[k], lo - GxTolerance, hi + GxTolerance);
     }
     return s;
 }
@@ -199,9 +202,7 @@ double KeptBoxSquareDistance(const GxShellLatticePolygonBox &box, const GxVec3 &
 {
     double s = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const double lo = box.lo[k] - GxTolerance, hi = box.hi[k] + GxTolerance;
-        const double d = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
-        s += d * d;
+        s += GapSquare(p[k], box.lo[k] - GxTolerance, box.hi[k] + GxTolerance);
     }
     return s;
 }

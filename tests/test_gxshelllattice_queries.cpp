@@ -995,6 +995,55 @@ TEST(LatticeNearest, IncrementallyBuiltLatticeSearchesEveryRing)
 // ---------------------------------------------------------------------------
 // Sub-lattice
 
+TEST(LatticeNearest, SliversAndPointsOnTheMeshFarFromTheOrigin)
+{
+    // A folded strip whose middle row zigzags a little (more than the
+    // tolerance, under which distances are only known to within it) and a
+    // sliver; queried at the vertices, at the midpoints of edges and of
+    // diagonals, on the sliver and around it, near the origin and far from
+    // it.
+    for (const double offset : {0.0, 1e5}) {
+        GxShell s;
+        const GxVec3 o(offset, -offset, offset);
+        const int n = 12;
+        std::vector<GxVec3> corners;
+        for (int i = 0; i <= n; ++i) {
+            const double x = i * 0.25;
+            const GxVec3 row[3] = {o + GxVec3(x, 0.0, 0.0), o + GxVec3(x, 0.5, 1e-3 * (i % 2)),
+                                   o + GxVec3(x, 1.0, 0.3 * (i % 3))};
+            corners.insert(corners.end(), row, row + 3);
+        }
+        for (int i = 0; i < n; ++i) {
+            for (int r = 0; r < 2; ++r) {
+                const GxVec3 &a = corners[3 * i + r], &b = corners[3 * i + r + 1];
+                const GxVec3 &c = corners[3 * i + r + 3], &d = corners[3 * i + r + 4];
+                const GxVec3 t1[3] = {a, c, d}, t2[3] = {a, d, b};
+                s.AddPolygonVertexH(3, t1);
+                s.AddPolygonVertexH(3, t2);
+            }
+        }
+        // A sliver, its third corner just off its long edge.
+        const GxVec3 sliver[3] = {o + GxVec3(0.0, 2.0, 0.0), o + GxVec3(3.0, 2.0, 0.0), o + GxVec3(1.5, 2.0, 1e-3)};
+        s.AddPolygonVertexH(3, sliver);
+        GxShellLattice lat(256);
+        SetQuietly(lat, s, 6, 4, 3);
+
+        std::vector<GxVec3> pts = corners;
+        for (size_t i = 0; i + 3 < corners.size(); ++i) {
+            pts.push_back(0.5 * (corners[i] + corners[i + 3]));
+            pts.push_back(0.5 * (corners[i] + corners[i + 1]));
+        }
+        pts.push_back(o + GxVec3(0.7, 2.0, 0.0));
+        pts.push_back(o + GxVec3(1.5, 2.0, 5e-4));
+        pts.push_back(o + GxVec3(1.5, 2.3, -0.4));
+        GxVec3 lo, hi;
+        s.GetBoundingBox(lo, hi);
+        const std::vector<GxVec3> around = SamplePoints(lo, hi, 120, 11);
+        pts.insert(pts.end(), around.begin(), around.end());
+        ExpectNearestMatchesBrute(lat, s, pts);
+    }
+}
+
 TEST(LatticeSub, TheMiddleCellExample)
 {
     GxShell s;
