@@ -397,6 +397,8 @@ public:
         return p;
     }
     const GxShellPolygon *GetPolygonMaybeFrozen(GxShellPolygonHandle plHd) const;
+    // Hints that the polygon's record will be read soon; changes nothing.
+    void PrefetchPolygon(GxShellPolygonHandle plHd) const { plg.Prefetch(plHd); }
     GxShellVertex *GetVertex(int vtId);
     const GxShellVertex *GetVertex(int vtId) const;
     GxShellPolygon *GetPolygon(int plId);

@@ -53,6 +53,7 @@ void GxShellLattice::ResetTableAndSubLattice()
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
     nearTriangle.clear();
+    ForgetNearBoxRuns();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -67,6 +68,7 @@ void GxShellLattice::CleanUp()
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
     nearTriangle.clear();
+    ForgetNearBoxRuns();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;
@@ -461,6 +463,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->plgList.Append(plHd);
     cell->Unlock();
     emptyRingsValid = GXFALSE;
+    ForgetNearBoxRuns();
     ForgetRayPolygonBox(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();

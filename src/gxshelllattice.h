@@ -308,6 +308,22 @@ struct NearestQueueItem {
     GxShellPolygonHandle plHd;
 };
 
+// The box of one polygon's corners rounded outward to floats, as a block's
+// run of boxes holds it (infinite while the polygon's box is unknown).
+struct FloatBox {
+    float lo[3], hi[3];
+};
+
+// Where a block's run of polygon boxes lies in the shared pool: n boxes
+// from at, unknown of them infinite, made while the lattice's lists were
+// in the state numbered epoch; all is the box of the whole run.
+struct BoxRun {
+    std::uint32_t at;
+    std::int32_t n;
+    std::uint32_t unknown, epoch;
+    FloatBox all;
+};
+
 } // namespace gxshelllattice_detail
 
 // Polygon search key to the cells holding the polygon: (x, y, z, position
@@ -393,6 +409,30 @@ protected:
     // polygon slot, kept and forgotten with the boxes: a close bound that
     // spares reading the shell for most triangles it passes over.
     mutable std::vector<GxShellLatticeKeptTriangle> nearTriangle;
+
+    // Per block (extra layer included), the kept boxes of its polygons in
+    // list order, side by side in one pool: the nearest-polygon search
+    // reads a block's boxes in a row and reads the records only of the
+    // polygons whose box lies within reach. A box is copied from the kept
+    // box of the polygon's slot, unknown (infinite) until that is kept; a
+    // run holding unknown boxes is made again when read, and every run is
+    // stale once a cell's list has changed (a new epoch), when the pool
+    // starts over.
+    mutable std::vector<gxshelllattice_detail::BoxRun> nearBoxRun;
+    mutable std::vector<gxshelllattice_detail::FloatBox> nearBoxes;
+    mutable std::uint32_t nearBoxEpoch = 1, nearBoxPoolEpoch = 0;
+    // The run of block (x, y, z), made or brought up to date; its boxes
+    // start at nearBoxes.data() + run.at.
+    const gxshelllattice_detail::BoxRun &NearBoxRun(long x, long y, long z, const GxShellLatticeElem &cell) const;
+    // Makes every run stale: a cell's list has changed.
+    void ForgetNearBoxRuns() const
+    {
+        if (++nearBoxEpoch == 0) {
+            // After the counter wraps, no run may look current.
+            nearBoxEpoch = 1;
+            nearBoxRun.clear();
+        }
+    }
 
     // Forgets the kept box and triangle of the polygon's slot.
     void ForgetRayPolygonBox(GxShellPolygonHandle plHd) const

@@ -132,6 +132,7 @@ GXRESULT GxShellLattice::DeletePolygon(GxShellPolygonHandle plHd)
             continue;
         }
         cell->plgList.Delete(i);
+        ForgetNearBoxRuns();
         if (cell->plgList.GetN() == 0) {
             indeterminantCellList.Append(GxFixedLengthArray<int, 3>{{at[0], at[1], at[2]}});
         }

@@ -197,8 +197,10 @@ double PointsSquareDistance(const GxArray<GxVec3, 16> &v, const GxVec3 &p)
     return s;
 }
 
-// Squared distance from p to a kept polygon box widened by GxTolerance.
-double KeptBoxSquareDistance(const GxShellLatticePolygonBox &box, const GxVec3 &p)
+// Squared distance from p to a kept polygon box widened by GxTolerance
+// (a box with lo and hi of three floats each).
+template <class Box>
+double BoxSquareDistance(const Box &box, const GxVec3 &p)
 {
     double s = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -243,6 +245,18 @@ double TriangleSquareDistance(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b,
     return (a + (vb / den) * ab + (vc / den) * ac - p).GetSquareLength();
 }
 
+// A margin far above the rounding of a distance d measured from p to a
+// figure of the corners a, b, c that may each lie up to slack times the
+// largest coordinate away from the given ones.
+double RoundingMargin(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, double slack, double d)
+{
+    double scale = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        scale = GxGreatestOf(scale, std::fabs(p[k]), GxGreatestOf(std::fabs(a[k]), std::fabs(b[k]), std::fabs(c[k])));
+    }
+    return (1e-9 + 2.0 * slack) * (scale + d);
+}
+
 // A lower bound of the distance from p to any point on the triangle
 // (a, b, c) or within GxTolerance of it, whose corners may each lie up to
 // slack times the largest coordinate away from the given ones; negative
@@ -259,11 +273,28 @@ double TriangleReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const Gx
     if (!(d <= 1e6 * std::sqrt(edgeSq))) {
         return -1.0;
     }
-    double scale = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        scale = GxGreatestOf(scale, std::fabs(p[k]), GxGreatestOf(std::fabs(a[k]), std::fabs(b[k]), std::fabs(c[k])));
+    return d - GxTolerance - RoundingMargin(p, a, b, c, slack, d);
+}
+
+// A lower bound of the distance from p to the foot of p on the plane
+// through the mean of the corners a, b, c with the stored normal nom, as
+// the nearest-polygon search finds that foot, when the corners may each lie
+// up to slack times the largest coordinate away from the given ones;
+// negative when the plane would not be set without a message.
+double PlaneFootReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, const GxVec3 &nom,
+                      double slack)
+{
+    // The plane keeps a normal within the tolerance of unit length as it
+    // is and normalises any other.
+    GxVec3 n = nom;
+    if (n.IsNormalized() != GXTRUE) {
+        n.Normalize();
     }
-    return d - GxTolerance - (1e-9 + 2.0 * slack) * (scale + d);
+    if (n.IsNormalized() != GXTRUE) {
+        return -1.0;
+    }
+    const double d = std::fabs((p - (a + b + c) / 3.0) * n) * n.GetLength();
+    return d - RoundingMargin(p, a, b, c, slack, d);
 }
 
 // The nearest candidate so far.
@@ -360,7 +391,9 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
         nonEmptyRowWords = (nx + 63) / 64;
         nonEmptyBits.assign(static_cast<std::size_t>(ny * nz * nonEmptyRowWords), 0u);
         std::vector<long> queue;
+        std::size_t entries = 0;
         for (long k = 0; k < nx * ny * nz; ++k) {
+            entries += static_cast<std::size_t>(blocks[k].plgList.GetN());
             if (blocks[k].plgList.GetN() > 0) {
                 emptyRings[static_cast<std::size_t>(k)] = 0;
                 queue.push_back(k);
@@ -373,6 +406,9 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
         // needs no more room than that.
         const std::size_t surface = static_cast<std::size_t>(2 * (nx * ny + ny * nz + nz * nx));
         nearestQueue.reserve(GxSmaller(queue.size(), surface));
+        // Room for a run of boxes per block and a quarter more, so that
+        // runs made again after edits rarely make the pool start over.
+        nearBoxes.reserve(entries + entries / 4 + 64);
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const long k = queue[head];
             const long qx = k % nx, qy = (k / nx) % ny, qz = k / (nx * ny);
@@ -416,6 +452,54 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
                              GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
     }
     rayPolygonBox[slot] = gxshelllattice_detail::PolygonBox(key, v.GetN(), v.GetArray());
+}
+
+const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(long x, long y, long z,
+                                                                const GxShellLatticeElem &cell) const
+{
+    using gxshelllattice_detail::BoxRun;
+    using gxshelllattice_detail::FloatBox;
+    static const FloatBox unknown = {{-INFINITY, -INFINITY, -INFINITY}, {INFINITY, INFINITY, INFINITY}};
+    const std::size_t nBlock = static_cast<std::size_t>((nBlkX + 1) * (nBlkY + 1) * (nBlkZ + 1));
+    if (nearBoxRun.size() != nBlock) {
+        nearBoxRun.assign(nBlock, BoxRun{0, 0, 0, 0, unknown});
+    }
+    if (nearBoxPoolEpoch != nearBoxEpoch) {
+        // Every run in the pool is stale.
+        nearBoxes.clear();
+        nearBoxPoolEpoch = nearBoxEpoch;
+    }
+    BoxRun &run = nearBoxRun[static_cast<std::size_t>(x + (nBlkX + 1) * (y + (nBlkY + 1) * z))];
+    const long n = cell.plgList.GetN();
+    const bool current = run.epoch == nearBoxEpoch && run.n == n;
+    if (current && run.unknown == 0) {
+        return run;
+    }
+    if (!current) {
+        run = BoxRun{static_cast<std::uint32_t>(nearBoxes.size()), static_cast<std::int32_t>(n), 0, nearBoxEpoch,
+                     unknown};
+        nearBoxes.resize(nearBoxes.size() + static_cast<std::size_t>(n));
+    }
+    FloatBox *box = nearBoxes.data() + run.at;
+    FloatBox all = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+    run.unknown = 0;
+    for (long i = 0; i < n; ++i) {
+        const std::size_t slot = static_cast<std::size_t>(cell.plgList[i].GetRawIndex());
+        if (slot < rayPolygonBox.size() && rayPolygonBox[slot].key != 0) {
+            const GxShellLatticePolygonBox &kept = rayPolygonBox[slot];
+            box[i] = FloatBox{{kept.lo[0], kept.lo[1], kept.lo[2]}, {kept.hi[0], kept.hi[1], kept.hi[2]}};
+        } else {
+            box[i] = unknown;
+            ++run.unknown;
+        }
+        for (int k = 0; k < 3; ++k) {
+            all.lo[k] = GxSmaller(all.lo[k], box[i].lo[k]);
+            all.hi[k] = GxGreater(all.hi[k], box[i].hi[k]);
+        }
+    }
+    // An empty run has no box to tighten its block by.
+    run.all = n > 0 && run.unknown == 0 ? all : unknown;
+    return run;
 }
 
 // ---------------------------------------------------------------------------
@@ -471,7 +555,7 @@ private:
 
     bool HasNormal() const { return (nom == GxOrigin()) != GXTRUE; }
     bool Admit(GxShellPolygonHandle plHd) const;
-    bool ReadPolygon(GxShellPolygonHandle plHd, double limitSq);
+    bool ReadPolygon(GxShellPolygonHandle plHd, double limitSq, bool boxWithin);
     bool PlaneFoot(GxVec3 &q) const;
     bool OfferCandidates(Best &b);
     bool TriangleBeyond(double limitSq);
@@ -492,8 +576,9 @@ private:
     void GatherRing(long r, double limitSq);
     void GatherRow(long y, long z, long x0, long x1, double limitSq);
     void GatherBlock(long x, long y, long z, double limitSq);
-    void MeasureNearestFirst(GxShellPolygonHandle plHd);
-    void PrefetchMarks(const GxShellLatticeElem &cell) const;
+    void MeasureNearestFirst(GxShellPolygonHandle plHd, bool boxWithin);
+    void MeasureBlockNearestFirst(const GxShellLatticeElem &cell, const gxshelllattice_detail::BoxRun &run);
+    void FetchAhead(GxShellPolygonHandle plHd) const;
     bool SettleTie();
     void RingOrderKey(long key[4], long x, long y, long z) const;
 };
@@ -512,6 +597,12 @@ double Widened(double bestSq)
 {
     const double l = std::sqrt(bestSq) + GxTolerance;
     return l * l;
+}
+
+// The order of the nearest-first queue: a heap with the nearest on top.
+bool Farther(const gxshelllattice_detail::NearestQueueItem &a, const gxshelllattice_detail::NearestQueueItem &b)
+{
+    return a.sq > b.sq;
 }
 
 } // namespace
@@ -533,16 +624,17 @@ bool NearestPolygonSearch::Admit(GxShellPolygonHandle plHd) const
 // of its corners lies farther than limitSq (no bound while nothing is
 // taken), nor, for a triangle, the triangle itself. Its corners and normal
 // are then in v and nom.
-bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq)
+bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq, bool boxWithin)
 {
     const GxShell &shl = *lat.shl;
     // Every candidate of a polygon lies in its box (within the tolerance of
     // the inside and between tests): a box farther than the limit gives
     // nothing that would be taken. The boxes are kept per polygon slot,
-    // shared with the first-hit search.
+    // shared with the first-hit search; boxWithin tells that the caller
+    // found the kept box within the limit.
     const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
-    const bool kept = slot < lat.rayPolygonBox.size() && lat.rayPolygonBox[slot].key != 0;
-    if (kept && best.taken && KeptBoxSquareDistance(lat.rayPolygonBox[slot], pos) > limitSq) {
+    const bool kept = boxWithin || (slot < lat.rayPolygonBox.size() && lat.rayPolygonBox[slot].key != 0);
+    if (kept && !boxWithin && best.taken && BoxSquareDistance(lat.rayPolygonBox[slot], pos) > limitSq) {
         return false;
     }
     if (best.taken && KeptTriangleBeyond(slot, plHd, limitSq)) {
@@ -660,7 +752,9 @@ bool NearestPolygonSearch::TriangleBeyond(double limitSq)
 
 // TriangleBeyond by the kept corners of the triangle in the slot, before
 // anything of the polygon is read but its normal; false when no corners
-// are kept or the polygon has a stored normal that its plane goes by.
+// are kept, or when the polygon has a stored normal and the foot on the
+// plane it gives may lie within reach (whether that foot lies in the
+// triangle is left to the full test).
 bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const
 {
     if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
@@ -680,7 +774,13 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     // A polygon whose record cannot be read is passed over, as reading it
     // in full would pass it over.
     GxVec3 n(0.0, 0.0, 0.0);
-    return lat.shl->GetNormalOfPolygon(n, plHd) != GXOK || (n == GxOrigin()) == GXTRUE;
+    if (lat.shl->GetNormalOfPolygon(n, plHd) != GXOK || (n == GxOrigin()) == GXTRUE) {
+        return true;
+    }
+    // With a stored normal the foot on its plane is a candidate too, and it
+    // may lie off the triangle.
+    const double f = PlaneFootReach(pos, a, b, c, n, 2e-7);
+    return f > 0.0 && f * f > limitSq;
 }
 
 // Keeps the corners of the triangle in v in its slot.
@@ -729,9 +829,13 @@ void NearestPolygonSearch::ExamineInRingOrder(long x, long y, long z)
         return;
     }
     const GxShellLatticeElem *cell = lat.GetBlock(x, y, z);
+    const gxshelllattice_detail::FloatBox *box = lat.nearBoxes.data() + lat.NearBoxRun(x, y, z, *cell).at;
     for (long i = 0; i < cell->plgList.GetN(); ++i) {
         const GxShellPolygonHandle plHd = cell->plgList[i];
-        if (Admit(plHd) && ReadPolygon(plHd, best.sq) && OfferCandidates(best)) {
+        if (best.taken && BoxSquareDistance(box[i], pos) > best.sq) {
+            continue;
+        }
+        if (Admit(plHd) && ReadPolygon(plHd, best.sq, std::isfinite(box[i].lo[0])) && OfferCandidates(best)) {
             result = plHd;
             last = ShrinkLastRing(lat, best.sq, last);
         }
@@ -755,51 +859,82 @@ void NearestPolygonSearch::SearchInRingOrder()
 void NearestPolygonSearch::SearchNearestFirst()
 {
     std::vector<gxshelllattice_detail::NearestQueueItem> &queue = lat.nearestQueue;
-    const auto farther = [](const gxshelllattice_detail::NearestQueueItem &a,
-                            const gxshelllattice_detail::NearestQueueItem &b) { return a.sq > b.sq; };
     for (long r = first; r <= last; ++r) {
         GatherRing(r, best.taken ? Widened(best.sq) : farDistance);
-        std::make_heap(queue.begin(), queue.end(), farther);
+        std::make_heap(queue.begin(), queue.end(), Farther);
         while (!queue.empty()) {
-            std::pop_heap(queue.begin(), queue.end(), farther);
+            std::pop_heap(queue.begin(), queue.end(), Farther);
             const gxshelllattice_detail::NearestQueueItem item = queue.back();
             queue.pop_back();
             if (best.taken && item.sq > Widened(best.sq)) {
                 break;
             }
             const GxShellLatticeElem *cell = lat.GetBlock(item.x, item.y, item.z);
-            PrefetchMarks(*cell);
-            for (long i = 0; i < cell->plgList.GetN(); ++i) {
-                if (Admit(cell->plgList[i])) {
-                    MeasureNearestFirst(cell->plgList[i]);
-                }
-            }
+            MeasureBlockNearestFirst(*cell, lat.NearBoxRun(item.x, item.y, item.z, *cell));
         }
         queue.clear();
     }
 }
 
-// Fetches the visit marks and kept boxes of the cell's polygons ahead of
-// their use, so that their cache misses overlap.
-void NearestPolygonSearch::PrefetchMarks(const GxShellLatticeElem &cell) const
+// Measures the polygons of one block in list order, each as it would be
+// measured on its own: a polygon whose box lies beyond reach when its turn
+// comes is passed over, and every box of the block beyond reach passes
+// over the block. The polygons within reach when the block is taken up are
+// picked first and their records fetched ahead, so that their cache misses
+// overlap.
+void NearestPolygonSearch::MeasureBlockNearestFirst(const GxShellLatticeElem &cell,
+                                                    const gxshelllattice_detail::BoxRun &run)
 {
-    for (long i = 0; i < cell.plgList.GetN(); ++i) {
-        const std::size_t slot = static_cast<std::size_t>(cell.plgList[i].GetRawIndex());
-        if (slot < lat.plgVisitStamp.size()) {
-            __builtin_prefetch(&lat.plgVisitStamp[slot]);
+    if (best.taken && BoxSquareDistance(run.all, pos) > Widened(best.sq)) {
+        return;
+    }
+    const gxshelllattice_detail::FloatBox *box = lat.nearBoxes.data() + run.at;
+    const GxShellPolygonHandle *plg = cell.plgList.GetArray();
+    const long n = cell.plgList.GetN();
+    static const int maxPick = 64;
+    int pick[maxPick];
+    for (long from = 0; from < n; from += maxPick) {
+        const long to = GxSmaller(n, from + maxPick);
+        int nPick = 0;
+        const double reach = best.taken ? Widened(best.sq) : farDistance;
+        for (long i = from; i < to; ++i) {
+            if (BoxSquareDistance(box[i], pos) <= reach) {
+                pick[nPick++] = static_cast<int>(i);
+                FetchAhead(plg[i]);
+            }
         }
-        if (slot < lat.rayPolygonBox.size()) {
-            __builtin_prefetch(&lat.rayPolygonBox[slot]);
+        for (int k = 0; k < nPick; ++k) {
+            const long i = pick[k];
+            if (best.taken && BoxSquareDistance(box[i], pos) > Widened(best.sq)) {
+                continue;
+            }
+            if (Admit(plg[i])) {
+                MeasureNearestFirst(plg[i], std::isfinite(box[i].lo[0]));
+            }
         }
     }
+}
+
+// Hints that the visit mark, the kept corners and the record of the
+// polygon will be read soon.
+void NearestPolygonSearch::FetchAhead(GxShellPolygonHandle plHd) const
+{
+    const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+    if (slot < lat.plgVisitStamp.size()) {
+        __builtin_prefetch(&lat.plgVisitStamp[slot]);
+    }
+    if (slot < lat.nearTriangle.size()) {
+        __builtin_prefetch(&lat.nearTriangle[slot]);
+    }
+    lat.shl->PrefetchPolygon(plHd);
 }
 
 // Measures one polygon in the nearest-first pass against its own best,
 // which takes only points at most as far as the best so far; a polygon
 // reaching the best joins the tie, one coming nearer becomes the best.
-void NearestPolygonSearch::MeasureNearestFirst(GxShellPolygonHandle plHd)
+void NearestPolygonSearch::MeasureNearestFirst(GxShellPolygonHandle plHd, bool boxWithin)
 {
-    if (!ReadPolygon(plHd, Widened(best.sq))) {
+    if (!ReadPolygon(plHd, Widened(best.sq), boxWithin)) {
         return;
     }
     Best own;
