@@ -579,6 +579,7 @@ private:
     void MeasureNearestFirst(GxShellPolygonHandle plHd, bool boxWithin);
     void MeasureBlockNearestFirst(const GxShellLatticeElem &cell, const gxshelllattice_detail::BoxRun &run);
     void FetchAhead(GxShellPolygonHandle plHd) const;
+    void FetchBlockAhead(const gxshelllattice_detail::NearestQueueItem &item) const;
     bool SettleTie();
     void RingOrderKey(long key[4], long x, long y, long z) const;
 };
@@ -869,6 +870,9 @@ void NearestPolygonSearch::SearchNearestFirst()
             if (best.taken && item.sq > Widened(best.sq)) {
                 break;
             }
+            if (!queue.empty()) {
+                FetchBlockAhead(queue.front());
+            }
             const GxShellLatticeElem *cell = lat.GetBlock(item.x, item.y, item.z);
             MeasureBlockNearestFirst(*cell, lat.NearBoxRun(item.x, item.y, item.z, *cell));
         }
@@ -912,6 +916,24 @@ void NearestPolygonSearch::MeasureBlockNearestFirst(const GxShellLatticeElem &ce
                 MeasureNearestFirst(plg[i], std::isfinite(box[i].lo[0]));
             }
         }
+    }
+}
+
+// Hints that the block of the item comes next: its list and its run of
+// boxes, when that is made, are fetched while this block is measured.
+void NearestPolygonSearch::FetchBlockAhead(const gxshelllattice_detail::NearestQueueItem &item) const
+{
+    const GxShellLatticeElem *cell = lat.GetBlock(item.x, item.y, item.z);
+    __builtin_prefetch(cell->plgList.GetArray());
+    const std::size_t at = static_cast<std::size_t>(item.x + (lat.nBlkX + 1) * (item.y + (lat.nBlkY + 1) * item.z));
+    if (at >= lat.nearBoxRun.size() || lat.nearBoxRun[at].epoch != lat.nearBoxEpoch) {
+        return;
+    }
+    const gxshelllattice_detail::BoxRun &run = lat.nearBoxRun[at];
+    const char *from = reinterpret_cast<const char *>(lat.nearBoxes.data() + run.at);
+    const std::size_t bytes = static_cast<std::size_t>(run.n) * sizeof(gxshelllattice_detail::FloatBox);
+    for (std::size_t b = 0; b < bytes && b < 1024; b += 64) {
+        __builtin_prefetch(from + b);
     }
 }
 
@@ -1112,6 +1134,10 @@ void NearestPolygonSearch::GatherBlock(long x, long y, long z, double limitSq)
         // Most gathered blocks are read soon: their records are fetched
         // while the ring is still being gathered.
         __builtin_prefetch(lat.GetBlock(x, y, z));
+        const std::size_t at = static_cast<std::size_t>(x + (lat.nBlkX + 1) * (y + (lat.nBlkY + 1) * z));
+        if (at < lat.nearBoxRun.size()) {
+            __builtin_prefetch(&lat.nearBoxRun[at]);
+        }
     }
 }
 
