@@ -314,6 +314,12 @@ struct FloatBox {
     float lo[3], hi[3];
 };
 
+// One polygon of a block's run: its box and its handle.
+struct RunEntry {
+    FloatBox box;
+    GxShellPolygonHandle plHd;
+};
+
 // Where a block's run of polygon boxes lies in the shared pool: n boxes
 // from at, unknown of them infinite, made while the lattice's lists were
 // in the state numbered epoch; all is the box of the whole run.
@@ -410,8 +416,8 @@ protected:
     // spares reading the shell for most triangles it passes over.
     mutable std::vector<GxShellLatticeKeptTriangle> nearTriangle;
 
-    // Per block (extra layer included), the kept boxes of its polygons in
-    // list order, side by side in one pool: the nearest-polygon search
+    // Per block (extra layer included), its polygons with their kept boxes
+    // in list order, side by side in one pool: the nearest-polygon search
     // reads a block's boxes in a row and reads the records only of the
     // polygons whose box lies within reach. A box is copied from the kept
     // box of the polygon's slot, unknown (infinite) until that is kept; a
@@ -419,11 +425,11 @@ protected:
     // stale once a cell's list has changed (a new epoch), when the pool
     // starts over.
     mutable std::vector<gxshelllattice_detail::BoxRun> nearBoxRun;
-    mutable std::vector<gxshelllattice_detail::FloatBox> nearBoxes;
+    mutable std::vector<gxshelllattice_detail::RunEntry> nearBoxes;
     mutable std::uint32_t nearBoxEpoch = 1, nearBoxPoolEpoch = 0;
-    // The run of block (x, y, z), made or brought up to date; its boxes
-    // start at nearBoxes.data() + run.at.
-    const gxshelllattice_detail::BoxRun &NearBoxRun(long x, long y, long z, const GxShellLatticeElem &cell) const;
+    // The run of block (x, y, z), made or brought up to date; its entries
+    // start at nearBoxes.data() + run.at, in the order of the block's list.
+    const gxshelllattice_detail::BoxRun &NearBoxRun(long x, long y, long z) const;
     // Makes every run stale: a cell's list has changed.
     void ForgetNearBoxRuns() const
     {

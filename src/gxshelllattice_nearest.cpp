@@ -454,8 +454,7 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
     rayPolygonBox[slot] = gxshelllattice_detail::PolygonBox(key, v.GetN(), v.GetArray());
 }
 
-const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(long x, long y, long z,
-                                                                const GxShellLatticeElem &cell) const
+const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(long x, long y, long z) const
 {
     using gxshelllattice_detail::BoxRun;
     using gxshelllattice_detail::FloatBox;
@@ -470,31 +469,32 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(long x, long y, 
         nearBoxPoolEpoch = nearBoxEpoch;
     }
     BoxRun &run = nearBoxRun[static_cast<std::size_t>(x + (nBlkX + 1) * (y + (nBlkY + 1) * z))];
-    const long n = cell.plgList.GetN();
-    const bool current = run.epoch == nearBoxEpoch && run.n == n;
-    if (current && run.unknown == 0) {
+    if (run.epoch == nearBoxEpoch && run.unknown == 0) {
         return run;
     }
-    if (!current) {
+    const GxShellLatticeElem &cell = *GetBlock(x, y, z);
+    const long n = cell.plgList.GetN();
+    if (run.epoch != nearBoxEpoch) {
         run = BoxRun{static_cast<std::uint32_t>(nearBoxes.size()), static_cast<std::int32_t>(n), 0, nearBoxEpoch,
                      unknown};
         nearBoxes.resize(nearBoxes.size() + static_cast<std::size_t>(n));
     }
-    FloatBox *box = nearBoxes.data() + run.at;
+    gxshelllattice_detail::RunEntry *entry = nearBoxes.data() + run.at;
     FloatBox all = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
     run.unknown = 0;
     for (long i = 0; i < n; ++i) {
-        const std::size_t slot = static_cast<std::size_t>(cell.plgList[i].GetRawIndex());
+        entry[i].plHd = cell.plgList[i];
+        const std::size_t slot = static_cast<std::size_t>(entry[i].plHd.GetRawIndex());
         if (slot < rayPolygonBox.size() && rayPolygonBox[slot].key != 0) {
             const GxShellLatticePolygonBox &kept = rayPolygonBox[slot];
-            box[i] = FloatBox{{kept.lo[0], kept.lo[1], kept.lo[2]}, {kept.hi[0], kept.hi[1], kept.hi[2]}};
+            entry[i].box = FloatBox{{kept.lo[0], kept.lo[1], kept.lo[2]}, {kept.hi[0], kept.hi[1], kept.hi[2]}};
         } else {
-            box[i] = unknown;
+            entry[i].box = unknown;
             ++run.unknown;
         }
         for (int k = 0; k < 3; ++k) {
-            all.lo[k] = GxSmaller(all.lo[k], box[i].lo[k]);
-            all.hi[k] = GxGreater(all.hi[k], box[i].hi[k]);
+            all.lo[k] = GxSmaller(all.lo[k], entry[i].box.lo[k]);
+            all.hi[k] = GxGreater(all.hi[k], entry[i].box.hi[k]);
         }
     }
     // An empty run has no box to tighten its block by.
@@ -577,7 +577,7 @@ private:
     void GatherRow(long y, long z, long x0, long x1, double limitSq);
     void GatherBlock(long x, long y, long z, double limitSq);
     void MeasureNearestFirst(GxShellPolygonHandle plHd, bool boxWithin);
-    void MeasureBlockNearestFirst(const GxShellLatticeElem &cell, const gxshelllattice_detail::BoxRun &run);
+    void MeasureBlockNearestFirst(const gxshelllattice_detail::BoxRun &run);
     void FetchAhead(GxShellPolygonHandle plHd) const;
     void FetchBlockAhead(const gxshelllattice_detail::NearestQueueItem &item) const;
     bool SettleTie();
@@ -829,14 +829,14 @@ void NearestPolygonSearch::ExamineInRingOrder(long x, long y, long z)
     if (!HoldsPolygons(x, y, z)) {
         return;
     }
-    const GxShellLatticeElem *cell = lat.GetBlock(x, y, z);
-    const gxshelllattice_detail::FloatBox *box = lat.nearBoxes.data() + lat.NearBoxRun(x, y, z, *cell).at;
-    for (long i = 0; i < cell->plgList.GetN(); ++i) {
-        const GxShellPolygonHandle plHd = cell->plgList[i];
-        if (best.taken && BoxSquareDistance(box[i], pos) > best.sq) {
+    const gxshelllattice_detail::BoxRun &run = lat.NearBoxRun(x, y, z);
+    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at;
+    for (long i = 0; i < run.n; ++i) {
+        const GxShellPolygonHandle plHd = entry[i].plHd;
+        if (best.taken && BoxSquareDistance(entry[i].box, pos) > best.sq) {
             continue;
         }
-        if (Admit(plHd) && ReadPolygon(plHd, best.sq, std::isfinite(box[i].lo[0])) && OfferCandidates(best)) {
+        if (Admit(plHd) && ReadPolygon(plHd, best.sq, std::isfinite(entry[i].box.lo[0])) && OfferCandidates(best)) {
             result = plHd;
             last = ShrinkLastRing(lat, best.sq, last);
         }
@@ -873,8 +873,7 @@ void NearestPolygonSearch::SearchNearestFirst()
             if (!queue.empty()) {
                 FetchBlockAhead(queue.front());
             }
-            const GxShellLatticeElem *cell = lat.GetBlock(item.x, item.y, item.z);
-            MeasureBlockNearestFirst(*cell, lat.NearBoxRun(item.x, item.y, item.z, *cell));
+            MeasureBlockNearestFirst(lat.NearBoxRun(item.x, item.y, item.z));
         }
         queue.clear();
     }
@@ -886,52 +885,47 @@ void NearestPolygonSearch::SearchNearestFirst()
 // over the block. The polygons within reach when the block is taken up are
 // picked first and their records fetched ahead, so that their cache misses
 // overlap.
-void NearestPolygonSearch::MeasureBlockNearestFirst(const GxShellLatticeElem &cell,
-                                                    const gxshelllattice_detail::BoxRun &run)
+void NearestPolygonSearch::MeasureBlockNearestFirst(const gxshelllattice_detail::BoxRun &run)
 {
     if (best.taken && BoxSquareDistance(run.all, pos) > Widened(best.sq)) {
         return;
     }
-    const gxshelllattice_detail::FloatBox *box = lat.nearBoxes.data() + run.at;
-    const GxShellPolygonHandle *plg = cell.plgList.GetArray();
-    const long n = cell.plgList.GetN();
+    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at;
     static const int maxPick = 64;
     int pick[maxPick];
-    for (long from = 0; from < n; from += maxPick) {
-        const long to = GxSmaller(n, from + maxPick);
+    for (long from = 0; from < run.n; from += maxPick) {
+        const long to = GxSmaller(static_cast<long>(run.n), from + maxPick);
         int nPick = 0;
         const double reach = best.taken ? Widened(best.sq) : farDistance;
         for (long i = from; i < to; ++i) {
-            if (BoxSquareDistance(box[i], pos) <= reach) {
+            if (BoxSquareDistance(entry[i].box, pos) <= reach) {
                 pick[nPick++] = static_cast<int>(i);
-                FetchAhead(plg[i]);
+                FetchAhead(entry[i].plHd);
             }
         }
         for (int k = 0; k < nPick; ++k) {
-            const long i = pick[k];
-            if (best.taken && BoxSquareDistance(box[i], pos) > Widened(best.sq)) {
+            const gxshelllattice_detail::RunEntry &e = entry[pick[k]];
+            if (best.taken && BoxSquareDistance(e.box, pos) > Widened(best.sq)) {
                 continue;
             }
-            if (Admit(plg[i])) {
-                MeasureNearestFirst(plg[i], std::isfinite(box[i].lo[0]));
+            if (Admit(e.plHd)) {
+                MeasureNearestFirst(e.plHd, std::isfinite(e.box.lo[0]));
             }
         }
     }
 }
 
-// Hints that the block of the item comes next: its list and its run of
-// boxes, when that is made, are fetched while this block is measured.
+// Hints that the block of the item comes next: its run, when that is
+// made, is fetched while this block is measured.
 void NearestPolygonSearch::FetchBlockAhead(const gxshelllattice_detail::NearestQueueItem &item) const
 {
-    const GxShellLatticeElem *cell = lat.GetBlock(item.x, item.y, item.z);
-    __builtin_prefetch(cell->plgList.GetArray());
     const std::size_t at = static_cast<std::size_t>(item.x + (lat.nBlkX + 1) * (item.y + (lat.nBlkY + 1) * item.z));
     if (at >= lat.nearBoxRun.size() || lat.nearBoxRun[at].epoch != lat.nearBoxEpoch) {
         return;
     }
     const gxshelllattice_detail::BoxRun &run = lat.nearBoxRun[at];
     const char *from = reinterpret_cast<const char *>(lat.nearBoxes.data() + run.at);
-    const std::size_t bytes = static_cast<std::size_t>(run.n) * sizeof(gxshelllattice_detail::FloatBox);
+    const std::size_t bytes = static_cast<std::size_t>(run.n) * sizeof(gxshelllattice_detail::RunEntry);
     for (std::size_t b = 0; b < bytes && b < 1024; b += 64) {
         __builtin_prefetch(from + b);
     }
@@ -1131,9 +1125,8 @@ void NearestPolygonSearch::GatherBlock(long x, long y, long z, double limitSq)
     const double sq = BlockSquareDistance(lat, x, y, z, pos);
     if (sq <= limitSq) {
         lat.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, x, y, z, GxShellPolygonHandle()});
-        // Most gathered blocks are read soon: their records are fetched
-        // while the ring is still being gathered.
-        __builtin_prefetch(lat.GetBlock(x, y, z));
+        // Most gathered blocks are read soon: where they are in the pool is
+        // fetched while the ring is still being gathered.
         const std::size_t at = static_cast<std::size_t>(x + (lat.nBlkX + 1) * (y + (lat.nBlkY + 1) * z));
         if (at < lat.nearBoxRun.size()) {
             __builtin_prefetch(&lat.nearBoxRun[at]);
