@@ -837,16 +837,6 @@ TEST(LatticeNearest, StoredNormalsOfAnyLength)
     }
 }
 
-// The exact answer of a nearest-polygon query: the polygon's slot and the
-// bits of the distance and of the point.
-std::tuple<int, double, double, double, double> NearestAnswer(const GxShellLattice &lat, const GxVec3 &p)
-{
-    double dist = -1;
-    GxVec3 at(0, 0, 0);
-    const GxShellPolygonHandle h = lat.FindNearestPolygon(dist, at, p, GXFALSE, 0);
-    return std::make_tuple(h.GetRawIndex(), dist, at.x(), at.y(), at.z());
-}
-
 TEST(LatticeNearest, ATieGoesToThePolygonListedFirst)
 {
     // A pyramid on a one-block grid: just above the apex the four sides are
@@ -878,14 +868,17 @@ TEST(LatticeNearest, ATieGoesToThePolygonListedFirst)
     }
 }
 
-TEST(LatticeNearest, AnswersDoNotDependOnEarlierQueries)
+// A box whose faces are grids of squares split in two: shared corners,
+// edges and coplanar neighbours tie exactly. normals: 0 none stored, 1 the
+// faces' own, 2 each tilted by up to 35 degrees (the foot on the stored
+// normal's plane then lies off the face, sometimes nearer than the face),
+// 3 none and a polygon of ten points on a line per face, whose plane fit
+// complains.
+void AddSplitBox(GxShell &s, int normals)
 {
-    // A box whose faces are grids of squares split in two: shared corners,
-    // edges and coplanar neighbours tie exactly. One lattice answers every
-    // query after the others (keeping boxes, corners and tables as it
-    // goes); a fresh lattice answers each one alone; the bits must agree.
-    GxShell s;
     const int k = 3;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> tilt(-0.7, 0.7);
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, w = (axis + 2) % 3;
         for (int sideOf = 0; sideOf < 2; ++sideOf) {
@@ -904,32 +897,120 @@ TEST(LatticeNearest, AnswersDoNotDependOnEarlierQueries)
                     const GxShellVertexHandle a = v[i * (k + 1) + j], b = v[(i + 1) * (k + 1) + j],
                                               c = v[(i + 1) * (k + 1) + j + 1], d = v[i * (k + 1) + j + 1];
                     const GxShellVertexHandle t1[3] = {a, b, c}, t2[3] = {a, c, d};
-                    s.AddPolygonH(3, t1);
-                    s.AddPolygonH(3, t2);
+                    for (const GxShellVertexHandle *t : {t1, t2}) {
+                        const GxShellPolygonHandle h = s.AddPolygonH(3, t);
+                        GxVec3 n(0, 0, 0);
+                        n[axis] = sideOf == 0 ? -1.0 : 1.0;
+                        if (normals == 2) {
+                            n[u] = tilt(rng);
+                            n[w] = tilt(rng);
+                        }
+                        if (normals == 1 || normals == 2) {
+                            s.SetNormalOfPolygon(h, n);
+                        }
+                    }
                 }
+            }
+            if (normals == 3) {
+                // Ten points on a line along the face: too many for a
+                // triangle's fit, and no plane through them.
+                GxShellVertexHandle line[10];
+                for (int i = 0; i < 10; ++i) {
+                    GxVec3 p(0, 0, 0);
+                    p[axis] = 2.0 * sideOf;
+                    p[u] = 0.5 + 0.2 * i;
+                    p[w] = 0.75;
+                    line[i] = s.AddVertexH(p);
+                }
+                s.AddPolygonH(10, line);
             }
         }
     }
-    GxVec3 lo, hi;
-    s.GetBoundingBox(lo, hi);
-    std::vector<GxVec3> pts = SamplePoints(lo, hi, 60, 4);
-    for (GxShellVertexHandle h = s.FindNextVertex(GxShellVertexHandle()); h != GxShellVertexHandle();
-         h = s.FindNextVertex(h)) {
-        const GxVec3 p = s.GetVertexPosition(h);
-        pts.push_back(p);
-        pts.push_back(p + GxVec3(0.25, 0.25, 0.25));
-        pts.push_back((p + GxVec3(1, 0.75, 1)) / 2.0);
-    }
-    GxShellLattice shared(256);
-    CaptureStdout();
-    shared.SetDomain(s, 200);
-    GetCapturedStdout();
-    for (const GxVec3 &p : pts) {
-        GxShellLattice fresh(256);
+}
+
+TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
+{
+    // One lattice answers every query after the others (keeping boxes,
+    // corners, runs and tables as it goes); a fresh lattice answers each
+    // one alone; the bits and the printed lines must agree.
+    for (int normals = 0; normals < 4; ++normals) {
+        SCOPED_TRACE(normals);
+        GxShell s;
+        AddSplitBox(s, normals);
+        GxVec3 lo, hi;
+        s.GetBoundingBox(lo, hi);
+        std::vector<GxVec3> pts = SamplePoints(lo, hi, 60, 4);
+        for (GxShellVertexHandle h = s.FindNextVertex(GxShellVertexHandle()); h != GxShellVertexHandle();
+             h = s.FindNextVertex(h)) {
+            const GxVec3 p = s.GetVertexPosition(h);
+            pts.push_back(p);
+            pts.push_back(p + GxVec3(0.25, 0.25, 0.25));
+            pts.push_back((p + GxVec3(1, 0.75, 1)) / 2.0);
+            pts.push_back(p + GxVec3(0.1, -0.15, 0.05));
+        }
+        GxShellLattice shared(256);
         CaptureStdout();
-        fresh.SetDomain(s, 200);
+        shared.SetDomain(s, 200);
         GetCapturedStdout();
-        EXPECT_EQ(NearestAnswer(shared, p), NearestAnswer(fresh, p)) << p.Txt("%.17g %.17g %.17g");
+        for (const GxVec3 &p : pts) {
+            GxShellLattice fresh(256);
+            CaptureStdout();
+            fresh.SetDomain(s, 200);
+            GetCapturedStdout();
+            for (const GXBOOL precise : {GXFALSE, GXTRUE}) {
+                double dist[2] = {-1, -1};
+                GxVec3 at[2];
+                GxShellPolygonHandle h[2];
+                std::string said[2];
+                int i = 0;
+                for (const GxShellLattice *lat : {&shared, &fresh}) {
+                    CaptureStdout();
+                    h[i] = lat->FindNearestPolygonWithPrecisionFlag(dist[i], at[i], p, precise, GXFALSE, 0);
+                    said[i++] = GetCapturedStdout();
+                }
+                const std::string where = p.Txt("%.17g %.17g %.17g");
+                EXPECT_EQ(h[0], h[1]) << where;
+                EXPECT_EQ(dist[0], dist[1]) << where;
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(at[0][k], at[1][k]) << where;
+                }
+                EXPECT_EQ(said[0], said[1]) << where;
+            }
+        }
+    }
+}
+
+TEST(LatticeNearest, FootOnATiltedStoredNormalsPlaneBeatsTheFaceItself)
+{
+    // A triangle whose stored normal is its own tilted by 35 degrees: from
+    // p, 0.15 off its centre (and inside its box), the foot on the plane
+    // through the centre with that normal lies in the triangle at 0.15 cos
+    // 35 = 0.123, nearer than the triangle itself. A small upright triangle
+    // listed first lies 0.135 away: it is measured first, and the tilted
+    // one, though farther as a face, must still be taken, also by the
+    // second query, which finds its corners kept from the first.
+    GxShell s;
+    const double a = 35.0 * M_PI / 180.0;
+    const GxVec3 own = GxVec3(0, -1, 1) / std::sqrt(2.0), m(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0), p = m + 0.15 * own;
+    const GxShellVertexHandle u[3] = {s.AddVertexH(p + GxVec3(0.135, -0.05, -0.05)),
+                                      s.AddVertexH(p + GxVec3(0.135, 0.05, -0.05)),
+                                      s.AddVertexH(p + GxVec3(0.135, 0.0, 0.05))};
+    const GxShellPolygonHandle upright = s.AddPolygonH(3, u);
+    const GxShellVertexHandle f[3] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)),
+                                      s.AddVertexH(GxVec3(0, 1, 1))};
+    const GxShellPolygonHandle face = s.AddPolygonH(3, f);
+    const GxVec3 n = std::cos(a) * own + std::sin(a) * GxVec3(1, 0, 0);
+    ASSERT_EQ(s.SetNormalOfPolygon(face, n), GXOK);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 1, 1, 1);
+    ASSERT_EQ(lat.GetBlock(0, 0, 0)->plgList[0], upright);
+    const GxVec3 foot = p - ((p - m) * n) * n;
+    for (int round = 0; round < 2; ++round) {
+        double dist = 0;
+        GxVec3 at;
+        EXPECT_EQ(lat.FindNearestPolygon(dist, at, p, GXFALSE, 0), face) << round;
+        EXPECT_NEAR(dist, 0.15 * std::cos(a), 1e-12);
+        EXPECT_NEAR((at - foot).GetLength(), 0.0, 1e-12);
     }
 }
 
