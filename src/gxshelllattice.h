@@ -402,6 +402,10 @@ protected:
     // polygons in a run of blocks a word at a time. Valid with emptyRings.
     mutable std::vector<std::uint64_t> nonEmptyBits;
     mutable long nonEmptyRowWords;
+    // The same picture in columns along y, nonEmptyColumnWords words each,
+    // columns in (x, z) order: a ring's two x faces a word at a time.
+    mutable std::vector<std::uint64_t> nonEmptyColumnBits;
+    mutable long nonEmptyColumnWords = 0;
     // The blocks and polygons waiting in one ring of the nearest-polygon
     // search, kept from query to query so that only growth allocates.
     mutable std::vector<gxshelllattice_detail::NearestQueueItem> nearestQueue;

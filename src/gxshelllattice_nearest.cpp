@@ -390,6 +390,8 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
         emptyRings.assign(total, INT_MAX);
         nonEmptyRowWords = (nx + 63) / 64;
         nonEmptyBits.assign(static_cast<std::size_t>(ny * nz * nonEmptyRowWords), 0u);
+        nonEmptyColumnWords = (ny + 63) / 64;
+        nonEmptyColumnBits.assign(static_cast<std::size_t>(nx * nz * nonEmptyColumnWords), 0u);
         std::vector<long> queue;
         std::size_t entries = 0;
         for (long k = 0; k < nx * ny * nz; ++k) {
@@ -397,8 +399,10 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
             if (blocks[k].plgList.GetN() > 0) {
                 emptyRings[static_cast<std::size_t>(k)] = 0;
                 queue.push_back(k);
-                const long row = k / nx, x = k % nx;
+                const long row = k / nx, x = k % nx, y = row % ny, z = row / ny;
                 nonEmptyBits[static_cast<std::size_t>(row * nonEmptyRowWords + x / 64)] |= std::uint64_t(1) << (x % 64);
+                nonEmptyColumnBits[static_cast<std::size_t>((z * nx + x) * nonEmptyColumnWords + y / 64)] |=
+                    std::uint64_t(1) << (y % 64);
             }
         }
         // A ring holds no more cells with polygons than there are, nor more
@@ -575,6 +579,7 @@ private:
     void SearchNearestFirst();
     void GatherRing(long r, double limitSq);
     void GatherRow(long y, long z, long x0, long x1, double limitSq);
+    void GatherRingRow(long r, long y, long z, double zSq, const long lo[3], const long hi[3], double limitSq);
     void GatherBlock(long x, long y, long z, double limitSq);
     void MeasureNearestFirst(GxShellPolygonHandle plHd, bool boxWithin);
     void MeasureBlockNearestFirst(const gxshelllattice_detail::BoxRun &run);
@@ -600,11 +605,16 @@ double Widened(double bestSq)
     return l * l;
 }
 
-// The order of the nearest-first queue: a heap with the nearest on top.
-bool Farther(const gxshelllattice_detail::NearestQueueItem &a, const gxshelllattice_detail::NearestQueueItem &b)
-{
-    return a.sq > b.sq;
-}
+// The order of the nearest-first queue: a heap with the nearest on top (an
+// object, so that the heap's steps inline it).
+struct FartherItem {
+    bool operator()(const gxshelllattice_detail::NearestQueueItem &a,
+                    const gxshelllattice_detail::NearestQueueItem &b) const
+    {
+        return a.sq > b.sq;
+    }
+};
+const FartherItem Farther;
 
 } // namespace
 
@@ -1066,33 +1076,74 @@ void NearestPolygonSearch::GatherRing(long r, double limitSq)
     }
     for (long z = lo[2]; z <= hi[2]; ++z) {
         const double zSq = AxisSquareDistance(lat, 2, z, pos[2]);
-        const bool zFace = z == c[2] - r || z == c[2] + r;
-        for (long y = lo[1]; y <= hi[1]; ++y) {
-            // The two axes fixed along a row of x bound every block of it
-            // from below.
-            const double rowSq = AxisSquareDistance(lat, 1, y, pos[1]) + zSq;
-            if (bounded && rowSq > limitSq) {
-                continue;
+        if (z == c[2] - r || z == c[2] + r) {
+            for (long y = lo[1]; y <= hi[1]; ++y) {
+                GatherRingRow(r, y, z, zSq, lo, hi, limitSq);
             }
-            if (!zFace && y != c[1] - r && y != c[1] + r) {
-                // Inside the ring's z and y range only its two x faces.
-                for (const long x : {c[0] - r, c[0] + r}) {
-                    if (lo[0] <= x && x <= hi[0] && HoldsPolygons(x, y, z)) {
-                        GatherBlock(x, y, z, limitSq);
-                    }
+            continue;
+        }
+        // Between the z faces a row holds blocks of the ring only at the two
+        // y faces, or where a column of the two x faces holds polygons:
+        // those rows are found a word of the column picture at a time, and
+        // taken in the same order.
+        const long xFace[2] = {c[0] - r, c[0] + r};
+        const std::uint64_t *column[2] = {nullptr, nullptr};
+        for (int f = 0; f < 2; ++f) {
+            if (lo[0] <= xFace[f] && xFace[f] <= hi[0]) {
+                column[f] = lat.nonEmptyColumnBits.data() +
+                            static_cast<std::size_t>((z * (lat.nBlkX + 1) + xFace[f]) * lat.nonEmptyColumnWords);
+            }
+        }
+        for (long w = lo[1] / 64; w <= hi[1] / 64; ++w) {
+            std::uint64_t bits = (column[0] ? column[0][w] : 0) | (column[1] ? column[1][w] : 0);
+            for (const long y : {c[1] - r, c[1] + r}) {
+                if (y / 64 == w && y >= 0) {
+                    bits |= std::uint64_t(1) << (y % 64);
                 }
-                continue;
             }
-            long x0 = lo[0], x1 = hi[0];
-            if (bounded) {
-                long a, b;
-                SlabRange(lat, 0, pos[0], std::sqrt(limitSq - rowSq), a, b);
-                x0 = GxGreater(x0, a);
-                x1 = GxSmaller(x1, b);
+            if (w == lo[1] / 64) {
+                bits &= ~std::uint64_t(0) << (lo[1] % 64);
             }
-            GatherRow(y, z, x0, x1, limitSq);
+            if (w == hi[1] / 64 && hi[1] % 64 != 63) {
+                bits &= (std::uint64_t(1) << (hi[1] % 64 + 1)) - 1;
+            }
+            while (bits) {
+                GatherRingRow(r, w * 64 + __builtin_ctzll(bits), z, zSq, lo, hi, limitSq);
+                bits &= bits - 1;
+            }
         }
     }
+}
+
+// The blocks of ring r in the row (y, z) (squared distance zSq on z) within
+// the ranges lo..hi and holding polygons, in the order of x: the whole row
+// on the ring's z and y faces, else its two x faces.
+void NearestPolygonSearch::GatherRingRow(long r, long y, long z, double zSq, const long lo[3], const long hi[3],
+                                         double limitSq)
+{
+    const bool bounded = limitSq < farDistance;
+    // The two axes fixed along a row of x bound every block of it from
+    // below.
+    const double rowSq = AxisSquareDistance(lat, 1, y, pos[1]) + zSq;
+    if (bounded && rowSq > limitSq) {
+        return;
+    }
+    if (z != c[2] - r && z != c[2] + r && y != c[1] - r && y != c[1] + r) {
+        for (const long x : {c[0] - r, c[0] + r}) {
+            if (lo[0] <= x && x <= hi[0] && HoldsPolygons(x, y, z)) {
+                GatherBlock(x, y, z, limitSq);
+            }
+        }
+        return;
+    }
+    long x0 = lo[0], x1 = hi[0];
+    if (bounded) {
+        long a, b;
+        SlabRange(lat, 0, pos[0], std::sqrt(limitSq - rowSq), a, b);
+        x0 = GxGreater(x0, a);
+        x1 = GxSmaller(x1, b);
+    }
+    GatherRow(y, z, x0, x1, limitSq);
 }
 
 // The blocks x0..x1 of the row (y, z) holding polygons, a word of the bit
