@@ -880,8 +880,10 @@ void NearestPolygonSearch::SearchNearestFirst()
             if (best.taken && item.sq > Widened(best.sq)) {
                 break;
             }
-            if (!queue.empty()) {
-                FetchBlockAhead(queue.front());
+            // The next block is on top of the heap, the one after it
+            // among its two children.
+            for (std::size_t next = 0; next < 3 && next < queue.size(); ++next) {
+                FetchBlockAhead(queue[next]);
             }
             MeasureBlockNearestFirst(lat.NearBoxRun(item.x, item.y, item.z));
         }
