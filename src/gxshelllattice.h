@@ -288,10 +288,14 @@ struct GxShellLatticePolygonBox {
 };
 
 // The corners of one triangle rounded to floats, and the search key of the
-// polygon it belongs to (0: none).
+// polygon it belongs to (0: none). With them what the nearest-polygon search's bounds need of the corners
+// alone: the longest edge (negative for a sliver) and the largest corner
+// coordinate in magnitude.
 struct GxShellLatticeKeptTriangle {
     unsigned int key;
     float p[3][3];
+    double edge;
+    double cornerScale;
 };
 
 namespace gxshelllattice_detail {

@@ -245,35 +245,51 @@ double TriangleSquareDistance(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b,
     return (a + (vb / den) * ab + (vc / den) * ac - p).GetSquareLength();
 }
 
-// A margin far above the rounding of a distance d measured from p to a
-// figure of the corners a, b, c that may each lie up to slack times the
-// largest coordinate away from the given ones.
-double RoundingMargin(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, double slack, double d)
+// What the bounds below need of a triangle's corners alone: its longest
+// edge (negative for a sliver, whose distances cannot be bounded) and its
+// largest corner coordinate in magnitude.
+struct TriangleShape {
+    double edge, cornerScale;
+};
+
+TriangleShape ShapeOf(const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
 {
-    double scale = 0.0;
+    const GxVec3 ab = b - a, ac = c - a, bc = c - b;
+    const double edgeSq = GxGreatestOf(ab.GetSquareLength(), ac.GetSquareLength(), bc.GetSquareLength());
+    TriangleShape shape{(ab ^ ac).GetSquareLength() >= 1e-4 * edgeSq * edgeSq ? std::sqrt(edgeSq) : -1.0, 0.0};
     for (int k = 0; k < 3; ++k) {
-        scale = GxGreatestOf(scale, std::fabs(p[k]), GxGreatestOf(std::fabs(a[k]), std::fabs(b[k]), std::fabs(c[k])));
+        shape.cornerScale =
+            GxGreatestOf(shape.cornerScale, std::fabs(a[k]), GxGreater(std::fabs(b[k]), std::fabs(c[k])));
     }
+    return shape;
+}
+
+// A margin far above the rounding of a distance d measured from p to a
+// figure of corners of the given largest coordinate, which may each lie up
+// to slack times that coordinate away from the given ones.
+double RoundingMargin(const GxVec3 &p, double cornerScale, double slack, double d)
+{
+    const double scale = GxGreatestOf(cornerScale, std::fabs(p[0]), GxGreater(std::fabs(p[1]), std::fabs(p[2])));
     return (1e-9 + 2.0 * slack) * (scale + d);
 }
 
 // A lower bound of the distance from p to any point on the triangle
-// (a, b, c) or within GxTolerance of it, whose corners may each lie up to
-// slack times the largest coordinate away from the given ones; negative
-// when the rounding of the distance cannot be bounded (a sliver, or p far
-// beyond the triangle's size). The margin is far above that rounding.
-double TriangleReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, double slack)
+// (a, b, c) of the given shape or within GxTolerance of it, whose corners
+// may each lie up to slack times the largest coordinate away from the given
+// ones; negative when the rounding of the distance cannot be bounded (a
+// sliver, or p far beyond the triangle's size). The margin is far above
+// that rounding.
+double TriangleReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, const TriangleShape &shape,
+                     double slack)
 {
-    const GxVec3 ab = b - a, ac = c - a, bc = c - b;
-    const double edgeSq = GxGreatestOf(ab.GetSquareLength(), ac.GetSquareLength(), bc.GetSquareLength());
-    if (!((ab ^ ac).GetSquareLength() >= 1e-4 * edgeSq * edgeSq)) {
+    if (!(shape.edge >= 0.0)) {
         return -1.0;
     }
     const double d = std::sqrt(TriangleSquareDistance(p, a, b, c));
-    if (!(d <= 1e6 * std::sqrt(edgeSq))) {
+    if (!(d <= 1e6 * shape.edge)) {
         return -1.0;
     }
-    return d - GxTolerance - RoundingMargin(p, a, b, c, slack, d);
+    return d - GxTolerance - RoundingMargin(p, shape.cornerScale, slack, d);
 }
 
 // A lower bound of the distance from p to the foot of p on the plane
@@ -282,7 +298,7 @@ double TriangleReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const Gx
 // up to slack times the largest coordinate away from the given ones;
 // negative when the plane would not be set without a message.
 double PlaneFootReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, const GxVec3 &nom,
-                      double slack)
+                      double cornerScale, double slack)
 {
     // The plane keeps a normal within the tolerance of unit length as it
     // is and normalises any other.
@@ -294,7 +310,7 @@ double PlaneFootReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const G
         return -1.0;
     }
     const double d = std::fabs((p - (a + b + c) / 3.0) * n) * n.GetLength();
-    return d - RoundingMargin(p, a, b, c, slack, d);
+    return d - RoundingMargin(p, cornerScale, slack, d);
 }
 
 // The nearest candidate so far.
@@ -746,7 +762,7 @@ bool NearestPolygonSearch::OfferCandidates(Best &b)
 // (see TriangleReach).
 bool NearestPolygonSearch::TriangleBeyond(double limitSq)
 {
-    const double l = TriangleReach(pos, v[0], v[1], v[2], 0.0);
+    const double l = TriangleReach(pos, v[0], v[1], v[2], ShapeOf(v[0], v[1], v[2]), 0.0);
     if (!(l > 0.0 && l * l > limitSq)) {
         return false;
     }
@@ -771,11 +787,13 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
         return false;
     }
-    const float(&p)[3][3] = lat.nearTriangle[slot].p;
-    const GxVec3 a(p[0][0], p[0][1], p[0][2]), b(p[1][0], p[1][1], p[1][2]), c(p[2][0], p[2][1], p[2][2]);
+    const GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
+    const GxVec3 a(t.p[0][0], t.p[0][1], t.p[0][2]), b(t.p[1][0], t.p[1][1], t.p[1][2]),
+        c(t.p[2][0], t.p[2][1], t.p[2][2]);
     // Rounding to floats moves each corner by at most 2^-24 of its largest
     // coordinate.
-    const double l = TriangleReach(pos, a, b, c, 2e-7);
+    const TriangleShape shape{t.edge, t.cornerScale};
+    const double l = TriangleReach(pos, a, b, c, shape, 2e-7);
     if (!(l > 0.0 && l * l > limitSq)) {
         return false;
     }
@@ -790,7 +808,7 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     }
     // With a stored normal the foot on its plane is a candidate too, and it
     // may lie off the triangle.
-    const double f = PlaneFootReach(pos, a, b, c, n, 2e-7);
+    const double f = PlaneFootReach(pos, a, b, c, n, t.cornerScale, 2e-7);
     return f > 0.0 && f * f > limitSq;
 }
 
@@ -803,7 +821,8 @@ void NearestPolygonSearch::KeepTriangle(std::size_t slot, GxShellPolygonHandle p
     }
     if (slot >= lat.nearTriangle.size()) {
         // Once per lattice: room for every polygon slot at once.
-        lat.nearTriangle.resize(GxGreater(slot + 1, lat.plgVisitStamp.size()), GxShellLatticeKeptTriangle{0, {}});
+        lat.nearTriangle.resize(GxGreater(slot + 1, lat.plgVisitStamp.size()),
+                                GxShellLatticeKeptTriangle{0, {}, 0.0, 0.0});
     }
     GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
     t.key = key;
@@ -812,6 +831,11 @@ void NearestPolygonSearch::KeepTriangle(std::size_t slot, GxShellPolygonHandle p
             t.p[i][k] = static_cast<float>(v[i][k]);
         }
     }
+    const TriangleShape shape =
+        ShapeOf(GxVec3(t.p[0][0], t.p[0][1], t.p[0][2]), GxVec3(t.p[1][0], t.p[1][1], t.p[1][2]),
+                GxVec3(t.p[2][0], t.p[2][1], t.p[2][2]));
+    t.edge = shape.edge;
+    t.cornerScale = shape.cornerScale;
 }
 
 // Whether block (x, y, z) of the grid (extra layer included) holds
