@@ -11,7 +11,8 @@
 //   neighbouring faces and outside the box, are written there, one line per
 //   query, so that two builds can be compared with cmp. MESH is torus (the
 //   default), box (a box whose faces are grids of split squares: many exact
-//   ties) or terrain (an open height grid).)
+//   ties) or terrain (an open height grid); MESH+normals (torus+normals)
+//   gives every polygon its stored normal, as an STL file does.)
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gxtools.h"
@@ -388,15 +390,21 @@ int main(int argc, char **argv)
     GxPrintf::masterSwitch = GXFALSE;
     GxLoopCounter::globallyHideLoopCounter = GXTRUE;
 
-    const char *kind = argc > 5 ? argv[5] : "torus";
+    const std::string kind = argc > 5 ? argv[5] : "torus";
+    // "+normals" gives every polygon its stored normal, as an STL file does.
+    const std::string::size_type plus = kind.find("+normals");
+    const std::string mesh = kind.substr(0, plus);
     GxShell shell;
     std::vector<Tri> tri;
-    if (std::strcmp(kind, "box") == 0) {
+    if (mesh == "box") {
         BuildBox(shell, tri, nTri);
-    } else if (std::strcmp(kind, "terrain") == 0) {
+    } else if (mesh == "terrain") {
         BuildTerrain(shell, tri, nTri);
     } else {
         BuildTorus(shell, tri, nTri);
+    }
+    if (plus != std::string::npos) {
+        shell.AutoComputeNormalAll(GXTRUE, GXTRUE);
     }
     printf("triangles %ld\n", shell.GetNumPolygon());
 
