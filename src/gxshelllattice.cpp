@@ -53,6 +53,7 @@ void GxShellLattice::ResetTableAndSubLattice()
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
     nearTriangle.clear();
+    keptPlane.clear();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -67,6 +68,7 @@ void GxShellLattice::CleanUp()
     emptyRingsValid = GXFALSE;
     rayPolygonBox.clear();
     nearTriangle.clear();
+    keptPlane.clear();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;
@@ -462,6 +464,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->Unlock();
     emptyRingsValid = GXFALSE;
     ForgetRayPolygonBox(plHd);
+    ForgetKeptPlane(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();
         const unsigned int key = shl->GetSearchKey(plHd);

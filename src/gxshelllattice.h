@@ -358,6 +358,15 @@ protected:
     mutable unsigned int plgVisitRound;
     mutable unsigned int nullVisitRound;
 
+    // The planes fitted to polygons by the inside test, by polygon slot (a
+    // zero normal: none kept), valid for keptPlaneTolerance only; see
+    // gxshelllattice_inside.cpp.
+    mutable std::vector<GxPlane> keptPlane;
+    mutable double keptPlaneTolerance = 0.0;
+    const GxPlane *KeptPlane(GxShellPolygonHandle plHd) const;
+    void KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln) const;
+    void ForgetKeptPlane(GxShellPolygonHandle plHd) const;
+
     // A block list that a const query may reuse from call to call, so that
     // a long walk through the grid allocates only the first time.
     mutable GxArray<unsigned int, 64> scratchBlockList;

@@ -88,6 +88,14 @@ GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int 
     int crossings = 0;
     GxArray<GxVec3, 16> pos;
     for (long i = 0; i < candidate.GetN(); ++i) {
+        // With the polygon's plane kept, a segment that does not pass
+        // through it is spared the corners: the test below, which fits that
+        // same plane, finds no crossing then whatever it checks first.
+        const GxPlane *kept = KeptPlane(candidate[i]);
+        GxVec3 through;
+        if (kept && kept->GetPenetration(through, from, to) != GXOK) {
+            continue;
+        }
         if (shl->GetVertexListOfPolygon(pos, candidate[i]) != GXOK) {
             GxErrOut("GxShellLattice::ShootFiniteRay()\n");
             GxErrOut("  Cannot get polygon vertices\n");

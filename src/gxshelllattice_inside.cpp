@@ -6,6 +6,9 @@
 
 #include "gxadvgeometryx.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const char *const pointFormat = "%10.6lf %10.6lf %10.6lf";
@@ -24,7 +27,81 @@ void RingTarget(int face, long r, long a, long b, long bx, long by, long bz, lon
     }
 }
 
+// An empty entry of the kept planes: a zero normal, which no successful
+// fit gives (a normalised vector is never zero; a failed normalisation
+// reports failure, and NaN stays NaN).
+GxPlane NoPlane()
+{
+    GxPlane pln;
+    pln.SetOrigin(GxVec3(0.0, 0.0, 0.0));
+    pln.SetNormal(GxVec3(0.0, 0.0, 0.0));
+    return pln;
+}
+
+bool HoldsPlane(const GxPlane &pln)
+{
+    const GxVec3 &n = pln.GetNormal();
+    return n.x() != 0.0 || n.y() != 0.0 || n.z() != 0.0;
+}
+
+// Whether the kept planes were fitted under the tolerance now in force (the
+// fit's degeneracy tests read it); compared bit for bit, so NaN is no trap.
+bool SameTolerance(double kept)
+{
+    return std::memcmp(&kept, &GxTolerance, sizeof(double)) == 0;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Kept planes
+//
+// The boundary-cell test and the parity rays fit a plane to every polygon
+// they look at, and most of their time went there and into reading the
+// corners. A fit depends only on the polygon's corners and GxTolerance, so
+// a plane fitted once is kept by polygon slot and used as it is: the same
+// bits as a fresh fit, hence the same answers. Only fits that succeeded are
+// kept, and a successful fit prints nothing (GxPlane::MakeBestFitPlane's
+// only message is on failure), so no message is lost by not fitting again.
+// A slot's plane is forgotten when a polygon is registered in a cell (it
+// may have taken over the slot of one that is gone) and all are when the
+// lattice is set anew or GxTolerance changes; like the kept boxes, they rely
+// on registered polygons keeping their corners.
+
+const GxPlane *GxShellLattice::KeptPlane(GxShellPolygonHandle plHd) const
+{
+    const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+    if (slot >= keptPlane.size() || !SameTolerance(keptPlaneTolerance) || !HoldsPlane(keptPlane[slot])) {
+        return nullptr;
+    }
+    return &keptPlane[slot];
+}
+
+void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln) const
+{
+    const int raw = plHd.GetRawIndex();
+    if (raw < 0 || !HoldsPlane(pln)) {
+        return;
+    }
+    if (!SameTolerance(keptPlaneTolerance)) {
+        std::fill(keptPlane.begin(), keptPlane.end(), NoPlane());
+        keptPlaneTolerance = GxTolerance;
+    }
+    const std::size_t slot = static_cast<std::size_t>(raw);
+    if (slot >= keptPlane.size()) {
+        // Once per lattice: room for every polygon slot at once.
+        keptPlane.resize(GxGreater(slot + 1, plgVisitStamp.size()), NoPlane());
+    }
+    keptPlane[slot] = pln;
+}
+
+void GxShellLattice::ForgetKeptPlane(GxShellPolygonHandle plHd) const
+{
+    const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+    if (slot < keptPlane.size()) {
+        keptPlane[slot] = NoPlane();
+    }
+}
 
 GXSIDE GxShellLattice::SideOutsideGrid(GXBOOL watch) const
 {
@@ -87,14 +164,25 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
         return SideOutsideGrid(GXFALSE);
     }
 
+    // For each polygon: read the corners, fit the plane, and when pos is on
+    // it, test pos against the polygon. With a kept plane the corners are
+    // read only for that last test.
     GxArray<GxVec3, 4> plVtPos;
     for (long i = 0; i < cell->plgList.GetN(); ++i) {
+        const GxShellPolygonHandle plHd = cell->plgList[i];
+        const GxPlane *kept = KeptPlane(plHd);
         GxPlane pln;
-        if (shl->GetVertexListOfPolygon(plVtPos, cell->plgList[i]) != GXOK ||
-            pln.MakeBestFitPlane(plVtPos.GetN(), plVtPos.GetArray()) != GXOK) {
-            continue;
+        if (!kept) {
+            if (shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK ||
+                pln.MakeBestFitPlane(plVtPos.GetN(), plVtPos.GetArray()) != GXOK) {
+                continue;
+            }
+            KeepPlane(plHd, pln);
         }
-        if (pln.CheckOnPlane(pos) == GXTRUE) {
+        if ((kept ? *kept : pln).CheckOnPlane(pos) == GXTRUE) {
+            if (kept && shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK) {
+                continue;
+            }
             const GXSIDE side = GxCheckInsidePolygon3(pos, plVtPos.GetN(), plVtPos.GetArray());
             if (side == INSIDE || side == BOUNDARY) {
                 return BOUNDARY;
