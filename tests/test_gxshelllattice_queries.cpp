@@ -329,6 +329,109 @@ TEST(LatticeInside, OneBlockGridReachesDeadEnd)
     EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 1.0), GXFALSE), BOUNDARY);
 }
 
+// Points on the torus's faces (corners, edge midpoints, face centres and
+// 1e-12 off them) are on the boundary, and points 1e-3 off a face take the
+// side its orientation gives, near the origin and far from it; asked twice,
+// as the second query uses the planes and boxes the first one kept.
+TEST(LatticeInside, OnAndNextToFacesNearAndFarFromTheOrigin)
+{
+    for (const GxVec3 &c : {GxVec3(0, 0, 0), GxVec3(1e5, -1e5, 1e5)}) {
+        GxShell s;
+        AddTorus(s, 2.0, 0.7, 24, 12, c);
+        GxShellLattice lat(256);
+        CaptureStdout();
+        lat.SetDomain(s, s.GetNumPolygon() + 1);
+        GetCapturedStdout();
+        std::vector<std::pair<GxVec3, GXSIDE>> cases;
+        long k = 0;
+        for (GxShellPolygonHandle h : Polygons(s)) {
+            if (k++ % 5 != 0) {
+                continue;
+            }
+            GxVec3 v[3];
+            ASSERT_EQ(s.GetVertexListOfPolygon(v, 3, h), GXOK);
+            const GxVec3 cen = (v[0] + v[1] + v[2]) / 3.0;
+            GxVec3 n = (v[1] - v[0]) ^ (v[2] - v[0]);
+            n.Normalize();
+            const GxVec3 rel = cen - c;
+            const double u = std::atan2(rel.y(), rel.x());
+            const GxVec3 core = c + GxVec3(2.0 * std::cos(u), 2.0 * std::sin(u), 0.0);
+            const bool outward = n * (cen - core) > 0.0;
+            for (const GxVec3 &p :
+                 {v[0], (v[0] + v[1]) / 2.0, (v[1] + v[2]) / 2.0, cen, cen + 1e-12 * n, cen - 1e-12 * n}) {
+                cases.emplace_back(p, BOUNDARY);
+            }
+            cases.emplace_back(cen + 1e-3 * n, outward ? OUTSIDE : INSIDE);
+            cases.emplace_back(cen - 1e-3 * n, outward ? INSIDE : OUTSIDE);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (const auto &[p, want] : cases) {
+                EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), want) << p.Txt("%.15g %.15g %.15g") << " round " << round;
+            }
+        }
+    }
+}
+
+// A polygon whose plane fit fails with a message, in the cell of the point,
+// prints at every query, not only at the first; a collinear triangle beside
+// it fails silently. The answers do not change either.
+TEST(LatticeInside, BadPolygonInABoundaryCellPrintsAtEveryQuery)
+{
+    GxShell s;
+    AddTestCube(s);
+    std::vector<GxShellVertexHandle> line;
+    for (int i = 0; i < 12; ++i) {
+        line.push_back(s.AddVertexH(GxVec3(0.3, 0.3, 0.3) + (i / 11.0) * GxVec3(0.3, 0.2, 0.1)));
+    }
+    s.AddPolygonH(12, line.data());
+    const GxShellVertexHandle tri[3] = {line[0], line[5], line[11]};
+    s.AddPolygonH(3, tri);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 4, 4, 4);
+    const GxVec3 p = GxVec3(0.3, 0.3, 0.3) + (4 / 11.0) * GxVec3(0.3, 0.2, 0.1);
+    const std::string message = "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n";
+    std::string first;
+    GXSIDE firstSide = UNKNOWNSIDE;
+    for (int round = 0; round < 3; ++round) {
+        CaptureStdout();
+        const GXSIDE side = lat.CheckInsideSolid(p, GXFALSE);
+        const std::string out = GetCapturedStdout();
+        EXPECT_EQ(out.compare(0, message.size(), message), 0) << out;
+        if (round == 0) {
+            first = out;
+            firstSide = side;
+        }
+        EXPECT_EQ(out, first);
+        EXPECT_EQ(side, firstSide);
+    }
+}
+
+// A plane kept under one tolerance is not used under another: a corner of a
+// triangle 2e-4 across is on it under 1e-5, but the triangle has no plane
+// under 1e-3 (its edges are below the tolerance).
+TEST(LatticeInside, KeptPlanesFollowTheTolerance)
+{
+    struct Restore {
+        double tol = GxTolerance;
+        ~Restore() { GxTolerance = tol; }
+    } restore;
+    GxShell s;
+    AddTestCube(s);
+    const GxShellVertexHandle tri[3] = {s.AddVertexH(GxVec3(0.5, 0.5, 0.5)), s.AddVertexH(GxVec3(0.5002, 0.5, 0.5)),
+                                        s.AddVertexH(GxVec3(0.5, 0.5002, 0.5))};
+    s.AddPolygonH(3, tri);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 4, 4, 4);
+    const GxVec3 p(0.5002, 0.5, 0.5);
+    EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
+    GxTolerance = 1e-3;
+    CaptureStdout();
+    EXPECT_NE(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
+    GetCapturedStdout();
+    GxTolerance = restore.tol;
+    EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
+}
+
 TEST(LatticeInside, DisabledClassificationAndPointsOutsideTheGrid)
 {
     TorusCase t;
