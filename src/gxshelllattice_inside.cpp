@@ -225,7 +225,8 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
             }
             KeepPlane(plHd, pln, plVtPos.GetN(), plVtPos.GetArray());
         }
-        if ((kept ? *kept : pln).CheckOnPlane(pos) == GXTRUE) {
+        const GxPlane &plane = kept ? *kept : pln;
+        if (plane.CheckOnPlane(pos) == GXTRUE) {
             if (kept && shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK) {
                 continue;
             }
