@@ -364,9 +364,9 @@ protected:
     mutable std::vector<GxPlane> keptPlane;
     mutable double keptPlaneTolerance = 0.0;
     const GxPlane *KeptPlane(GxShellPolygonHandle plHd) const;
-    void KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, long n, const GxVec3 *v) const;
+    void KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, const GxArray<GxVec3, 16> &v) const;
+    void KeepSilentPlane(GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const;
     void ForgetKeptPlane(GxShellPolygonHandle plHd) const;
-    void KeepPlanesOfCells() const;
 
     // A block list that a const query may reuse from call to call, so that
     // a long walk through the grid allocates only the first time.

@@ -143,6 +143,9 @@ GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int 
             GxErrOut("  Cannot get polygon vertices\n");
             return UNKNOWNSIDE;
         }
+        if (!kept) {
+            KeepSilentPlane(candidate[i], pos);
+        }
         GXBOOL hit;
         GxVec3 itsc;
         if (CalculatePolygonRayIntersection(hit, itsc, pos.GetN(), pos.GetArray(), from, to, GXFALSE) != GXOK) {

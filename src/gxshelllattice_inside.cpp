@@ -78,7 +78,7 @@ const GxPlane *GxShellLattice::KeptPlane(GxShellPolygonHandle plHd) const
     return &keptPlane[slot];
 }
 
-void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, long n, const GxVec3 *v) const
+void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, const GxArray<GxVec3, 16> &v) const
 {
     const int raw = plHd.GetRawIndex();
     if (raw < 0 || !HoldsPlane(pln)) {
@@ -86,7 +86,7 @@ void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, lo
     }
     // Only planes of polygons with finite corners are kept: the parity rays
     // rely on that when they judge a crossing by the polygon's kept box.
-    for (long i = 0; i < n; ++i) {
+    for (long i = 0; i < v.GetN(); ++i) {
         if (!std::isfinite(v[i].x()) || !std::isfinite(v[i].y()) || !std::isfinite(v[i].z())) {
             return;
         }
@@ -101,6 +101,20 @@ void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, lo
         keptPlane.resize(GxGreater(slot + 1, plgVisitStamp.size()), NoPlane());
     }
     keptPlane[slot] = pln;
+    if (slot >= rayPolygonBox.size() || rayPolygonBox[slot].key == 0) {
+        KeepPolygonBox(slot, plHd, v);
+    }
+}
+
+void GxShellLattice::KeepSilentPlane(GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const
+{
+    // 3 to 9 corners: the fit takes the largest triangle's normal and never
+    // prints, so fitting here, beside the tests that fit on their own, adds
+    // no message.
+    GxPlane pln;
+    if (v.GetN() >= 3 && v.GetN() <= 9 && pln.MakeBestFitPlane(v.GetN(), v.GetArray()) == GXOK) {
+        KeepPlane(plHd, pln, v);
+    }
 }
 
 void GxShellLattice::ForgetKeptPlane(GxShellPolygonHandle plHd) const
@@ -108,41 +122,6 @@ void GxShellLattice::ForgetKeptPlane(GxShellPolygonHandle plHd) const
     const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
     if (slot < keptPlane.size()) {
         keptPlane[slot] = NoPlane();
-    }
-}
-
-void GxShellLattice::KeepPlanesOfCells() const
-{
-    if (!shl || !blocks) {
-        return;
-    }
-    // One pass over the cells, whose neighbours share polygons, fits most
-    // planes far cheaper than the queries would one by one, cold. Only
-    // polygons of 3 to 9 corners: their fit never prints, so fitting them
-    // before any query needs them shows nothing. Their boxes are kept too,
-    // for the parity rays.
-    keptPlane.assign(GxGreater<std::size_t>(plgVisitStamp.size(), 1), NoPlane());
-    keptPlaneTolerance = GxTolerance;
-    GxArray<GxVec3, 16> v;
-    for (long z = 0; z <= nBlkZ; ++z) {
-        for (long y = 0; y <= nBlkY; ++y) {
-            for (long x = 0; x <= nBlkX; ++x) {
-                const GxShellLatticeElem *cell = GetBlock(x, y, z);
-                for (long i = 0; cell && i < cell->plgList.GetN(); ++i) {
-                    const GxShellPolygonHandle plHd = cell->plgList[i];
-                    const long n = shl->GetNumVertexOfPolygon(plHd);
-                    GxPlane pln;
-                    if (n >= 3 && n <= 9 && !KeptPlane(plHd) && shl->GetVertexListOfPolygon(v, plHd) == GXOK &&
-                        pln.MakeBestFitPlane(v.GetN(), v.GetArray()) == GXOK) {
-                        KeepPlane(plHd, pln, v.GetN(), v.GetArray());
-                        const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
-                        if (slot >= rayPolygonBox.size() || rayPolygonBox[slot].key == 0) {
-                            KeepPolygonBox(slot, plHd, v);
-                        }
-                    }
-                }
-            }
-        }
     }
 }
 
@@ -207,13 +186,10 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
         return SideOutsideGrid(GXFALSE);
     }
 
-    if (keptPlane.empty() || !SameTolerance(keptPlaneTolerance)) {
-        KeepPlanesOfCells();
-    }
     // For each polygon: read the corners, fit the plane, and when pos is on
     // it, test pos against the polygon. With a kept plane the corners are
     // read only for that last test.
-    GxArray<GxVec3, 4> plVtPos;
+    GxArray<GxVec3, 16> plVtPos;
     for (long i = 0; i < cell->plgList.GetN(); ++i) {
         const GxShellPolygonHandle plHd = cell->plgList[i];
         const GxPlane *kept = KeptPlane(plHd);
@@ -223,7 +199,7 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
                 pln.MakeBestFitPlane(plVtPos.GetN(), plVtPos.GetArray()) != GXOK) {
                 continue;
             }
-            KeepPlane(plHd, pln, plVtPos.GetN(), plVtPos.GetArray());
+            KeepPlane(plHd, pln, plVtPos);
         }
         const GxPlane &plane = kept ? *kept : pln;
         if (plane.CheckOnPlane(pos) == GXTRUE) {
