@@ -374,35 +374,44 @@ TEST(LatticeInside, OnAndNextToFacesNearAndFarFromTheOrigin)
 
 // A polygon whose plane fit fails with a message, in the cell of the point,
 // prints at every query, not only at the first; a collinear triangle beside
-// it fails silently. The answers do not change either.
+// it fails silently. On a face of the cube the bad polygon, registered
+// first, prints once and the face answers BOUNDARY. On the bad polygon, every
+// parity ray starts on its line: each fits it again (the message) and gives
+// up on it, ten times, and the test ends undecided.
 TEST(LatticeInside, BadPolygonInABoundaryCellPrintsAtEveryQuery)
 {
     GxShell s;
-    AddTestCube(s);
     std::vector<GxShellVertexHandle> line;
+    const GxVec3 from(0.05, 0.05, 0.05), along(0.15, 0.1, 0.05);
     for (int i = 0; i < 12; ++i) {
-        line.push_back(s.AddVertexH(GxVec3(0.3, 0.3, 0.3) + (i / 11.0) * GxVec3(0.3, 0.2, 0.1)));
+        line.push_back(s.AddVertexH(from + (i / 11.0) * along));
     }
-    s.AddPolygonH(12, line.data());
+    const GxShellPolygonHandle bad = s.AddPolygonH(12, line.data());
     const GxShellVertexHandle tri[3] = {line[0], line[5], line[11]};
     s.AddPolygonH(3, tri);
+    AddTestCube(s);
     GxShellLattice lat(256);
     SetQuietly(lat, s, 4, 4, 4);
-    const GxVec3 p = GxVec3(0.3, 0.3, 0.3) + (4 / 11.0) * GxVec3(0.3, 0.2, 0.1);
     const std::string message = "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n";
-    std::string first;
-    GXSIDE firstSide = UNKNOWNSIDE;
+    const GxVec3 onFace(0.1, 0.1, 0.0);
+    int x, y, z;
+    ASSERT_EQ(lat.GetBlockIndex(x, y, z, onFace), GXOK);
+    ASSERT_GT(lat.GetBlock(x, y, z)->plgList.GetN(), 2);
+    ASSERT_EQ(lat.GetBlock(x, y, z)->plgList[0], bad);
+    const GxVec3 onLine = from + (4 / 11.0) * along;
+    std::string rays = message;
+    for (int i = 0; i < 10; ++i) {
+        rays += message + "GxShellLattice::CalculatePolygonRayIntersection()\n  The ray hits a bad polygon\n";
+    }
+    rays += std::string("Failed 10 times.  Giving Up.\nPosition ") + onLine.Txt("%10.6lf %10.6lf %10.6lf") +
+            "\nGxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary()\n  Reached dead end!\n";
     for (int round = 0; round < 3; ++round) {
         CaptureStdout();
-        const GXSIDE side = lat.CheckInsideSolid(p, GXFALSE);
-        const std::string out = GetCapturedStdout();
-        EXPECT_EQ(out.compare(0, message.size(), message), 0) << out;
-        if (round == 0) {
-            first = out;
-            firstSide = side;
-        }
-        EXPECT_EQ(out, first);
-        EXPECT_EQ(side, firstSide);
+        EXPECT_EQ(lat.CheckInsideSolid(onFace, GXFALSE), BOUNDARY);
+        EXPECT_EQ(GetCapturedStdout(), message);
+        CaptureStdout();
+        EXPECT_EQ(lat.CheckInsideSolid(onLine, GXFALSE), UNKNOWNSIDE);
+        EXPECT_EQ(GetCapturedStdout(), rays);
     }
 }
 
