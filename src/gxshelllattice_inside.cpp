@@ -1,7 +1,8 @@
 // gxshelllattice_inside.cpp -- the inside test through the lattice: a point
 // in a decided cell takes the cell's side; a point in a boundary cell is
 // tested against the cell's polygons and then by short parity rays to the
-// nearest decided blocks, ring by ring.
+// nearest decided blocks, ring by ring. Also the planes kept per polygon
+// slot that spare these tests most plane fits and corner reads.
 #include "gxshelllattice.h"
 
 #include "gxadvgeometryx.h"
@@ -67,7 +68,11 @@ bool SameTolerance(double kept)
 // A slot's plane is forgotten when a polygon is registered in a cell (it
 // may have taken over the slot of one that is gone) and all are when the
 // lattice is set anew or GxTolerance changes; like the kept boxes, they rely
-// on registered polygons keeping their corners.
+// on registered polygons keeping their corners. The boundary-cell test keeps
+// what it fits; the parity rays fit and keep, beside their own test, the
+// planes of polygons of 3 to 9 corners (silent fits only). The polygon's box
+// is kept with its plane (see CrossingClearOfBox in
+// gxshelllattice_classify.cpp). One plane per polygon slot: 48 bytes each.
 
 const GxPlane *GxShellLattice::KeptPlane(GxShellPolygonHandle plHd) const
 {
