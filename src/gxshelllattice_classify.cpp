@@ -143,7 +143,10 @@ GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int 
             GxErrOut("  Cannot get polygon vertices\n");
             return UNKNOWNSIDE;
         }
-        if (!kept) {
+        if (!kept && !keptPlane.empty()) {
+            // Once the inside test keeps planes (not while the lattice is
+            // being set up, whose rays meet most polygons once), so do its
+            // rays.
             KeepSilentPlane(candidate[i], pos);
         }
         GXBOOL hit;
