@@ -44,6 +44,14 @@ GxShellLattice::~GxShellLattice()
     DestroyElementLock();
 }
 
+void GxShellLattice::ForgetKeptGeometry() const
+{
+    rayPolygonBox.clear();
+    nearTriangle.clear();
+    keptPlane.clear();
+    ForgetNearBoxRuns();
+}
+
 void GxShellLattice::ResetTableAndSubLattice()
 {
     if (enablePlgToCellTable == GXTRUE) {
@@ -51,9 +59,7 @@ void GxShellLattice::ResetTableAndSubLattice()
     }
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
-    rayPolygonBox.clear();
-    nearTriangle.clear();
-    ForgetNearBoxRuns();
+    ForgetKeptGeometry();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -66,9 +72,7 @@ void GxShellLattice::CleanUp()
     plgToCellTable.PrepareTable();
     plgToCellTableBuilt = GXFALSE;
     emptyRingsValid = GXFALSE;
-    rayPolygonBox.clear();
-    nearTriangle.clear();
-    ForgetNearBoxRuns();
+    ForgetKeptGeometry();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;
@@ -465,6 +469,7 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     emptyRingsValid = GXFALSE;
     ForgetNearBoxRuns();
     ForgetRayPolygonBox(plHd);
+    ForgetKeptPlane(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();
         const unsigned int key = shl->GetSearchKey(plHd);

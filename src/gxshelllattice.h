@@ -384,6 +384,16 @@ protected:
     mutable unsigned int plgVisitRound;
     mutable unsigned int nullVisitRound;
 
+    // The planes fitted to polygons by the inside test, by polygon slot (a
+    // zero normal: none kept), valid for keptPlaneTolerance only; see
+    // gxshelllattice_inside.cpp.
+    mutable std::vector<GxPlane> keptPlane;
+    mutable double keptPlaneTolerance = 0.0;
+    const GxPlane *KeptPlane(GxShellPolygonHandle plHd) const;
+    void KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, const GxArray<GxVec3, 16> &v) const;
+    void KeepSilentPlane(GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const;
+    void ForgetKeptPlane(GxShellPolygonHandle plHd) const;
+
     // A block list that a const query may reuse from call to call, so that
     // a long walk through the grid allocates only the first time.
     mutable GxArray<unsigned int, 64> scratchBlockList;
@@ -447,6 +457,10 @@ protected:
             nearBoxRun.clear();
         }
     }
+
+    // Forgets what queries kept of the polygons: boxes, triangles, planes
+    // and runs (the lattice is set anew).
+    void ForgetKeptGeometry() const;
 
     // Forgets the kept box and triangle of the polygon's slot.
     void ForgetRayPolygonBox(GxShellPolygonHandle plHd) const

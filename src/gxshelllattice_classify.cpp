@@ -4,6 +4,7 @@
 // spreads a decision over a whole empty region.
 #include "gxshelllattice.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +22,39 @@ bool Fills(GXSIDE side)
 bool Decided(GXSIDE side)
 {
     return side == INSIDE || side == OUTSIDE;
+}
+
+// Whether the crossing c of a polygon's plane lies so far outside the
+// polygon's kept box that GxCheckInsidePolygon3 answers OUTSIDE, silently.
+// That test first compares c with every corner (BOUNDARY when within
+// GxTolerance) and then answers OUTSIDE unless |c - cen| < r + GxTolerance,
+// cen and r being the centre and half diagonal of the corners' box [a, b].
+// The kept box [A, B] holds [a, b] (the corners are finite, see KeepPlane;
+// a float box rounded outward), each side grown by at most 1.5 float ulps,
+// below 2^-22 S with S the largest magnitude in play (plus a subnormal
+// step). So with C and R the centre and half diagonal of [A, B]: r <= R,
+// |cen - C| < 2^-22 S, and every corner lies within r of cen. When
+// |c - C| > R + |tol| + 2^-20 (S + |tol|), then |c - cen| exceeds
+// r + |tol| by more than 2^-21 (S + |tol|), which dwarfs the rounding of
+// both computations (a few ulps of S + |tol|): the sphere test fails, and no
+// corner is within |tol| of c. A box that is not finite proves nothing.
+bool CrossingClearOfBox(const GxShellLatticePolygonBox &box, const GxVec3 &c)
+{
+    const double tol = std::fabs(GxTolerance);
+    double s = tol, halfSq = 0.0, distSq = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = box.lo[k], hi = box.hi[k];
+        if (!std::isfinite(lo) || !std::isfinite(hi)) {
+            return false;
+        }
+        s = GxGreatestOf(s, std::fabs(lo), std::fabs(hi));
+        s = GxGreater(s, std::fabs(c[k]));
+        const double half = (hi - lo) / 2.0, d = c[k] - (lo + hi) / 2.0;
+        halfSq += half * half;
+        distSq += d * d;
+    }
+    const double margin = std::sqrt(halfSq) + tol + std::ldexp(s + tol, -20) + 1e-30;
+    return std::sqrt(distSq) > margin;
 }
 
 } // namespace
@@ -88,10 +122,32 @@ GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int 
     int crossings = 0;
     GxArray<GxVec3, 16> pos;
     for (long i = 0; i < candidate.GetN(); ++i) {
+        // With the polygon's plane kept, a segment that does not pass
+        // through it is spared the corners: the test below, which fits that
+        // same plane, finds no crossing then whatever it checks first. Nor
+        // is a crossing that its inside test would put outside the polygon.
+        const GxPlane *kept = KeptPlane(candidate[i]);
+        GxVec3 through;
+        if (kept) {
+            if (kept->GetPenetration(through, from, to) != GXOK) {
+                continue;
+            }
+            const std::size_t slot = static_cast<std::size_t>(candidate[i].GetRawIndex());
+            if (slot < rayPolygonBox.size() && rayPolygonBox[slot].key != 0 &&
+                CrossingClearOfBox(rayPolygonBox[slot], through)) {
+                continue;
+            }
+        }
         if (shl->GetVertexListOfPolygon(pos, candidate[i]) != GXOK) {
             GxErrOut("GxShellLattice::ShootFiniteRay()\n");
             GxErrOut("  Cannot get polygon vertices\n");
             return UNKNOWNSIDE;
+        }
+        if (!kept && !keptPlane.empty()) {
+            // Once the inside test keeps planes (not while the lattice is
+            // being set up, whose rays meet most polygons once), so do its
+            // rays.
+            KeepSilentPlane(candidate[i], pos);
         }
         GXBOOL hit;
         GxVec3 itsc;

@@ -1,10 +1,15 @@
 // gxshelllattice_inside.cpp -- the inside test through the lattice: a point
 // in a decided cell takes the cell's side; a point in a boundary cell is
 // tested against the cell's polygons and then by short parity rays to the
-// nearest decided blocks, ring by ring.
+// nearest decided blocks, ring by ring. Also the planes kept per polygon
+// slot that spare these tests most plane fits and corner reads.
 #include "gxshelllattice.h"
 
 #include "gxadvgeometryx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -24,7 +29,106 @@ void RingTarget(int face, long r, long a, long b, long bx, long by, long bz, lon
     }
 }
 
+// An empty entry of the kept planes: a zero normal, which no successful
+// fit gives (a normalised vector is never zero; a failed normalisation
+// reports failure, and NaN stays NaN).
+GxPlane NoPlane()
+{
+    GxPlane pln;
+    pln.SetOrigin(GxVec3(0.0, 0.0, 0.0));
+    pln.SetNormal(GxVec3(0.0, 0.0, 0.0));
+    return pln;
+}
+
+bool HoldsPlane(const GxPlane &pln)
+{
+    const GxVec3 &n = pln.GetNormal();
+    return n.x() != 0.0 || n.y() != 0.0 || n.z() != 0.0;
+}
+
+// Whether the kept planes were fitted under the tolerance now in force (the
+// fit's degeneracy tests read it); compared bit for bit, so NaN is no trap.
+bool SameTolerance(double kept)
+{
+    return std::memcmp(&kept, &GxTolerance, sizeof(double)) == 0;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Kept planes
+//
+// The boundary-cell test and the parity rays fit a plane to every polygon
+// they look at, and most of their time went there and into reading the
+// corners. A fit depends only on the polygon's corners and GxTolerance, so
+// a plane fitted once is kept by polygon slot and used as it is: the same
+// bits as a fresh fit, hence the same answers. Only fits that succeeded are
+// kept, and a successful fit prints nothing (GxPlane::MakeBestFitPlane's
+// only message is on failure), so no message is lost by not fitting again.
+// A slot's plane is forgotten when a polygon is registered in a cell (it
+// may have taken over the slot of one that is gone) and all are when the
+// lattice is set anew or GxTolerance changes; like the kept boxes, they rely
+// on registered polygons keeping their corners. The boundary-cell test keeps
+// what it fits; the parity rays fit and keep, beside their own test, the
+// planes of polygons of 3 to 9 corners (silent fits only). The polygon's box
+// is kept with its plane (see CrossingClearOfBox in
+// gxshelllattice_classify.cpp). One plane per polygon slot: 48 bytes each.
+
+const GxPlane *GxShellLattice::KeptPlane(GxShellPolygonHandle plHd) const
+{
+    const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+    if (slot >= keptPlane.size() || !SameTolerance(keptPlaneTolerance) || !HoldsPlane(keptPlane[slot])) {
+        return nullptr;
+    }
+    return &keptPlane[slot];
+}
+
+void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, const GxArray<GxVec3, 16> &v) const
+{
+    const int raw = plHd.GetRawIndex();
+    if (raw < 0 || !HoldsPlane(pln)) {
+        return;
+    }
+    // Only planes of polygons with finite corners are kept: the parity rays
+    // rely on that when they judge a crossing by the polygon's kept box.
+    for (long i = 0; i < v.GetN(); ++i) {
+        if (!std::isfinite(v[i].x()) || !std::isfinite(v[i].y()) || !std::isfinite(v[i].z())) {
+            return;
+        }
+    }
+    if (!SameTolerance(keptPlaneTolerance)) {
+        std::fill(keptPlane.begin(), keptPlane.end(), NoPlane());
+        keptPlaneTolerance = GxTolerance;
+    }
+    const std::size_t slot = static_cast<std::size_t>(raw);
+    if (slot >= keptPlane.size()) {
+        // Once per lattice: room for every polygon slot at once.
+        keptPlane.resize(GxGreater(slot + 1, plgVisitStamp.size()), NoPlane());
+    }
+    keptPlane[slot] = pln;
+    if (slot >= rayPolygonBox.size() || rayPolygonBox[slot].key == 0) {
+        KeepPolygonBox(slot, plHd, v);
+    }
+}
+
+void GxShellLattice::KeepSilentPlane(GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const
+{
+    // 3 to 9 corners: the fit takes the largest triangle's normal and never
+    // prints, so fitting here, beside the tests that fit on their own, adds
+    // no message.
+    GxPlane pln;
+    if (v.GetN() >= 3 && v.GetN() <= 9 && pln.MakeBestFitPlane(v.GetN(), v.GetArray()) == GXOK) {
+        KeepPlane(plHd, pln, v);
+    }
+}
+
+void GxShellLattice::ForgetKeptPlane(GxShellPolygonHandle plHd) const
+{
+    const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
+    if (slot < keptPlane.size()) {
+        keptPlane[slot] = NoPlane();
+    }
+}
 
 GXSIDE GxShellLattice::SideOutsideGrid(GXBOOL watch) const
 {
@@ -87,14 +191,26 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
         return SideOutsideGrid(GXFALSE);
     }
 
-    GxArray<GxVec3, 4> plVtPos;
+    // For each polygon: read the corners, fit the plane, and when pos is on
+    // it, test pos against the polygon. With a kept plane the corners are
+    // read only for that last test.
+    GxArray<GxVec3, 16> plVtPos;
     for (long i = 0; i < cell->plgList.GetN(); ++i) {
+        const GxShellPolygonHandle plHd = cell->plgList[i];
+        const GxPlane *kept = KeptPlane(plHd);
         GxPlane pln;
-        if (shl->GetVertexListOfPolygon(plVtPos, cell->plgList[i]) != GXOK ||
-            pln.MakeBestFitPlane(plVtPos.GetN(), plVtPos.GetArray()) != GXOK) {
-            continue;
+        if (!kept) {
+            if (shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK ||
+                pln.MakeBestFitPlane(plVtPos.GetN(), plVtPos.GetArray()) != GXOK) {
+                continue;
+            }
+            KeepPlane(plHd, pln, plVtPos);
         }
-        if (pln.CheckOnPlane(pos) == GXTRUE) {
+        const GxPlane &plane = kept ? *kept : pln;
+        if (plane.CheckOnPlane(pos) == GXTRUE) {
+            if (kept && shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK) {
+                continue;
+            }
             const GXSIDE side = GxCheckInsidePolygon3(pos, plVtPos.GetN(), plVtPos.GetArray());
             if (side == INSIDE || side == BOUNDARY) {
                 return BOUNDARY;

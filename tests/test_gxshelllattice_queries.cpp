@@ -329,6 +329,118 @@ TEST(LatticeInside, OneBlockGridReachesDeadEnd)
     EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 1.0), GXFALSE), BOUNDARY);
 }
 
+// Points on the torus's faces (corners, edge midpoints, face centres and
+// 1e-12 off them) are on the boundary, and points 1e-3 off a face take the
+// side its orientation gives, near the origin and far from it; asked twice,
+// as the second query uses the planes and boxes the first one kept.
+TEST(LatticeInside, OnAndNextToFacesNearAndFarFromTheOrigin)
+{
+    for (const GxVec3 &c : {GxVec3(0, 0, 0), GxVec3(1e5, -1e5, 1e5)}) {
+        GxShell s;
+        AddTorus(s, 2.0, 0.7, 24, 12, c);
+        GxShellLattice lat(256);
+        CaptureStdout();
+        lat.SetDomain(s, s.GetNumPolygon() + 1);
+        GetCapturedStdout();
+        std::vector<std::pair<GxVec3, GXSIDE>> cases;
+        long k = 0;
+        for (GxShellPolygonHandle h : Polygons(s)) {
+            if (k++ % 5 != 0) {
+                continue;
+            }
+            GxVec3 v[3];
+            ASSERT_EQ(s.GetVertexListOfPolygon(v, 3, h), GXOK);
+            const GxVec3 cen = (v[0] + v[1] + v[2]) / 3.0;
+            GxVec3 n = (v[1] - v[0]) ^ (v[2] - v[0]);
+            n.Normalize();
+            const GxVec3 rel = cen - c;
+            const double u = std::atan2(rel.y(), rel.x());
+            const GxVec3 core = c + GxVec3(2.0 * std::cos(u), 2.0 * std::sin(u), 0.0);
+            const bool outward = n * (cen - core) > 0.0;
+            for (const GxVec3 &p :
+                 {v[0], (v[0] + v[1]) / 2.0, (v[1] + v[2]) / 2.0, cen, cen + 1e-12 * n, cen - 1e-12 * n}) {
+                cases.emplace_back(p, BOUNDARY);
+            }
+            cases.emplace_back(cen + 1e-3 * n, outward ? OUTSIDE : INSIDE);
+            cases.emplace_back(cen - 1e-3 * n, outward ? INSIDE : OUTSIDE);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (const auto &[p, want] : cases) {
+                EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), want) << p.Txt("%.15g %.15g %.15g") << " round " << round;
+            }
+        }
+    }
+}
+
+// A polygon whose plane fit fails with a message, in the cell of the point,
+// prints at every query, not only at the first; a collinear triangle beside
+// it fails silently. On a face of the cube the bad polygon, registered
+// first, prints once and the face answers BOUNDARY. On the bad polygon, every
+// parity ray starts on its line: each fits it again (the message) and gives
+// up on it, ten times, and the test ends undecided.
+TEST(LatticeInside, BadPolygonInABoundaryCellPrintsAtEveryQuery)
+{
+    GxShell s;
+    std::vector<GxShellVertexHandle> line;
+    const GxVec3 from(0.05, 0.05, 0.05), along(0.15, 0.1, 0.05);
+    for (int i = 0; i < 12; ++i) {
+        line.push_back(s.AddVertexH(from + (i / 11.0) * along));
+    }
+    const GxShellPolygonHandle bad = s.AddPolygonH(12, line.data());
+    const GxShellVertexHandle tri[3] = {line[0], line[5], line[11]};
+    s.AddPolygonH(3, tri);
+    AddTestCube(s);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 4, 4, 4);
+    const std::string message = "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n";
+    const GxVec3 onFace(0.1, 0.1, 0.0);
+    int x, y, z;
+    ASSERT_EQ(lat.GetBlockIndex(x, y, z, onFace), GXOK);
+    ASSERT_GT(lat.GetBlock(x, y, z)->plgList.GetN(), 2);
+    ASSERT_EQ(lat.GetBlock(x, y, z)->plgList[0], bad);
+    const GxVec3 onLine = from + (4 / 11.0) * along;
+    std::string rays = message;
+    for (int i = 0; i < 10; ++i) {
+        rays += message + "GxShellLattice::CalculatePolygonRayIntersection()\n  The ray hits a bad polygon\n";
+    }
+    rays += std::string("Failed 10 times.  Giving Up.\nPosition ") + onLine.Txt("%10.6lf %10.6lf %10.6lf") +
+            "\nGxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary()\n  Reached dead end!\n";
+    for (int round = 0; round < 3; ++round) {
+        CaptureStdout();
+        EXPECT_EQ(lat.CheckInsideSolid(onFace, GXFALSE), BOUNDARY);
+        EXPECT_EQ(GetCapturedStdout(), message);
+        CaptureStdout();
+        EXPECT_EQ(lat.CheckInsideSolid(onLine, GXFALSE), UNKNOWNSIDE);
+        EXPECT_EQ(GetCapturedStdout(), rays);
+    }
+}
+
+// A plane kept under one tolerance is not used under another: a corner of a
+// triangle 2e-4 across is on it under 1e-5, but the triangle has no plane
+// under 1e-3 (its edges are below the tolerance).
+TEST(LatticeInside, KeptPlanesFollowTheTolerance)
+{
+    struct Restore {
+        double tol = GxTolerance;
+        ~Restore() { GxTolerance = tol; }
+    } restore;
+    GxShell s;
+    AddTestCube(s);
+    const GxShellVertexHandle tri[3] = {s.AddVertexH(GxVec3(0.5, 0.5, 0.5)), s.AddVertexH(GxVec3(0.5002, 0.5, 0.5)),
+                                        s.AddVertexH(GxVec3(0.5, 0.5002, 0.5))};
+    s.AddPolygonH(3, tri);
+    GxShellLattice lat(256);
+    SetQuietly(lat, s, 4, 4, 4);
+    const GxVec3 p(0.5002, 0.5, 0.5);
+    EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
+    GxTolerance = 1e-3;
+    CaptureStdout();
+    EXPECT_NE(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
+    GetCapturedStdout();
+    GxTolerance = restore.tol;
+    EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
+}
+
 TEST(LatticeInside, DisabledClassificationAndPointsOutsideTheGrid)
 {
     TorusCase t;
