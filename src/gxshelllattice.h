@@ -304,12 +304,12 @@ namespace gxshelllattice_detail {
 // of the search key.
 GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p);
 
-// A block (x >= 0) or a polygon (x < 0) waiting in the nearest-polygon
-// search, with a lower bound of its squared distance from the query point.
+// A block waiting in the nearest-polygon search (its index in the grid,
+// extra layer included), with a lower bound of its squared distance from
+// the query point.
 struct NearestQueueItem {
     double sq;
-    long x, y, z;
-    GxShellPolygonHandle plHd;
+    std::size_t block;
 };
 
 // The box of one polygon's corners rounded outward to floats, as a block's
@@ -445,9 +445,14 @@ protected:
     mutable std::vector<gxshelllattice_detail::BoxRun> nearBoxRun;
     mutable std::vector<gxshelllattice_detail::RunEntry> nearBoxes;
     mutable std::uint32_t nearBoxEpoch = 1, nearBoxPoolEpoch = 0;
-    // The run of block (x, y, z), made or brought up to date; its entries
-    // start at nearBoxes.data() + run.at, in the order of the block's list.
-    const gxshelllattice_detail::BoxRun &NearBoxRun(long x, long y, long z) const;
+    // The run of a block (by index or by x, y, z), made or brought up to
+    // date; its entries start at nearBoxes.data() + run.at, in the order of
+    // the block's list.
+    const gxshelllattice_detail::BoxRun &NearBoxRun(std::size_t block) const;
+    const gxshelllattice_detail::BoxRun &NearBoxRun(long x, long y, long z) const
+    {
+        return NearBoxRun(static_cast<std::size_t>(x + (nBlkX + 1) * (y + (nBlkY + 1) * z)));
+    }
     // Makes every run stale: a cell's list has changed.
     void ForgetNearBoxRuns() const
     {

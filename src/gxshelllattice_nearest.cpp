@@ -474,7 +474,7 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
     rayPolygonBox[slot] = gxshelllattice_detail::PolygonBox(key, v.GetN(), v.GetArray());
 }
 
-const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(long x, long y, long z) const
+const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t block) const
 {
     using gxshelllattice_detail::BoxRun;
     using gxshelllattice_detail::FloatBox;
@@ -488,11 +488,11 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(long x, long y, 
         nearBoxes.clear();
         nearBoxPoolEpoch = nearBoxEpoch;
     }
-    BoxRun &run = nearBoxRun[static_cast<std::size_t>(x + (nBlkX + 1) * (y + (nBlkY + 1) * z))];
+    BoxRun &run = nearBoxRun[block];
     if (run.epoch == nearBoxEpoch && run.unknown == 0) {
         return run;
     }
-    const GxShellLatticeElem &cell = *GetBlock(x, y, z);
+    const GxShellLatticeElem &cell = blocks[block];
     const long n = cell.plgList.GetN();
     if (run.epoch != nearBoxEpoch) {
         run = BoxRun{static_cast<std::uint32_t>(nearBoxes.size()), static_cast<std::int32_t>(n), 0, nearBoxEpoch,
@@ -594,9 +594,9 @@ private:
     void SearchInRingOrder();
     void SearchNearestFirst();
     void GatherRing(long r, double limitSq);
-    void GatherRow(long y, long z, long x0, long x1, double limitSq);
+    void GatherRow(long y, long z, long x0, long x1, double ySq, double zSq, double limitSq);
     void GatherRingRow(long r, long y, long z, double zSq, const long lo[3], const long hi[3], double limitSq);
-    void GatherBlock(long x, long y, long z, double limitSq);
+    void GatherBlock(long x, long y, long z, double ySq, double zSq, double limitSq);
     void MeasureNearestFirst(GxShellPolygonHandle plHd, bool boxWithin);
     void MeasureBlockNearestFirst(const gxshelllattice_detail::BoxRun &run);
     void FetchAhead(GxShellPolygonHandle plHd) const;
@@ -909,7 +909,7 @@ void NearestPolygonSearch::SearchNearestFirst()
             for (std::size_t next = 0; next < 3 && next < queue.size(); ++next) {
                 FetchBlockAhead(queue[next]);
             }
-            MeasureBlockNearestFirst(lat.NearBoxRun(item.x, item.y, item.z));
+            MeasureBlockNearestFirst(lat.NearBoxRun(item.block));
         }
         queue.clear();
     }
@@ -955,11 +955,10 @@ void NearestPolygonSearch::MeasureBlockNearestFirst(const gxshelllattice_detail:
 // made, is fetched while this block is measured.
 void NearestPolygonSearch::FetchBlockAhead(const gxshelllattice_detail::NearestQueueItem &item) const
 {
-    const std::size_t at = static_cast<std::size_t>(item.x + (lat.nBlkX + 1) * (item.y + (lat.nBlkY + 1) * item.z));
-    if (at >= lat.nearBoxRun.size() || lat.nearBoxRun[at].epoch != lat.nearBoxEpoch) {
+    if (item.block >= lat.nearBoxRun.size() || lat.nearBoxRun[item.block].epoch != lat.nearBoxEpoch) {
         return;
     }
-    const gxshelllattice_detail::BoxRun &run = lat.nearBoxRun[at];
+    const gxshelllattice_detail::BoxRun &run = lat.nearBoxRun[item.block];
     const char *from = reinterpret_cast<const char *>(lat.nearBoxes.data() + run.at);
     const std::size_t bytes = static_cast<std::size_t>(run.n) * sizeof(gxshelllattice_detail::RunEntry);
     for (std::size_t b = 0; b < bytes && b < 1024; b += 64) {
@@ -1150,14 +1149,15 @@ void NearestPolygonSearch::GatherRingRow(long r, long y, long z, double zSq, con
     const bool bounded = limitSq < farDistance;
     // The two axes fixed along a row of x bound every block of it from
     // below.
-    const double rowSq = AxisSquareDistance(lat, 1, y, pos[1]) + zSq;
+    const double ySq = AxisSquareDistance(lat, 1, y, pos[1]);
+    const double rowSq = ySq + zSq;
     if (bounded && rowSq > limitSq) {
         return;
     }
     if (z != c[2] - r && z != c[2] + r && y != c[1] - r && y != c[1] + r) {
         for (const long x : {c[0] - r, c[0] + r}) {
             if (lo[0] <= x && x <= hi[0] && HoldsPolygons(x, y, z)) {
-                GatherBlock(x, y, z, limitSq);
+                GatherBlock(x, y, z, ySq, zSq, limitSq);
             }
         }
         return;
@@ -1169,12 +1169,12 @@ void NearestPolygonSearch::GatherRingRow(long r, long y, long z, double zSq, con
         x0 = GxGreater(x0, a);
         x1 = GxSmaller(x1, b);
     }
-    GatherRow(y, z, x0, x1, limitSq);
+    GatherRow(y, z, x0, x1, ySq, zSq, limitSq);
 }
 
 // The blocks x0..x1 of the row (y, z) holding polygons, a word of the bit
 // picture at a time.
-void NearestPolygonSearch::GatherRow(long y, long z, long x0, long x1, double limitSq)
+void NearestPolygonSearch::GatherRow(long y, long z, long x0, long x1, double ySq, double zSq, double limitSq)
 {
     if (x0 > x1) {
         return;
@@ -1190,21 +1190,23 @@ void NearestPolygonSearch::GatherRow(long y, long z, long x0, long x1, double li
             bits &= (std::uint64_t(1) << (x1 % 64 + 1)) - 1;
         }
         while (bits) {
-            GatherBlock(w * 64 + __builtin_ctzll(bits), y, z, limitSq);
+            GatherBlock(w * 64 + __builtin_ctzll(bits), y, z, ySq, zSq, limitSq);
             bits &= bits - 1;
         }
     }
 }
 
-// Adds block (x, y, z) to the queue when it lies within limitSq.
-void NearestPolygonSearch::GatherBlock(long x, long y, long z, double limitSq)
+// Adds block (x, y, z) to the queue when it lies within limitSq; ySq and
+// zSq are its squared distances on y and z, summed after x's as
+// BlockSquareDistance sums them.
+void NearestPolygonSearch::GatherBlock(long x, long y, long z, double ySq, double zSq, double limitSq)
 {
-    const double sq = BlockSquareDistance(lat, x, y, z, pos);
+    const double sq = AxisSquareDistance(lat, 0, x, pos[0]) + ySq + zSq;
     if (sq <= limitSq) {
-        lat.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, x, y, z, GxShellPolygonHandle()});
+        const std::size_t at = static_cast<std::size_t>(x + (lat.nBlkX + 1) * (y + (lat.nBlkY + 1) * z));
+        lat.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, at});
         // Most gathered blocks are read soon: where they are in the pool is
         // fetched while the ring is still being gathered.
-        const std::size_t at = static_cast<std::size_t>(x + (lat.nBlkX + 1) * (y + (lat.nBlkY + 1) * z));
         if (at < lat.nearBoxRun.size()) {
             __builtin_prefetch(&lat.nearBoxRun[at]);
         }
