@@ -517,7 +517,8 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t bloc
             all.hi[k] = GxGreater(all.hi[k], entry[i].box.hi[k]);
         }
     }
-    // An empty run has no box to tighten its block by.
+    // The whole run's box lets a search pass over the block only when every
+    // box in it is known (and there is one).
     run.all = n > 0 && run.unknown == 0 ? all : unknown;
     return run;
 }
