@@ -324,14 +324,14 @@ struct RunEntry {
     GxShellPolygonHandle plHd;
 };
 
-// Where a block's run of polygon boxes lies in the shared pool: n boxes
-// from at, unknown of them infinite, made while the lattice's lists were
-// in the state numbered epoch; all is the box of the whole run.
+// Where a block's run of polygon boxes lies in the shared pool: at at the
+// box of the whole run (with a null handle), then its n entries, unknown of
+// them infinite; made while the lattice's lists were in the state numbered
+// epoch.
 struct BoxRun {
     std::uint32_t at;
     std::int32_t n;
     std::uint32_t unknown, epoch;
-    FloatBox all;
 };
 
 } // namespace gxshelllattice_detail
@@ -446,8 +446,8 @@ protected:
     mutable std::vector<gxshelllattice_detail::RunEntry> nearBoxes;
     mutable std::uint32_t nearBoxEpoch = 1, nearBoxPoolEpoch = 0;
     // The run of a block (by index or by x, y, z), made or brought up to
-    // date; its entries start at nearBoxes.data() + run.at, in the order of
-    // the block's list.
+    // date; its whole box is nearBoxes[run.at], its entries follow in the
+    // order of the block's list.
     const gxshelllattice_detail::BoxRun &NearBoxRun(std::size_t block) const;
     const gxshelllattice_detail::BoxRun &NearBoxRun(long x, long y, long z) const
     {

@@ -426,9 +426,11 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
         // needs no more room than that.
         const std::size_t surface = static_cast<std::size_t>(2 * (nx * ny + ny * nz + nz * nx));
         nearestQueue.reserve(GxSmaller(queue.size(), surface));
-        // Room for a run of boxes per block and a quarter more, so that
-        // runs made again after edits rarely make the pool start over.
-        nearBoxes.reserve(entries + entries / 4 + 64);
+        // Room for a run of boxes per block with polygons (its whole box
+        // and an entry per polygon) and a quarter more, so that runs made
+        // again after edits rarely make the pool grow.
+        const std::size_t pooled = entries + queue.size();
+        nearBoxes.reserve(pooled + pooled / 4 + 64);
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const long k = queue[head];
             const long qx = k % nx, qy = (k / nx) % ny, qz = k / (nx * ny);
@@ -481,7 +483,7 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t bloc
     static const FloatBox unknown = {{-INFINITY, -INFINITY, -INFINITY}, {INFINITY, INFINITY, INFINITY}};
     const std::size_t nBlock = static_cast<std::size_t>((nBlkX + 1) * (nBlkY + 1) * (nBlkZ + 1));
     if (nearBoxRun.size() != nBlock) {
-        nearBoxRun.assign(nBlock, BoxRun{0, 0, 0, 0, unknown});
+        nearBoxRun.assign(nBlock, BoxRun{0, 0, 0, 0});
     }
     if (nearBoxPoolEpoch != nearBoxEpoch) {
         // Every run in the pool is stale.
@@ -495,11 +497,10 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t bloc
     const GxShellLatticeElem &cell = blocks[block];
     const long n = cell.plgList.GetN();
     if (run.epoch != nearBoxEpoch) {
-        run = BoxRun{static_cast<std::uint32_t>(nearBoxes.size()), static_cast<std::int32_t>(n), 0, nearBoxEpoch,
-                     unknown};
-        nearBoxes.resize(nearBoxes.size() + static_cast<std::size_t>(n));
+        run = BoxRun{static_cast<std::uint32_t>(nearBoxes.size()), static_cast<std::int32_t>(n), 0, nearBoxEpoch};
+        nearBoxes.resize(nearBoxes.size() + 1 + static_cast<std::size_t>(n));
     }
-    gxshelllattice_detail::RunEntry *entry = nearBoxes.data() + run.at;
+    gxshelllattice_detail::RunEntry *entry = nearBoxes.data() + run.at + 1;
     FloatBox all = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
     run.unknown = 0;
     for (long i = 0; i < n; ++i) {
@@ -519,7 +520,8 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t bloc
     }
     // The whole run's box lets a search pass over the block only when every
     // box in it is known (and there is one).
-    run.all = n > 0 && run.unknown == 0 ? all : unknown;
+    nearBoxes[run.at] =
+        gxshelllattice_detail::RunEntry{n > 0 && run.unknown == 0 ? all : unknown, GxShellPolygonHandle()};
     return run;
 }
 
@@ -865,7 +867,7 @@ void NearestPolygonSearch::ExamineInRingOrder(long x, long y, long z)
         return;
     }
     const gxshelllattice_detail::BoxRun &run = lat.NearBoxRun(x, y, z);
-    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at;
+    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at + 1;
     for (long i = 0; i < run.n; ++i) {
         const GxShellPolygonHandle plHd = entry[i].plHd;
         if (best.taken && BoxSquareDistance(entry[i].box, pos) > best.sq) {
@@ -924,10 +926,10 @@ void NearestPolygonSearch::SearchNearestFirst()
 // overlap.
 void NearestPolygonSearch::MeasureBlockNearestFirst(const gxshelllattice_detail::BoxRun &run)
 {
-    if (best.taken && BoxSquareDistance(run.all, pos) > Widened(best.sq)) {
+    if (best.taken && BoxSquareDistance(lat.nearBoxes[run.at].box, pos) > Widened(best.sq)) {
         return;
     }
-    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at;
+    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at + 1;
     static const int maxPick = 64;
     int pick[maxPick];
     for (long from = 0; from < run.n; from += maxPick) {
@@ -961,7 +963,7 @@ void NearestPolygonSearch::FetchBlockAhead(const gxshelllattice_detail::NearestQ
     }
     const gxshelllattice_detail::BoxRun &run = lat.nearBoxRun[item.block];
     const char *from = reinterpret_cast<const char *>(lat.nearBoxes.data() + run.at);
-    const std::size_t bytes = static_cast<std::size_t>(run.n) * sizeof(gxshelllattice_detail::RunEntry);
+    const std::size_t bytes = static_cast<std::size_t>(run.n + 1) * sizeof(gxshelllattice_detail::RunEntry);
     for (std::size_t b = 0; b < bytes && b < 1024; b += 64) {
         __builtin_prefetch(from + b);
     }
