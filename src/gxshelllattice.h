@@ -288,9 +288,9 @@ struct GxShellLatticePolygonBox {
 };
 
 // The corners of one triangle rounded to floats, and the search key of the
-// polygon it belongs to (0: none). With them what the nearest-polygon search's bounds need of the corners
-// alone: the longest edge (negative for a sliver) and the largest corner
-// coordinate in magnitude.
+// polygon it belongs to (0: none). With them what the nearest-polygon
+// search's bounds need of the corners alone: the longest edge (negative for
+// a sliver) and the largest corner coordinate in magnitude.
 struct GxShellLatticeKeptTriangle {
     unsigned int key;
     float p[3][3];
@@ -420,7 +420,7 @@ protected:
     // columns in (x, z) order: a ring's two x faces a word at a time.
     mutable std::vector<std::uint64_t> nonEmptyColumnBits;
     mutable long nonEmptyColumnWords = 0;
-    // The blocks and polygons waiting in one ring of the nearest-polygon
+    // The blocks waiting in one ring of the nearest-polygon
     // search, kept from query to query so that only growth allocates.
     mutable std::vector<gxshelllattice_detail::NearestQueueItem> nearestQueue;
 
@@ -445,14 +445,10 @@ protected:
     mutable std::vector<gxshelllattice_detail::BoxRun> nearBoxRun;
     mutable std::vector<gxshelllattice_detail::RunEntry> nearBoxes;
     mutable std::uint32_t nearBoxEpoch = 1, nearBoxPoolEpoch = 0;
-    // The run of a block (by index or by x, y, z), made or brought up to
-    // date; its whole box is nearBoxes[run.at], its entries follow in the
-    // order of the block's list.
+    // The run of a block (its linear index), made or brought up to date;
+    // its whole box is nearBoxes[run.at], its entries follow in the order
+    // of the block's list.
     const gxshelllattice_detail::BoxRun &NearBoxRun(std::size_t block) const;
-    const gxshelllattice_detail::BoxRun &NearBoxRun(long x, long y, long z) const
-    {
-        return NearBoxRun(static_cast<std::size_t>(x + (nBlkX + 1) * (y + (nBlkY + 1) * z)));
-    }
     // Makes every run stale: a cell's list has changed.
     void ForgetNearBoxRuns() const
     {

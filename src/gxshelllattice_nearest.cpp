@@ -157,6 +157,13 @@ void ForEachRingBlock(const GxShellLattice &lat, long r, const long c[3], const 
     }
 }
 
+// The linear index of block (x, y, z) of the grid (extra layer included).
+std::size_t LinearIndex(const GxShellLattice &lat, long x, long y, long z)
+{
+    return static_cast<std::size_t>(
+        lat.GetLinearIndex(GxVec3i(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z))));
+}
+
 // Squared distance from coordinate p to the interval [lo, hi].
 double GapSquare(double p, double lo, double hi)
 {
@@ -866,7 +873,7 @@ void NearestPolygonSearch::ExamineInRingOrder(long x, long y, long z)
     if (!HoldsPolygons(x, y, z)) {
         return;
     }
-    const gxshelllattice_detail::BoxRun &run = lat.NearBoxRun(x, y, z);
+    const gxshelllattice_detail::BoxRun &run = lat.NearBoxRun(LinearIndex(lat, x, y, z));
     const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at + 1;
     for (long i = 0; i < run.n; ++i) {
         const GxShellPolygonHandle plHd = entry[i].plHd;
@@ -1206,7 +1213,7 @@ void NearestPolygonSearch::GatherBlock(long x, long y, long z, double ySq, doubl
 {
     const double sq = AxisSquareDistance(lat, 0, x, pos[0]) + ySq + zSq;
     if (sq <= limitSq) {
-        const std::size_t at = static_cast<std::size_t>(x + (lat.nBlkX + 1) * (y + (lat.nBlkY + 1) * z));
+        const std::size_t at = LinearIndex(lat, x, y, z);
         lat.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, at});
         // Most gathered blocks are read soon: where they are in the pool is
         // fetched while the ring is still being gathered.

@@ -24,13 +24,8 @@ const double inf = std::numeric_limits<double>::infinity();
 const long crowdLimit = 32;
 
 // A point lies in the box when lo <= x < hi on every axis; NaN never does.
+// Without branches: the fine grid's sweeps take most points not.
 bool InBox(const GxVec3 &x, const double lo[3], const double hi[3])
-{
-    return lo[0] <= x.x() && x.x() < hi[0] && lo[1] <= x.y() && x.y() < hi[1] && lo[2] <= x.z() && x.z() < hi[2];
-}
-
-// InBox without branches.
-bool InBoxFlat(const GxVec3 &x, const double lo[3], const double hi[3])
 {
     return (lo[0] <= x.x()) & (x.x() < hi[0]) & (lo[1] <= x.y()) & (x.y() < hi[1]) & (lo[2] <= x.z()) & (x.z() < hi[2]);
 }
@@ -245,7 +240,7 @@ void GxStlCornerMerger::FindFine(const double lo[3], const double hi[3], std::ve
                     int m = 0;
                     for (int i = 0; i < blk.n; ++i) {
                         in[m] = blk.point[i];
-                        m += InBoxFlat(blk.p[i], lo, hi);
+                        m += InBox(blk.p[i], lo, hi);
                     }
                     found.insert(found.end(), in, in + m);
                 }

@@ -99,9 +99,10 @@ private:
     double t;
     // Grid of cell edge 16t, which holds few points per cell on ordinary
     // meshes. Each point is listed in every cell that a corner whose box
-    // holds it can lie in, so a query reads one cell. gridOk is false when the edge or its inverse is not a usable
-    // finite number; then, like points whose reach overflows, all points
-    // are listed in `wide` and scanned by every query.
+    // holds it can lie in, so a query reads one cell. gridOk is false when
+    // the edge or its inverse is not a usable finite number; then, like
+    // points whose reach overflows, all points are listed in `wide` and
+    // scanned by every query.
     bool gridOk;
     Cells coarse;
     Table<Entry> entries;

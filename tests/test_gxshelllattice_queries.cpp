@@ -985,8 +985,8 @@ TEST(LatticeNearest, ATieGoesToThePolygonListedFirst)
 // faces' own, 2 each tilted by up to 35 degrees (the foot on the stored
 // normal's plane then lies off the face, sometimes nearer than the face),
 // 3 none and a polygon of ten points on a line per face, whose plane fit
-// complains.
-void AddSplitBox(GxShell &s, int normals)
+// complains. The box's low corner is at.
+void AddSplitBox(GxShell &s, int normals, const GxVec3 &at)
 {
     const int k = 3;
     std::mt19937 rng(11);
@@ -997,10 +997,10 @@ void AddSplitBox(GxShell &s, int normals)
             std::vector<GxShellVertexHandle> v;
             for (int i = 0; i <= k; ++i) {
                 for (int j = 0; j <= k; ++j) {
-                    GxVec3 p(0, 0, 0);
-                    p[axis] = 2.0 * sideOf;
-                    p[u] = 3.0 * i / k;
-                    p[w] = 1.5 * j / k;
+                    GxVec3 p = at;
+                    p[axis] += 2.0 * sideOf;
+                    p[u] += 3.0 * i / k;
+                    p[w] += 1.5 * j / k;
                     v.push_back(s.AddVertexH(p));
                 }
             }
@@ -1028,10 +1028,10 @@ void AddSplitBox(GxShell &s, int normals)
                 // triangle's fit, and no plane through them.
                 GxShellVertexHandle line[10];
                 for (int i = 0; i < 10; ++i) {
-                    GxVec3 p(0, 0, 0);
-                    p[axis] = 2.0 * sideOf;
-                    p[u] = 0.5 + 0.2 * i;
-                    p[w] = 0.75;
+                    GxVec3 p = at;
+                    p[axis] += 2.0 * sideOf;
+                    p[u] += 0.5 + 0.2 * i;
+                    p[w] += 0.75;
                     line[i] = s.AddVertexH(p);
                 }
                 s.AddPolygonH(10, line);
@@ -1044,11 +1044,23 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
 {
     // One lattice answers every query after the others (keeping boxes,
     // corners, runs and tables as it goes); a fresh lattice answers each
-    // one alone; the bits and the printed lines must agree.
-    for (int normals = 0; normals < 4; ++normals) {
+    // one alone; the bits and the printed lines must agree. Asked at random
+    // points, at the corners, edge midpoints and centres of the faces and
+    // at points beside the corners; the tilted box also far from the origin.
+    const struct {
+        int normals;
+        GxVec3 at;
+    } cases[] = {{0, GxVec3(0, 0, 0)},
+                 {1, GxVec3(0, 0, 0)},
+                 {2, GxVec3(0, 0, 0)},
+                 {3, GxVec3(0, 0, 0)},
+                 {2, GxVec3(1e5, -2e5, 3e5)}};
+    for (const auto &c : cases) {
+        const int normals = c.normals;
         SCOPED_TRACE(normals);
+        SCOPED_TRACE(c.at.Txt("%g %g %g"));
         GxShell s;
-        AddSplitBox(s, normals);
+        AddSplitBox(s, normals, c.at);
         GxVec3 lo, hi;
         s.GetBoundingBox(lo, hi);
         std::vector<GxVec3> pts = SamplePoints(lo, hi, 60, 4);
@@ -1059,6 +1071,15 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
             pts.push_back(p + GxVec3(0.25, 0.25, 0.25));
             pts.push_back((p + GxVec3(1, 0.75, 1)) / 2.0);
             pts.push_back(p + GxVec3(0.1, -0.15, 0.05));
+        }
+        for (GxShellPolygonHandle h : Polygons(s)) {
+            GxVec3 v[3];
+            if (s.GetVertexListOfPolygon(v, 3, h) != GXOK) {
+                continue; // the ten-point lines
+            }
+            pts.push_back((v[0] + v[1]) / 2.0);
+            pts.push_back((v[1] + v[2]) / 2.0);
+            pts.push_back((v[0] + v[1] + v[2]) / 3.0);
         }
         GxShellLattice shared(256);
         CaptureStdout();
