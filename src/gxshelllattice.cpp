@@ -49,6 +49,7 @@ void GxShellLattice::ForgetKeptGeometry() const
     rayPolygonBox.clear();
     nearTriangle.clear();
     keptPlane.clear();
+    nearTree = gxshelllattice_detail::NearTree();
     ForgetNearBoxRuns();
 }
 

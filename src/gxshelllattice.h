@@ -46,6 +46,7 @@ void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool pl
 void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p);
 
 class NearestPolygonSearch;
+class NearTreeBuilder;
 
 // A set of unordered pairs of 32-bit keys that a query empties in constant
 // time (a round counter) and that keeps its storage from query to query, so
@@ -334,6 +335,42 @@ struct BoxRun {
     std::uint32_t unknown, epoch;
 };
 
+// The most polygons a leaf of the polygon tree holds.
+constexpr std::uint32_t nearTreeLeafSize = 4;
+
+// A node of the polygon tree: the box of its polygons' boxes; a leaf holds
+// count > 0 entries from first on, an inner node its two children at first
+// and first + 1.
+struct NearTreeNode {
+    FloatBox box;
+    std::uint32_t first, count;
+};
+
+// A bounding-volume tree over the polygons listed in the lattice (each
+// once, with its kept box), made for the nearest-polygon search when the
+// order in which it measures polygons cannot change what it answers or
+// prints (see NearTreeBuilder). It belongs to the lists of epoch, the grid
+// and the tolerance it was made with.
+// A polygon of the tree: its kept corners (all a search needs of it until
+// it is measured) and its handle.
+struct NearTreeEntry {
+    GxShellLatticeKeptTriangle kept;
+    GxShellPolygonHandle plHd;
+};
+
+struct NearTree {
+    std::vector<NearTreeNode> node;
+    std::vector<NearTreeEntry> entry;
+    std::uint32_t epoch = 0;
+    const void *grid = nullptr;
+    double tolerance = 0.0;
+    // Whether the search may use it at all, and with the stored normals
+    // (every one was zero when it was made).
+    bool usable = false, zeroNormals = false;
+    // Searches run without it since it went stale.
+    long staleSearches = 0;
+};
+
 } // namespace gxshelllattice_detail
 
 // Polygon search key to the cells holding the polygon: (x, y, z, position
@@ -347,6 +384,7 @@ typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellL
 // the edits the lattice is told about.
 class GxShellLattice : public GxLattice3d<GxShellLatticeElem> {
     friend class gxshelllattice_detail::NearestPolygonSearch;
+    friend class gxshelllattice_detail::NearTreeBuilder;
 
 public:
     GXBOOL isSubLattice;
@@ -456,8 +494,16 @@ protected:
             // After the counter wraps, no run may look current.
             nearBoxEpoch = 1;
             nearBoxRun.clear();
+            nearTree.epoch = 0;
         }
     }
+
+    // The polygon tree of the nearest-polygon search and the one place
+    // that decides when it is made: once the lattice's lists have served,
+    // unchanged, enough searches to pay for it. Null while it is not made
+    // or may not serve a search of the given precision.
+    mutable gxshelllattice_detail::NearTree nearTree;
+    const gxshelllattice_detail::NearTree *NearTreeFor(bool highPrecision) const;
 
     // Forgets what queries kept of the polygons: boxes, triangles, planes
     // and runs (the lattice is set anew).
@@ -846,6 +892,9 @@ protected:
     void SizePolygonVisitMarks() const;
     // Keeps the box of the polygon's corners v in its slot.
     void KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const;
+    // Keeps the corners of the triangle v in its slot (nothing for other
+    // polygons).
+    void KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const;
     // The number of empty rings around block (x, y, z) of the grid.
     long EmptyRingsAround(long x, long y, long z) const;
     // Deletes the sub-lattice and forgets its range.

@@ -1,9 +1,9 @@
 // gxshelllattice_nearest.cpp -- proximity queries over the lattice: the
 // polygon and the edge piece nearest to a point, found ring by ring around
 // the point's block until no unvisited ring can hold anything nearer (the
-// polygon by a nearest-first pass that falls back on the ring order only to
-// settle exact ties), and the edge pieces registered in a box or at a block
-// distance.
+// polygon by a nearest-first pass, through the lattice's polygon tree where
+// it has one, that falls back on the ring order only to settle exact ties),
+// and the edge pieces registered in a box or at a block distance.
 #include "gxshelllattice.h"
 
 #include <climits>
@@ -483,6 +483,30 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
     rayPolygonBox[slot] = gxshelllattice_detail::PolygonBox(key, v.GetN(), v.GetArray());
 }
 
+void GxShellLattice::KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const
+{
+    const unsigned int key = shl->GetSearchKey(plHd);
+    if (v.GetN() != 3 || key == 0 || key == GXNULLHASHKEY) {
+        return;
+    }
+    if (slot >= nearTriangle.size()) {
+        // Once per lattice: room for every polygon slot at once.
+        nearTriangle.resize(GxGreater(slot + 1, plgVisitStamp.size()), GxShellLatticeKeptTriangle{0, {}, 0.0, 0.0});
+    }
+    GxShellLatticeKeptTriangle &t = nearTriangle[slot];
+    t.key = key;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            t.p[i][k] = static_cast<float>(v[i][k]);
+        }
+    }
+    const TriangleShape shape =
+        ShapeOf(GxVec3(t.p[0][0], t.p[0][1], t.p[0][2]), GxVec3(t.p[1][0], t.p[1][1], t.p[1][2]),
+                GxVec3(t.p[2][0], t.p[2][1], t.p[2][2]));
+    t.edge = shape.edge;
+    t.cornerScale = shape.cornerScale;
+}
+
 const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t block) const
 {
     using gxshelllattice_detail::BoxRun;
@@ -549,6 +573,10 @@ namespace gxshelllattice_detail {
 // otherwise the query runs again in ring order. Both searches pass over
 // blocks, boxes and triangles that lie farther than the best so far: they
 // hold nothing that would be taken, so the answer does not depend on it.
+// The nearest-first pass goes through the polygon tree when the lattice has
+// made one: which polygons it measures then differs, but nothing it
+// measures prints, and the nearest distance and the polygons reaching it
+// are the same (see gxshelllattice_neartree.cpp).
 class NearestPolygonSearch {
 public:
     NearestPolygonSearch(const GxShellLattice &lat, const GxVec3 &pos, GXBOOL highPrecision, GXBOOL filter,
@@ -583,6 +611,11 @@ private:
     } tie[maxTies];
     int nTie = 0;
 
+    // While the tree pass runs: its entries were passed by their kept
+    // corners, which bound every candidate of a polygon without a stored
+    // normal.
+    bool treePass = false;
+
     bool HasNormal() const { return (nom == GxOrigin()) != GXTRUE; }
     bool Admit(GxShellPolygonHandle plHd) const;
     bool ReadPolygon(GxShellPolygonHandle plHd, double limitSq, bool boxWithin);
@@ -590,7 +623,8 @@ private:
     bool OfferCandidates(Best &b);
     bool TriangleBeyond(double limitSq);
     bool KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const;
-    void KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd) const;
+    bool KeptCornersBeyond(const GxShellLatticeKeptTriangle &t, double limitSq) const;
+    double KeptCornersReach(const GxShellLatticeKeptTriangle &t) const;
     // Computes the foot for the polygon in v unless it is known.
     void FindFoot()
     {
@@ -602,7 +636,11 @@ private:
     bool HoldsPolygons(long x, long y, long z) const;
     void ExamineInRingOrder(long x, long y, long z);
     void SearchInRingOrder();
+    void SkipEmptyRings();
     void SearchNearestFirst();
+    void SearchTree(const NearTree &tree);
+    void MeasureLeaf(const NearTree &tree, const NearTreeNode &leaf);
+    bool Passes(GxShellPolygonHandle plHd) const;
     void GatherRing(long r, double limitSq);
     void GatherRow(long y, long z, long x0, long x1, double ySq, double zSq, double limitSq);
     void GatherRingRow(long r, long y, long z, double zSq, const long lo[3], const long hi[3], double limitSq);
@@ -618,6 +656,8 @@ private:
 } // namespace gxshelllattice_detail
 
 using gxshelllattice_detail::NearestPolygonSearch;
+using gxshelllattice_detail::NearTree;
+using gxshelllattice_detail::NearTreeNode;
 
 namespace {
 
@@ -648,13 +688,17 @@ const FartherItem Farther;
 // first time (it is marked as met then).
 bool NearestPolygonSearch::Admit(GxShellPolygonHandle plHd) const
 {
-    if (filter) {
-        const GxShellPolygon *rec = lat.shl->GetPolygon(plHd);
-        if (!rec || rec->freeAttribute4 != filterValue) {
-            return false;
-        }
+    return Passes(plHd) && lat.VisitPolygon(plHd) == GXTRUE;
+}
+
+// Whether the polygon passes the filter.
+bool NearestPolygonSearch::Passes(GxShellPolygonHandle plHd) const
+{
+    if (!filter) {
+        return true;
     }
-    return lat.VisitPolygon(plHd) == GXTRUE;
+    const GxShellPolygon *rec = lat.shl->GetPolygon(plHd);
+    return rec && rec->freeAttribute4 == filterValue;
 }
 
 // Whether the polygon is to be measured: neither its kept box nor the box
@@ -674,7 +718,7 @@ bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq
     if (kept && !boxWithin && best.taken && BoxSquareDistance(lat.rayPolygonBox[slot], pos) > limitSq) {
         return false;
     }
-    if (best.taken && KeptTriangleBeyond(slot, plHd, limitSq)) {
+    if (best.taken && !treePass && KeptTriangleBeyond(slot, plHd, limitSq)) {
         return false;
     }
     int n = 0;
@@ -695,7 +739,7 @@ bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq
         lat.KeepPolygonBox(slot, plHd, v);
     }
     if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
-        KeepTriangle(slot, plHd);
+        lat.KeepTriangle(slot, plHd, v);
     }
     if (best.taken && PointsSquareDistance(v, pos) > limitSq) {
         return false;
@@ -798,18 +842,14 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
         return false;
     }
     const GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
-    const GxVec3 a(t.p[0][0], t.p[0][1], t.p[0][2]), b(t.p[1][0], t.p[1][1], t.p[1][2]),
-        c(t.p[2][0], t.p[2][1], t.p[2][2]);
-    // Rounding to floats moves each corner by at most 2^-24 of its largest
-    // coordinate.
-    const TriangleShape shape{t.edge, t.cornerScale};
-    const double l = TriangleReach(pos, a, b, c, shape, 2e-7);
-    if (!(l > 0.0 && l * l > limitSq)) {
+    if (!KeptCornersBeyond(t, limitSq)) {
         return false;
     }
     if (highPrecision) {
         return true;
     }
+    const GxVec3 a(t.p[0][0], t.p[0][1], t.p[0][2]), b(t.p[1][0], t.p[1][1], t.p[1][2]),
+        c(t.p[2][0], t.p[2][1], t.p[2][2]);
     // A polygon whose record cannot be read is passed over, as reading it
     // in full would pass it over.
     GxVec3 n(0.0, 0.0, 0.0);
@@ -822,30 +862,25 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     return f > 0.0 && f * f > limitSq;
 }
 
-// Keeps the corners of the triangle in v in its slot.
-void NearestPolygonSearch::KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd) const
+// Whether every point on the kept triangle t or within GxTolerance of it
+// lies farther than limitSq from pos (the candidates of a triangle without
+// a stored normal all do).
+bool NearestPolygonSearch::KeptCornersBeyond(const GxShellLatticeKeptTriangle &t, double limitSq) const
 {
-    const unsigned int key = lat.shl->GetSearchKey(plHd);
-    if (v.GetN() != 3 || key == 0 || key == GXNULLHASHKEY) {
-        return;
-    }
-    if (slot >= lat.nearTriangle.size()) {
-        // Once per lattice: room for every polygon slot at once.
-        lat.nearTriangle.resize(GxGreater(slot + 1, lat.plgVisitStamp.size()),
-                                GxShellLatticeKeptTriangle{0, {}, 0.0, 0.0});
-    }
-    GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
-    t.key = key;
-    for (int i = 0; i < 3; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            t.p[i][k] = static_cast<float>(v[i][k]);
-        }
-    }
-    const TriangleShape shape =
-        ShapeOf(GxVec3(t.p[0][0], t.p[0][1], t.p[0][2]), GxVec3(t.p[1][0], t.p[1][1], t.p[1][2]),
-                GxVec3(t.p[2][0], t.p[2][1], t.p[2][2]));
-    t.edge = shape.edge;
-    t.cornerScale = shape.cornerScale;
+    const double l = KeptCornersReach(t);
+    return l > 0.0 && l * l > limitSq;
+}
+
+// A lower bound of the distance from pos to every point on the kept
+// triangle t or within GxTolerance of it; negative when there is none.
+double NearestPolygonSearch::KeptCornersReach(const GxShellLatticeKeptTriangle &t) const
+{
+    const GxVec3 a(t.p[0][0], t.p[0][1], t.p[0][2]), b(t.p[1][0], t.p[1][1], t.p[1][2]),
+        c(t.p[2][0], t.p[2][1], t.p[2][2]);
+    // Rounding to floats moves each corner by at most 2^-24 of its largest
+    // coordinate.
+    const TriangleShape shape{t.edge, t.cornerScale};
+    return TriangleReach(pos, a, b, c, shape, 2e-7);
 }
 
 // Whether block (x, y, z) of the grid (extra layer included) holds
@@ -922,6 +957,87 @@ void NearestPolygonSearch::SearchNearestFirst()
             MeasureBlockNearestFirst(lat.NearBoxRun(item.block));
         }
         queue.clear();
+    }
+}
+
+// The nearest-first pass through the lattice's polygon tree: nodes nearest
+// first by their boxes, polygons passed over by their kept corners and
+// measured as the block pass measures them.
+void NearestPolygonSearch::SearchTree(const NearTree &tree)
+{
+    struct Pending {
+        double sq;
+        std::uint32_t node;
+    };
+    // Each step takes one node off and puts at most its two children on:
+    // the stack never holds more than the tree's depth plus one, and a
+    // tree split at medians is less than 33 deep below 2^32 polygons.
+    Pending stack[64];
+    int top = 0;
+    stack[top++] = Pending{0.0, 0};
+    treePass = true;
+    // The reach of the search, which changes only when a leaf is measured.
+    double reach = best.taken ? Widened(best.sq) : INFINITY;
+    while (top > 0) {
+        const Pending p = stack[--top];
+        if (p.sq > reach) {
+            continue;
+        }
+        const NearTreeNode &node = tree.node[p.node];
+        if (node.count > 0) {
+            MeasureLeaf(tree, node);
+            reach = best.taken ? Widened(best.sq) : INFINITY;
+            continue;
+        }
+        std::uint32_t a = node.first, b = node.first + 1;
+        double aSq = BoxSquareDistance(tree.node[a].box, pos), bSq = BoxSquareDistance(tree.node[b].box, pos);
+        if (bSq < aSq) {
+            std::swap(a, b);
+            std::swap(aSq, bSq);
+        }
+        // The nearer child goes on last, so it is taken up first.
+        if (bSq <= reach) {
+            stack[top++] = Pending{bSq, b};
+        }
+        if (aSq <= reach) {
+            stack[top++] = Pending{aSq, a};
+        }
+    }
+    treePass = false;
+}
+
+// Measures the polygons of a leaf of the tree whose kept corners lie within
+// reach when their turn comes; those within reach when the leaf is taken
+// up have their records fetched ahead.
+void NearestPolygonSearch::MeasureLeaf(const NearTree &tree, const NearTreeNode &leaf)
+{
+    const gxshelllattice_detail::NearTreeEntry *entry = tree.entry.data() + leaf.first;
+    const double reach = best.taken ? Widened(best.sq) : farDistance;
+    // The polygons within reach, nearest bound first, so that the nearest
+    // sets the best before the others are measured against it; unbounded
+    // ones (slivers) count as at distance 0.
+    struct Pick {
+        double bound;
+        std::uint32_t at;
+    } pick[gxshelllattice_detail::nearTreeLeafSize];
+    int nPick = 0;
+    for (std::uint32_t i = 0; i < leaf.count; ++i) {
+        const double l = GxGreater(KeptCornersReach(entry[i].kept), 0.0);
+        if (best.taken && l * l > reach) {
+            continue;
+        }
+        lat.shl->PrefetchPolygon(entry[i].plHd);
+        int k = nPick++;
+        for (; k > 0 && pick[k - 1].bound > l; --k) {
+            pick[k] = pick[k - 1];
+        }
+        pick[k] = Pick{l, i};
+    }
+    for (int k = 0; k < nPick; ++k) {
+        const double l = pick[k].bound;
+        if ((!best.taken || l * l <= Widened(best.sq)) && Passes(entry[pick[k].at].plHd)) {
+            MeasureNearestFirst(entry[pick[k].at].plHd, true);
+        }
     }
 }
 
@@ -1223,25 +1339,36 @@ void NearestPolygonSearch::GatherBlock(long x, long y, long z, double ySq, doubl
     }
 }
 
+// Brings the empty-ring counts and the bit picture of the ring searches up
+// to date, and starts them past the rings nearer than the closest cell
+// holding polygons, which are empty.
+void NearestPolygonSearch::SkipEmptyRings()
+{
+    const long around = lat.EmptyRingsAround(c[0], c[1], c[2]);
+    if (first == 0) {
+        first = around;
+    }
+}
+
 GxShellPolygonHandle NearestPolygonSearch::Run(double &dist, GxVec3 &nearPos)
 {
     dist = farDistance;
     if (!lat.shl || !StartRings(lat, pos, c, first, last)) {
         return result;
     }
-    lat.BeginPolygonVisit();
-    // Brings the empty-ring counts and the bit picture up to date.
-    const long around = lat.EmptyRingsAround(c[0], c[1], c[2]);
-    // Rings nearer than the closest cell holding polygons are empty.
-    if (first == 0) {
-        first = around;
-    }
     const long lastOfAll = last;
-    SearchNearestFirst();
+    if (const NearTree *tree = lat.NearTreeFor(highPrecision)) {
+        SearchTree(*tree);
+    } else {
+        SkipEmptyRings();
+        lat.BeginPolygonVisit();
+        SearchNearestFirst();
+    }
     if (nTie > 1 && !SettleTie()) {
         best = Best();
         result = GxShellPolygonHandle();
         last = lastOfAll;
+        SkipEmptyRings();
         lat.BeginPolygonVisit();
         SearchInRingOrder();
     }

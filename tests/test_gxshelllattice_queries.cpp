@@ -971,7 +971,9 @@ TEST(LatticeNearest, ATieGoesToThePolygonListedFirst)
     GxShellLattice lat(256);
     SetQuietly(lat, s, 1, 1, 1);
     ASSERT_EQ(lat.GetBlock(0, 0, 0)->plgList[0], side[0]);
-    for (int round = 0; round < 2; ++round) {
+    // The later rounds search the polygon tree the lattice makes once its
+    // lists have served enough searches.
+    for (int round = 0; round < 40; ++round) {
         double dist = 0;
         GxVec3 at;
         EXPECT_EQ(lat.FindNearestPolygon(dist, at, GxVec3(0, 0, 1.01), GXFALSE, 0), side[0]);
@@ -1043,18 +1045,16 @@ void AddSplitBox(GxShell &s, int normals, const GxVec3 &at)
 TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
 {
     // One lattice answers every query after the others (keeping boxes,
-    // corners, runs and tables as it goes); a fresh lattice answers each
-    // one alone; the bits and the printed lines must agree. Asked at random
+    // corners, runs and tables as it goes, and soon searching its polygon
+    // tree); a fresh lattice answers each one alone; the bits and the
+    // printed lines must agree. Asked at random
     // points, at the corners, edge midpoints and centres of the faces and
     // at points beside the corners; the tilted box also far from the origin.
     const struct {
         int normals;
         GxVec3 at;
-    } cases[] = {{0, GxVec3(0, 0, 0)},
-                 {1, GxVec3(0, 0, 0)},
-                 {2, GxVec3(0, 0, 0)},
-                 {3, GxVec3(0, 0, 0)},
-                 {2, GxVec3(1e5, -2e5, 3e5)}};
+    } cases[] = {{0, GxVec3(0, 0, 0)}, {1, GxVec3(0, 0, 0)},        {2, GxVec3(0, 0, 0)},
+                 {3, GxVec3(0, 0, 0)}, {2, GxVec3(1e5, -2e5, 3e5)}, {0, GxVec3(-3e4, 5e4, 2e4)}};
     for (const auto &c : cases) {
         const int normals = c.normals;
         SCOPED_TRACE(normals);
@@ -1113,6 +1113,51 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
     }
 }
 
+TEST(LatticeNearest, APolygonStickingOutOfTheGridKeepsTheBlockOrder)
+{
+    // A triangle added after the grid was set reaches out of it, listed
+    // only in the blocks it crosses inside. The block pass passes over it
+    // from p, just outside the grid and 0.1 from it, because its blocks lie
+    // farther than a face of the box; a search that took polygons in any
+    // order would find it. After many searches the answers must still be
+    // the block pass's.
+    GxShell s;
+    AddSplitBox(s, 0, GxVec3(0, 0, 0));
+    GxShellLattice shared(256), fresh(256);
+    for (GxShellLattice *lat : {&shared, &fresh}) {
+        CaptureStdout();
+        lat->SetDomain(s, 2000);
+        GetCapturedStdout();
+    }
+    const double x = shared.max.x();
+    const GxVec3 p(x + 0.3, 1.5, 0.75);
+    const GxShellVertexHandle t[3] = {s.AddVertexH(GxVec3(x + 0.3, 1.4, 0.85)),
+                                      s.AddVertexH(GxVec3(x + 0.3, 1.6, 0.85)),
+                                      s.AddVertexH(GxVec3(x - 0.05, 1.5, 1.95))};
+    const GxShellPolygonHandle out = s.AddPolygonH(3, t);
+    ASSERT_EQ(shared.AddPolygon(out), GXOK);
+    ASSERT_EQ(fresh.AddPolygon(out), GXOK);
+    // The fresh lattice answers once per precision, by the block pass.
+    double want[2];
+    GxVec3 at;
+    GxShellPolygonHandle wantHd[2];
+    for (int precise = 0; precise < 2; ++precise) {
+        wantHd[precise] =
+            fresh.FindNearestPolygonWithPrecisionFlag(want[precise], at, p, precise ? GXTRUE : GXFALSE, GXFALSE, 0);
+        ASSERT_NE(wantHd[precise], out);
+        ASSERT_GT(want[precise], 0.5);
+    }
+    for (int round = 0; round < 40; ++round) {
+        for (int precise = 0; precise < 2; ++precise) {
+            double dist = 0;
+            EXPECT_EQ(shared.FindNearestPolygonWithPrecisionFlag(dist, at, p, precise ? GXTRUE : GXFALSE, GXFALSE, 0),
+                      wantHd[precise])
+                << round;
+            EXPECT_EQ(dist, want[precise]) << round;
+        }
+    }
+}
+
 TEST(LatticeNearest, FootOnATiltedStoredNormalsPlaneBeatsTheFaceItself)
 {
     // A triangle whose stored normal is its own tilted by 35 degrees: from
@@ -1138,7 +1183,9 @@ TEST(LatticeNearest, FootOnATiltedStoredNormalsPlaneBeatsTheFaceItself)
     SetQuietly(lat, s, 1, 1, 1);
     ASSERT_EQ(lat.GetBlock(0, 0, 0)->plgList[0], upright);
     const GxVec3 foot = p - ((p - m) * n) * n;
-    for (int round = 0; round < 2; ++round) {
+    // The later rounds come after the lattice's lists have served enough
+    // searches for a polygon tree: the stored normal must keep it out.
+    for (int round = 0; round < 40; ++round) {
         double dist = 0;
         GxVec3 at;
         EXPECT_EQ(lat.FindNearestPolygon(dist, at, p, GXFALSE, 0), face) << round;
