@@ -364,9 +364,15 @@ struct NearTree {
     std::uint32_t epoch = 0;
     const void *grid = nullptr;
     double tolerance = 0.0;
-    // Whether the search may use it at all, and with the stored normals
-    // (every one was zero when it was made).
-    bool usable = false, zeroNormals = false;
+    // Whether the search may use it at all. A search of normal precision
+    // uses the stored normals: it may use the tree when every one sets a
+    // plane without a message (normalsSound), and the foot on such a plane
+    // strays from the triangle by less than the tolerance. It strays by at
+    // most normalSlope (0 without stored normals) times the distance from
+    // the point to the corners' mean, which lies within radius of centre.
+    bool usable = false, normalsSound = false;
+    double normalSlope = 0.0, radius = 0.0;
+    GxVec3 centre;
     // Searches run without it since it went stale.
     long staleSearches = 0;
 };
@@ -501,9 +507,9 @@ protected:
     // The polygon tree of the nearest-polygon search and the one place
     // that decides when it is made: once the lattice's lists have served,
     // unchanged, enough searches to pay for it. Null while it is not made
-    // or may not serve a search of the given precision.
+    // or may not serve a search of the given precision from pos.
     mutable gxshelllattice_detail::NearTree nearTree;
-    const gxshelllattice_detail::NearTree *NearTreeFor(bool highPrecision) const;
+    const gxshelllattice_detail::NearTree *NearTreeFor(bool highPrecision, const GxVec3 &pos) const;
 
     // Forgets what queries kept of the polygons: boxes, triangles, planes
     // and runs (the lattice is set anew).

@@ -612,8 +612,8 @@ private:
     int nTie = 0;
 
     // While the tree pass runs: its entries were passed by their kept
-    // corners, which bound every candidate of a polygon without a stored
-    // normal.
+    // corners, which bound every candidate of its triangles (their feet on
+    // the stored normals' planes lie within the tolerance of them).
     bool treePass = false;
 
     bool HasNormal() const { return (nom == GxOrigin()) != GXTRUE; }
@@ -863,8 +863,7 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
 }
 
 // Whether every point on the kept triangle t or within GxTolerance of it
-// lies farther than limitSq from pos (the candidates of a triangle without
-// a stored normal all do).
+// lies farther than limitSq from pos.
 bool NearestPolygonSearch::KeptCornersBeyond(const GxShellLatticeKeptTriangle &t, double limitSq) const
 {
     const double l = KeptCornersReach(t);
@@ -1357,7 +1356,7 @@ GxShellPolygonHandle NearestPolygonSearch::Run(double &dist, GxVec3 &nearPos)
         return result;
     }
     const long lastOfAll = last;
-    if (const NearTree *tree = lat.NearTreeFor(highPrecision)) {
+    if (const NearTree *tree = lat.NearTreeFor(highPrecision, pos)) {
         SearchTree(*tree);
     } else {
         SkipEmptyRings();

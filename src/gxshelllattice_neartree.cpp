@@ -4,13 +4,15 @@
 // through far fewer boxes. The answer of either is the polygon (among the
 // nearest, the first in ring order) whose candidate points come nearest,
 // whatever the order polygons are measured in, provided that every polygon
-// lies within the blocks that list it. The order shows only in what
-// measuring prints, and measuring a triangle prints only through a stored
-// normal, which a search of high precision does not use. So the tree is
-// made only for a lattice of triangles, each shown to lie within its
-// blocks, and serves searches of normal precision only when no triangle
-// had a stored normal (the shell stays unchanged but for the edits the
-// lattice is told about, and every edit makes the tree stale).
+// lies within the blocks that list it and every candidate within the
+// tolerance of its polygon. The order shows only in what measuring prints,
+// and measuring a triangle prints only when its stored normal sets no
+// plane. So the tree is made only for a lattice of triangles, each shown to
+// lie within its blocks; it serves a search of normal precision only when
+// every stored normal sets a plane and the foot on that plane stays within
+// the tolerance of the triangle from the search's point (a search of high
+// precision uses no stored normal). The shell stays unchanged but for the
+// edits the lattice is told about, and every edit makes the tree stale.
 #include "gxshelllattice.h"
 
 #include <algorithm>
@@ -95,6 +97,7 @@ private:
     std::vector<RunEntry> boxed;
 
     bool Take(GxShellPolygonHandle plHd);
+    void TakeNormal(const GxVec3 &nom, const GxShellLatticeKeptTriangle &t);
     bool WithinItsBlocks(GxShellPolygonHandle plHd) const;
     bool Lists(long x, long y, long z, GxShellPolygonHandle plHd) const;
     void Split(std::size_t at, std::uint32_t begin, std::uint32_t end);
@@ -108,7 +111,8 @@ void NearTreeBuilder::Build()
     tree.grid = lat.blocks;
     tree.tolerance = GxTolerance;
     tree.usable = false;
-    tree.zeroNormals = true;
+    tree.normalsSound = true;
+    tree.normalSlope = 0.0;
     tree.staleSearches = 0;
     if (!lat.shl || !lat.blocks || lat.shellInYZPlane == GXTRUE || lat.shellInXZPlane == GXTRUE ||
         lat.shellInXYPlane == GXTRUE) {
@@ -131,6 +135,11 @@ void NearTreeBuilder::Build()
     if (boxed.empty()) {
         return;
     }
+    GxVec3 gridLo, gridHi, unused;
+    lat.GetBlockRange(gridLo, unused, 0, 0, 0);
+    lat.GetBlockRange(unused, gridHi, lat.nBlkX, lat.nBlkY, lat.nBlkZ);
+    tree.centre = (gridLo + gridHi) / 2.0;
+    tree.radius = (gridHi - gridLo).GetLength() / 2.0;
     tree.node.reserve(2 * (boxed.size() / nearTreeLeafSize) + 1);
     tree.node.resize(1);
     Split(0, 0, static_cast<std::uint32_t>(boxed.size()));
@@ -165,9 +174,6 @@ bool NearTreeBuilder::Take(GxShellPolygonHandle plHd)
         }
         v.Append(p);
     }
-    if ((nom == GxOrigin()) != GXTRUE) {
-        tree.zeroNormals = false;
-    }
     if (!WithinItsBlocks(plHd)) {
         return false;
     }
@@ -178,10 +184,37 @@ bool NearTreeBuilder::Take(GxShellPolygonHandle plHd)
     if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
         lat.KeepTriangle(slot, plHd, v);
     }
+    if ((nom == GxOrigin()) != GXTRUE) {
+        TakeNormal(nom, lat.nearTriangle[slot]);
+    }
     const GxShellLatticePolygonBox &kept = lat.rayPolygonBox[slot];
     boxed.push_back(
         RunEntry{FloatBox{{kept.lo[0], kept.lo[1], kept.lo[2]}, {kept.hi[0], kept.hi[1], kept.hi[2]}}, plHd});
     return true;
+}
+
+// Takes the stored normal nom of the triangle in v (kept as t) into the
+// tree's bound of how far the foot on its plane strays from the triangle's
+// own plane: with the plane's normal n = a u + b w, u the triangle's unit
+// normal and w a unit vector across it, the foot of p lies
+// |(1 - a^2) (u.d) - a b (w.d)| off the triangle's plane, d = p - mean.
+void NearTreeBuilder::TakeNormal(const GxVec3 &nom, const GxShellLatticeKeptTriangle &t)
+{
+    // The plane keeps a normal within the tolerance of unit length as it
+    // is and normalises any other; a normal it cannot set makes measuring
+    // print, and a sliver's own normal is not known well enough.
+    GxVec3 n = nom;
+    if (n.IsNormalized() != GXTRUE) {
+        n.Normalize();
+    }
+    GxVec3 own = (v[1] - v[0]) ^ (v[2] - v[0]);
+    if (n.IsNormalized() != GXTRUE || !(t.edge >= 0.0) || own.Normalize() != GXOK) {
+        tree.normalsSound = false;
+        return;
+    }
+    const double a = own * n, b = (n - a * own).GetLength();
+    // The last term covers the rounding of the triangle's own normal.
+    tree.normalSlope = GxGreater(tree.normalSlope, std::fabs(1.0 - a * a) + std::fabs(a) * b + 1e-13);
 }
 
 // Whether the triangle v lies within the blocks that list it: its box lies
@@ -295,7 +328,7 @@ void NearTreeBuilder::Split(std::size_t at, std::uint32_t begin, std::uint32_t e
 
 } // namespace gxshelllattice_detail
 
-const gxshelllattice_detail::NearTree *GxShellLattice::NearTreeFor(bool highPrecision) const
+const gxshelllattice_detail::NearTree *GxShellLattice::NearTreeFor(bool highPrecision, const GxVec3 &pos) const
 {
     gxshelllattice_detail::NearTree &tree = nearTree;
     if (tree.epoch != nearBoxEpoch || tree.grid != blocks || tree.tolerance != GxTolerance) {
@@ -304,5 +337,15 @@ const gxshelllattice_detail::NearTree *GxShellLattice::NearTreeFor(bool highPrec
         }
         gxshelllattice_detail::NearTreeBuilder(*this).Build();
     }
-    return tree.usable && (highPrecision || tree.zeroNormals) ? &tree : nullptr;
+    if (!tree.usable || (!highPrecision && !tree.normalsSound)) {
+        return nullptr;
+    }
+    if (highPrecision || tree.normalSlope == 0.0) {
+        return &tree;
+    }
+    // Every candidate then lies within the tolerance of its triangle, as the
+    // bounds of both passes take for granted (a half leaves room for the
+    // rounding of the distance).
+    const double far = (pos - tree.centre).GetLength() + tree.radius;
+    return far * tree.normalSlope <= GxTolerance / 2.0 ? &tree : nullptr;
 }

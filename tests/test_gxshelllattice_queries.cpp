@@ -89,14 +89,15 @@ GxVec3 ClosestOnTriangle(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, cons
 }
 
 // Distance from p to the nearest polygon of the shell (convex planar
-// polygons, fanned into triangles), over every polygon.
-double BruteNearest(const GxShell &s, const GxVec3 &p)
+// polygons, fanned into triangles), over every polygon, or with only over
+// those whose free attribute 4 equals *only.
+double BruteNearest(const GxShell &s, const GxVec3 &p, const int *only = nullptr)
 {
     double best = std::numeric_limits<double>::infinity();
     for (GxShellPolygonHandle h = s.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
          h = s.FindNextPolygon(h)) {
         GxArray<GxVec3, 4> v;
-        if (s.GetVertexListOfPolygon(v, h) != GXOK) {
+        if ((only && s.GetPolygon(h)->freeAttribute4 != *only) || s.GetVertexListOfPolygon(v, h) != GXOK) {
             continue;
         }
         for (long i = 1; i + 1 < v.GetN(); ++i) {
@@ -902,6 +903,27 @@ TEST(LatticeNearest, MatchesBruteForceInsideNearAndFar)
     EXPECT_EQ(at == GxVec3(7, 7, 7), GXTRUE);
 }
 
+TEST(LatticeNearest, FilteredSearchesMatchBruteForceOverThePolygonsPassed)
+{
+    // Enough searches for the lattice to make its polygon tree: the filter
+    // holds through it as through the blocks.
+    TorusCase t;
+    int k = 0;
+    for (GxShellPolygonHandle h : Polygons(t.shell)) {
+        t.shell.GetPolygon(h)->freeAttribute4 = k++ % 3 == 0 ? 1 : 0;
+    }
+    const int one = 1;
+    for (const GxVec3 &p : SamplePoints(t.lo, t.hi, 200, 12)) {
+        double dist = -1;
+        GxVec3 at;
+        const GxShellPolygonHandle h = t.lat.FindNearestPolygon(dist, at, p, GXTRUE, 1);
+        ASSERT_NE(h, GxShellPolygonHandle()) << p.Txt("%g %g %g");
+        EXPECT_EQ(t.shell.GetPolygon(h)->freeAttribute4, 1);
+        const double want = BruteNearest(t.shell, p, &one);
+        EXPECT_NEAR(dist, want, 1e-9 * (1.0 + want)) << p.Txt("%g %g %g");
+    }
+}
+
 TEST(LatticeNearest, FilterHighPrecisionAndLargeSquare)
 {
     GxShell s;
@@ -987,12 +1009,14 @@ TEST(LatticeNearest, ATieGoesToThePolygonListedFirst)
 // faces' own, 2 each tilted by up to 35 degrees (the foot on the stored
 // normal's plane then lies off the face, sometimes nearer than the face),
 // 3 none and a polygon of ten points on a line per face, whose plane fit
-// complains. The box's low corner is at.
+// complains, 4 the faces' own but on every seventh triangle one that is
+// not a number, so that measuring it complains. The box's low corner is at.
 void AddSplitBox(GxShell &s, int normals, const GxVec3 &at)
 {
     const int k = 3;
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> tilt(-0.7, 0.7);
+    int count = 0;
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, w = (axis + 2) % 3;
         for (int sideOf = 0; sideOf < 2; ++sideOf) {
@@ -1019,7 +1043,10 @@ void AddSplitBox(GxShell &s, int normals, const GxVec3 &at)
                             n[u] = tilt(rng);
                             n[w] = tilt(rng);
                         }
-                        if (normals == 1 || normals == 2) {
+                        if (normals == 4 && ++count % 7 == 0) {
+                            n = GxVec3(NAN, 0, 0);
+                        }
+                        if (normals == 1 || normals == 2 || normals == 4) {
                             s.SetNormalOfPolygon(h, n);
                         }
                     }
@@ -1053,8 +1080,8 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
     const struct {
         int normals;
         GxVec3 at;
-    } cases[] = {{0, GxVec3(0, 0, 0)}, {1, GxVec3(0, 0, 0)},        {2, GxVec3(0, 0, 0)},
-                 {3, GxVec3(0, 0, 0)}, {2, GxVec3(1e5, -2e5, 3e5)}, {0, GxVec3(-3e4, 5e4, 2e4)}};
+    } cases[] = {{0, GxVec3(0, 0, 0)},        {1, GxVec3(0, 0, 0)},        {2, GxVec3(0, 0, 0)}, {3, GxVec3(0, 0, 0)},
+                 {2, GxVec3(1e5, -2e5, 3e5)}, {0, GxVec3(-3e4, 5e4, 2e4)}, {4, GxVec3(0, 0, 0)}};
     for (const auto &c : cases) {
         const int normals = c.normals;
         SCOPED_TRACE(normals);
