@@ -232,7 +232,7 @@ bool NearTreeBuilder::WithinItsBlocks(GxShellPolygonHandle plHd) const
     const long nBlk[3] = {lat.nBlkX, lat.nBlkY, lat.nBlkZ};
     double scale = 0.0;
     for (int k = 0; k < 3; ++k) {
-        if (!(gridLo[k] <= lo[k] && hi[k] <= gridHi[k])) {
+        if (!(gridLo[k] <= lo[k] && hi[k] <= gridHi[k] && dim[k] > 0.0)) {
             return false;
         }
         scale = GxGreatestOf(scale, std::fabs(gridLo[k]), GxGreater(std::fabs(gridHi[k]), dim[k]));
