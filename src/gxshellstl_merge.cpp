@@ -27,7 +27,8 @@ const long crowdLimit = 32;
 // Without branches: the fine grid's sweeps take most points not.
 bool InBox(const GxVec3 &x, const double lo[3], const double hi[3])
 {
-    return (lo[0] <= x.x()) & (x.x() < hi[0]) & (lo[1] <= x.y()) & (x.y() < hi[1]) & (lo[2] <= x.z()) & (x.z() < hi[2]);
+    const int in[6] = {lo[0] <= x.x(), x.x() < hi[0], lo[1] <= x.y(), x.y() < hi[1], lo[2] <= x.z(), x.z() < hi[2]};
+    return (in[0] & in[1] & in[2] & in[3] & in[4] & in[5]) != 0;
 }
 
 // A well-mixed 32-bit hash of the cell numbers.
