@@ -346,11 +346,6 @@ struct NearTreeNode {
     std::uint32_t first, count;
 };
 
-// A bounding-volume tree over the polygons listed in the lattice (each
-// once, with its kept box), made for the nearest-polygon search when the
-// order in which it measures polygons cannot change what it answers or
-// prints (see NearTreeBuilder). It belongs to the lists of epoch, the grid
-// and the tolerance it was made with.
 // A polygon of the tree: its kept corners (all a search needs of it until
 // it is measured) and its handle.
 struct NearTreeEntry {
@@ -358,6 +353,11 @@ struct NearTreeEntry {
     GxShellPolygonHandle plHd;
 };
 
+// A bounding-volume tree over the polygons listed in the lattice (each
+// once), made for the nearest-polygon search when the order in which it
+// measures polygons cannot change what it answers or prints (see
+// NearTreeBuilder). It belongs to the lists of epoch, the grid and the
+// tolerance it was made with.
 struct NearTree {
     std::vector<NearTreeNode> node;
     std::vector<NearTreeEntry> entry;

@@ -164,6 +164,20 @@ std::size_t LinearIndex(const GxShellLattice &lat, long x, long y, long z)
         lat.GetLinearIndex(GxVec3i(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z))));
 }
 
+// The bits of word w of a bit picture that stand for indices lo..hi
+// (0 <= lo <= hi).
+std::uint64_t WordWithin(long w, long lo, long hi)
+{
+    std::uint64_t mask = ~std::uint64_t(0);
+    if (w == lo / 64) {
+        mask &= ~std::uint64_t(0) << (lo % 64);
+    }
+    if (w == hi / 64 && hi % 64 != 63) {
+        mask &= (std::uint64_t(1) << (hi % 64 + 1)) - 1;
+    }
+    return mask;
+}
+
 // Squared distance from coordinate p to the interval [lo, hi].
 double GapSquare(double p, double lo, double hi)
 {
@@ -307,12 +321,9 @@ double TriangleReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const Gx
 double PlaneFootReach(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, const GxVec3 &nom,
                       double cornerScale, double slack)
 {
-    // The plane keeps a normal within the tolerance of unit length as it
-    // is and normalises any other.
-    GxVec3 n = nom;
-    if (n.IsNormalized() != GXTRUE) {
-        n.Normalize();
-    }
+    GxPlane plane;
+    plane.SetNormal(nom);
+    const GxVec3 &n = plane.GetNormal();
     if (n.IsNormalized() != GXTRUE) {
         return -1.0;
     }
@@ -623,7 +634,6 @@ private:
     bool OfferCandidates(Best &b);
     bool TriangleBeyond(double limitSq);
     bool KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const;
-    bool KeptCornersBeyond(const GxShellLatticeKeptTriangle &t, double limitSq) const;
     double KeptCornersReach(const GxShellLatticeKeptTriangle &t) const;
     // Computes the foot for the polygon in v unless it is known.
     void FindFoot()
@@ -639,7 +649,7 @@ private:
     void SkipEmptyRings();
     void SearchNearestFirst();
     void SearchTree(const NearTree &tree);
-    void MeasureLeaf(const NearTree &tree, const NearTreeNode &leaf);
+    void MeasureLeaf(const NearTree &tree, const NearTreeNode &leaf, double reach);
     bool Passes(GxShellPolygonHandle plHd) const;
     void GatherRing(long r, double limitSq);
     void GatherRow(long y, long z, long x0, long x1, double ySq, double zSq, double limitSq);
@@ -842,7 +852,8 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
         return false;
     }
     const GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
-    if (!KeptCornersBeyond(t, limitSq)) {
+    const double l = KeptCornersReach(t);
+    if (!(l > 0.0 && l * l > limitSq)) {
         return false;
     }
     if (highPrecision) {
@@ -860,14 +871,6 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     // may lie off the triangle.
     const double f = PlaneFootReach(pos, a, b, c, n, t.cornerScale, 2e-7);
     return f > 0.0 && f * f > limitSq;
-}
-
-// Whether every point on the kept triangle t or within GxTolerance of it
-// lies farther than limitSq from pos.
-bool NearestPolygonSearch::KeptCornersBeyond(const GxShellLatticeKeptTriangle &t, double limitSq) const
-{
-    const double l = KeptCornersReach(t);
-    return l > 0.0 && l * l > limitSq;
 }
 
 // A lower bound of the distance from pos to every point on the kept
@@ -984,7 +987,7 @@ void NearestPolygonSearch::SearchTree(const NearTree &tree)
         }
         const NearTreeNode &node = tree.node[p.node];
         if (node.count > 0) {
-            MeasureLeaf(tree, node);
+            MeasureLeaf(tree, node, reach);
             reach = best.taken ? Widened(best.sq) : INFINITY;
             continue;
         }
@@ -1006,12 +1009,11 @@ void NearestPolygonSearch::SearchTree(const NearTree &tree)
 }
 
 // Measures the polygons of a leaf of the tree whose kept corners lie within
-// reach when their turn comes; those within reach when the leaf is taken
-// up have their records fetched ahead.
-void NearestPolygonSearch::MeasureLeaf(const NearTree &tree, const NearTreeNode &leaf)
+// reach when their turn comes; those within the reach the search has when
+// it takes up the leaf have their records fetched ahead.
+void NearestPolygonSearch::MeasureLeaf(const NearTree &tree, const NearTreeNode &leaf, double reach)
 {
     const gxshelllattice_detail::NearTreeEntry *entry = tree.entry.data() + leaf.first;
-    const double reach = best.taken ? Widened(best.sq) : farDistance;
     // The polygons within reach, nearest bound first, so that the nearest
     // sets the best before the others are measured against it; unbounded
     // ones (slivers) count as at distance 0.
@@ -1022,7 +1024,7 @@ void NearestPolygonSearch::MeasureLeaf(const NearTree &tree, const NearTreeNode 
     int nPick = 0;
     for (std::uint32_t i = 0; i < leaf.count; ++i) {
         const double l = GxGreater(KeptCornersReach(entry[i].kept), 0.0);
-        if (best.taken && l * l > reach) {
+        if (l * l > reach) {
             continue;
         }
         lat.shl->PrefetchPolygon(entry[i].plHd);
@@ -1251,12 +1253,7 @@ void NearestPolygonSearch::GatherRing(long r, double limitSq)
                     bits |= std::uint64_t(1) << (y % 64);
                 }
             }
-            if (w == lo[1] / 64) {
-                bits &= ~std::uint64_t(0) << (lo[1] % 64);
-            }
-            if (w == hi[1] / 64 && hi[1] % 64 != 63) {
-                bits &= (std::uint64_t(1) << (hi[1] % 64 + 1)) - 1;
-            }
+            bits &= WordWithin(w, lo[1], hi[1]);
             while (bits) {
                 GatherRingRow(r, w * 64 + __builtin_ctzll(bits), z, zSq, lo, hi, limitSq);
                 bits &= bits - 1;
@@ -1307,13 +1304,7 @@ void NearestPolygonSearch::GatherRow(long y, long z, long x0, long x1, double yS
     const std::uint64_t *row =
         lat.nonEmptyBits.data() + static_cast<std::size_t>((z * (lat.nBlkY + 1) + y) * lat.nonEmptyRowWords);
     for (long w = x0 / 64; w <= x1 / 64; ++w) {
-        std::uint64_t bits = row[w];
-        if (w == x0 / 64) {
-            bits &= ~std::uint64_t(0) << (x0 % 64);
-        }
-        if (w == x1 / 64 && x1 % 64 != 63) {
-            bits &= (std::uint64_t(1) << (x1 % 64 + 1)) - 1;
-        }
+        std::uint64_t bits = row[w] & WordWithin(w, x0, x1);
         while (bits) {
             GatherBlock(w * 64 + __builtin_ctzll(bits), y, z, ySq, zSq, limitSq);
             bits &= bits - 1;

@@ -46,7 +46,7 @@ Contact ContactOf(const GxVec3 *t, const GxVec3 &lo, const GxVec3 &hi, double sl
     for (int k = 0; k < 3; ++k) {
         const double least = GxSmallestOf(t[0][k], t[1][k], t[2][k]), most = GxGreatestOf(t[0][k], t[1][k], t[2][k]);
         if (most < lo[k] || least > hi[k]) {
-            return Contact{Contact::apart, k, 0};
+            return Contact{Contact::apart, 0, 0};
         }
         if (most <= lo[k] + slack) {
             touch = Contact{Contact::touching, k, -1};
@@ -86,12 +86,18 @@ namespace gxshelllattice_detail {
 // on fewer axes).
 class NearTreeBuilder {
 public:
-    explicit NearTreeBuilder(const GxShellLattice &lat) : lat(lat), tree(lat.nearTree) {}
+    explicit NearTreeBuilder(const GxShellLattice &lat);
     void Build();
 
 private:
     const GxShellLattice &lat;
     NearTree &tree;
+    // The grid's corners (extra layer included) and the slack of the
+    // contact tests: far above the rounding of the index arithmetic and of
+    // those tests, far below the tolerance by which the search widens its
+    // reach.
+    GxVec3 gridLo, gridHi;
+    double slack = 0.0;
     GxArray<GxVec3, 16> v;
     // The polygons with their kept boxes, in the tree's order once split.
     std::vector<RunEntry> boxed;
@@ -102,6 +108,19 @@ private:
     bool Lists(long x, long y, long z, GxShellPolygonHandle plHd) const;
     void Split(std::size_t at, std::uint32_t begin, std::uint32_t end);
 };
+
+NearTreeBuilder::NearTreeBuilder(const GxShellLattice &lat) : lat(lat), tree(lat.nearTree)
+{
+    GxVec3 unused;
+    lat.GetBlockRange(gridLo, unused, 0, 0, 0);
+    lat.GetBlockRange(unused, gridHi, lat.nBlkX, lat.nBlkY, lat.nBlkZ);
+    const GxVec3 dim = lat.GetBlockDimension();
+    double scale = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        scale = GxGreatestOf(scale, std::fabs(gridLo[k]), GxGreater(std::fabs(gridHi[k]), dim[k]));
+    }
+    slack = 1e-13 * scale;
+}
 
 void NearTreeBuilder::Build()
 {
@@ -115,7 +134,7 @@ void NearTreeBuilder::Build()
     tree.normalSlope = 0.0;
     tree.staleSearches = 0;
     if (!lat.shl || !lat.blocks || lat.shellInYZPlane == GXTRUE || lat.shellInXZPlane == GXTRUE ||
-        lat.shellInXYPlane == GXTRUE) {
+        lat.shellInXYPlane == GXTRUE || !(slack <= GxTolerance / 16.0)) {
         return;
     }
     const long nBlock = (lat.nBlkX + 1) * (lat.nBlkY + 1) * (lat.nBlkZ + 1);
@@ -135,9 +154,6 @@ void NearTreeBuilder::Build()
     if (boxed.empty()) {
         return;
     }
-    GxVec3 gridLo, gridHi, unused;
-    lat.GetBlockRange(gridLo, unused, 0, 0, 0);
-    lat.GetBlockRange(unused, gridHi, lat.nBlkX, lat.nBlkY, lat.nBlkZ);
     tree.centre = (gridLo + gridHi) / 2.0;
     tree.radius = (gridHi - gridLo).GetLength() / 2.0;
     tree.node.reserve(2 * (boxed.size() / nearTreeLeafSize) + 1);
@@ -200,13 +216,11 @@ bool NearTreeBuilder::Take(GxShellPolygonHandle plHd)
 // |(1 - a^2) (u.d) - a b (w.d)| off the triangle's plane, d = p - mean.
 void NearTreeBuilder::TakeNormal(const GxVec3 &nom, const GxShellLatticeKeptTriangle &t)
 {
-    // The plane keeps a normal within the tolerance of unit length as it
-    // is and normalises any other; a normal it cannot set makes measuring
-    // print, and a sliver's own normal is not known well enough.
-    GxVec3 n = nom;
-    if (n.IsNormalized() != GXTRUE) {
-        n.Normalize();
-    }
+    // A normal the plane cannot set makes measuring print, and a sliver's
+    // own normal is not known well enough.
+    GxPlane plane;
+    plane.SetNormal(nom);
+    const GxVec3 &n = plane.GetNormal();
     GxVec3 own = (v[1] - v[0]) ^ (v[2] - v[0]);
     if (n.IsNormalized() != GXTRUE || !(t.edge >= 0.0) || own.Normalize() != GXOK) {
         tree.normalsSound = false;
@@ -224,27 +238,15 @@ void NearTreeBuilder::TakeNormal(const GxVec3 &nom, const GxShellLatticeKeptTria
 // the block pass takes for granted.
 bool NearTreeBuilder::WithinItsBlocks(GxShellPolygonHandle plHd) const
 {
-    GxVec3 lo, hi, gridLo, gridHi, unused;
+    GxVec3 lo, hi;
     BoxOfPoints(lo, hi, 3, v.GetArray());
-    lat.GetBlockRange(gridLo, unused, 0, 0, 0);
-    lat.GetBlockRange(unused, gridHi, lat.nBlkX, lat.nBlkY, lat.nBlkZ);
     const GxVec3 dim = lat.GetBlockDimension();
     const long nBlk[3] = {lat.nBlkX, lat.nBlkY, lat.nBlkZ};
-    double scale = 0.0;
+    long from[3], to[3];
     for (int k = 0; k < 3; ++k) {
         if (!(gridLo[k] <= lo[k] && hi[k] <= gridHi[k] && dim[k] > 0.0)) {
             return false;
         }
-        scale = GxGreatestOf(scale, std::fabs(gridLo[k]), GxGreater(std::fabs(gridHi[k]), dim[k]));
-    }
-    // Far above the rounding of the index arithmetic and of the contact
-    // tests, far below the tolerance by which the search widens its reach.
-    const double slack = 1e-13 * scale;
-    if (!(slack <= GxTolerance / 16.0)) {
-        return false;
-    }
-    long from[3], to[3];
-    for (int k = 0; k < 3; ++k) {
         from[k] = GxBound(static_cast<long>(std::floor((lo[k] - slack - lat.min[k]) / dim[k])), 0L, nBlk[k]);
         to[k] = GxBound(static_cast<long>(std::floor((hi[k] + slack - lat.min[k]) / dim[k])), 0L, nBlk[k]);
     }

@@ -1010,7 +1010,9 @@ TEST(LatticeNearest, ATieGoesToThePolygonListedFirst)
 // normal's plane then lies off the face, sometimes nearer than the face),
 // 3 none and a polygon of ten points on a line per face, whose plane fit
 // complains, 4 the faces' own but on every seventh triangle one that is
-// not a number, so that measuring it complains. The box's low corner is at.
+// not a number, so that measuring it complains, 5 none and per face a
+// triangle of three corners on a line and one with a corner twice. The
+// box's low corner is at.
 void AddSplitBox(GxShell &s, int normals, const GxVec3 &at)
 {
     const int k = 3;
@@ -1065,6 +1067,12 @@ void AddSplitBox(GxShell &s, int normals, const GxVec3 &at)
                 }
                 s.AddPolygonH(10, line);
             }
+            if (normals == 5) {
+                const GxShellVertexHandle onLine[3] = {v[0], v[1], v[2]};
+                s.AddPolygonH(3, onLine);
+                const GxShellVertexHandle twice[3] = {v[5], s.AddVertexH(s.GetVertexPosition(v[5])), v[10]};
+                s.AddPolygonH(3, twice);
+            }
         }
     }
 }
@@ -1074,14 +1082,15 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
     // One lattice answers every query after the others (keeping boxes,
     // corners, runs and tables as it goes, and soon searching its polygon
     // tree); a fresh lattice answers each one alone; the bits and the
-    // printed lines must agree. Asked at random
-    // points, at the corners, edge midpoints and centres of the faces and
-    // at points beside the corners; the tilted box also far from the origin.
+    // printed lines must agree. Asked at random points, at the corners,
+    // edge midpoints and centres of the faces and at points beside the
+    // corners; some boxes also far from the origin.
     const struct {
         int normals;
         GxVec3 at;
-    } cases[] = {{0, GxVec3(0, 0, 0)},        {1, GxVec3(0, 0, 0)},        {2, GxVec3(0, 0, 0)}, {3, GxVec3(0, 0, 0)},
-                 {2, GxVec3(1e5, -2e5, 3e5)}, {0, GxVec3(-3e4, 5e4, 2e4)}, {4, GxVec3(0, 0, 0)}};
+    } cases[] = {{0, GxVec3(0, 0, 0)}, {1, GxVec3(0, 0, 0)},        {2, GxVec3(0, 0, 0)},
+                 {3, GxVec3(0, 0, 0)}, {2, GxVec3(1e5, -2e5, 3e5)}, {0, GxVec3(-3e4, 5e4, 2e4)},
+                 {4, GxVec3(0, 0, 0)}, {5, GxVec3(0, 0, 0)},        {5, GxVec3(1e5, 1e5, -1e5)}};
     for (const auto &c : cases) {
         const int normals = c.normals;
         SCOPED_TRACE(normals);
