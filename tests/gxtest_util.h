@@ -1,6 +1,6 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, reading and writing a whole file, listing a directory, and
-// a still clock for progress counters.
+// within a bound, capturing what a piece of code prints, reading and writing a
+// whole file, listing a directory, and a still clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -11,9 +11,11 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Each component of v lies within eps of the expected one (eps 0: exact).
@@ -28,6 +30,40 @@ inline void ExpectVec(const GxVec2 &v, double x, double y, double eps = 1e-12)
 {
     EXPECT_NEAR(v.x(), x, eps);
     EXPECT_NEAR(v.y(), y, eps);
+}
+
+// Runs run() with the standard output captured and returns what it printed.
+// Put only the code under test inside run and check its results after the
+// call: a check failing inside the window would print into the capture. Should
+// one fail there all the same (or an ASSERT return from run early), the capture
+// is still released and the captured text is printed after it, so the next
+// capture works and the failure's message is seen.
+template <class Run>
+std::string CapturedStdout(Run &&run)
+{
+    struct Window {
+        bool failedBefore = testing::Test::HasFailure();
+        bool open = true;
+        std::string text;
+        std::string Close()
+        {
+            if (open) {
+                open = false;
+                text = testing::internal::GetCapturedStdout();
+                if (!failedBefore && testing::Test::HasFailure()) {
+                    std::fputs(text.c_str(), stdout);
+                    std::fflush(stdout);
+                }
+            }
+            return text;
+        }
+        ~Window() { Close(); }
+    };
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    Window window;
+    std::forward<Run>(run)();
+    return window.Close();
 }
 
 // The bytes of the file at path; empty when it cannot be read.

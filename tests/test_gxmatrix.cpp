@@ -82,9 +82,10 @@ TEST(MatrixTemplate, RowOperationsAndTranspose)
     EXPECT_EQ(p.v(2, 1), 8);
     EXPECT_EQ(p.v(3, 1), 11);
 
-    CaptureStdout();
-    EXPECT_EQ(b.Transpose(), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxMatrixTemplate<>::Transpose()\n  This function is only for square matrix.\n");
+    GXRESULT transposed = GXOK;
+    const std::string out = CapturedStdout([&] { transposed = b.Transpose(); });
+    EXPECT_EQ(transposed, GXERR);
+    EXPECT_EQ(out, "GxMatrixTemplate<>::Transpose()\n  This function is only for square matrix.\n");
 }
 
 TEST(MatrixTemplate, InvertExchangesRowsAndRefusesSingular)
