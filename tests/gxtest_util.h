@@ -1,6 +1,7 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, capturing what a piece of code prints, reading and writing a
-// whole file, listing a directory, and a still clock for progress counters.
+// within a bound, capturing what a piece of code prints, a tolerance set for
+// one scope, reading and writing a whole file, listing a directory, and a
+// still clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -65,6 +66,20 @@ std::string CapturedStdout(Run &&run)
     std::forward<Run>(run)();
     return window.Close();
 }
+
+// While alive, GxTolerance holds the given value; the value before comes back
+// at the end of the scope, whatever way the test leaves it. A case scaled by
+// a power of two with the tolerance scaled alike must give the same answers.
+class GxTestTolerance {
+public:
+    explicit GxTestTolerance(double tolerance) : before(GxTolerance) { GxTolerance = tolerance; }
+    ~GxTestTolerance() { GxTolerance = before; }
+    GxTestTolerance(const GxTestTolerance &) = delete;
+    GxTestTolerance &operator=(const GxTestTolerance &) = delete;
+
+private:
+    double before;
+};
 
 // The bytes of the file at path; empty when it cannot be read.
 inline std::string ReadFile(const std::string &path)
