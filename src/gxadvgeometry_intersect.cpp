@@ -65,31 +65,32 @@ GXRESULT GxComputeThreeSphereIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &
     return GXOK;
 }
 
-namespace {
-
-// p.p + c.c - 2 p.c - r^2: the constant term of |p + t v - c|^2 = r^2.
-template <class V>
-double OffsetTerm(const V &p, const V &c, double r)
-{
-    return p * p + c * c - 2.0 * (p * c) - r * r;
-}
-
-} // namespace
+// The quadratics below start from the foot of the centre (or the axis) on
+// the line, not from p1: their constant term then compares the short
+// distance of the line from the centre with r, where p1.p1 + c.c - 2 p1.c
+// would cancel the squares of two far points to nothing.
 
 GXRESULT GxComputeSphereLineIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c, double r, const GxVec3 &p1,
                                          const GxVec3 &p2)
 {
     const GxVec3 v = p2 - p1;
     const double a = v * v;
-    const double b = 2.0 * (p1 * v - v * c);
-    const double k = OffsetTerm(p1, c, r);
+    if (!(a > 0.0)) {
+        return GXERR;
+    }
+    // w: from the centre to the foot f.
+    const GxVec3 w0 = p1 - c;
+    const GxVec3 w = w0 - ((w0 * v) / a) * v;
+    const GxVec3 f = c + w;
+    const double b = 2.0 * (w * v);
+    const double k = w * w - r * r;
     const double disc = b * b - 4.0 * a * k;
-    if (!(disc > 0.0)) {
+    if (!(disc > 0.0 && std::isfinite(disc))) {
         return GXERR;
     }
     const double s = std::sqrt(disc);
-    x1 = p1 + ((s - b) / (2.0 * a)) * v;
-    x2 = p1 + ((-b - s) / (2.0 * a)) * v;
+    x1 = f + ((s - b) / (2.0 * a)) * v;
+    x2 = f + ((-b - s) / (2.0 * a)) * v;
     return GXOK;
 }
 
@@ -99,15 +100,19 @@ GXRESULT GxComputeCircleLineIntersection(GxVec2 *x, const GxVec2 &c, double r, c
     if (v.Normalize() != GXOK) {
         return GXERR;
     }
-    const double b = p1 * v - v * c;
-    const double k = OffsetTerm(p1, c, r);
+    // w: from the centre to the foot f.
+    const GxVec2 w0 = p1 - c;
+    const GxVec2 w = w0 - (w0 * v) * v;
+    const GxVec2 f = c + w;
+    const double b = w * v;
+    const double k = w * w - r * r;
     const double disc = b * b - k;
-    if (disc < 0.0) {
+    if (!(disc >= 0.0 && std::isfinite(disc))) {
         return GXERR;
     }
     const double s = std::sqrt(disc);
-    x[0] = p1 + (s - b) * v;
-    x[1] = p1 + (-b - s) * v;
+    x[0] = f + (s - b) * v;
+    x[1] = f + (-b - s) * v;
     return GXOK;
 }
 
@@ -137,11 +142,13 @@ GXRESULT GxComputeCircleTangentPoint(GxVec2 *x, const GxVec2 &c, double r, const
 
 namespace {
 
-// Cylinder about the axis through the origin with direction axis. The
-// squared distance of p1 + t v from the axis equals r^2 where
-// A t^2 + B t + C = 0; A is the squared length of the part of v across the
-// axis, so a degenerate axis (which would turn the cylinder into a sphere)
-// and a line along the axis or given by one point (no finite crossing) are
+// Cylinder about the axis through the origin with direction axis. With vn
+// and w the parts across the axis of the line's direction v and of the foot
+// q (the line's point nearest the axis), the squared distance of q + t v
+// from the axis equals r^2 where A t^2 + B t + C = 0: A = vn.vn, B = 2 w.vn,
+// C = w.w - r^2. A is the squared length of the part of v across the axis,
+// so a degenerate axis (which would turn the cylinder into a sphere) and a
+// line along the axis or given by one point (no finite crossing) are
 // refused.
 GXRESULT CylinderLineAtOrigin(GxVec3 *x, const GxVec3 &axis, double r, const GxVec3 &p1, const GxVec3 &p2)
 {
@@ -150,22 +157,25 @@ GXRESULT CylinderLineAtOrigin(GxVec3 *x, const GxVec3 &axis, double r, const GxV
     if (u.Normalize() != GXOK) {
         return GXERR;
     }
-    const GxVec3 &w = p1;
-    const double vu = v * u, wv = w * v, wu = w * u, vv = v * v, uu = u * u, ww = w * w;
-    const double A = vu * vu * uu + vv - 2.0 * vu * vu;
+    const GxVec3 vn = v - (v * u) * u;
+    const double A = vn * vn;
     if (GxIsDegenerateSq(A)) {
         return GXERR;
     }
-    const double B = 2.0 * wu * vu * uu + 2.0 * wv - 4.0 * vu * wu;
-    const double C = wu * wu * uu + ww - 2.0 * wu * wu - r * r;
+    // The part of p1 across the axis, then the foot q and its part w.
+    const GxVec3 wp = p1 - (p1 * u) * u;
+    const GxVec3 q = p1 - ((wp * vn) / A) * v;
+    const GxVec3 w = q - (q * u) * u;
+    const double B = 2.0 * (w * vn);
+    const double C = w * w - r * r;
     const double disc = B * B - 4.0 * A * C;
-    if (disc < 0.0) {
+    if (!(disc >= 0.0 && std::isfinite(disc))) {
         return GXERR;
     }
     const double t1 = (std::sqrt(disc) - B) / (2.0 * A);
     const double t2 = (-B - std::sqrt(disc)) / (2.0 * A);
-    x[0] = p1 + t1 * v;
-    x[1] = p1 + t2 * v;
+    x[0] = q + t1 * v;
+    x[1] = q + t2 * v;
     return GXOK;
 }
 

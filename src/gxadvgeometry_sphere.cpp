@@ -67,7 +67,8 @@ void CircumTerms(const Tet &t, double &den, GxVec3 &sum)
 }
 
 // Insphere of a tetrahedron: the radius, the centre (when c is not null);
-// false when the total surface is exactly 0.
+// false, with both untouched, when the total surface is exactly 0 or an
+// answer is not a finite number (a coordinate is NaN or the sums overflow).
 bool Insphere(const Tet &t, GxVec3 *c, double &r)
 {
     const GxVec3 a = t.p1 - t.p0, b = t.p2 - t.p0, d = t.p3 - t.p0;
@@ -77,10 +78,18 @@ bool Insphere(const Tet &t, GxVec3 *c, double &r)
     if (den == 0.0) {
         return false;
     }
-    r = std::fabs(a * (b ^ d)) / den;
-    if (c != nullptr) {
-        *c = t.p0 + (l0 * a + l1 * b + l2 * d) / den;
+    const double rad = std::fabs(a * (b ^ d)) / den;
+    if (!std::isfinite(rad)) {
+        return false;
     }
+    if (c != nullptr) {
+        const GxVec3 cen = t.p0 + (l0 * a + l1 * b + l2 * d) / den;
+        if (!GxIsFinite(cen)) {
+            return false;
+        }
+        *c = cen;
+    }
+    r = rad;
     return true;
 }
 
@@ -127,19 +136,25 @@ GXRESULT NormalOfTet(GxVec3 *nom, const Tet &t)
 
 GXRESULT GxGetCircumCircle(GxVec2 &c, double &r, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &p3)
 {
-    const double rows[3][4] = {{2.0 * p1.x(), 2.0 * p1.y(), 1.0, p1.GetSquareLength()},
-                               {2.0 * p2.x(), 2.0 * p2.y(), 1.0, p2.GetSquareLength()},
-                               {2.0 * p3.x(), 2.0 * p3.y(), 1.0, p3.GetSquareLength()}};
+    // Solved relative to p1, whose row becomes (0, 0, 1 | 0): in absolute
+    // coordinates the squares of a far triangle's coordinates swamp its size,
+    // the solve meets pivots below the tolerance and the radius taken from
+    // s3 + s1^2 + s2^2 cancels.
+    const GxVec2 q2 = p2 - p1, q3 = p3 - p1;
+    const double rows[3][4] = {{0.0, 0.0, 1.0, 0.0},
+                               {2.0 * q2.x(), 2.0 * q2.y(), 1.0, q2.GetSquareLength()},
+                               {2.0 * q3.x(), 2.0 * q3.y(), 1.0, q3.GetSquareLength()}};
     double s[3];
     if (!Solve3(rows, s)) {
         return GXERR;
     }
-    const double r2 = s[2] + s[0] * s[0] + s[1] * s[1];
-    if (!(r2 >= 0.0)) {
+    const GxVec2 cen = p1 + GxVec2(s[0], s[1]);
+    const double rad = (p1 - cen).GetLength();
+    if (!GxIsFinite(cen) || !std::isfinite(rad)) {
         return GXERR;
     }
-    c.Set(s[0], s[1]);
-    r = std::sqrt(r2);
+    c = cen;
+    r = rad;
     return GXOK;
 }
 
@@ -168,8 +183,13 @@ GXRESULT GxGetCircumSphere(GxVec3 &c, double &r, const GxVec3 *const *tet)
     if (den == 0.0) {
         return GXERR;
     }
-    c = t.p0 + sum / den;
-    r = (t.p0 - c).GetLength();
+    const GxVec3 cen = t.p0 + sum / den;
+    const double rad = (t.p0 - cen).GetLength();
+    if (!GxIsFinite(cen) || !std::isfinite(rad)) {
+        return GXERR;
+    }
+    c = cen;
+    r = rad;
     return GXOK;
 }
 
@@ -187,7 +207,11 @@ GXRESULT GxGetCircumSphereRadius(double &r, const GxVec3 *const *tet)
     if (den == 0.0) {
         return GXERR;
     }
-    r = sum.GetLength() / std::fabs(den);
+    const double rad = sum.GetLength() / std::fabs(den);
+    if (!std::isfinite(rad)) {
+        return GXERR;
+    }
+    r = rad;
     return GXOK;
 }
 
@@ -205,7 +229,11 @@ GXRESULT GxGetCircumSphereRadius(double &r, const GxVec3 *tet)
     if (!Solve3(rows, s)) {
         return GXERR;
     }
-    r = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    const double rad = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    if (!std::isfinite(rad)) {
+        return GXERR;
+    }
+    r = rad;
     return GXOK;
 }
 

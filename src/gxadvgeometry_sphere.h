@@ -9,27 +9,28 @@
 
 // ---- Circles and spheres of triangles and tetrahedra --------------------------
 // A tetrahedron is four points p0..p3, given as an array of points or of
-// pointers to points. Failures (degenerate input) are GXERR with the outputs
-// untouched unless stated.
+// pointers to points. Failures (degenerate input, and input for which an
+// answer would not be a finite number) are GXERR with the outputs untouched
+// unless stated.
 
-// The circle through three 2D points; GXERR for collinear points (the 3x3
-// solve meets a pivot below GxTolerance).
+// The circle through three 2D points, solved relative to p1 (so it holds
+// far from the origin); GXERR for collinear points (the 3x3 solve meets a
+// pivot below GxTolerance).
 GXRESULT GxGetCircumCircle(GxVec2 &c, double &r, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &p3);
 // The circle touching the three sides of the 2D triangle, either
 // orientation; GXERR when the solve fails.
 GXRESULT GxGetInscribedCircle(GxVec2 &c, double &r, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &p3);
 
-// The sphere through the four points; GXERR only when they lie exactly in
-// one plane (a nearly flat tetrahedron gives a very large sphere).
+// The sphere through the four points; GXERR when they lie exactly in one
+// plane (a nearly flat tetrahedron gives a very large sphere).
 GXRESULT GxGetCircumSphere(GxVec3 &c, double &r, const GxVec3 *const *tet);
 GXRESULT GxGetCircumSphere(GxVec3 &c, double &r, const GxVec3 *tet);
-// Its radius alone, by the same formula (GXERR only for exactly flat
-// points).
+// Its radius alone, by the same formula (GXERR for exactly flat points).
 GXRESULT GxGetCircumSphereRadius(double &r, const GxVec3 *const *tet);
 // Its radius by a 3x3 solve based at p3: GXERR also for nearly flat
 // tetrahedra (a pivot below GxTolerance).
 GXRESULT GxGetCircumSphereRadius(double &r, const GxVec3 *tet);
-// The sphere touching the four faces; GXERR only when the total surface is
+// The sphere touching the four faces; GXERR when the total surface is
 // exactly 0.
 GXRESULT GxGetInscribedSphere(GxVec3 &c, double &r, const GxVec3 *const *tet);
 GXRESULT GxGetInscribedSphere(GxVec3 &c, double &r, const GxVec3 *tet);
@@ -68,12 +69,14 @@ GXRESULT GxComputeTwoSphereIntersection(GxVec3 &cen, GxVec3 &nom, double &rad, c
 GXRESULT GxComputeThreeSphereIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c1, const double &r1, const GxVec3 &c2,
                                           const double &r2, const GxVec3 &c3, const double &r3);
 // The two points where the line through p1, p2 crosses the sphere, x1 the
-// one further along p1 -> p2. GXERR for a tangent line, a miss and p1 = p2.
+// one further along p1 -> p2. GXERR for a tangent line, a miss, p1 = p2 and
+// a radius or points for which the crossing is not a finite number.
 GXRESULT GxComputeSphereLineIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &c, double r, const GxVec3 &p1,
                                          const GxVec3 &p2);
 // The two points where the line through p1, p2 meets the circle, x[0] the
 // one further along p1 -> p2; a tangent line gives its point twice. GXERR for
-// a miss or when p1 and p2 coincide within GxTolerance.
+// a miss, when p1 and p2 coincide within GxTolerance, and for a radius or
+// points for which the crossing is not a finite number (NaN).
 GXRESULT GxComputeCircleLineIntersection(GxVec2 *x, const GxVec2 &c, double r, const GxVec2 &p1, const GxVec2 &p2);
 // The same with the line through line[0] and line[1].
 GXRESULT GxComputeCircleLineIntersection(GxVec2 *x, const GxVec2 &c, double r, const GxVec2 *line);
@@ -84,8 +87,9 @@ GXRESULT GxComputeCircleTangentPoint(GxVec2 *x, const GxVec2 &c, double r, const
 // The two points where the line through p1, p2 crosses the infinite
 // cylinder of radius r about the axis through a1 and a2 (a tangent line
 // gives its point twice). GXERR for a miss, for an axis whose ends coincide
-// within GxTolerance, and for a line parallel to the axis or given by two
-// coincident points.
+// within GxTolerance, for a line parallel to the axis or given by two
+// coincident points, and for a radius or points for which the crossing is
+// not a finite number (NaN).
 GXRESULT GxCalculateCylinderLineIntersection(GxVec3 *x, const GxVec3 &a1, const GxVec3 &a2, double r, const GxVec3 &p1,
                                              const GxVec3 &p2);
 

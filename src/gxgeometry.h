@@ -242,6 +242,12 @@ inline GXBOOL operator!=(const GxVec2 &a, const GxVec2 &b)
 // v / |v| when |v| >= GxTolerance, else v unchanged.
 GxVec2 GxUnitVector(const GxVec2 &v);
 
+// True when both components are finite numbers (neither infinite nor NaN).
+inline bool GxIsFinite(const GxVec2 &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y());
+}
+
 // ---------------------------------------------------------------------------
 // 3D vector
 
@@ -477,6 +483,13 @@ inline GXBOOL operator!=(const GxVec3 &a, const GxVec3 &b)
 
 // v / |v| when |v| >= GxTolerance, else v unchanged.
 GxVec3 GxUnitVector(const GxVec3 &v);
+
+// True when all three components are finite numbers (neither infinite nor
+// NaN).
+inline bool GxIsFinite(const GxVec3 &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 
 // Distance from p to the infinite line through ln[0] and ln[1]; 0 when the
 // two coincide.

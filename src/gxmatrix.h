@@ -578,19 +578,23 @@ private:
 const GxMatrix &operator*(const GxMatrix &a, const GxMatrix &b);
 
 // A = L U with L unit lower triangular and U upper triangular, no pivoting,
-// GXOK. GXERR with a message for a non-square A or a pivot (other than the
-// last) not above GxTolerance; the outputs are then partly written.
+// GXOK. GXERR with a message for a non-square A, a pivot (other than the
+// last) not above GxTolerance, or a pivot that is not a finite number (so
+// for every A with an infinite or NaN element); the outputs are then partly
+// written.
 GXRESULT GxLUDecomposition(GxMatrix &L, GxMatrix &U, const GxMatrix &A);
 // A = G G^T with G lower triangular, for a symmetric positive definite A,
 // GXOK. GXERR with a message when the LU decomposition fails or a pivot is
-// negative or not a number (not positive definite).
+// negative, infinite or not a number (not positive definite).
 GXRESULT GxCholeskyDecomposition(GxMatrix &G, const GxMatrix &A);
 // Eigenvalues and eigenvectors of a symmetric A by Jacobi rotations, GXOK:
 // E is A turned diagonal (the eigenvalues on its diagonal), V holds the unit
 // eigenvectors as columns, column k belonging to E(k, k). Rotations are
 // applied while an off-diagonal element exceeds threshold in magnitude.
-// GXERR with a message for a non-square A, and when 100 sweeps leave an
-// element above threshold (E and V then hold the last state).
+// GXERR with a message for a non-square A, when 100 sweeps leave an
+// element above threshold, and when an element of E or V is not a finite
+// number (A holds one, or the answer overflows); E and V then hold the last
+// state.
 GXRESULT GxFindEigenValueEigenVectorByJacobiMethod(GxMatrix &E, GxMatrix &V, const GxMatrix &A,
                                                    const double &threshold);
 

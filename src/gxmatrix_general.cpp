@@ -404,12 +404,24 @@ bool IsSquareOrReport(const GxMatrix &A, const char *function, const char *detai
     return false;
 }
 
-} // namespace
+// The LU decomposition's report of the pivot (i, i) it cannot divide by.
+void ReportUnusableLUPivot(int i)
+{
+    GxErrOut("GxLUDecomposition()\n");
+    GxErrOut("  Cannot find the decomposition.\n");
+    GxErrOut("  Original Matrix's (%d,%d)=0.0\n", i, i);
+}
 
-GXRESULT GxLUDecomposition(GxMatrix &L, GxMatrix &U, const GxMatrix &A)
+// Doolittle's elimination A = L U without row exchanges. Every pivot but
+// the last must be a finite number above GxTolerance; false, after the LU
+// decomposition's report, for a non-square A or a pivot that is not. A
+// non-finite element of A always reaches some pivot, the last one at the
+// latest, so a caller that takes the last pivot only as a finite number
+// refuses every such A.
+bool EliminateLU(GxMatrix &L, GxMatrix &U, const GxMatrix &A)
 {
     if (!IsSquareOrReport(A, "GxLUDecomposition()\n", "  The original matrix is not a square matrix.\n")) {
-        return GXERR;
+        return false;
     }
     const int n = A.nr();
     U = A;
@@ -417,11 +429,9 @@ GXRESULT GxLUDecomposition(GxMatrix &L, GxMatrix &U, const GxMatrix &A)
     L.LoadIdentity();
     for (int i = 1; i < n; ++i) {
         const double p = U.v(i, i);
-        if (!GxIsAboveTolerance(p)) {
-            GxErrOut("GxLUDecomposition()\n");
-            GxErrOut("  Cannot find the decomposition.\n");
-            GxErrOut("  Original Matrix's (%d,%d)=0.0\n", i, i);
-            return GXERR;
+        if (!GxIsAboveTolerance(p) || !std::isfinite(p)) {
+            ReportUnusableLUPivot(i);
+            return false;
         }
         for (int j = i + 1; j <= n; ++j) {
             const double l = U.v(j, i) / p;
@@ -429,13 +439,30 @@ GXRESULT GxLUDecomposition(GxMatrix &L, GxMatrix &U, const GxMatrix &A)
             U.Row1MinusRow2Mul(j, i, l);
         }
     }
+    return true;
+}
+
+} // namespace
+
+GXRESULT GxLUDecomposition(GxMatrix &L, GxMatrix &U, const GxMatrix &A)
+{
+    if (!EliminateLU(L, U, A)) {
+        return GXERR;
+    }
+    // The last pivot may vanish (a singular matrix still has the factors)
+    // but must be a number.
+    const int n = A.nr();
+    if (n > 0 && !std::isfinite(U.v(n, n))) {
+        ReportUnusableLUPivot(n);
+        return GXERR;
+    }
     return GXOK;
 }
 
 GXRESULT GxCholeskyDecomposition(GxMatrix &G, const GxMatrix &A)
 {
     GxMatrix L, U;
-    if (GxLUDecomposition(L, U, A) != GXOK) {
+    if (!EliminateLU(L, U, A)) {
         GxErrOut("GxCholeskyDecomposition()\n");
         GxErrOut("  Cannot find LUDecomposition.\n");
         return GXERR;
@@ -445,9 +472,9 @@ GXRESULT GxCholeskyDecomposition(GxMatrix &G, const GxMatrix &A)
     D.Create(n, n);
     for (int i = 1; i <= n; ++i) {
         const double p = U.v(i, i);
-        // A negative pivot (or one that is not a number) means A is not
-        // positive definite: there is no real factor.
-        if (!(p >= 0.0)) {
+        // A negative pivot (or one that is not a finite number) means A is
+        // not positive definite: there is no real factor.
+        if (!(p >= 0.0) || std::isinf(p)) {
             GxErrOut("GxCholeskyDecomposition()\n");
             GxErrOut("  The matrix is not positive definite.\n");
             return GXERR;
@@ -467,7 +494,9 @@ namespace {
 void JacobiFindAngle(double eii, double ejj, double eij, double &c, double &s)
 {
     const double d = eii - ejj;
-    const double b = std::sqrt(4.0 * eij * eij + d * d);
+    // b = |(2 eij, d)| without forming the squares, which overflow (or
+    // underflow) for elements far from 1 whose b is still a number.
+    const double b = std::hypot(2.0 * eij, d);
     if (b == 0.0) {
         // Equal diagonal and nothing to clear: any turn will do, take none.
         c = 1.0;
@@ -507,12 +536,26 @@ void JacobiRotate(GxMatrix &E, GxMatrix &V, int i, int j, double c, double s)
 // Sweeps before giving up on a threshold the arithmetic cannot reach.
 constexpr int kJacobiMaxSweep = 100;
 
+const char *const kJacobiName = "GxFindEigenValueEigenVectorByJacobiMethod()\n";
+
+// True when every element of m is a finite number.
+bool HasFiniteElements(const GxMatrix &m)
+{
+    for (int r = 1; r <= m.nr(); ++r) {
+        for (int c = 1; c <= m.nc(); ++c) {
+            if (!std::isfinite(m.v(r, c))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 GXRESULT GxFindEigenValueEigenVectorByJacobiMethod(GxMatrix &E, GxMatrix &V, const GxMatrix &A, const double &threshold)
 {
-    if (!IsSquareOrReport(A, "GxFindEigenValueEigenVectorByJacobiMethod()\n",
-                          "  The matrix must be square, symmetric.\n")) {
+    if (!IsSquareOrReport(A, kJacobiName, "  The matrix must be square, symmetric.\n")) {
         return GXERR;
     }
     const int n = A.nr();
@@ -532,10 +575,17 @@ GXRESULT GxFindEigenValueEigenVectorByJacobiMethod(GxMatrix &E, GxMatrix &V, con
             }
         }
         if (!rotated) {
+            // A NaN element passes every threshold test unrotated, and an
+            // overflow turns the rotations to NaN.
+            if (!HasFiniteElements(E) || !HasFiniteElements(V)) {
+                GxErrOut("%s", kJacobiName);
+                GxErrOut("  An element is not a finite number.\n");
+                return GXERR;
+            }
             return GXOK;
         }
     }
-    GxErrOut("GxFindEigenValueEigenVectorByJacobiMethod()\n");
+    GxErrOut("%s", kJacobiName);
     GxErrOut("  No convergence after %d sweeps.\n", kJacobiMaxSweep);
     return GXERR;
 }

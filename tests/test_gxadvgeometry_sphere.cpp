@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,48 @@ void CheckRandomLineCrossings(std::mt19937 &rng, F intersect)
     EXPECT_GT(crossed, 30);
 }
 
+// A line through the point f (its foot, near the shape) with unit direction
+// v, given by the two points f + d1 v and f + d2 v far from f.
+struct FarLine {
+    double d1, d2;
+    template <class V>
+    void Points(const V &f, const V &v, V &p1, V &p2) const
+    {
+        p1 = f + d1 * v;
+        p2 = f + d2 * v;
+    }
+};
+
+// The sign of the direction p1 -> p2 along v.
+double Along(const FarLine &l)
+{
+    return l.d2 > l.d1 ? 1.0 : -1.0;
+}
+
+// A case run with every length scaled by k; it appends its answers (all
+// lengths) to out when it succeeds.
+using ScaledCase = std::function<GXRESULT(double k, std::vector<double> &out)>;
+
+// The case at unit scale and scaled by 2^-10 with GxTolerance scaled alike
+// gives the same result and the same answers scaled, to the bit: every
+// comparison then sees the same numbers.
+void ExpectScaleInvariant(const ScaledCase &run, const std::string &what)
+{
+    const double k = std::ldexp(1.0, -10);
+    std::vector<double> unit, scaled;
+    const GXRESULT unitResult = run(1.0, unit);
+    GXRESULT scaledResult;
+    {
+        GxTestTolerance guard(GxTolerance * k);
+        scaledResult = run(k, scaled);
+    }
+    EXPECT_EQ(unitResult, scaledResult) << what;
+    ASSERT_EQ(unit.size(), scaled.size()) << what;
+    for (size_t i = 0; i < unit.size(); ++i) {
+        EXPECT_EQ(scaled[i], k * unit[i]) << what << ", answer " << i;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -146,6 +191,60 @@ TEST(CircumCircle, ExamplesAndRandomTriangles)
         for (const GxVec2 &q : p) {
             EXPECT_NEAR((q - c).GetLength(), r, 1e-7 * (1 + r));
         }
+    }
+}
+
+TEST(CircumCircle, FarFromTheOriginAndSmall)
+{
+    // Right triangles (corner at p1, legs a and b along x and y): the centre
+    // is the hypotenuse's midpoint and r half its length. The legs are taken
+    // from the stored corners, so the truth holds for the rounded input.
+    struct Right {
+        double a, b, x, y;
+    } right[] = {
+        {1, 1, 3e4, 3e4},        {0.05, 0.05, 1e3, 1e3},  {1, 1, 5e4, 5e4},
+        {0.05, 0.05, 5e4, 5e4},  {0.05, 1, -5e4, 2e4},    {0.3, 0.07, 4.5e4, -3.3e4},
+        {1e-3, 1e-3, 1e3, -1e3}, {1e-4, 2e-4, 1.5, -2.5}, {1e-4, 1e-4, 0.25, 0.75},
+    };
+    for (const Right &t : right) {
+        const GxVec2 p1(t.x, t.y), p2(t.x + t.a, t.y), p3(t.x, t.y + t.b);
+        const double a = p2.x() - p1.x(), b = p3.y() - p1.y();
+        const double want = std::hypot(a, b) / 2;
+        GxVec2 c;
+        double r;
+        ASSERT_EQ(GxGetCircumCircle(c, r, p1, p2, p3), GXOK) << t.a << " " << t.x;
+        EXPECT_NEAR(r, want, 1e-9 * want) << t.a << " " << t.x;
+        ExpectVec(c - p1, a / 2, b / 2, 1e-9 * want);
+    }
+
+    // Triangles with sides of about 1 cm far from the origin, turned about:
+    // all well shaped, so all answered, with every corner at distance r (to
+    // the resolution of the coordinates, whose rounding moves the centre).
+    for (double off : {1e3, 1e4, 5e4}) {
+        for (int turn = 0; turn < 12; ++turn) {
+            const double t = turn * GxPi / 6;
+            const GxVec2 e(std::cos(t), std::sin(t)), f(-e.y(), e.x());
+            const GxVec2 o(off, -0.7 * off);
+            const GxVec2 p[3] = {o, o + 0.01 * e + 0.002 * f, o + 0.004 * e + 0.009 * f};
+            GxVec2 c;
+            double r;
+            ASSERT_EQ(GxGetCircumCircle(c, r, p[0], p[1], p[2]), GXOK) << off << " " << turn;
+            for (const GxVec2 &q : p) {
+                EXPECT_NEAR((q - c).GetLength(), r, 1e-9 * r + 1e-15 * off) << off << " " << turn;
+            }
+        }
+    }
+
+    // A corner that is not a finite number, or whose square overflows:
+    // refused, the outputs untouched.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const GxVec2 &bad : {GxVec2(inf, 0), GxVec2(0, -inf), GxVec2(1e200, 1e200), GxVec2(-1e160, 3e160)}) {
+        GxVec2 c(9, 9);
+        double r = -1;
+        EXPECT_EQ(GxGetCircumCircle(c, r, GxVec2(0, 0), bad, GxVec2(0, 1)), GXERR) << bad.x() << " " << bad.y();
+        EXPECT_EQ(GxGetCircumCircle(c, r, bad, GxVec2(0, 0), GxVec2(0, 1)), GXERR) << bad.x() << " " << bad.y();
+        ExpectVec(c, 9, 9, 0);
+        EXPECT_EQ(r, -1);
     }
 }
 
@@ -305,6 +404,39 @@ TEST(InscribedSphere, UnitCornerAndRandomTetrahedra)
             const double side = ((t[k] - a) * n) > 0 ? 1.0 : -1.0;
             EXPECT_NEAR(side * ((c - a) * n), r, 1e-9 * (1 + r));
         }
+    }
+}
+
+TEST(TetrahedronSpheres, NaNAndOverflowAreRefused)
+{
+    // A NaN or infinite coordinate at each corner in turn, and a tetrahedron
+    // whose products of coordinates overflow: every form refuses and leaves
+    // its outputs untouched.
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<GxVec3>> bad;
+    for (double value : {kNaN, inf}) {
+        for (int k = 0; k < 4; ++k) {
+            std::vector<GxVec3> t = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            t[k].SetZ(value);
+            bad.push_back(t);
+        }
+    }
+    bad.push_back({{0, 0, 0}, {1e160, 0, 0}, {0, 1e160, 0}, {0, 0, 1e160}});
+    for (size_t what = 0; what < bad.size(); ++what) {
+        const std::vector<GxVec3> &t = bad[what];
+        const GxVec3 *ptr[4] = {&t[0], &t[1], &t[2], &t[3]};
+        GxVec3 c(9, 9, 9);
+        double r = -1;
+        EXPECT_EQ(GxGetCircumSphere(c, r, t.data()), GXERR) << what;
+        EXPECT_EQ(GxGetCircumSphere(c, r, ptr), GXERR) << what;
+        EXPECT_EQ(GxGetCircumSphereRadius(r, t.data()), GXERR) << what;
+        EXPECT_EQ(GxGetCircumSphereRadius(r, ptr), GXERR) << what;
+        EXPECT_EQ(GxGetInscribedSphere(c, r, t.data()), GXERR) << what;
+        EXPECT_EQ(GxGetInscribedSphere(c, r, ptr), GXERR) << what;
+        EXPECT_EQ(GxGetInscribedSphereRadius(r, t.data()), GXERR) << what;
+        EXPECT_EQ(GxGetInscribedSphereRadius(r, ptr), GXERR) << what;
+        ExpectVec(c, 9, 9, 9, 0);
+        EXPECT_EQ(r, -1) << what;
     }
 }
 
@@ -579,6 +711,36 @@ TEST(SphereLine, CrossingTangentAndMiss)
                                         GxVec3 &xb) { return GxComputeSphereLineIntersection(xa, xb, c, r, p1, p2); });
 }
 
+TEST(SphereLine, LinesGivenByFarPoints)
+{
+    // The line through f = c + d n (n across the line's direction v) crosses
+    // at f +- sqrt(r^2 - d^2) v; it is given by two points far from f.
+    struct Case {
+        GxVec3 c;
+        double r, d;
+        GxVec3 v, across;
+        FarLine line;
+    } cases[] = {
+        {GxVec3(1e6 + 0.123, 2e6 + 0.456, 0.789), 0.1, 0.05, GxVec3(1, 2, 3), GxVec3(0, 0, 1), {-1e6, 1e6}},
+        {GxVec3(0, 0, 0), 1, 0.5, GxVec3(1, 0, 0), GxVec3(0, 0, 1), {1e8, 1e8 + 1}},
+        {GxVec3(-3e3, 4e3, 1e3), 2e-3, 1e-3, GxVec3(2, -1, 2), GxVec3(1, 1, 0), {1e6, -1e6}},
+        {GxVec3(5e7, -5e7, 1e7), 3, 2.5, GxVec3(0, 1, 1), GxVec3(1, 0, 0), {-1e7, 1e8}},
+    };
+    for (const Case &t : cases) {
+        const GxVec3 v = Unit(t.v), n = Unit(v ^ t.across);
+        const GxVec3 f = t.c + t.d * n;
+        const GxVec3 half = (Along(t.line) * std::sqrt(t.r * t.r - t.d * t.d)) * v;
+        GxVec3 p1, p2, x1(9, 9, 9), x2;
+        t.line.Points(f, v, p1, p2);
+        ASSERT_EQ(GxComputeSphereLineIntersection(x1, x2, t.c, t.r, p1, p2), GXOK) << t.r;
+        for (const GxVec3 &x : {x1, x2}) {
+            EXPECT_NEAR((x - t.c).GetLength(), t.r, 1e-6 * t.r) << t.r;
+        }
+        ExpectVec(x1 - f, half.x(), half.y(), half.z(), 1e-6 * t.r);
+        ExpectVec(x2 - f, -half.x(), -half.y(), -half.z(), 1e-6 * t.r);
+    }
+}
+
 TEST(CircleLine, CrossingTangentAndMiss)
 {
     GxVec2 x[2];
@@ -605,6 +767,36 @@ TEST(CircleLine, CrossingTangentAndMiss)
             }
             return res;
         });
+}
+
+TEST(CircleLine, LinesGivenByFarPoints)
+{
+    // The line through f = c + d n (n = v turned left) crosses at
+    // f +- sqrt(r^2 - d^2) v; it is given by two points far from f.
+    struct Case {
+        GxVec2 c;
+        double r, d;
+        GxVec2 v;
+        FarLine line;
+    } cases[] = {
+        {GxVec2(0, 0), 1, 0.5, GxVec2(1, 0), {1e8, 1e8 + 1}},
+        {GxVec2(1e3 + 0.5, -2e3), 0.25, 0.1, GxVec2(3, 4), {-1e6, 3e6}},
+        {GxVec2(-5e4, 7e4), 1e-3, 4e-4, GxVec2(-1, 2), {1e6, -1e6}},
+        {GxVec2(0.3, -0.2), 2, 1.5, GxVec2(1, 1), {-1e7, 1e7}},
+    };
+    for (const Case &t : cases) {
+        const GxVec2 v = t.v / t.v.GetLength(), n(-v.y(), v.x());
+        const GxVec2 f = t.c + t.d * n;
+        const GxVec2 half = (Along(t.line) * std::sqrt(t.r * t.r - t.d * t.d)) * v;
+        GxVec2 p1, p2, x[2];
+        t.line.Points(f, v, p1, p2);
+        ASSERT_EQ(GxComputeCircleLineIntersection(x, t.c, t.r, p1, p2), GXOK) << t.r;
+        for (const GxVec2 &q : x) {
+            EXPECT_NEAR((q - t.c).GetLength(), t.r, 1e-6 * t.r) << t.r;
+        }
+        ExpectVec(x[0] - f, half.x(), half.y(), 1e-6 * t.r);
+        ExpectVec(x[1] - f, -half.x(), -half.y(), 1e-6 * t.r);
+    }
 }
 
 TEST(CircleTangent, TouchPointsFromOutside)
@@ -704,4 +896,205 @@ TEST(CylinderLine, CrossingsAndRefusals)
         }
     }
     EXPECT_GT(crossed, 30);
+}
+
+TEST(CylinderLine, LinesGivenByFarPoints)
+{
+    // The axis runs through a1 along u; n is across it, the line runs along v
+    // across n through f = a1 + s u + d n, so it passes the axis at distance
+    // d at f and crosses at f +- (sqrt(r^2 - d^2) / |vn|) v, with vn the part
+    // of v across the axis. The line is given by two points far from f.
+    struct Case {
+        GxVec3 a1, u, across;
+        double tilt, s, r, d;
+        FarLine line;
+    } cases[] = {
+        {GxVec3(0, 0, 0), GxVec3(0, 0, 1), GxVec3(0, 1, 0), 0, 5, 1, 0.3, {-1e8, -1e8 - 1}},
+        {GxVec3(1e3, 2e3, -5e2), GxVec3(1, 2, 2), GxVec3(2, -1, 0), 0.5, 5, 0.7, 0.4, {-1e6, 2e6}},
+        {GxVec3(-2e4, 1e4, 3e4), GxVec3(0, 1, 0), GxVec3(1, 0, 1), -2, -1, 2e-3, 1.2e-3, {1e6, -3e6}},
+    };
+    for (const Case &t : cases) {
+        const GxVec3 u = Unit(t.u), n = Unit(t.across - (t.across * u) * u);
+        const GxVec3 v = Unit(t.tilt * u + (u ^ n));
+        const GxVec3 vn = v - (v * u) * u;
+        const GxVec3 f = t.a1 + t.s * u + t.d * n;
+        const GxVec3 half = (Along(t.line) * std::sqrt(t.r * t.r - t.d * t.d) / vn.GetLength()) * v;
+        GxVec3 p1, p2, x[2];
+        t.line.Points(f, v, p1, p2);
+        ASSERT_EQ(GxCalculateCylinderLineIntersection(x, t.a1, t.a1 + t.u, t.r, p1, p2), GXOK) << t.r;
+        for (const GxVec3 &q : x) {
+            EXPECT_NEAR(((q - t.a1) ^ u).GetLength(), t.r, 1e-6 * t.r) << t.r;
+        }
+        ExpectVec(x[0] - f, half.x(), half.y(), half.z(), 1e-6 * t.r);
+        ExpectVec(x[1] - f, -half.x(), -half.y(), -half.z(), 1e-6 * t.r);
+    }
+}
+
+TEST(RoundShapesAndLines, NaNAndOverflowAreRefused)
+{
+    // A radius that is not a number or whose square overflows, and a line
+    // point that is not a number: refused, the outputs untouched.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double r : {kNaN, 1e200}) {
+        GxVec3 x1(9, 9, 9), x2;
+        EXPECT_EQ(GxComputeSphereLineIntersection(x1, x2, GxVec3(0, 0, 0), r, GxVec3(-2, 0, 0), GxVec3(2, 0, 0)), GXERR)
+            << r;
+        ExpectVec(x1, 9, 9, 9, 0);
+        GxVec2 x[2] = {{9, 9}, {9, 9}};
+        EXPECT_EQ(GxComputeCircleLineIntersection(x, GxVec2(0, 0), r, GxVec2(-2, 0.5), GxVec2(2, 0.5)), GXERR) << r;
+        ExpectVec(x[0], 9, 9, 0);
+        GxVec3 y[2] = {{9, 9, 9}, {9, 9, 9}};
+        EXPECT_EQ(GxCalculateCylinderLineIntersection(y, GxVec3(0, 0, 0), GxVec3(0, 0, 1), r, GxVec3(-2, 0.3, 5),
+                                                      GxVec3(2, 0.3, 5)),
+                  GXERR)
+            << r;
+        ExpectVec(y[0], 9, 9, 9, 0);
+    }
+    for (double bad : {kNaN, inf}) {
+        GxVec3 x1(9, 9, 9), x2;
+        EXPECT_EQ(GxComputeSphereLineIntersection(x1, x2, GxVec3(0, 0, 0), 1, GxVec3(-2, bad, 0), GxVec3(2, 0, 0)),
+                  GXERR)
+            << bad;
+        ExpectVec(x1, 9, 9, 9, 0);
+        GxVec2 x[2] = {{9, 9}, {9, 9}};
+        EXPECT_EQ(GxComputeCircleLineIntersection(x, GxVec2(0, 0), 1, GxVec2(-2, bad), GxVec2(2, 0.5)), GXERR) << bad;
+        ExpectVec(x[0], 9, 9, 0);
+        GxVec3 y[2] = {{9, 9, 9}, {9, 9, 9}};
+        EXPECT_EQ(GxCalculateCylinderLineIntersection(y, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(-2, bad, 5),
+                                                      GxVec3(2, 0.3, 5)),
+                  GXERR)
+            << bad;
+        ExpectVec(y[0], 9, 9, 9, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The same cases scaled
+
+namespace {
+
+void Append(std::vector<double> &out, const GxVec2 &v)
+{
+    out.insert(out.end(), {v.x(), v.y()});
+}
+
+void Append(std::vector<double> &out, const GxVec3 &v)
+{
+    out.insert(out.end(), {v.x(), v.y(), v.z()});
+}
+
+// The circle of three points and its radius, the points scaled by k.
+ScaledCase CircumCircleCase(GxVec2 p1, GxVec2 p2, GxVec2 p3)
+{
+    return [=](double k, std::vector<double> &out) {
+        GxVec2 c;
+        double r;
+        const GXRESULT res = GxGetCircumCircle(c, r, k * p1, k * p2, k * p3);
+        if (res == GXOK) {
+            Append(out, c);
+            out.push_back(r);
+        }
+        return res;
+    };
+}
+
+// Every sphere form of a tetrahedron; GXOK when all of them answer.
+ScaledCase TetSpheresCase(const GxVec3 (&tet)[4])
+{
+    const std::vector<GxVec3> t(tet, tet + 4);
+    return [=](double k, std::vector<double> &out) {
+        const GxVec3 s[4] = {k * t[0], k * t[1], k * t[2], k * t[3]};
+        const GxVec3 *ptr[4] = {&s[0], &s[1], &s[2], &s[3]};
+        GxVec3 c[3];
+        double r[6];
+        const GXRESULT res[6] = {GxGetCircumSphere(c[0], r[0], s),    GxGetCircumSphere(c[1], r[1], ptr),
+                                 GxGetInscribedSphere(c[2], r[2], s), GxGetCircumSphereRadius(r[3], s),
+                                 GxGetCircumSphereRadius(r[4], ptr),  GxGetInscribedSphereRadius(r[5], ptr)};
+        for (GXRESULT one : res) {
+            if (one != GXOK) {
+                return GXERR;
+            }
+        }
+        for (const GxVec3 &x : c) {
+            Append(out, x);
+        }
+        out.insert(out.end(), r, r + 6);
+        return GXOK;
+    };
+}
+
+ScaledCase SphereLineCase(GxVec3 c, double r, GxVec3 p1, GxVec3 p2)
+{
+    return [=](double k, std::vector<double> &out) {
+        GxVec3 x1, x2;
+        const GXRESULT res = GxComputeSphereLineIntersection(x1, x2, k * c, k * r, k * p1, k * p2);
+        if (res == GXOK) {
+            Append(out, x1);
+            Append(out, x2);
+        }
+        return res;
+    };
+}
+
+ScaledCase CircleLineCase(GxVec2 c, double r, GxVec2 p1, GxVec2 p2)
+{
+    return [=](double k, std::vector<double> &out) {
+        GxVec2 x[2];
+        const GXRESULT res = GxComputeCircleLineIntersection(x, k * c, k * r, k * p1, k * p2);
+        if (res == GXOK) {
+            Append(out, x[0]);
+            Append(out, x[1]);
+        }
+        return res;
+    };
+}
+
+ScaledCase CylinderLineCase(GxVec3 a1, GxVec3 a2, double r, GxVec3 p1, GxVec3 p2)
+{
+    return [=](double k, std::vector<double> &out) {
+        GxVec3 x[2];
+        const GXRESULT res = GxCalculateCylinderLineIntersection(x, k * a1, k * a2, k * r, k * p1, k * p2);
+        if (res == GXOK) {
+            Append(out, x[0]);
+            Append(out, x[1]);
+        }
+        return res;
+    };
+}
+
+} // namespace
+
+TEST(SpheresAndCircles, ScaledCasesGiveScaledAnswers)
+{
+    const GxVec3 unitTet[4] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+    const GxVec3 farTet[4] = {
+        {1e3, -2e3, 5e2}, {1e3 + 0.01, -2e3, 5e2}, {1e3, -2e3 + 0.012, 5e2 + 0.003}, {1e3 + 0.002, -2e3, 5e2 + 0.01}};
+    const GxVec3 smallTet[4] = {{0.1, 0.2, 0.3}, {0.1003, 0.2, 0.3}, {0.1, 0.2004, 0.3}, {0.1001, 0.2001, 0.3002}};
+    const struct {
+        const char *what;
+        ScaledCase run;
+    } cases[] = {
+        {"circle of an obtuse triangle", CircumCircleCase(GxVec2(0, 0), GxVec2(4, 0), GxVec2(2, 0.5))},
+        {"circle of a right triangle at 5e4",
+         CircumCircleCase(GxVec2(5e4, 5e4), GxVec2(5e4 + 1, 5e4), GxVec2(5e4, 5e4 + 1))},
+        {"circle of a 1 cm triangle at 1e3",
+         CircumCircleCase(GxVec2(1e3, -7e2), GxVec2(1e3 + 0.01, -7e2 + 0.002), GxVec2(1e3 + 0.004, -7e2 + 0.009))},
+        {"circle of a small triangle",
+         CircumCircleCase(GxVec2(0.25, 0.75), GxVec2(0.2501, 0.75), GxVec2(0.25, 0.7502))},
+        {"spheres of a unit tetrahedron", TetSpheresCase(unitTet)},
+        {"spheres of a 1 cm tetrahedron at 1e3", TetSpheresCase(farTet)},
+        {"spheres of a small tetrahedron", TetSpheresCase(smallTet)},
+        {"sphere and line", SphereLineCase(GxVec3(0, 0, 0), 1, GxVec3(-2, 0.5, 0), GxVec3(2, 0.5, 0.25))},
+        {"sphere and far line",
+         SphereLineCase(GxVec3(1e6, 2e6, 0.75), 0.1, GxVec3(-1e6, 2e6 + 0.05, 0.75), GxVec3(3e6, 2e6 + 0.05, 0.75))},
+        {"circle and line", CircleLineCase(GxVec2(0, 0), 1, GxVec2(-2, 0.5), GxVec2(2, 0.25))},
+        {"circle and far line", CircleLineCase(GxVec2(0, 0), 1, GxVec2(1e8, 0.5), GxVec2(1e8 + 1, 0.5))},
+        {"cylinder and line",
+         CylinderLineCase(GxVec3(3, 3, 0), GxVec3(3, 3, 1), 1, GxVec3(1, 3, 7), GxVec3(5, 3.5, 7.5))},
+        {"cylinder and far line",
+         CylinderLineCase(GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(1e8, 0.3, 5), GxVec3(1e8 + 1, 0.3, 5))},
+    };
+    for (const auto &c : cases) {
+        ExpectScaleInvariant(c.run, c.what);
+    }
 }

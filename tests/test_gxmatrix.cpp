@@ -1041,3 +1041,156 @@ TEST(GeneralMatrix, JacobiEigenSystems)
         }
     }
 }
+
+TEST(GeneralMatrix, DecompositionsRefuseElementsThatAreNotFinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string luAt22 = "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (2,2)=0.0\n";
+    const std::string noLU = "GxCholeskyDecomposition()\n  Cannot find LUDecomposition.\n";
+    const std::string notFinite = "GxFindEigenValueEigenVectorByJacobiMethod()\n  An element is not a finite number.\n";
+    struct Refused {
+        GxMatrix a;
+        std::string message;
+    };
+    // Each NaN or infinite element reaches a pivot, the last one at the
+    // latest; that pivot's position is reported. Jacobi refuses them too,
+    // and eigenvalues that overflow.
+    const Refused lu[] = {
+        {Make(2, 2, {1, 2, 3, nan}), luAt22},
+        {Make(2, 2, {1, nan, 0, 1}), luAt22},
+        {Make(2, 2, {1, 0, 0, -inf}), luAt22},
+        {Make(3, 3, {1, 0, 0, 0, 1, 0, nan, 0, 1}),
+         "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (3,3)=0.0\n"},
+        {Make(2, 2, {inf, 0, 0, 1}),
+         "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (1,1)=0.0\n"},
+    };
+    for (const Refused &f : lu) {
+        GxMatrix L, U;
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = GxLUDecomposition(L, U, f.a); });
+        EXPECT_EQ(res, GXERR) << f.message;
+        EXPECT_EQ(printed, f.message);
+    }
+    const Refused cholesky[] = {
+        {Make(2, 2, {inf, 0, 0, 1}),
+         "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (1,1)=0.0\n" + noLU},
+        {Make(2, 2, {1, 0, 0, inf}), "GxCholeskyDecomposition()\n  The matrix is not positive definite.\n"},
+    };
+    for (const Refused &f : cholesky) {
+        GxMatrix G;
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = GxCholeskyDecomposition(G, f.a); });
+        EXPECT_EQ(res, GXERR) << f.message;
+        EXPECT_EQ(printed, f.message);
+    }
+    const GxMatrix jacobi[] = {
+        Make(2, 2, {1, nan, nan, 1}),
+        Make(2, 2, {nan, 0, 0, 1}),
+        Make(2, 2, {inf, 0, 0, 1}),
+        Make(2, 2, {1, inf, inf, 1}),
+        // An eigenvalue of 2e308 overflows.
+        Make(3, 3, {1, 0, 0, 0, 1e308, 1e308, 0, 1e308, 1e308}),
+    };
+    for (const GxMatrix &a : jacobi) {
+        GxMatrix E, V;
+        GXRESULT res = GXOK;
+        const std::string printed =
+            CapturedStdout([&] { res = GxFindEigenValueEigenVectorByJacobiMethod(E, V, a, 1e-10); });
+        EXPECT_EQ(res, GXERR) << a.v(1, 1) << " " << a.v(1, 2);
+        EXPECT_EQ(printed, notFinite);
+    }
+}
+
+TEST(GeneralMatrix, JacobiOnElementsFarFromOne)
+{
+    // (a e; e -a) has the eigenvalues +-hypot(a, e); the eigenvector of the
+    // larger one is (1, t) for a > 0 and (t, 1) for a < 0, with
+    // t = e / (|a| + hypot(a, e)). The plain sum of
+    // squares behind the rotation's angle overflows for |a| = 1e200 and 1e160
+    // and underflows for a = e = 1e-200.
+    struct Case {
+        double a, e, threshold;
+    } cases[] = {{1e200, 1, 1e-10}, {-1e200, 1, 1e-10}, {1e-200, 1e-200, 1e-210}, {1e160, 3e160, 1e150}};
+    for (const Case &t : cases) {
+        GxMatrix E, V;
+        ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 2, {t.a, t.e, t.e, -t.a}), t.threshold), GXOK)
+            << t.a;
+        const double lambda = std::hypot(t.a, t.e), slope = t.e / (std::fabs(t.a) + lambda);
+        const int big = E.v(1, 1) > E.v(2, 2) ? 1 : 2, small = 3 - big;
+        EXPECT_NEAR(E.v(big, big), lambda, 1e-14 * lambda) << t.a;
+        EXPECT_NEAR(E.v(small, small), -lambda, 1e-14 * lambda) << t.a;
+        EXPECT_LE(std::fabs(E.v(1, 2)), t.threshold) << t.a;
+        const int lead = t.a > 0 ? 1 : 2;
+        EXPECT_NEAR(std::fabs(V.v(lead, big)), 1 / std::hypot(1.0, slope), 1e-14) << t.a;
+        EXPECT_NEAR(V.v(3 - lead, big) / V.v(lead, big), slope, 1e-14 * slope) << t.a;
+        GxMatrix vt = V;
+        vt.Transpose();
+        ExpectGeneral(Make(2, 2, Product(vt, V)), 2, 2, Identity(2), 1e-14);
+    }
+}
+
+namespace {
+
+// Every element of scaled is k times the one of unit, to the bit.
+void ExpectScaledElements(const GxMatrix &scaled, const GxMatrix &unit, double k, const char *what)
+{
+    ASSERT_EQ(scaled.nr(), unit.nr()) << what;
+    ASSERT_EQ(scaled.nc(), unit.nc()) << what;
+    for (int r = 1; r <= unit.nr(); ++r) {
+        for (int c = 1; c <= unit.nc(); ++c) {
+            EXPECT_EQ(scaled.v(r, c), k * unit.v(r, c)) << what << " (" << r << "," << c << ")";
+        }
+    }
+}
+
+} // namespace
+
+TEST(GeneralMatrix, DecompositionsOfScaledMatrices)
+{
+    // A matrix scaled by 2^-10 with GxTolerance and the threshold scaled
+    // alike: L and V stay, U and E scale by 2^-10 and G by 2^-5, to the bit.
+    const double k = std::ldexp(1.0, -10);
+    // The last matrix is not definite (no Cholesky factor); the squares of
+    // its elements overflow at unit scale only.
+    const struct {
+        GxMatrix a;
+        bool definite;
+    } cases[] = {
+        {Make(2, 2, {4, 2, 2, 3}), true},
+        {Make(3, 3, {4, 2, 1, 2, 5, 3, 1, 3, 6}), true},
+        {Make(4, 4, {2e3, 1, 0.5, 3, 1, 4e-3, 1e-3, 0, 0.5, 1e-3, 7, 2, 3, 0, 2, 5e2}), true},
+        {Make(2, 2, {1e-4, 3e-5, 3e-5, 2e-4}), true},
+        {Make(2, 2, {1e154, 1e154, 1e154, -1e154}), false},
+    };
+    for (const auto &t : cases) {
+        const GxMatrix &a = t.a;
+        const bool definite = t.definite;
+        GxMatrix as = a;
+        for (int r = 1; r <= a.nr(); ++r) {
+            for (int c = 1; c <= a.nc(); ++c) {
+                as.Set(r, c, k * a.v(r, c));
+            }
+        }
+        GxMatrix L, U, G, E, V, Ls, Us, Gs, Es, Vs;
+        ASSERT_EQ(GxLUDecomposition(L, U, a), GXOK);
+        const double threshold = 1e-12 * std::fabs(a.v(1, 1));
+        ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, a, threshold), GXOK);
+        if (definite) {
+            ASSERT_EQ(GxCholeskyDecomposition(G, a), GXOK);
+        }
+        {
+            GxTestTolerance guard(GxTolerance * k);
+            ASSERT_EQ(GxLUDecomposition(Ls, Us, as), GXOK);
+            ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(Es, Vs, as, k * threshold), GXOK);
+            if (definite) {
+                ASSERT_EQ(GxCholeskyDecomposition(Gs, as), GXOK);
+            }
+        }
+        ExpectScaledElements(Ls, L, 1.0, "L");
+        ExpectScaledElements(Us, U, k, "U");
+        ExpectScaledElements(Gs, G, std::sqrt(k), "G");
+        ExpectScaledElements(Es, E, k, "E");
+        ExpectScaledElements(Vs, V, 1.0, "V");
+    }
+}
