@@ -966,7 +966,8 @@ public:
     // Adds the facets of an ASCII or binary STL file, one vertex for the
     // corners that meet within GxTolerance (vertices that the shell held
     // before are not merged with). GXERR, with the shell unchanged, when the
-    // file cannot be opened or is no STL file.
+    // file cannot be opened or is no STL file. An ASCII file that gives no
+    // facet (an empty solid among them) adds nothing and says so; GXOK.
     GXRESULT MergeStl(const char *fName);
 
     // ---- STL writing ----
