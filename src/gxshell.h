@@ -6,6 +6,7 @@
 #define GXSHELL_H
 
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -900,8 +901,9 @@ public:
     // the smallest handle among those in the half-open box of half-width tol
     // around the first group member queried. The mapping stays. GXOK.
     GXRESULT MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(const double &tol);
-    // Builds that mapping, rewires every polygon to the representatives and
-    // deletes the vertices mapped away; nDeleted counts them. GXOK.
+    // Builds that mapping, rewires every polygon (frozen ones too) to the
+    // representatives and deletes the vertices mapped away; nDeleted counts
+    // them. GXOK.
     GXRESULT DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const double &tol);
 
     // ---- clean-up after a Boolean blend ----
@@ -1035,6 +1037,13 @@ protected:
     GxShellPolygonHandle FindNextItem(GxShellPolygonHandle plHd) const { return plg.FindNext(plHd); }
     GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
+    // For a merge of coincident vertices, before it deletes the vertices it
+    // mapped away (finalOf gives the vertex each one ends on, itself when it
+    // stays): every entry of a frozen polygon that still names the vertex
+    // the polygon was frozen with is pointed at that vertex's final one, and
+    // the remembered keys follow. A frozen polygon holds no reference on its
+    // vertices, so without this the deletions would leave it unable to melt.
+    void RewireFrozenPolygons(const std::function<GxShellVertexHandle(GxShellVertexHandle)> &finalOf);
     // The plane of a polygon for the ray queries (stored normal when
     // trusted and not zero, else the positions' normal); GXERR when none.
     GXRESULT MakeRayQueryPlane(GxPlane &pln, GxShellPolygonHandle plHd, long n, const GxVec3 *pos) const;
