@@ -954,12 +954,12 @@ public:
 
     // ---- octree ----
     // Builds octree over the shell's bounding box scaled about its centre by
-    // ratio (below 1 raised to 1, with a message): every polygon refines the
-    // tree down to depth (lowered, with a message, so that leaves stay at
-    // least twice GxTolerance wide), the leaves a polygon touches become
-    // BOUNDARY, the others INSIDE or OUTSIDE by the shell's inside test at
-    // their centres, spread to their neighbours. An earlier tree is
-    // discarded. GXOK.
+    // ratio (below 1 or not finite taken as 1, with a message): every
+    // polygon refines the tree down to depth (lowered, with a message, so
+    // that leaves stay at least twice GxTolerance wide), the leaves a polygon
+    // touches become BOUNDARY, the others INSIDE or OUTSIDE by the shell's
+    // inside test at their centres, spread to their neighbours. An earlier
+    // tree is discarded. GXOK.
     GXRESULT BuildOctree(GxShellOctree &octree, int depth, double ratio) const;
 
     // ---- STL reading ----
