@@ -771,6 +771,8 @@ public:
     PolygonAndPos FindFirstIntersection(const GxVec3 &org, GxVec3 dir) const;
     // The polygon nearest to pos and its nearest point (vertex, face or
     // edge point); null handle and (0,0,0) when the shell has no polygon.
+    // The face point lies on the plane of the stored normal only when the
+    // shell trusts its normals, else on the polygon's own plane.
     PolygonAndPos FindNearestPolygon(const GxVec3 &pos) const;
     PolygonAndPos FindNearestPolygonHighPrecision(const GxVec3 &pos) const;
     PolygonAndPos FindNearestPolygonWithPrecisionFlag(const GxVec3 &pos, GXBOOL highPrecision) const;

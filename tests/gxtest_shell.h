@@ -1,13 +1,17 @@
 // gxtest_shell.h -- small shells built in code for the shell tests: an
 // axis-aligned cube of six quadrilaterals, a bumpy sphere of triangles, the
-// records' free attribute 4 read and numbered, and the area of a polygon
-// computed from its corners alone.
+// records' free attribute 4 read and numbered, a corner tetrahedron with
+// right or wrong stored normals, the area of a polygon
+// computed from its corners alone, and the distance to the nearest polygon
+// by brute force over exact closest points.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
 #include "gxshell.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // An axis-aligned cube's eight corners and six faces.
@@ -124,6 +128,84 @@ inline void AddTestSphere(GxShell &s, int nLat, const GxVec3 &c, double r0 = 1.0
             }
         }
     }
+}
+
+// The corner tetrahedron origin + size * {(0,0,0), (1,0,0), (0,1,0),
+// (0,0,1)} as four outward triangles, the slanted face first. Stored
+// normals: 0 each face's outward unit normal; 1 the same but (0,0,-1) on
+// the slanted face, a wrong normal as STL files may carry; 2 (0,0,1) on
+// every face.
+inline std::vector<GxShellPolygonHandle> AddTestTetrahedron(GxShell &s, const GxVec3 &origin, double size, int normals)
+{
+    const GxShellVertexHandle o = s.AddVertexH(origin), x = s.AddVertexH(origin + GxVec3(size, 0, 0)),
+                              y = s.AddVertexH(origin + GxVec3(0, size, 0)),
+                              z = s.AddVertexH(origin + GxVec3(0, 0, size));
+    const GxShellVertexHandle faces[4][3] = {{x, y, z}, {o, y, x}, {o, x, z}, {o, z, y}};
+    const GxVec3 own[4] = {GxVec3(1, 1, 1) / std::sqrt(3.0), GxVec3(0, 0, -1), GxVec3(0, -1, 0), GxVec3(-1, 0, 0)};
+    std::vector<GxShellPolygonHandle> out;
+    for (int f = 0; f < 4; ++f) {
+        out.push_back(s.AddPolygonH(3, faces[f]));
+        GxVec3 n = own[f];
+        if ((normals == 1 && f == 0) || normals == 2) {
+            n = GxVec3(0, 0, normals == 1 ? -1 : 1);
+        }
+        s.SetNormalOfPolygon(out.back(), n);
+    }
+    return out;
+}
+
+// Closest point of triangle abc to p (region tests on barycentric
+// coordinates).
+inline GxVec3 ClosestOnTriangle(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    const GxVec3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab * ap, d2 = ac * ap;
+    if (d1 <= 0 && d2 <= 0) {
+        return a;
+    }
+    const GxVec3 bp = p - b;
+    const double d3 = ab * bp, d4 = ac * bp;
+    if (d3 >= 0 && d4 <= d3) {
+        return b;
+    }
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        return a + (d1 / (d1 - d3)) * ab;
+    }
+    const GxVec3 cp = p - c;
+    const double d5 = ab * cp, d6 = ac * cp;
+    if (d6 >= 0 && d5 <= d6) {
+        return c;
+    }
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        return a + (d2 / (d2 - d6)) * ac;
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    return a + (vb * denom) * ab + (vc * denom) * ac;
+}
+
+// Distance from p to the nearest polygon of the shell (convex planar
+// polygons, fanned into triangles), over every polygon, or with only over
+// those whose free attribute 4 equals *only.
+inline double BruteNearest(const GxShell &s, const GxVec3 &p, const int *only = nullptr)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (GxShellPolygonHandle h = s.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
+         h = s.FindNextPolygon(h)) {
+        GxArray<GxVec3, 4> v;
+        if ((only && s.GetPolygon(h)->freeAttribute4 != *only) || s.GetVertexListOfPolygon(v, h) != GXOK) {
+            continue;
+        }
+        for (long i = 1; i + 1 < v.GetN(); ++i) {
+            best = std::min(best, (ClosestOnTriangle(p, v[0], v[i], v[i + 1]) - p).GetLength());
+        }
+    }
+    return best;
 }
 
 #endif
