@@ -3,15 +3,18 @@
 // records' free attribute 4 read and numbered, a corner tetrahedron with
 // right or wrong stored normals, the area of a polygon
 // computed from its corners alone, and the distance to the nearest polygon
-// by brute force over exact closest points.
+// by brute force over exact closest points, with a driver of nearest-point
+// checks over the tetrahedron.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
 #include "gxshell.h"
+#include "gxtest_util.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 // An axis-aligned cube's eight corners and six faces.
@@ -206,6 +209,73 @@ inline double BruteNearest(const GxShell &s, const GxVec3 &p, const int *only = 
         }
     }
     return best;
+}
+
+// One placing of the corner tetrahedron for nearest-point checks: the
+// shell, its faces (the slanted one first), the query points with their
+// exact distances to the shell, and the rounding an answer may carry.
+struct TetrahedronCase {
+    GxShell shell;
+    std::vector<GxShellPolygonHandle> face;
+    std::vector<GxVec3> point;
+    std::vector<double> want;
+    GxVec3 origin;
+    double size = 1.0, slack = 0.0;
+    int normals = 0; // the kind of stored normals (see AddTestTetrahedron)
+
+    // The point at q in units of the tetrahedron.
+    GxVec3 At(const GxVec3 &q) const { return origin + size * q; }
+    // Expects the answer h, at for point k to lie on the face h at the
+    // exact distance.
+    void ExpectExact(std::size_t k, GxShellPolygonHandle h, const GxVec3 &at) const
+    {
+        GxVec3 v[3];
+        ASSERT_EQ(shell.GetVertexListOfPolygon(v, 3, h), GXOK);
+        EXPECT_NEAR((at - point[k]).GetLength(), want[k], slack) << point[k].Txt("%.17g %.17g %.17g");
+        EXPECT_NEAR((ClosestOnTriangle(at, v[0], v[1], v[2]) - at).GetLength(), 0.0, slack);
+    }
+};
+
+// Calls run(c) for the corner tetrahedron with each kind of stored normals
+// (see AddTestTetrahedron), near and far from the origin and at a size of
+// 1e-4 (under a tolerance to match). The points are, in units of the
+// tetrahedron, (0.5, 0.5, 0.5) first, whose answer is the foot (1/3, 1/3,
+// 1/3) on the slanted face, two more near that face and 40 random ones
+// around.
+template <class Run>
+void ForEachTetrahedronCase(Run run)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1.0, 2.0);
+    std::vector<GxVec3> unit = {GxVec3(0.5, 0.5, 0.5), GxVec3(0.3, 0.3, 0.9), GxVec3(0.1, 0.2, 0.3)};
+    for (int i = 0; i < 40; ++i) {
+        unit.push_back(GxVec3(u(rng), u(rng), u(rng)));
+    }
+    const struct {
+        GxVec3 origin;
+        double size;
+    } places[] = {{GxVec3(0, 0, 0), 1.0},
+                  {GxVec3(1e3, -2e3, 5e2), 1.0},
+                  {GxVec3(1e6, -1e6, 3e6), 1.0},
+                  {GxVec3(5e3, 0, -5e3), 1e-4}};
+    for (const auto &place : places) {
+        GxTestTolerance guard(1e-5 * place.size);
+        for (int normals = 0; normals < 3; ++normals) {
+            SCOPED_TRACE(place.origin.Txt("%g %g %g"));
+            SCOPED_TRACE(normals);
+            TetrahedronCase c;
+            c.origin = place.origin;
+            c.size = place.size;
+            c.slack = 1e-9 * place.size + 1e-14 * place.origin.GetLongestDimension();
+            c.normals = normals;
+            c.face = AddTestTetrahedron(c.shell, place.origin, place.size, normals);
+            for (const GxVec3 &q : unit) {
+                c.point.push_back(c.At(q));
+                c.want.push_back(BruteNearest(c.shell, c.point.back()));
+            }
+            run(c);
+        }
+    }
 }
 
 #endif

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
@@ -131,57 +130,29 @@ TEST(ShellQuery, NearestPolygon)
 
 TEST(ShellQuery, NearestPolygonUsesStoredNormalsOnlyWhenTrusted)
 {
-    // From (0.5, 0.5, 0.5) the corner tetrahedron's nearest point is the
-    // foot (1/3, 1/3, 1/3) on its slanted face. A wrong stored normal there,
-    // or everywhere, must not move any answer off the faces unless the shell
-    // trusts its normals: every answer is checked against the exact closest
-    // points of the faces, near and far from the origin and at a size of
-    // 1e-4 (with a tolerance to match).
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> u(-1.0, 2.0);
-    std::vector<GxVec3> unit = {GxVec3(0.5, 0.5, 0.5), GxVec3(0.3, 0.3, 0.9), GxVec3(0.1, 0.2, 0.3)};
-    for (int i = 0; i < 40; ++i) {
-        unit.push_back(GxVec3(u(rng), u(rng), u(rng)));
-    }
-    const struct {
-        GxVec3 o;
-        double size;
-    } places[] = {{GxVec3(0, 0, 0), 1.0},
-                  {GxVec3(1e3, -2e3, 5e2), 1.0},
-                  {GxVec3(1e6, -1e6, 3e6), 1.0},
-                  {GxVec3(5e3, 0, -5e3), 1e-4}};
-    for (const auto &place : places) {
-        GxTestTolerance guard(1e-5 * place.size);
-        const double slack = 1e-9 * place.size + 1e-14 * place.o.GetLongestDimension();
-        for (int normals = 0; normals < 3; ++normals) {
-            SCOPED_TRACE(place.o.Txt("%g %g %g"));
-            SCOPED_TRACE(normals);
-            GxShell s;
-            const std::vector<PH> tet = AddTestTetrahedron(s, place.o, place.size, normals);
-            for (const GxVec3 &q : unit) {
-                const GxVec3 p = place.o + place.size * q;
-                const double want = BruteNearest(s, p);
-                for (GXBOOL high : {GXFALSE, GXTRUE}) {
-                    const GxShell::PolygonAndPos r = s.FindNearestPolygonWithPrecisionFlag(p, high);
-                    ASSERT_NE(r.plHd, PH());
-                    GxVec3 v[3];
-                    ASSERT_EQ(s.GetVertexListOfPolygon(v, 3, r.plHd), GXOK);
-                    EXPECT_NEAR((r.pos - p).GetLength(), want, slack) << q.Txt("%g %g %g");
-                    EXPECT_NEAR((ClosestOnTriangle(r.pos, v[0], v[1], v[2]) - r.pos).GetLength(), 0.0, slack);
-                }
+    // A wrong stored normal on the tetrahedron's slanted face, or on every
+    // face, must not move any answer off the faces unless the shell trusts
+    // its normals.
+    ForEachTetrahedronCase([](TetrahedronCase &c) {
+        for (std::size_t k = 0; k < c.point.size(); ++k) {
+            for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                const GxShell::PolygonAndPos r = c.shell.FindNearestPolygonWithPrecisionFlag(c.point[k], high);
+                ASSERT_NE(r.plHd, PH());
+                c.ExpectExact(k, r.plHd, r.pos);
             }
-            const GxShell::PolygonAndPos r = s.FindNearestPolygon(place.o + place.size * GxVec3(0.5, 0.5, 0.5));
-            EXPECT_EQ(r.plHd, tet[0]);
-            const GxVec3 foot = place.o + (place.size / 3.0) * GxVec3(1, 1, 1);
-            ExpectVec(r.pos, foot.x(), foot.y(), foot.z(), slack);
-            // A shell that trusts its normals takes the stored one's plane.
-            s.SetTrustPolygonNormal(GXTRUE);
-            const GxShell::PolygonAndPos t = s.FindNearestPolygon(place.o + place.size * GxVec3(0.5, 0.5, 0.5));
-            const GxVec3 onStored = normals == 0 ? foot : place.o + place.size * GxVec3(0.5, 0.5, 1.0 / 3.0);
-            EXPECT_EQ(t.plHd, tet[0]);
-            ExpectVec(t.pos, onStored.x(), onStored.y(), onStored.z(), slack);
         }
-    }
+        const GxShell::PolygonAndPos r = c.shell.FindNearestPolygon(c.point[0]);
+        EXPECT_EQ(r.plHd, c.face[0]);
+        const GxVec3 foot = c.At(GxVec3(1, 1, 1) / 3.0);
+        ExpectVec(r.pos, foot.x(), foot.y(), foot.z(), c.slack);
+        // A shell that trusts its normals takes the stored one's plane: a
+        // wrong one gives a point off the face.
+        c.shell.SetTrustPolygonNormal(GXTRUE);
+        const GxShell::PolygonAndPos t = c.shell.FindNearestPolygon(c.point[0]);
+        const GxVec3 onStored = c.normals == 0 ? foot : c.At(GxVec3(0.5, 0.5, 1.0 / 3.0));
+        EXPECT_EQ(t.plHd, c.face[0]);
+        ExpectVec(t.pos, onStored.x(), onStored.y(), onStored.z(), c.slack);
+    });
 }
 
 namespace {

@@ -1198,58 +1198,33 @@ TEST(LatticeNearest, FootOnATiltedStoredNormalsPlaneBeatsTheFaceItself)
 
 TEST(LatticeNearest, WrongStoredNormalsAreNotTrustedUnlessTheShellSaysSo)
 {
-    // The corner tetrahedron with right normals, a wrong one on its slanted
-    // face, and a wrong one everywhere, near and far from the origin and at
-    // a size of 1e-4: every answer of a shell that does not trust its
-    // normals is the exact nearest point of the faces, through the blocks
-    // and, once the lattice has made it, through its polygon tree. From
-    // (0.5, 0.5, 0.5) that is the foot (1/3, 1/3, 1/3).
-    std::vector<GxVec3> unit = {GxVec3(0.5, 0.5, 0.5), GxVec3(0.3, 0.3, 0.9), GxVec3(0.1, 0.2, 0.3)};
-    const std::vector<GxVec3> around = SamplePoints(GxVec3(0, 0, 0), GxVec3(1, 1, 1), 60, 21);
-    unit.insert(unit.end(), around.begin(), around.end());
-    const struct {
-        GxVec3 o;
-        double size;
-    } places[] = {{GxVec3(0, 0, 0), 1.0},
-                  {GxVec3(1e3, -2e3, 5e2), 1.0},
-                  {GxVec3(1e6, -1e6, 3e6), 1.0},
-                  {GxVec3(5e3, 0, -5e3), 1e-4}};
-    for (const auto &place : places) {
-        GxTestTolerance guard(1e-5 * place.size);
-        const double slack = 1e-9 * place.size + 1e-14 * place.o.GetLongestDimension();
-        for (int normals = 0; normals < 3; ++normals) {
-            SCOPED_TRACE(place.o.Txt("%g %g %g"));
-            SCOPED_TRACE(normals);
-            GxShell s;
-            const std::vector<GxShellPolygonHandle> tet = AddTestTetrahedron(s, place.o, place.size, normals);
-            GxShellLattice lat(256);
-            SetQuietly(lat, s, 3, 3, 3);
-            for (int round = 0; round < 2; ++round) {
-                for (const GxVec3 &q : unit) {
-                    const GxVec3 p = place.o + place.size * q;
-                    const double want = BruteNearest(s, p);
-                    for (GXBOOL high : {GXFALSE, GXTRUE}) {
-                        double dist = -1;
-                        GxVec3 at;
-                        const GxShellPolygonHandle h =
-                            lat.FindNearestPolygonWithPrecisionFlag(dist, at, p, high, GXFALSE, 0);
-                        ASSERT_NE(h, GxShellPolygonHandle());
-                        GxVec3 v[3];
-                        ASSERT_EQ(s.GetVertexListOfPolygon(v, 3, h), GXOK);
-                        EXPECT_NEAR(dist, want, slack) << q.Txt("%g %g %g");
-                        EXPECT_NEAR((at - p).GetLength(), want, slack);
-                        EXPECT_NEAR((ClosestOnTriangle(at, v[0], v[1], v[2]) - at).GetLength(), 0.0, slack);
-                    }
+    // The tetrahedron with right normals, a wrong one on its slanted face,
+    // and a wrong one everywhere: every answer of a shell that does not
+    // trust its normals is the exact nearest point of the faces, through
+    // the blocks and, once the lattice has made it, through its polygon
+    // tree.
+    ForEachTetrahedronCase([](TetrahedronCase &c) {
+        GxShellLattice lat(256);
+        SetQuietly(lat, c.shell, 3, 3, 3);
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t k = 0; k < c.point.size(); ++k) {
+                for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                    double dist = -1;
+                    GxVec3 at;
+                    const GxShellPolygonHandle h =
+                        lat.FindNearestPolygonWithPrecisionFlag(dist, at, c.point[k], high, GXFALSE, 0);
+                    ASSERT_NE(h, GxShellPolygonHandle());
+                    c.ExpectExact(k, h, at);
+                    EXPECT_NEAR(dist, c.want[k], c.slack);
                 }
-                double dist = -1;
-                GxVec3 at;
-                EXPECT_EQ(lat.FindNearestPolygon(dist, at, place.o + place.size * GxVec3(0.5, 0.5, 0.5), GXFALSE, 0),
-                          tet[0]);
-                const GxVec3 foot = place.o + (place.size / 3.0) * GxVec3(1, 1, 1);
-                ExpectVec(at, foot.x(), foot.y(), foot.z(), slack);
             }
+            double dist = -1;
+            GxVec3 at;
+            EXPECT_EQ(lat.FindNearestPolygon(dist, at, c.point[0], GXFALSE, 0), c.face[0]);
+            const GxVec3 foot = c.At(GxVec3(1, 1, 1) / 3.0);
+            ExpectVec(at, foot.x(), foot.y(), foot.z(), c.slack);
         }
-    }
+    });
 }
 
 TEST(LatticeNearest, MovedTriangleIsMeasuredWhereItIsNow)
