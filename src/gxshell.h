@@ -6,6 +6,7 @@
 #define GXSHELL_H
 
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -770,6 +771,8 @@ public:
     PolygonAndPos FindFirstIntersection(const GxVec3 &org, GxVec3 dir) const;
     // The polygon nearest to pos and its nearest point (vertex, face or
     // edge point); null handle and (0,0,0) when the shell has no polygon.
+    // The face point lies on the plane of the stored normal only when the
+    // shell trusts its normals, else on the polygon's own plane.
     PolygonAndPos FindNearestPolygon(const GxVec3 &pos) const;
     PolygonAndPos FindNearestPolygonHighPrecision(const GxVec3 &pos) const;
     PolygonAndPos FindNearestPolygonWithPrecisionFlag(const GxVec3 &pos, GXBOOL highPrecision) const;
@@ -900,8 +903,9 @@ public:
     // the smallest handle among those in the half-open box of half-width tol
     // around the first group member queried. The mapping stays. GXOK.
     GXRESULT MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(const double &tol);
-    // Builds that mapping, rewires every polygon to the representatives and
-    // deletes the vertices mapped away; nDeleted counts them. GXOK.
+    // Builds that mapping, rewires every polygon (frozen ones too) to the
+    // representatives and deletes the vertices mapped away; nDeleted counts
+    // them. GXOK.
     GXRESULT DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const double &tol);
 
     // ---- clean-up after a Boolean blend ----
@@ -952,12 +956,12 @@ public:
 
     // ---- octree ----
     // Builds octree over the shell's bounding box scaled about its centre by
-    // ratio (below 1 raised to 1, with a message): every polygon refines the
-    // tree down to depth (lowered, with a message, so that leaves stay at
-    // least twice GxTolerance wide), the leaves a polygon touches become
-    // BOUNDARY, the others INSIDE or OUTSIDE by the shell's inside test at
-    // their centres, spread to their neighbours. An earlier tree is
-    // discarded. GXOK.
+    // ratio (below 1 or not finite taken as 1, with a message): every
+    // polygon refines the tree down to depth (lowered, with a message, so
+    // that leaves stay at least twice GxTolerance wide), the leaves a polygon
+    // touches become BOUNDARY, the others INSIDE or OUTSIDE by the shell's
+    // inside test at their centres, spread to their neighbours. An earlier
+    // tree is discarded. GXOK.
     GXRESULT BuildOctree(GxShellOctree &octree, int depth, double ratio) const;
 
     // ---- STL reading ----
@@ -966,7 +970,8 @@ public:
     // Adds the facets of an ASCII or binary STL file, one vertex for the
     // corners that meet within GxTolerance (vertices that the shell held
     // before are not merged with). GXERR, with the shell unchanged, when the
-    // file cannot be opened or is no STL file.
+    // file cannot be opened or is no STL file. An ASCII file that gives no
+    // facet (an empty solid among them) adds nothing and says so; GXOK.
     GXRESULT MergeStl(const char *fName);
 
     // ---- STL writing ----
@@ -1034,6 +1039,13 @@ protected:
     GxShellPolygonHandle FindNextItem(GxShellPolygonHandle plHd) const { return plg.FindNext(plHd); }
     GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
+    // For a merge of coincident vertices, before it deletes the vertices it
+    // mapped away (finalOf gives the vertex each one ends on, itself when it
+    // stays): every entry of a frozen polygon that still names the vertex
+    // the polygon was frozen with is pointed at that vertex's final one, and
+    // the remembered keys follow. A frozen polygon holds no reference on its
+    // vertices, so without this the deletions would leave it unable to melt.
+    void RewireFrozenPolygons(const std::function<GxShellVertexHandle(GxShellVertexHandle)> &finalOf);
     // The plane of a polygon for the ray queries (stored normal when
     // trusted and not zero, else the positions' normal); GXERR when none.
     GXRESULT MakeRayQueryPlane(GxPlane &pln, GxShellPolygonHandle plHd, long n, const GxVec3 *pos) const;

@@ -1,5 +1,6 @@
 // gxshell_merge.cpp -- merging the shell's coincident vertices block by
-// block through a temporary lattice, and the polygons that a segment or a
+// block through a temporary lattice (and the rewiring of frozen polygons
+// that every merge of vertices does), and the polygons that a segment or a
 // ray crosses, with their crossing points, optionally narrowed by a lattice.
 #include "gxshell.h"
 
@@ -192,32 +193,7 @@ GXRESULT GxShell::DeleteVertexAtTheSamePosition(int &nDeleted, int nx, int ny, i
     }
     counter.EndCounter();
 
-    // A frozen polygon holds no reference on its vertices, so nothing would
-    // stop the merged ones from going; it is rewired too, or melting it
-    // later would name deleted vertices. Only entries that still name the
-    // vertex the polygon was frozen with are rewired.
-    GxShellPolygonHandle fh;
-    while (plg.MoveToNextIncludingFrozen(fh) == GXOK) {
-        if (plg.IsFrozen(fh) != GXTRUE) {
-            continue;
-        }
-        GxShellPolygon *p = plg.GetObjectMaybeFrozen(fh);
-        auto keys = frozenPolygonVertexKeys.find(fh.GetRawIndex());
-        for (long i = 0; p && i < p->GetNumVertex(); ++i) {
-            const GxShellVertexHandle v = p->vertexList[i];
-            const unsigned int key = vtx.GetSearchKey(v);
-            const bool same = keys == frozenPolygonVertexKeys.end() ||
-                              (static_cast<std::size_t>(i) < keys->second.size() && keys->second[i] == key);
-            if (key == GXNULLHASHKEY || !same || !map.Moved(v)) {
-                continue;
-            }
-            const GxShellVertexHandle t = map.Final(v);
-            p->vertexList[i] = t;
-            if (keys != frozenPolygonVertexKeys.end()) {
-                keys->second[i] = vtx.GetSearchKey(t);
-            }
-        }
-    }
+    RewireFrozenPolygons([&map](GxShellVertexHandle v) { return map.Moved(v) ? map.Final(v) : v; });
 
     std::vector<GxShellVertexHandle> gone;
     for (GxShellVertexHandle v : AllVertex()) {
@@ -232,6 +208,38 @@ GXRESULT GxShell::DeleteVertexAtTheSamePosition(int &nDeleted, int nx, int ny, i
         }
     }
     return GXOK;
+}
+
+void GxShell::RewireFrozenPolygons(const std::function<GxShellVertexHandle(GxShellVertexHandle)> &finalOf)
+{
+    // Only entries that still name the vertex the polygon was frozen with
+    // are rewired: a slot freed and taken again meanwhile holds another
+    // vertex.
+    GxShellPolygonHandle fh;
+    while (plg.MoveToNextIncludingFrozen(fh) == GXOK) {
+        if (plg.IsFrozen(fh) != GXTRUE) {
+            continue;
+        }
+        GxShellPolygon *p = plg.GetObjectMaybeFrozen(fh);
+        auto keys = frozenPolygonVertexKeys.find(fh.GetRawIndex());
+        for (long i = 0; p && i < p->GetNumVertex(); ++i) {
+            const GxShellVertexHandle v = p->vertexList[i];
+            const unsigned int key = vtx.GetSearchKey(v);
+            const bool same = keys == frozenPolygonVertexKeys.end() ||
+                              (static_cast<std::size_t>(i) < keys->second.size() && keys->second[i] == key);
+            if (key == GXNULLHASHKEY || !same) {
+                continue;
+            }
+            const GxShellVertexHandle t = finalOf(v);
+            if (t == v) {
+                continue;
+            }
+            p->vertexList[i] = t;
+            if (keys != frozenPolygonVertexKeys.end()) {
+                keys->second[i] = vtx.GetSearchKey(t);
+            }
+        }
+    }
 }
 
 GXRESULT GxShell::DeleteVertexAtTheSamePosition(int nx, int ny, int nz)

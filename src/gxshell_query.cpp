@@ -169,8 +169,13 @@ GxShell::PolygonAndPos GxShell::FindNearestPolygonWithPrecisionFlag(const GxVec3
         }
         const long n = vp.GetN();
         const GxVec3 *p = vp.GetArray();
+        // A stored normal is used only when the shell trusts its normals, as
+        // by the ray queries: STL files often carry wrong ones, whose plane
+        // would give a foot on no face of the shell.
         GxVec3 nom(0.0, 0.0, 0.0);
-        GetNormalOfPolygon(nom, plHd);
+        if (trustPolygonNormal == GXTRUE) {
+            GetNormalOfPolygon(nom, plHd);
+        }
         const bool hasNormal = !(nom.x() == 0.0 && nom.y() == 0.0 && nom.z() == 0.0);
 
         GxVec3 center(0.0, 0.0, 0.0);

@@ -86,6 +86,18 @@ const char *const msgSearchFailed = "  KdTree Search has been failed.\n";
 const char *const msgTreeBroken = "  KdTree seems to be broken.\n";
 const char *const msgMappingLoop = "Internal Error!\nMapping Loop detected!\n";
 
+// The end of v's chain in the shell's vertex mapping: the vertex reached
+// that maps to itself (v itself when it is not mapped).
+GxShellVertexHandle FinalMapping(const GxShell &shl, GxShellVertexHandle v)
+{
+    GxShellVertexHandle m = v;
+    for (GxShellVertexHandle next = shl.FindVertexMapping(m); next != m && next != GxShellVertexHandle();
+         next = shl.FindVertexMapping(m)) {
+        m = next;
+    }
+    return m;
+}
+
 } // namespace
 
 GXRESULT GxShell::MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(const double &tol)
@@ -161,18 +173,15 @@ GXRESULT GxShell::DeleteVertexAtTheSamePositionByKdTree(int &nDeleted, const dou
         bool changed = false;
         list.Resize(n);
         for (long i = 0; i < n; ++i) {
-            GxShellVertexHandle m = p->vertexList[i];
-            for (GxShellVertexHandle next = FindVertexMapping(m); next != m; next = FindVertexMapping(m)) {
-                m = next;
-                changed = true;
-            }
-            list[i] = m;
+            list[i] = FinalMapping(*this, p->vertexList[i]);
+            changed = changed || list[i] != p->vertexList[i];
         }
         if (changed) {
             ModifyPolygon(h, n, list.GetArray());
         }
     }
     counter.EndCounter();
+    RewireFrozenPolygons([this](GxShellVertexHandle v) { return FinalMapping(*this, v); });
 
     GxArray<GxShellVertexHandle, 1, long> gone;
     for (GxShellVertexHandle v : AllVertex()) {

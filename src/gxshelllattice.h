@@ -365,11 +365,12 @@ struct NearTree {
     const void *grid = nullptr;
     double tolerance = 0.0;
     // Whether the search may use it at all. A search of normal precision
-    // uses the stored normals: it may use the tree when every one sets a
-    // plane without a message (normalsSound), and the foot on such a plane
-    // strays from the triangle by less than the tolerance. It strays by at
-    // most normalSlope (0 without stored normals) times the distance from
-    // the point to the corners' mean, which lies within radius of centre.
+    // over a shell that trusts its normals uses the stored normals: it may
+    // use the tree when every one sets a plane without a message
+    // (normalsSound), and the foot on such a plane strays from the triangle
+    // by less than the tolerance. It strays by at most normalSlope (0
+    // without stored normals) times the distance from the point to the
+    // corners' mean, which lies within radius of centre.
     bool usable = false, normalsSound = false;
     double normalSlope = 0.0, radius = 0.0;
     GxVec3 centre;
@@ -507,9 +508,10 @@ protected:
     // The polygon tree of the nearest-polygon search and the one place
     // that decides when it is made: once the lattice's lists have served,
     // unchanged, enough searches to pay for it. Null while it is not made
-    // or may not serve a search of the given precision from pos.
+    // or may not serve a search from pos that puts feet on the stored
+    // normals' planes (storedNormals) or on the polygons' own.
     mutable gxshelllattice_detail::NearTree nearTree;
-    const gxshelllattice_detail::NearTree *NearTreeFor(bool highPrecision, const GxVec3 &pos) const;
+    const gxshelllattice_detail::NearTree *NearTreeFor(bool storedNormals, const GxVec3 &pos) const;
 
     // Forgets what queries kept of the polygons: boxes, triangles, planes
     // and runs (the lattice is set anew).
@@ -817,7 +819,9 @@ public:
     // The polygon nearest to pos (with filter, only those whose free
     // attribute 4 equals filterValue), the nearest point on it and its
     // distance; null with dist 1e64 when none takes part or pos is not
-    // finite or too far from the grid for block arithmetic.
+    // finite or too far from the grid for block arithmetic. Stored normals
+    // set the planes of the face points only when the shell trusts them,
+    // else each polygon's own plane does.
     GxShellPolygonHandle FindNearestPolygon(double &dist, GxVec3 &nearPos, const GxVec3 &pos, GXBOOL filter,
                                             int filterValue) const;
     // The same with every plane fitted and the iterated projection.

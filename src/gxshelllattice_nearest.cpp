@@ -592,7 +592,9 @@ class NearestPolygonSearch {
 public:
     NearestPolygonSearch(const GxShellLattice &lat, const GxVec3 &pos, GXBOOL highPrecision, GXBOOL filter,
                          int filterValue)
-        : lat(lat), pos(pos), highPrecision(highPrecision == GXTRUE), filter(filter == GXTRUE), filterValue(filterValue)
+        : lat(lat), pos(pos), highPrecision(highPrecision == GXTRUE),
+          trustNormals(lat.shl && lat.shl->TrustPolygonNormal() == GXTRUE), filter(filter == GXTRUE),
+          filterValue(filterValue)
     {
     }
     // The answer of GxShellLattice::FindNearestPolygonWithPrecisionFlag.
@@ -601,14 +603,21 @@ public:
 private:
     const GxShellLattice &lat;
     const GxVec3 pos;
-    const bool highPrecision, filter;
+    const bool highPrecision;
+    // Whether stored normals are read at all: only when the shell trusts
+    // them (STL files often carry wrong ones, whose planes would give feet
+    // on no face); otherwise every polygon is measured as one without a
+    // stored normal, on its own plane.
+    const bool trustNormals;
+    const bool filter;
     const int filterValue;
     // The point's block, the first and the last ring still to search.
     long c[3] = {0, 0, 0}, first = 0, last = 0;
     Best best;
     GxShellPolygonHandle result;
-    // The corners and the stored normal of the polygon read last, and the
-    // foot of pos on its plane when there is one.
+    // The corners and the stored normal (zero when not trusted) of the
+    // polygon read last, and the foot of pos on its plane when there is
+    // one.
     GxArray<GxVec3, 16> v;
     GxVec3 nom;
     GxVec3 foot;
@@ -714,7 +723,8 @@ bool NearestPolygonSearch::Passes(GxShellPolygonHandle plHd) const
 // Whether the polygon is to be measured: neither its kept box nor the box
 // of its corners lies farther than limitSq (no bound while nothing is
 // taken), nor, for a triangle, the triangle itself. Its corners and normal
-// are then in v and nom.
+// (the zero vector when the shell does not trust its normals) are then in v
+// and nom.
 bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq, bool boxWithin)
 {
     const GxShell &shl = *lat.shl;
@@ -734,7 +744,8 @@ bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq
     int n = 0;
     const GxShellVertexHandle *vtx = nullptr;
     nom = GxVec3(0.0, 0.0, 0.0);
-    if (shl.GetVertexListOfPolygon(n, vtx, plHd) != GXOK || shl.GetNormalOfPolygon(nom, plHd) != GXOK) {
+    if (shl.GetVertexListOfPolygon(n, vtx, plHd) != GXOK ||
+        (trustNormals && shl.GetNormalOfPolygon(nom, plHd) != GXOK)) {
         return false;
     }
     v.Resize(0);
@@ -843,9 +854,9 @@ bool NearestPolygonSearch::TriangleBeyond(double limitSq)
 
 // TriangleBeyond by the kept corners of the triangle in the slot, before
 // anything of the polygon is read but its normal; false when no corners
-// are kept, or when the polygon has a stored normal and the foot on the
-// plane it gives may lie within reach (whether that foot lies in the
-// triangle is left to the full test).
+// are kept, or when the polygon has a stored normal that the search uses
+// and the foot on the plane it gives may lie within reach (whether that
+// foot lies in the triangle is left to the full test).
 bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const
 {
     if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
@@ -856,7 +867,7 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     if (!(l > 0.0 && l * l > limitSq)) {
         return false;
     }
-    if (highPrecision) {
+    if (highPrecision || !trustNormals) {
         return true;
     }
     const GxVec3 a(t.p[0][0], t.p[0][1], t.p[0][2]), b(t.p[1][0], t.p[1][1], t.p[1][2]),
@@ -1347,7 +1358,7 @@ GxShellPolygonHandle NearestPolygonSearch::Run(double &dist, GxVec3 &nearPos)
         return result;
     }
     const long lastOfAll = last;
-    if (const NearTree *tree = lat.NearTreeFor(highPrecision, pos)) {
+    if (const NearTree *tree = lat.NearTreeFor(!highPrecision && trustNormals, pos)) {
         SearchTree(*tree);
     } else {
         SkipEmptyRings();

@@ -8,11 +8,14 @@
 // tolerance of its polygon. The order shows only in what measuring prints,
 // and measuring a triangle prints only when its stored normal sets no
 // plane. So the tree is made only for a lattice of triangles, each shown to
-// lie within its blocks; it serves a search of normal precision only when
-// every stored normal sets a plane and the foot on that plane stays within
-// the tolerance of the triangle from the search's point (a search of high
-// precision uses no stored normal). The shell stays unchanged but for the
-// edits the lattice is told about, and every edit makes the tree stale.
+// lie within its blocks; it serves a search that uses the stored normals
+// only when every stored normal sets a plane and the foot on that plane
+// stays within the tolerance of the triangle from the search's point (a
+// search of high precision, or over a shell that does not trust its
+// normals, uses none). The shell stays unchanged but for the edits the
+// lattice is told about, and every edit makes the tree stale. Whether the
+// shell trusts its normals is no edit: the tree keeps its bound of the
+// stored normals whatever the shell says, and each search asks.
 #include "gxshelllattice.h"
 
 #include <algorithm>
@@ -330,7 +333,7 @@ void NearTreeBuilder::Split(std::size_t at, std::uint32_t begin, std::uint32_t e
 
 } // namespace gxshelllattice_detail
 
-const gxshelllattice_detail::NearTree *GxShellLattice::NearTreeFor(bool highPrecision, const GxVec3 &pos) const
+const gxshelllattice_detail::NearTree *GxShellLattice::NearTreeFor(bool storedNormals, const GxVec3 &pos) const
 {
     gxshelllattice_detail::NearTree &tree = nearTree;
     if (tree.epoch != nearBoxEpoch || tree.grid != blocks || tree.tolerance != GxTolerance) {
@@ -339,10 +342,10 @@ const gxshelllattice_detail::NearTree *GxShellLattice::NearTreeFor(bool highPrec
         }
         gxshelllattice_detail::NearTreeBuilder(*this).Build();
     }
-    if (!tree.usable || (!highPrecision && !tree.normalsSound)) {
+    if (!tree.usable || (storedNormals && !tree.normalsSound)) {
         return nullptr;
     }
-    if (highPrecision || tree.normalSlope == 0.0) {
+    if (!storedNormals || tree.normalSlope == 0.0) {
         return &tree;
     }
     // Every candidate then lies within the tolerance of its triangle, as the

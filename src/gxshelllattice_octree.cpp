@@ -148,8 +148,9 @@ GXRESULT GxShell::BuildOctree(GxShellOctree &octree, int depth, double ratio) co
     GxLoopCounter counter;
 
     // A ratio below 1 (or not a number) would leave part of the solid
-    // outside the domain, where every point answers OUTSIDE.
-    if (!(ratio >= 1.0)) {
+    // outside the domain, where every point answers OUTSIDE; an infinite one
+    // would make the domain endless, where no leaf can be classified.
+    if (!(ratio >= 1.0) || !std::isfinite(ratio)) {
         GxErrOut("GxShell::BuildOctree()\n");
         GxErrOut("  Ratio %lf is raised to 1.\n", ratio);
         ratio = 1.0;

@@ -366,6 +366,7 @@ const char *const msgCountMismatch = "  The header gives %u facets, the file hol
 const char *const msgTrailing = "  %ld bytes after the last whole facet are ignored.\n";
 const char *const msgBadCorner = "  %ld facets skipped: a corner coordinate is not a finite number.\n";
 const char *const msgBadNormal = "  %ld facet normals that are not finite numbers were taken as (0,0,0).\n";
+const char *const msgNoFacet = "  %s holds no facet.\n";
 
 const int detectBytes = 1024;
 const int lastKeywordOffset = 1017;
@@ -376,9 +377,23 @@ const int maxWords = 256;
 
 enum StlKind { STLASCII, STLBINARY, STLUNKNOWN };
 
+// Whether the keyword starts in the n bytes of head at an offset up to last.
+bool HoldsKeyword(const unsigned char *head, long n, const char *keyword, long last)
+{
+    const long len = static_cast<long>(std::strlen(keyword));
+    for (long i = 0; i <= last && i + len <= n; ++i) {
+        if (std::memcmp(head + i, keyword, static_cast<size_t>(len)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The kind of STL file by its first bytes (lower-cased here): ASCII when
 // all four keywords start at an offset up to 1017, unknown when only some of
-// the last three do, binary otherwise.
+// the last three do, binary otherwise. A file too short for a binary header
+// that starts with "solid" and holds "endsolid" is an ASCII file without
+// facets.
 StlKind DetectStlKind(unsigned char *head, long n)
 {
     for (long i = 0; i < n; ++i) {
@@ -387,17 +402,19 @@ StlKind DetectStlKind(unsigned char *head, long n)
         }
     }
     const char *const keyword[4] = {"solid", "facet", "loop", "vertex"};
-    bool seen[4] = {false, false, false, false};
+    bool seen[4];
     for (int k = 0; k < 4; ++k) {
-        const long len = static_cast<long>(std::strlen(keyword[k]));
-        for (long i = 0; i <= lastKeywordOffset && i + len <= n && !seen[k]; ++i) {
-            seen[k] = std::memcmp(head + i, keyword[k], static_cast<size_t>(len)) == 0;
-        }
+        seen[k] = HoldsKeyword(head, n, keyword[k], lastKeywordOffset);
     }
     if (seen[0] && seen[1] && seen[2] && seen[3]) {
         return STLASCII;
     }
-    return (seen[1] || seen[2] || seen[3]) ? STLUNKNOWN : STLBINARY;
+    if (seen[1] || seen[2] || seen[3]) {
+        return STLUNKNOWN;
+    }
+    const bool emptyAscii = n < binaryHeaderBytes && HoldsKeyword(head, n, keyword[0], 0) &&
+                            HoldsKeyword(head, n, "endsolid", lastKeywordOffset);
+    return emptyAscii ? STLASCII : STLBINARY;
 }
 
 // Reports a file too short to be a binary STL file.
@@ -418,7 +435,7 @@ class StlFacetSink {
 public:
     // About expectedPoints vertices are expected (a sizing hint).
     StlFacetSink(GxShell &s, long expectedPoints)
-        : shl(s), merger(GxTolerance, expectedPoints), nBadCorner(0), nBadNormal(0)
+        : shl(s), merger(GxTolerance, expectedPoints), nFacet(0), nBadCorner(0), nBadNormal(0)
     {
         vertexOf.reserve(static_cast<size_t>(expectedPoints > 0 ? expectedPoints : 0));
     }
@@ -445,10 +462,14 @@ public:
     }
 
     // Adds the facet of n corners, whose merger keys are key, with the
-    // given normal; a facet with a corner coordinate that is not finite is
-    // counted and skipped.
-    void AddFacet(long n, const GxVec3 *corner, const std::uint32_t *key, const GxVec3 &normal, bool cornersOk)
+    // given normal; a facet with a corner coordinate that is not finite (or
+    // not read: cornersOk false) is counted and skipped, and a normal that
+    // is not finite (or not read: normalOk false) is counted and stored as
+    // (0,0,0).
+    void AddFacet(long n, const GxVec3 *corner, const std::uint32_t *key, const GxVec3 &normal, bool cornersOk,
+                  bool normalOk)
     {
+        ++nFacet;
         for (long i = 0; i < n && cornersOk; ++i) {
             cornersOk = IsFinite(corner[i]);
         }
@@ -477,13 +498,16 @@ public:
             pending[k].plHd = h;
         }
         shl.SetColorOfPolygon(h, GxWhite());
-        if (IsFinite(normal)) {
+        if (normalOk && IsFinite(normal)) {
             shl.SetNormalOfPolygon(h, normal);
         } else {
             ++nBadNormal;
             shl.SetNormalOfPolygon(h, GxVec3(0.0, 0.0, 0.0));
         }
     }
+
+    // The facets offered so far, skipped ones included.
+    long NumFacet() const { return nFacet; }
 
     // Gives each corner with several candidates the one the vertex tree
     // reports first, and reports skipped facets and replaced normals.
@@ -532,7 +556,7 @@ private:
     std::vector<int> found;
     GxArray<GxShellVertexHandle, 16> handles;
     std::vector<Pending> pending;
-    long nBadCorner, nBadNormal;
+    long nFacet, nBadCorner, nBadNormal;
 };
 
 // The number at the start of word as atof reads it; false when the word
@@ -552,14 +576,14 @@ bool ParseNumber(const char *word, double &value)
 }
 
 // Reads the three numbers of words w[0..2]; false when one is no number or
-// is not finite.
+// is not finite. A triple with a word that is no number is refused whole:
+// v becomes (0,0,0).
 bool ParseTriple(char *const *w, GxVec3 &v)
 {
     double c[3];
     for (int k = 0; k < 3; ++k) {
         if (!ParseNumber(w[k], c[k])) {
-            c[k] = 0.0;
-            v.Set(c[0], c[1], c[2]);
+            v.Set(0.0, 0.0, 0.0);
             return false;
         }
     }
@@ -567,35 +591,70 @@ bool ParseTriple(char *const *w, GxVec3 &v)
     return IsFinite(v);
 }
 
+// Offset of the first byte c in text[from, n), n when there is none.
+size_t FindByte(const char *text, size_t from, size_t n, char c)
+{
+    const void *at = std::memchr(text + from, c, n - from);
+    return at ? static_cast<size_t>(static_cast<const char *>(at) - text) : n;
+}
+
 // Calls handle(line) for every line of the file, whatever its length (the
-// line feed removed, the text NUL-terminated and writable), and progress
-// with the position after the line.
+// line end removed, the text NUL-terminated and writable), and progress
+// with the position after the line. A line ends at a line feed, at a
+// carriage return alone (old Mac files) or at the two together.
 template <class LineHandler>
 void ForEachLine(FILE *fp, GxLoopCounter &counter, LineHandler handle)
 {
     // Not zero-filled: only the bytes read into it are used.
     std::unique_ptr<char[]> block(new char[readBlockBytes]);
+    const char *const text = block.get();
     std::vector<char> line;
     long consumed = 0;
     size_t got;
     bool pendingLine = false;
+    // The last block ended in a carriage return: a line feed starting the
+    // next one belongs to that line end.
+    bool endedInCr = false;
     while ((got = fread(block.get(), 1, readBlockBytes, fp)) > 0) {
-        const char *p = block.get();
-        const char *const end = p + got;
-        while (p < end) {
-            const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            const char *stop = nl ? nl : end;
-            line.insert(line.end(), p, stop);
-            pendingLine = true;
-            consumed += static_cast<long>(stop - p) + (nl ? 1 : 0);
-            p = nl ? nl + 1 : end;
-            if (nl) {
-                line.push_back(0);
-                counter.ShowCounter(consumed);
-                handle(line.data());
-                line.clear();
-                pendingLine = false;
+        size_t i = 0;
+        if (endedInCr && text[0] == '\n') {
+            i = 1;
+            ++consumed;
+        }
+        endedInCr = false;
+        // The next line feed and carriage return, each searched for again
+        // only once it has been passed, so that a file using only one of
+        // them is not searched to the block's end for the other per line.
+        size_t lf = FindByte(text, i, got, '\n'), cr = FindByte(text, i, got, '\r');
+        while (i < got) {
+            if (lf < i) {
+                lf = FindByte(text, i, got, '\n');
             }
+            if (cr < i) {
+                cr = FindByte(text, i, got, '\r');
+            }
+            const size_t stop = GxSmaller(lf, cr);
+            line.insert(line.end(), text + i, text + stop);
+            pendingLine = true;
+            if (stop == got) {
+                consumed += static_cast<long>(got - i);
+                break;
+            }
+            size_t next = stop + 1;
+            if (text[stop] == '\r') {
+                if (next < got && text[next] == '\n') {
+                    ++next;
+                } else {
+                    endedInCr = next == got;
+                }
+            }
+            consumed += static_cast<long>(next - i);
+            i = next;
+            line.push_back(0);
+            counter.ShowCounter(consumed);
+            handle(line.data());
+            line.clear();
+            pendingLine = false;
         }
     }
     if (pendingLine) {
@@ -624,6 +683,7 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
     StlFacetSink sink(shl, size / 500);
     bool inLoop = false;
     bool cornersOk = true;
+    bool normalOk = true;
     GxVec3 normal(0.0, 0.0, 0.0);
     std::vector<GxVec3> points;
     std::vector<std::uint32_t> keys;
@@ -634,7 +694,7 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
         GxArguments(&ac, av, maxWords, line);
         if (!inLoop) {
             if (ac >= 5 && std::strcmp(av[0], "facet") == 0 && std::strcmp(av[1], "normal") == 0) {
-                ParseTriple(av + 2, normal);
+                normalOk = ParseTriple(av + 2, normal);
             } else if (ac >= 2 && std::strcmp(av[0], "outer") == 0 && std::strcmp(av[1], "loop") == 0) {
                 inLoop = true;
                 cornersOk = true;
@@ -653,15 +713,22 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
             if (points.size() != 3) {
                 GxPrintf("%s", msgNonTriangular);
             }
-            sink.AddFacet(static_cast<long>(points.size()), points.data(), keys.data(), normal, cornersOk);
+            sink.AddFacet(static_cast<long>(points.size()), points.data(), keys.data(), normal, cornersOk, normalOk);
             points.clear();
             keys.clear();
             normal.Set(0.0, 0.0, 0.0);
+            normalOk = true;
             inLoop = false;
         }
     });
     bool headPrinted = false;
     sink.Finish(headPrinted);
+    // Nothing read from a file that looked like ASCII STL is worth a word:
+    // an empty solid, or lines the reader does not take.
+    if (sink.NumFacet() == 0) {
+        StlFacetSink::ReportHead(headPrinted);
+        GxErrOut(msgNoFacet, fName);
+    }
     return GXOK;
 }
 
@@ -722,7 +789,7 @@ void AddBinaryFacets(StlFacetSink &sink, const unsigned char *bytes, long n, lon
         FetchAhead(ring, f, handleAhead, n, [&](std::uint32_t key) { sink.PrefetchVertex(key, 0); });
         FetchAhead(ring, f, vertexAhead, n, [&](std::uint32_t key) { sink.PrefetchVertex(key, 1); });
         DecodedFacet &d = ring[f % slotAhead];
-        sink.AddFacet(3, d.corner, d.key, d.normal, true);
+        sink.AddFacet(3, d.corner, d.key, d.normal, true, true);
         if (f + slotAhead < n) {
             DecodeFacet(bytes + (f + slotAhead) * facetBytes, sink, d);
         }

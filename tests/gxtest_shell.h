@@ -1,13 +1,20 @@
 // gxtest_shell.h -- small shells built in code for the shell tests: an
 // axis-aligned cube of six quadrilaterals, a bumpy sphere of triangles, the
-// records' free attribute 4 read and numbered, and the area of a polygon
-// computed from its corners alone.
+// records' free attribute 4 read and numbered, a corner tetrahedron with
+// right or wrong stored normals, the area of a polygon
+// computed from its corners alone, and the distance to the nearest polygon
+// by brute force over exact closest points, with a driver of nearest-point
+// checks over the tetrahedron.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
 #include "gxshell.h"
+#include "gxtest_util.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 // An axis-aligned cube's eight corners and six faces.
@@ -122,6 +129,151 @@ inline void AddTestSphere(GxShell &s, int nLat, const GxVec3 &c, double r0 = 1.0
             if (i + 1 < nLat) {
                 s.AddPolygonVertexH(3, b);
             }
+        }
+    }
+}
+
+// The corner tetrahedron origin + size * {(0,0,0), (1,0,0), (0,1,0),
+// (0,0,1)} as four outward triangles, the slanted face first. Stored
+// normals: 0 each face's outward unit normal; 1 the same but (0,0,-1) on
+// the slanted face, a wrong normal as STL files may carry; 2 (0,0,1) on
+// every face.
+inline std::vector<GxShellPolygonHandle> AddTestTetrahedron(GxShell &s, const GxVec3 &origin, double size, int normals)
+{
+    const GxShellVertexHandle o = s.AddVertexH(origin), x = s.AddVertexH(origin + GxVec3(size, 0, 0)),
+                              y = s.AddVertexH(origin + GxVec3(0, size, 0)),
+                              z = s.AddVertexH(origin + GxVec3(0, 0, size));
+    const GxShellVertexHandle faces[4][3] = {{x, y, z}, {o, y, x}, {o, x, z}, {o, z, y}};
+    const GxVec3 own[4] = {GxVec3(1, 1, 1) / std::sqrt(3.0), GxVec3(0, 0, -1), GxVec3(0, -1, 0), GxVec3(-1, 0, 0)};
+    std::vector<GxShellPolygonHandle> out;
+    for (int f = 0; f < 4; ++f) {
+        out.push_back(s.AddPolygonH(3, faces[f]));
+        GxVec3 n = own[f];
+        if ((normals == 1 && f == 0) || normals == 2) {
+            n = GxVec3(0, 0, normals == 1 ? -1 : 1);
+        }
+        s.SetNormalOfPolygon(out.back(), n);
+    }
+    return out;
+}
+
+// Closest point of triangle abc to p (region tests on barycentric
+// coordinates).
+inline GxVec3 ClosestOnTriangle(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    const GxVec3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab * ap, d2 = ac * ap;
+    if (d1 <= 0 && d2 <= 0) {
+        return a;
+    }
+    const GxVec3 bp = p - b;
+    const double d3 = ab * bp, d4 = ac * bp;
+    if (d3 >= 0 && d4 <= d3) {
+        return b;
+    }
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        return a + (d1 / (d1 - d3)) * ab;
+    }
+    const GxVec3 cp = p - c;
+    const double d5 = ab * cp, d6 = ac * cp;
+    if (d6 >= 0 && d5 <= d6) {
+        return c;
+    }
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        return a + (d2 / (d2 - d6)) * ac;
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    return a + (vb * denom) * ab + (vc * denom) * ac;
+}
+
+// Distance from p to the nearest polygon of the shell (convex planar
+// polygons, fanned into triangles), over every polygon, or with only over
+// those whose free attribute 4 equals *only.
+inline double BruteNearest(const GxShell &s, const GxVec3 &p, const int *only = nullptr)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (GxShellPolygonHandle h = s.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
+         h = s.FindNextPolygon(h)) {
+        GxArray<GxVec3, 4> v;
+        if ((only && s.GetPolygon(h)->freeAttribute4 != *only) || s.GetVertexListOfPolygon(v, h) != GXOK) {
+            continue;
+        }
+        for (long i = 1; i + 1 < v.GetN(); ++i) {
+            best = std::min(best, (ClosestOnTriangle(p, v[0], v[i], v[i + 1]) - p).GetLength());
+        }
+    }
+    return best;
+}
+
+// One placing of the corner tetrahedron for nearest-point checks: the
+// shell, its faces (the slanted one first), the query points with their
+// exact distances to the shell, and the rounding an answer may carry.
+struct TetrahedronCase {
+    GxShell shell;
+    std::vector<GxShellPolygonHandle> face;
+    std::vector<GxVec3> point;
+    std::vector<double> want;
+    GxVec3 origin;
+    double size = 1.0, slack = 0.0;
+    int normals = 0; // the kind of stored normals (see AddTestTetrahedron)
+
+    // The point at q in units of the tetrahedron.
+    GxVec3 At(const GxVec3 &q) const { return origin + size * q; }
+    // Expects the answer h, at for point k to lie on the face h at the
+    // exact distance.
+    void ExpectExact(std::size_t k, GxShellPolygonHandle h, const GxVec3 &at) const
+    {
+        GxVec3 v[3];
+        ASSERT_EQ(shell.GetVertexListOfPolygon(v, 3, h), GXOK);
+        EXPECT_NEAR((at - point[k]).GetLength(), want[k], slack) << point[k].Txt("%.17g %.17g %.17g");
+        EXPECT_NEAR((ClosestOnTriangle(at, v[0], v[1], v[2]) - at).GetLength(), 0.0, slack);
+    }
+};
+
+// Calls run(c) for the corner tetrahedron with each kind of stored normals
+// (see AddTestTetrahedron), near and far from the origin and at a size of
+// 1e-4 (under a tolerance to match). The points are, in units of the
+// tetrahedron, (0.5, 0.5, 0.5) first, whose answer is the foot (1/3, 1/3,
+// 1/3) on the slanted face, two more near that face and 40 random ones
+// around.
+template <class Run>
+void ForEachTetrahedronCase(Run run)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1.0, 2.0);
+    std::vector<GxVec3> unit = {GxVec3(0.5, 0.5, 0.5), GxVec3(0.3, 0.3, 0.9), GxVec3(0.1, 0.2, 0.3)};
+    for (int i = 0; i < 40; ++i) {
+        unit.push_back(GxVec3(u(rng), u(rng), u(rng)));
+    }
+    const struct {
+        GxVec3 origin;
+        double size;
+    } places[] = {{GxVec3(0, 0, 0), 1.0},
+                  {GxVec3(1e3, -2e3, 5e2), 1.0},
+                  {GxVec3(1e6, -1e6, 3e6), 1.0},
+                  {GxVec3(5e3, 0, -5e3), 1e-4}};
+    for (const auto &place : places) {
+        GxTestTolerance guard(1e-5 * place.size);
+        for (int normals = 0; normals < 3; ++normals) {
+            SCOPED_TRACE(place.origin.Txt("%g %g %g"));
+            SCOPED_TRACE(normals);
+            TetrahedronCase c;
+            c.origin = place.origin;
+            c.size = place.size;
+            c.slack = 1e-9 * place.size + 1e-14 * place.origin.GetLongestDimension();
+            c.normals = normals;
+            c.face = AddTestTetrahedron(c.shell, place.origin, place.size, normals);
+            for (const GxVec3 &q : unit) {
+                c.point.push_back(c.At(q));
+                c.want.push_back(BruteNearest(c.shell, c.point.back()));
+            }
+            run(c);
         }
     }
 }

@@ -128,6 +128,33 @@ TEST(ShellQuery, NearestPolygon)
     }
 }
 
+TEST(ShellQuery, NearestPolygonUsesStoredNormalsOnlyWhenTrusted)
+{
+    // A wrong stored normal on the tetrahedron's slanted face, or on every
+    // face, must not move any answer off the faces unless the shell trusts
+    // its normals.
+    ForEachTetrahedronCase([](TetrahedronCase &c) {
+        for (std::size_t k = 0; k < c.point.size(); ++k) {
+            for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                const GxShell::PolygonAndPos r = c.shell.FindNearestPolygonWithPrecisionFlag(c.point[k], high);
+                ASSERT_NE(r.plHd, PH());
+                c.ExpectExact(k, r.plHd, r.pos);
+            }
+        }
+        const GxShell::PolygonAndPos r = c.shell.FindNearestPolygon(c.point[0]);
+        EXPECT_EQ(r.plHd, c.face[0]);
+        const GxVec3 foot = c.At(GxVec3(1, 1, 1) / 3.0);
+        ExpectVec(r.pos, foot.x(), foot.y(), foot.z(), c.slack);
+        // A shell that trusts its normals takes the stored one's plane: a
+        // wrong one gives a point off the face.
+        c.shell.SetTrustPolygonNormal(GXTRUE);
+        const GxShell::PolygonAndPos t = c.shell.FindNearestPolygon(c.point[0]);
+        const GxVec3 onStored = c.normals == 0 ? foot : c.At(GxVec3(0.5, 0.5, 1.0 / 3.0));
+        EXPECT_EQ(t.plHd, c.face[0]);
+        ExpectVec(t.pos, onStored.x(), onStored.y(), onStored.z(), c.slack);
+    });
+}
+
 namespace {
 
 // An L-shaped prism of height 1: the arms run along +x and +y from the unit

@@ -309,6 +309,44 @@ TEST(ShellMergeByTree, TwoTrianglesWithOwnCopiesShareTheirEdge)
     }
 }
 
+TEST(ShellMergeByTree, FrozenPolygonsMeltAfterTheMerge)
+{
+    GxTestStillClock clock;
+    // Two triangles meeting at one corner, each with its own vertex there;
+    // the second is frozen. Whichever copy of the corner survives (the one
+    // created first), the frozen triangle names it after the merge.
+    for (const GxVec3 &o : {GxVec3(0, 0, 0), GxVec3(1e6, -3e5, 2e7)}) {
+        for (bool frozenFirst : {false, true}) {
+            GxShell s;
+            const GxVec3 t1[3] = {o, o + GxVec3(1, 0, 0), o + GxVec3(0, 1, 0)};
+            const GxVec3 t2[3] = {o, o + GxVec3(-1, 0, 0), o + GxVec3(0, -1, 0)};
+            const PH first = s.AddPolygonVertexH(3, frozenFirst ? t2 : t1);
+            const PH second = s.AddPolygonVertexH(3, frozenFirst ? t1 : t2);
+            const PH frozen = frozenFirst ? first : second, alive = frozenFirst ? second : first;
+            const VH survivor = Vertices(s, first)[0];
+            ASSERT_EQ(s.FreezePolygon(frozen), GXOK);
+            int nDeleted = 0;
+            CaptureStdout();
+            s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, 1e-5);
+            const GXRESULT melted = s.MeltPolygon(frozen);
+            const std::string out = GetCapturedStdout();
+            EXPECT_EQ(out.find("not alive"), std::string::npos) << out;
+            ASSERT_EQ(melted, GXOK) << frozenFirst;
+            EXPECT_EQ(nDeleted, 1);
+            EXPECT_EQ(s.GetNumVertex(), 5);
+            EXPECT_EQ(s.GetNumPolygon(), 2);
+            EXPECT_EQ(Vertices(s, frozen)[0], survivor);
+            EXPECT_EQ(Vertices(s, alive)[0], survivor);
+            EXPECT_EQ(s.GetVertexReferenceCount(survivor), 2);
+            const GxVec3 *const t = frozenFirst ? t2 : t1;
+            for (int k = 0; k < 3; ++k) {
+                const GxVec3 p = s.GetVertexPosition(Vertices(s, first)[k]);
+                EXPECT_TRUE(p.x() == t[k].x() && p.y() == t[k].y() && p.z() == t[k].z()) << k;
+            }
+        }
+    }
+}
+
 TEST(ShellMergeByTree, ExactlyTolApartMergeWhicheverComesFirst)
 {
     GxTestStillClock clock;

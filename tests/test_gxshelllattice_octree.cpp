@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -334,7 +335,8 @@ TEST(ShellOctree, ARatioBelowOneIsRaisedAndTheDepthKeptAboveTheTolerance)
 {
     GxShell s;
     AddTestCube(s);
-    for (double ratio : {0.5, 0.0, -1.0, std::nan("")}) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double ratio : {0.5, 0.0, -1.0, std::nan(""), inf, -inf}) {
         GxShellOctree oct;
         CaptureStdout();
         s.BuildOctree(oct, 2, ratio);

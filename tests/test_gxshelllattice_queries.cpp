@@ -51,62 +51,6 @@ void AddTorus(GxShell &s, double R, double r, int nu, int nv, const GxVec3 &c = 
     }
 }
 
-// ---- independent geometry ----
-
-// Closest point of triangle abc to p (region tests on barycentric
-// coordinates).
-GxVec3 ClosestOnTriangle(const GxVec3 &p, const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
-{
-    const GxVec3 ab = b - a, ac = c - a, ap = p - a;
-    const double d1 = ab * ap, d2 = ac * ap;
-    if (d1 <= 0 && d2 <= 0) {
-        return a;
-    }
-    const GxVec3 bp = p - b;
-    const double d3 = ab * bp, d4 = ac * bp;
-    if (d3 >= 0 && d4 <= d3) {
-        return b;
-    }
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
-        return a + (d1 / (d1 - d3)) * ab;
-    }
-    const GxVec3 cp = p - c;
-    const double d5 = ab * cp, d6 = ac * cp;
-    if (d6 >= 0 && d5 <= d6) {
-        return c;
-    }
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
-        return a + (d2 / (d2 - d6)) * ac;
-    }
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
-        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
-    }
-    const double denom = 1.0 / (va + vb + vc);
-    return a + (vb * denom) * ab + (vc * denom) * ac;
-}
-
-// Distance from p to the nearest polygon of the shell (convex planar
-// polygons, fanned into triangles), over every polygon, or with only over
-// those whose free attribute 4 equals *only.
-double BruteNearest(const GxShell &s, const GxVec3 &p, const int *only = nullptr)
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (GxShellPolygonHandle h = s.FindNextPolygon(GxShellPolygonHandle()); h != GxShellPolygonHandle();
-         h = s.FindNextPolygon(h)) {
-        GxArray<GxVec3, 4> v;
-        if ((only && s.GetPolygon(h)->freeAttribute4 != *only) || s.GetVertexListOfPolygon(v, h) != GXOK) {
-            continue;
-        }
-        for (long i = 1; i + 1 < v.GetN(); ++i) {
-            best = std::min(best, (ClosestOnTriangle(p, v[0], v[i], v[i + 1]) - p).GetLength());
-        }
-    }
-    return best;
-}
-
 // Every polygon of the shell.
 std::vector<GxShellPolygonHandle> Polygons(const GxShell &s)
 {
@@ -950,7 +894,8 @@ TEST(LatticeNearest, FilterHighPrecisionAndLargeSquare)
 TEST(LatticeNearest, StoredNormalsOfAnyLength)
 {
     // A tilted square whose stored normal is five times too long, as an STL
-    // file may give it; the foot of the perpendicular is found all the same.
+    // file may give it; a shell that trusts it finds the foot of the
+    // perpendicular all the same.
     GxShell s;
     const GxVec3 n(0.48, 0.64, 0.6), e1(-0.8, 0.6, 0.0), e2 = n ^ e1;
     GxShellVertexHandle v[4];
@@ -960,6 +905,7 @@ TEST(LatticeNearest, StoredNormalsOfAnyLength)
     }
     const GxShellPolygonHandle sq = s.AddPolygonH(4, v);
     s.SetNormalOfPolygon(sq, 5.0 * n);
+    s.SetTrustPolygonNormal(GXTRUE);
     GxShellLattice lat(256);
     SetQuietly(lat, s, 3, 3, 3);
     for (const GxVec3 &foot : {GxVec3(0, 0, 0), 0.5 * e1 - 0.3 * e2, -0.7 * e1 + 0.6 * e2}) {
@@ -1084,19 +1030,27 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
     // tree); a fresh lattice answers each one alone; the bits and the
     // printed lines must agree. Asked at random points, at the corners,
     // edge midpoints and centres of the faces and at points beside the
-    // corners; some boxes also far from the origin.
+    // corners; some boxes also far from the origin. Stored normals are used
+    // only by a shell that trusts them; one that does not measures every
+    // polygon on its own plane.
     const struct {
         int normals;
         GxVec3 at;
-    } cases[] = {{0, GxVec3(0, 0, 0)}, {1, GxVec3(0, 0, 0)},        {2, GxVec3(0, 0, 0)},
-                 {3, GxVec3(0, 0, 0)}, {2, GxVec3(1e5, -2e5, 3e5)}, {0, GxVec3(-3e4, 5e4, 2e4)},
-                 {4, GxVec3(0, 0, 0)}, {5, GxVec3(0, 0, 0)},        {5, GxVec3(1e5, 1e5, -1e5)}};
+        GXBOOL trust;
+    } cases[] = {
+        {0, GxVec3(0, 0, 0), GXFALSE}, {1, GxVec3(0, 0, 0), GXFALSE},        {2, GxVec3(0, 0, 0), GXFALSE},
+        {3, GxVec3(0, 0, 0), GXFALSE}, {2, GxVec3(1e5, -2e5, 3e5), GXFALSE}, {0, GxVec3(-3e4, 5e4, 2e4), GXFALSE},
+        {4, GxVec3(0, 0, 0), GXFALSE}, {5, GxVec3(0, 0, 0), GXFALSE},        {5, GxVec3(1e5, 1e5, -1e5), GXFALSE},
+        {1, GxVec3(0, 0, 0), GXTRUE},  {2, GxVec3(0, 0, 0), GXTRUE},         {2, GxVec3(1e5, -2e5, 3e5), GXTRUE},
+        {4, GxVec3(0, 0, 0), GXTRUE}};
     for (const auto &c : cases) {
         const int normals = c.normals;
         SCOPED_TRACE(normals);
         SCOPED_TRACE(c.at.Txt("%g %g %g"));
+        SCOPED_TRACE(c.trust);
         GxShell s;
         AddSplitBox(s, normals, c.at);
+        s.SetTrustPolygonNormal(c.trust);
         GxVec3 lo, hi;
         s.GetBoundingBox(lo, hi);
         std::vector<GxVec3> pts = SamplePoints(lo, hi, 60, 4);
@@ -1200,9 +1154,10 @@ TEST(LatticeNearest, FootOnATiltedStoredNormalsPlaneBeatsTheFaceItself)
     // p, 0.15 off its centre (and inside its box), the foot on the plane
     // through the centre with that normal lies in the triangle at 0.15 cos
     // 35 = 0.123, nearer than the triangle itself. A small upright triangle
-    // listed first lies 0.135 away: it is measured first, and the tilted
-    // one, though farther as a face, must still be taken, also by the
-    // second query, which finds its corners kept from the first.
+    // listed first lies 0.135 away: it is measured first. When the shell
+    // trusts its normals, the tilted one, though farther as a face, must
+    // still be taken, also by later queries, which find its corners kept
+    // from the first; when it does not, the upright one is the answer.
     GxShell s;
     const double a = 35.0 * M_PI / 180.0;
     const GxVec3 own = GxVec3(0, -1, 1) / std::sqrt(2.0), m(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0), p = m + 0.15 * own;
@@ -1220,14 +1175,56 @@ TEST(LatticeNearest, FootOnATiltedStoredNormalsPlaneBeatsTheFaceItself)
     ASSERT_EQ(lat.GetBlock(0, 0, 0)->plgList[0], upright);
     const GxVec3 foot = p - ((p - m) * n) * n;
     // The later rounds come after the lattice's lists have served enough
-    // searches for a polygon tree: the stored normal must keep it out.
+    // searches for a polygon tree: the trusted stored normal must keep it
+    // out. Trust is switched between searches, which is no edit.
     for (int round = 0; round < 40; ++round) {
-        double dist = 0;
-        GxVec3 at;
-        EXPECT_EQ(lat.FindNearestPolygon(dist, at, p, GXFALSE, 0), face) << round;
-        EXPECT_NEAR(dist, 0.15 * std::cos(a), 1e-12);
-        EXPECT_NEAR((at - foot).GetLength(), 0.0, 1e-12);
+        for (const GXBOOL trust : {GXTRUE, GXFALSE}) {
+            s.SetTrustPolygonNormal(trust);
+            double dist = 0;
+            GxVec3 at;
+            const GxShellPolygonHandle h = lat.FindNearestPolygon(dist, at, p, GXFALSE, 0);
+            if (trust == GXTRUE) {
+                EXPECT_EQ(h, face) << round;
+                EXPECT_NEAR(dist, 0.15 * std::cos(a), 1e-12);
+                EXPECT_NEAR((at - foot).GetLength(), 0.0, 1e-12);
+            } else {
+                EXPECT_EQ(h, upright) << round;
+                EXPECT_NEAR(dist, 0.135, 1e-12);
+                EXPECT_NEAR((at - (p + GxVec3(0.135, 0, 0))).GetLength(), 0.0, 1e-12);
+            }
+        }
     }
+}
+
+TEST(LatticeNearest, WrongStoredNormalsAreNotTrustedUnlessTheShellSaysSo)
+{
+    // The tetrahedron with right normals, a wrong one on its slanted face,
+    // and a wrong one everywhere: every answer of a shell that does not
+    // trust its normals is the exact nearest point of the faces, through
+    // the blocks and, once the lattice has made it, through its polygon
+    // tree.
+    ForEachTetrahedronCase([](TetrahedronCase &c) {
+        GxShellLattice lat(256);
+        SetQuietly(lat, c.shell, 3, 3, 3);
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t k = 0; k < c.point.size(); ++k) {
+                for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                    double dist = -1;
+                    GxVec3 at;
+                    const GxShellPolygonHandle h =
+                        lat.FindNearestPolygonWithPrecisionFlag(dist, at, c.point[k], high, GXFALSE, 0);
+                    ASSERT_NE(h, GxShellPolygonHandle());
+                    c.ExpectExact(k, h, at);
+                    EXPECT_NEAR(dist, c.want[k], c.slack);
+                }
+            }
+            double dist = -1;
+            GxVec3 at;
+            EXPECT_EQ(lat.FindNearestPolygon(dist, at, c.point[0], GXFALSE, 0), c.face[0]);
+            const GxVec3 foot = c.At(GxVec3(1, 1, 1) / 3.0);
+            ExpectVec(at, foot.x(), foot.y(), foot.z(), c.slack);
+        }
+    });
 }
 
 TEST(LatticeNearest, MovedTriangleIsMeasuredWhereItIsNow)

@@ -587,6 +587,61 @@ TEST(ShellStlReadKind, FileEndingInsideTheBinaryHeaderIsNoStlFile)
     EXPECT_EQ(GetCapturedStdout(), "");
 }
 
+TEST(ShellStlReadKind, AsciiFileWithoutFacetsSaysSo)
+{
+    const std::string facet = asciiFacet;
+    struct Case {
+        const char *name;
+        std::string bytes;
+        long nPolygon;
+    } cases[] = {
+        {"emptySolid", "solid empty\nendsolid empty\n", 0},
+        {"emptySolidCapitals", "SOLID\r\nENDSOLID\r\n", 0},
+        {"noEndloop", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendsolid t\n", 0},
+        {"oneFacet", "solid t\n" + facet + "endsolid t\n", 1},
+    };
+    for (const Case &c : cases) {
+        GxShell s;
+        const std::string out = LoadText(s, c.bytes, GXOK, c.name);
+        const std::string noFacet = "GxShell::MergeStl()\n  " + TempPath(c.name) + " holds no facet.\n";
+        EXPECT_EQ(out, c.nPolygon == 0 ? looksAscii + noFacet : std::string(looksAscii)) << c.name;
+        EXPECT_EQ(s.GetNumPolygon(), c.nPolygon) << c.name;
+        EXPECT_EQ(s.GetNumVertex(), 3 * c.nPolygon) << c.name;
+    }
+    // Short files that do not hold both ends of an ASCII solid stay too
+    // short for a binary file.
+    for (const char *bytes : {"solid empty\n", "xsolid\nendsolid\n", "endsolid\n"}) {
+        GxShell s;
+        const std::string out = LoadText(s, bytes, GXERR);
+        EXPECT_NE(out.find("ends within the 84-byte header"), std::string::npos) << bytes;
+    }
+}
+
+TEST(ShellStlReadAscii, UnreadableNormalWordIsStoredAsZero)
+{
+    const std::string first = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                              "endloop\nendfacet\n";
+    for (const char *normal : {"x 0.5 0.25", "0.5 y 0.25", "0.5 0.25 z"}) {
+        GxShell s;
+        const std::string text = first + "facet normal " + normal +
+                                 "\nouter loop\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\n"
+                                 "endsolid t\n";
+        const std::string out = LoadText(s, text, GXOK);
+        ASSERT_EQ(s.GetNumPolygon(), 2) << normal;
+        EXPECT_EQ(s.GetNumVertex(), 4) << normal;
+        const PH firstPolygon = s.FindNextPolygon(PH());
+        const GxVec3 n1 = s.GetNormal(firstPolygon);
+        const GxVec3 n2 = s.GetNormal(s.FindNextPolygon(firstPolygon));
+        EXPECT_TRUE(n1.x() == 0 && n1.y() == 0 && n1.z() == 1) << normal;
+        EXPECT_TRUE(n2.x() == 0 && n2.y() == 0 && n2.z() == 0)
+            << normal << ": " << n2.x() << " " << n2.y() << " " << n2.z();
+        EXPECT_NE(out.find("GxShell::MergeStl()\n  1 facet normals that are not finite numbers were taken as "
+                           "(0,0,0).\n"),
+                  std::string::npos)
+            << normal << ": " << out;
+    }
+}
+
 TEST(ShellStlReadAscii, LineTable)
 {
     const std::string v0 = "vertex 0 0 0\n", v1 = "vertex 1 0 0\n", v2 = "vertex 0 1 0\n", v3 = "vertex 1 1 0\n";
@@ -614,6 +669,15 @@ TEST(ShellStlReadAscii, LineTable)
          {{0, 1, 2}},
          false},
         {"noFinalLineFeed", open + v0 + v1 + v2 + "endloop", {{0, 1, 2}}, false},
+        {"crOnly",
+         "solid t\rfacet normal 0 0 1\router loop\rvertex 0 0 0\rvertex 1 0 0\rvertex 0 1 0\rendloop\r",
+         {{0, 1, 2}},
+         false},
+        {"mixedLineEnds",
+         "solid t\r\nfacet normal 0 0 1\router loop\n\r\rvertex 0 0 0\r\r\nvertex 1 0 0\n"
+         "vertex 0 1 0\rendloop",
+         {{0, 1, 2}},
+         false},
     };
     for (const Case &c : cases) {
         GxShell s;
