@@ -1,18 +1,23 @@
 // blend_timing.cpp -- times the Boolean blend of two closed spheres of about
 // n triangles each, of radius 10, their centres apart by 0.7 radii so that a band of
 // triangles meets: the mix alone, then intersection, union and difference.
-// Prints on the standard error stream one line per operation with its
-// seconds, the polygon count, the enclosed volume next to that of the smooth
-// spheres' lens or union, and the edges not matched by an opposite edge; the
-// library's own messages stay on the standard output.
+// Given an STL file of a closed sphere around the origin instead, the two
+// spheres are that mesh and a copy moved the same way (by 0.7 of its
+// radius). Prints on the standard error stream one line per operation with
+// its seconds, split into the mix and the selection that follows it (with
+// the merges that end it), the polygon count, the enclosed volume next to
+// that of the smooth spheres' lens or union, and the edges not matched by an
+// opposite edge; the library's own messages stay on the standard output.
 // Run by bench/blend.sh.
-// Usage: blend_timing <triangles per sphere>
+// Usage: blend_timing <triangles per sphere | sphere.stl> [and|or|minus ...]
+//   (the operations to time after the mix; all when none is named)
 #include "gxtools.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -93,40 +98,93 @@ long OpenEdges(const GxShell &s)
     return open;
 }
 
+// True when name ends in ".stl" (any case).
+bool IsStlName(const char *name)
+{
+    const std::size_t n = std::strlen(name);
+    return n > 4 && (std::strcmp(name + n - 4, ".stl") == 0 || std::strcmp(name + n - 4, ".STL") == 0);
+}
+
+// Whether the operation is to be timed: every one when no name is given.
+bool Wanted(int argc, char **argv, const char *name)
+{
+    if (argc <= 2) {
+        return true;
+    }
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const long n = argc > 1 ? std::atol(argv[1]) : 10000;
-    // Radius 10: the thin triangles around the poles of a fine sphere keep
-    // areas well above the absolute tolerance.
-    const double rad = 10.0, d = 0.7 * rad;
+    const char *arg = argc > 1 ? argv[1] : "10000";
     GxShell a, b;
-    MakeSphere(a, n, GxVec3(0, 0, 0), rad);
-    MakeSphere(b, n, GxVec3(d, 0.123, 0.071), rad);
+    double rad = 10.0;
+    if (IsStlName(arg)) {
+        GxPrintf::masterSwitch = GXFALSE;
+        const GXRESULT loaded = a.LoadStl(arg);
+        GxPrintf::masterSwitch = GXTRUE;
+        if (loaded != GXOK || a.GetNumPolygon() == 0) {
+            std::fprintf(stderr, "Cannot read %s\n", arg);
+            return 1;
+        }
+        GxVec3 lo, hi;
+        a.GetBoundingBox(lo, hi);
+        rad = (hi.x() - lo.x()) / 2.0;
+        b = a;
+        const GxVec3 move(0.7 * rad, 0.0123 * rad, 0.0071 * rad);
+        for (GxShellVertexHandle h : b.AllVertex()) {
+            b.ModifyVertexPosition(h, b.GetVertexPosition(h) + move);
+        }
+    } else {
+        // Radius 10: the thin triangles around the poles of a fine sphere keep
+        // areas well above the absolute tolerance.
+        const long n = std::atol(arg);
+        MakeSphere(a, n, GxVec3(0, 0, 0), rad);
+        MakeSphere(b, n, GxVec3(0.7 * rad, 0.123, 0.071), rad);
+    }
+    const double d = 0.7 * rad;
     const double lens = GxPi * (4 * rad + d) * (2 * rad - d) * (2 * rad - d) / 12.0;
     const double ball = 4.0 * GxPi * rad * rad * rad / 3.0;
     std::fprintf(stderr, "spheres of %ld triangles each (volume %.2f, exact %.2f)\n", a.GetNumPolygon(), Volume(a),
                  ball);
 
+    // Each operation is the mix followed by its selection (GxBlendShell does
+    // just that), timed apart.
     const struct {
-        GXBOOLEANOPERATION op;
         const char *name;
+        GXRESULT (*select)(GxShell &, const GxShell &, const GxShell &);
         double exact;
-    } ops[4] = {{GXBOOLEANMIX, "mix", 0.0},
-                {GXBOOLEANAND, "and", lens},
-                {GXBOOLEANOR, "or", 2 * ball - lens},
-                {GXBOOLEANMINUS, "minus", ball - lens}};
+    } ops[4] = {{"mix", nullptr, 0.0},
+                {"and", GxBlendAnd, lens},
+                {"or", GxBlendOr, 2 * ball - lens},
+                {"minus", GxBlendMinus, ball - lens}};
     for (const auto &o : ops) {
+        if (o.select != nullptr && !Wanted(argc, argv, o.name)) {
+            continue;
+        }
         GxShell r;
         GxPrintf::masterSwitch = GXFALSE;
         const auto t0 = std::chrono::steady_clock::now();
-        const GXRESULT res = GxBlendShell(r, a, b, o.op);
-        const double secs = Seconds(t0);
+        GXRESULT res = GxBlendShell(r, a, b, GXBOOLEANMIX);
+        const double mixSecs = Seconds(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (res == GXOK && o.select != nullptr) {
+            res = o.select(r, a, b);
+        }
+        const double selectSecs = Seconds(t1);
         GxPrintf::masterSwitch = GXTRUE;
         std::fprintf(stderr,
-                     "%-6s %.3f s  result %s  %ld polygons  volume %.2f (smooth spheres %.2f)  open edges %ld\n",
-                     o.name, secs, res == GXOK ? "GXOK" : "GXERR", r.GetNumPolygon(), Volume(r), o.exact, OpenEdges(r));
+                     "%-6s %.3f s (mix %.3f s, selection %.3f s)  result %s  %ld polygons  volume %.2f (smooth "
+                     "spheres %.2f)  open edges %ld\n",
+                     o.name, mixSecs + selectSecs, mixSecs, selectSecs, res == GXOK ? "GXOK" : "GXERR",
+                     r.GetNumPolygon(), Volume(r), o.exact, OpenEdges(r));
     }
     return 0;
 }

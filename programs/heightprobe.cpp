@@ -3,10 +3,15 @@
 // ray straight down through the centre of every cell of an nx by ny grid over
 // its bounding box and writes the first hits, turned back into the mesh's own
 // orientation, as a height-grid file named after the input with ".grd".
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "gxtools.h"
@@ -44,6 +49,42 @@ long long ReadCount(const char *text)
     return n;
 }
 
+// The most memory the process could ever hold: the machine's memory and
+// swap, or the process's address-space limit when that is lower.
+unsigned long long MemoryBound()
+{
+    unsigned long long bound = ULLONG_MAX;
+    struct sysinfo info;
+    if (sysinfo(&info) == 0) {
+        bound = (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;
+    }
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < bound) {
+        bound = limit.rlim_cur;
+    }
+    return bound;
+}
+
+// Takes room for the nx * ny points of the grid (both positive), every one
+// of which the rays will write; false when the process cannot hold them:
+// more points than a list can count, more memory than the machine has, or
+// an allocation refused.
+bool ReservePoints(std::vector<GxVec3> &points, long long nx, long long ny)
+{
+    const unsigned long long n = static_cast<unsigned long long>(nx) * static_cast<unsigned long long>(ny);
+    if (n > points.max_size() || n > MemoryBound() / sizeof(GxVec3)) {
+        return false;
+    }
+    try {
+        points.reserve(static_cast<size_t>(n));
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,6 +93,15 @@ int main(int argc, char *argv[])
         return Usage();
     }
     const char *const stlName = argv[1];
+
+    // A grid too large to hold is refused before the mesh is read. Counts
+    // that are not positive are refused after reading, as always.
+    const long long nx = ReadCount(argv[2]);
+    const long long ny = ReadCount(argv[3]);
+    std::vector<GxVec3> points;
+    if (nx > 0 && ny > 0 && !ReservePoints(points, nx, ny)) {
+        return Fail("NX and NY make a grid too large to hold.\n");
+    }
 
     GxShell shell;
     // A file without a single facet gives nothing to probe: it is not read
@@ -63,8 +113,6 @@ int main(int argc, char *argv[])
 
     // A negative count is refused like zero: it would give a header with no
     // point lines, which no reader of the grid can use.
-    const long long nx = ReadCount(argv[2]);
-    const long long ny = ReadCount(argv[3]);
     if (nx <= 0 || ny <= 0) {
         return Fail("NX and NY must both be non-zero.\n");
     }
@@ -85,7 +133,6 @@ int main(int argc, char *argv[])
     GxVec3 min, max;
     shell.GetBoundingBox(min, max);
     const heightprobe::RayGrid grid(nx, ny, min, max);
-    std::vector<GxVec3> points;
     heightprobe::CastRays(grid, lattice, points);
 
     GxString outName(stlName);

@@ -31,6 +31,10 @@ const double firstPitchDeg = -90.0;
 const double pitchStepDeg = 30.0;
 const double headingStepDeg = 95.0;
 
+// The fewest corners that GxPlane::MakeBestFitPlane fits by least squares;
+// below, it takes the normal of the largest corner triangle.
+const long leastSquareFitCorners = 10;
+
 bool IsFinite(const GxVec3 &v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
@@ -204,13 +208,18 @@ GxBoxGrid GxShellRayGrid::Place(const GxShell &shl, std::vector<GxShellPolygonHa
         if (usable) {
             shl.GetVertexListOfPolygon(pos, h);
             // The test fits a plane when the normal is not trusted; a fit
-            // that fails complains each time, so such a polygon must meet
-            // every ray. Both normals found means the fit cannot fail, and
-            // the trial stays silent.
+            // that fails complains each time (or, below ten corners, skips
+            // the polygon silently), so such a polygon must meet every ray.
+            // The trial asks for the normal the fit itself would take, without
+            // its message: the least-squares fit only from ten corners on,
+            // below that the largest corner triangle's normal. (The
+            // least-squares fit fails on slivers and small polygons: asking
+            // it of every polygon put all of those on every ray.)
             usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() &&
                       IsFinite(nom)) ||
-                     (n >= 3 && GxGetAverageNormalVector(nom, n, pos.GetArray()) == GXOK &&
-                      GxFindLeastSquareFittingPlaneNormal(nom, n, pos.GetArray()) == GXOK);
+                     (n >= 3 && (n < leastSquareFitCorners
+                                     ? GxGetAverageNormalVector(nom, n, pos.GetArray()) == GXOK
+                                     : GxFindLeastSquareFittingPlaneNormal(nom, n, pos.GetArray()) == GXOK));
         }
         GxVec3 c(nan, nan, nan);
         double r = nan;

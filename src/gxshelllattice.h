@@ -45,6 +45,11 @@ void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool pl
 // The bounding box of n >= 1 points.
 void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p);
 
+// Sets polygon 1 of coll to the n corners v, a triangle with a plane turned
+// into it for coll's inside tests, as registration turns every polygon:
+// unturned, those tests refuse any triangle of area below GxTolerance.
+void SetPolygonToTest(GxCollisionOfPolygon &coll, long n, const GxVec3 *v);
+
 class NearestPolygonSearch;
 class NearTreeBuilder;
 
@@ -223,9 +228,10 @@ public:
     GXRESULT MakeIntersectingBlockListAfterClipping(List &blkList, const GxVec3 &p1, const GxVec3 &p2) const;
     // The blocks that the polygon meets (polygon-box test on the candidates).
     GXRESULT MakeIntersectingBlockListPolygon(GxArray<GxVec3i, 1> &blkList, long nPlVt, const GxVec3 plVtPos[]) const;
-    // Candidate blocks of a polygon: those its fitted plane passes through
-    // within its box's range, or, when no plane fits, those its edges cross
-    // (appended).
+    // Candidate blocks of a polygon: those its plane passes through within
+    // its box's range (the fitted plane, or for a polygon too small to fit
+    // the plane of its largest corner triangle), or, when it has no plane,
+    // those its edges cross (appended).
     GXRESULT MakePotentiallyIntersectingBlockListPolygon(GxArray<unsigned int, 64> &blkList, long nPlVt,
                                                          const GxVec3 plVtPos[]) const;
     // The blocks of the range (x0, y0, z0)-(x1, y1, z1) that the plane passes
@@ -637,11 +643,12 @@ public:
     GXRESULT SetDomainWithIncreasedLatticeSize(const GxShell &shell);
 
     // ---- segment against one polygon, polygons of a block region ----
-    // Whether the segment p1-p2 crosses the polygon (np corner points p):
-    // GXOK with hit and the crossing in itsc; GXERR with hit GXTRUE when the
-    // crossing lies on the polygon's boundary, and GXERR with a message when
-    // the polygon is degenerate and the segment's line touches it; GXERR for
-    // no points.
+    // Whether the segment p1-p2 crosses the polygon (np corner points p),
+    // judged on its fitted plane: GXOK with hit and the crossing in itsc;
+    // GXERR with hit GXTRUE when the crossing lies on the polygon's
+    // boundary, GXERR with hit GXFALSE when the inside test cannot place the
+    // crossing, and GXERR with a message when the polygon is degenerate and
+    // the segment's line touches it; GXERR for no points.
     GXRESULT CalculatePolygonRayIntersection(GXBOOL &hit, GxVec3 &itsc, long np, const GxVec3 *p, const GxVec3 &p1,
                                              const GxVec3 &p2, GXBOOL watch) const;
     // Every polygon registered in the blocks between two corner blocks (any

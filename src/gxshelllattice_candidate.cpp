@@ -187,7 +187,7 @@ GXBOOL GxShellLattice::CheckPolygonIntersection(GxShellPolygonHandle plHd) const
         return GXFALSE;
     }
     GxCollisionOfPolygon coll;
-    coll.SetPolygon1(pos.GetN(), pos.GetArray());
+    gxshelllattice_detail::SetPolygonToTest(coll, pos.GetN(), pos.GetArray());
     GxArray<GxShellPolygonHandle, 16> candidate;
     MakePossibllyCollidingPolygonList(candidate, plHd);
     for (long c = 0; c < candidate.GetN(); ++c) {

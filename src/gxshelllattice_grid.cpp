@@ -13,6 +13,7 @@
 #include "gxclip.h"
 #include "gxexception.h"
 #include "gxgeometry_collision.h"
+#include "gxgeometry_polygon.h"
 #include "gxpredefined.h"
 #include "gxwizard.h"
 
@@ -101,6 +102,21 @@ void BoxOfPoints(GxVec3 &lo, GxVec3 &hi, long n, const GxVec3 *p)
     box.Begin(p[0]);
     box.Add(n - 1, p + 1);
     box.Get(lo, hi);
+}
+
+void SetPolygonToTest(GxCollisionOfPolygon &coll, long n, const GxVec3 *v)
+{
+    coll.SetPolygon1(n, v);
+    // Unturned, the inside test takes a triangle's normal from the cross
+    // product of two edges, an area, and refuses it below GxTolerance; other
+    // polygons get a fitted normal there, with a fallback that holds at any
+    // size, so only triangles are turned (which leaves every other answer
+    // as it was). Without a normal there is no plane to turn into, and the
+    // turn would only complain.
+    GxVec3 nom;
+    if (n == 3 && GxGetAverageNormalVector(nom, n, v) == GXOK) {
+        coll.PrecomputeProjectionOfPolygon1();
+    }
 }
 
 } // namespace gxshelllattice_detail
@@ -336,13 +352,24 @@ GXRESULT GxLattice3d<T>::MakePotentiallyIntersectingBlockListPolygon(GxArray<uns
     if (GetBlockIndexRange(x0, y0, z0, x1, y1, z1, lo - widen, hi + widen) != GXOK) {
         return GXERR;
     }
+    GxVec3 sum(0.0, 0.0, 0.0);
+    for (long i = 0; i < nPlVt; ++i) {
+        sum += plVtPos[i];
+    }
     double pa, pb, pc, pd;
+    GxVec3 nom;
     if (GxFindLeastSquareFittingPlane(pa, pb, pc, pd, nPlVt, plVtPos) == GXOK) {
-        GxVec3 sum(0.0, 0.0, 0.0);
-        for (long i = 0; i < nPlVt; ++i) {
-            sum += plVtPos[i];
-        }
-        const GxPlane pln(sum / static_cast<double>(nPlVt), GxVec3(pa, pb, pc));
+        nom.Set(pa, pb, pc);
+    } else if (GxGetAverageNormalVector(nom, nPlVt, plVtPos) != GXOK) {
+        nom = GxOrigin();
+    }
+    // The fit refuses small polygons (its pivots are second moments of the
+    // corners, compared with a length): the normal of the largest corner
+    // triangle, found from unit edges, serves them at any size. Only a
+    // polygon without a plane takes the blocks of its edges alone, which
+    // miss blocks that its inside crosses.
+    if ((nom == GxOrigin()) != GXTRUE) {
+        const GxPlane pln(sum / static_cast<double>(nPlVt), nom);
         return MakeIntersectingBlockListPlane(blkList, x0, y0, z0, x1, y1, z1, pln);
     }
     // No plane fits: the blocks that the edges cross, each once.
@@ -440,7 +467,7 @@ GXRESULT GxLattice3d<T>::MakeIntersectingBlockListPolygon(GxArray<GxVec3i, 1> &b
         return GXERR;
     }
     GxCollisionOfPolygon coll;
-    coll.SetPolygon1(nPlVt, plVtPos);
+    gxshelllattice_detail::SetPolygonToTest(coll, nPlVt, plVtPos);
     for (long i = 0; i + 2 < candidate.GetN(); i += 3) {
         GxVec3 bmin, bmax;
         GetBlockRange(bmin, bmax, candidate[i], candidate[i + 1], candidate[i + 2]);

@@ -211,8 +211,12 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
             if (kept && shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK) {
                 continue;
             }
-            const GXSIDE side = GxCheckInsidePolygon3(pos, plVtPos.GetN(), plVtPos.GetArray());
-            if (side == INSIDE || side == BOUNDARY) {
+            // Judged on the fitted plane (a triangle's own cross product is
+            // refused below an area of GxTolerance). A point on the plane
+            // that cannot be placed is taken as on the polygon: a parity ray
+            // from there cannot see that polygon either.
+            const GXSIDE side = GxCheckInsidePolygon3(pos, plVtPos.GetN(), plVtPos.GetArray(), plane.GetNormal());
+            if (side != OUTSIDE) {
                 return BOUNDARY;
             }
         }

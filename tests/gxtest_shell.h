@@ -1,7 +1,7 @@
 // gxtest_shell.h -- small shells built in code for the shell tests: an
-// axis-aligned cube of six quadrilaterals, a bumpy sphere of triangles, the
-// records' free attribute 4 read and numbered, a corner tetrahedron with
-// right or wrong stored normals, the area of a polygon
+// axis-aligned cube of six quadrilaterals, a bumpy sphere of triangles, a UV
+// sphere, the records' free attribute 4 read and numbered, a corner
+// tetrahedron with right or wrong stored normals, the area of a polygon
 // computed from its corners alone, and the distance to the nearest polygon
 // by brute force over exact closest points, with a driver of nearest-point
 // checks over the tetrahedron.
@@ -275,6 +275,42 @@ void ForEachTetrahedronCase(Run run)
             }
             run(c);
         }
+    }
+}
+
+// Adds a closed UV sphere of radius r around c to s, wound outward: a fan of
+// segs triangles around each pole and two triangles per quadrilateral
+// between rings (a convex solid whose polar fans are slivers when segs is
+// large).
+inline void AddUvSphere(GxShell &s, int rings, int segs, double r, const GxVec3 &c)
+{
+    std::vector<GxShellVertexHandle> v;
+    v.push_back(s.AddVertexH(c + GxVec3(0, 0, r)));
+    for (int i = 1; i < rings; ++i) {
+        const double t = GxPi * i / rings;
+        for (int j = 0; j < segs; ++j) {
+            const double p = 2 * GxPi * j / segs;
+            v.push_back(
+                s.AddVertexH(c + r * GxVec3(std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t))));
+        }
+    }
+    v.push_back(s.AddVertexH(c - GxVec3(0, 0, r)));
+    const auto ring = [&](int i, int j) { return v[static_cast<size_t>(1 + (i - 1) * segs + j % segs)]; };
+    for (int j = 0; j < segs; ++j) {
+        const GxShellVertexHandle t[3] = {v.front(), ring(1, j), ring(1, j + 1)};
+        s.AddPolygonH(3, t);
+    }
+    for (int i = 1; i + 1 < rings; ++i) {
+        for (int j = 0; j < segs; ++j) {
+            const GxShellVertexHandle t1[3] = {ring(i, j), ring(i + 1, j), ring(i + 1, j + 1)};
+            const GxShellVertexHandle t2[3] = {ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)};
+            s.AddPolygonH(3, t1);
+            s.AddPolygonH(3, t2);
+        }
+    }
+    for (int j = 0; j < segs; ++j) {
+        const GxShellVertexHandle t[3] = {v.back(), ring(rings - 1, j + 1), ring(rings - 1, j)};
+        s.AddPolygonH(3, t);
     }
 }
 

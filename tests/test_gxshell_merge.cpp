@@ -316,6 +316,37 @@ TEST(ShellRayCrossings, EndsOnPlanesEdgesAndLargePolygons)
     }
 }
 
+TEST(ShellRayCrossings, SmallTrianglesNearAndFarFromTheOrigin)
+{
+    // A sphere of radius 0.01 and 360 triangles, each of an area below
+    // GxTolerance. A segment along a face's normal from outside through its
+    // centre into the convex solid crosses that face alone, at its centre.
+    for (const GxVec3 &c : {GxVec3(0, 0, 0), GxVec3(2e3, 1e3, -3e3)}) {
+        GxShell s;
+        AddUvSphere(s, 10, 20, 0.01, c);
+        GxShellLattice ltc(256);
+        CaptureStdout();
+        ASSERT_EQ(ltc.SetDomain(s, 5, 5, 5), GXOK);
+        GetCapturedStdout();
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            GxArray<GxVec3, 4> v;
+            s.GetVertexListOfPolygon(v, h);
+            const GxVec3 centre = (v[0] + v[1] + v[2]) / 3.0;
+            GxVec3 n = (v[1] - v[0]) ^ (v[2] - v[0]);
+            n = n / n.GetLength();
+            const GxShellLattice *const lattices[2] = {nullptr, &ltc};
+            for (const GxShellLattice *lattice : lattices) {
+                GxArray<GxVec3> itsc;
+                GxArray<GxShellPolygonHandle> plHd;
+                s.ShootFiniteRay(itsc, plHd, centre + 0.005 * n, centre - 0.005 * n, lattice);
+                ASSERT_EQ(itsc.GetN(), 1) << centre.Txt("%.17g %.17g %.17g");
+                EXPECT_EQ(plHd[0], h);
+                ExpectVec(itsc[0], centre.x(), centre.y(), centre.z(), 1e-12 * (1.0 + c.GetLength()));
+            }
+        }
+    }
+}
+
 TEST(ShellRayCrossings, RaysAheadOfTheOriginOnly)
 {
     GxShell s;

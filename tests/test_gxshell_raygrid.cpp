@@ -1,7 +1,8 @@
 // test_gxshell_raygrid.cpp -- the inside test for many points through the
 // grid of polygon spheres gives the shell's own answers and messages: points
 // inside, outside, on faces, edges and vertices of a mesh, far away and not
-// finite, with trusted and fitted planes and a polygon without a plane.
+// finite, with trusted and fitted planes, a polygon without a plane, and
+// slivers.
 #include "gxshell_raygrid.h"
 
 #include "gxtest_shell.h"
@@ -77,6 +78,36 @@ TEST(ShellRayGrid, SameAnswersAsTheShell)
     s.AddPolygonVertexH(3, line);
     s.SetTrustPolygonNormal(GXFALSE);
     ExpectSameAnswers(s, {GxVec3(0.2, 0.1, -0.3), GxVec3(3.5, 0.5, 0.5), GxVec3(9, 9, 9)});
+}
+
+TEST(ShellRayGrid, SameAnswersOnAMeshWithSlivers)
+{
+    // A UV sphere of radius 0.1 with 200 segments: hundreds of its triangles
+    // near the poles are slivers that the least-squares fit refuses. Beside
+    // it, far from the origin, a sphere of radius 1e-3, all of whose
+    // triangles that fit refuses, and a twelve-cornered polygon too small
+    // for it, which the shell's test skips with a message on every ray.
+    GxShell s;
+    AddUvSphere(s, 20, 200, 0.1, GxVec3(0, 0, 0));
+    AddUvSphere(s, 6, 60, 1e-3, GxVec3(1e3, -1e3, 2e3));
+    std::vector<GxVec3> twelve;
+    for (int k = 0; k < 12; ++k) {
+        twelve.push_back(GxVec3(0.3 + 1e-4 * std::cos(GxPi * k / 6), 1e-4 * std::sin(GxPi * k / 6), 0));
+    }
+    s.AddPolygonVertexH(12, twelve.data());
+
+    std::vector<GxVec3> points;
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int k = 0; k < 100; ++k) {
+        // Around the whole sphere, and close to its poles.
+        points.push_back(0.12 * GxVec3(u(rng), u(rng), u(rng)));
+        points.push_back(GxVec3(0.02 * u(rng), 0.02 * u(rng), (k % 2 == 0 ? 0.1 : -0.1) + 0.004 * u(rng)));
+    }
+    for (int k = 0; k < 30; ++k) {
+        points.push_back(GxVec3(1e3, -1e3, 2e3) + 1.2e-3 * GxVec3(u(rng), u(rng), u(rng)));
+    }
+    ExpectSameAnswers(s, points);
 }
 
 TEST(ShellRayGrid, EmptyShell)

@@ -450,31 +450,45 @@ TEST(GxLattice3d, SegmentWalkAgainstBruteForce)
 
 TEST(GxLattice3d, PolygonAndPlaneBlocksAgainstBruteForce)
 {
+    // Random triangles over 4 x 4 x 4 blocks of edge size from at.
+    const auto checkTriangles = [](const GxVec3 &at, double size, std::mt19937 &rng) {
+        Grid grid;
+        ASSERT_EQ(grid.Create(4, 4, 4, at, at + size * GxVec3(4, 4, 4)), GXOK);
+        std::uniform_real_distribution<double> v(-0.5, 4.5);
+        for (int t = 0; t < 200; ++t) {
+            const GxVec3 tri[3] = {at + size * GxVec3(v(rng), v(rng), v(rng)),
+                                   at + size * GxVec3(v(rng), v(rng), v(rng)),
+                                   at + size * GxVec3(v(rng), v(rng), v(rng))};
+            const std::vector<GxVec3> pts(tri, tri + 3);
+            GxArray<GxVec3i, 1> list;
+            ASSERT_EQ(grid.MakeIntersectingBlockListPolygon(list, 3, tri), GXOK);
+            std::set<Blk> got;
+            for (long i = 0; i < list.GetN(); ++i) {
+                EXPECT_TRUE(got.insert(Blk(list[i].x(), list[i].y(), list[i].z())).second);
+            }
+            const auto meets = [&](double shrink) {
+                return [&, shrink](int x, int y, int z) {
+                    GxVec3 lo, hi;
+                    BlockBox(grid, x, y, z, shrink, lo, hi);
+                    return ConvexMeetsBox(pts, lo, hi);
+                };
+            };
+            // Blocks within the tolerance of the triangle may be listed too.
+            ExpectCandidates(grid, got, meets(1e-9 * size), meets(-std::max(1e-4 * size, 2.0 * GxTolerance)), t);
+            const GxArray<GxVec3i, 1> copy = grid.GetIntersectingBlockListPolygon(3, tri);
+            EXPECT_EQ(copy.GetN(), list.GetN());
+        }
+    };
+    std::mt19937 rng(5);
+    checkTriangles(GxVec3(0, 0, 0), 1.0, rng);
+    // Blocks of edge 1e-3 far from the origin: the triangles' areas lie below
+    // GxTolerance.
+    std::mt19937 rngSmall(6);
+    checkTriangles(GxVec3(1e3, -2e3, 3e3), 1e-3, rngSmall);
+
     Grid g;
     ASSERT_EQ(g.Create(4, 4, 4, GxVec3(0, 0, 0), GxVec3(4, 4, 4)), GXOK);
-    std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(-0.5, 4.5);
-    for (int t = 0; t < 200; ++t) {
-        const GxVec3 tri[3] = {GxVec3(u(rng), u(rng), u(rng)), GxVec3(u(rng), u(rng), u(rng)),
-                               GxVec3(u(rng), u(rng), u(rng))};
-        const std::vector<GxVec3> pts(tri, tri + 3);
-        GxArray<GxVec3i, 1> list;
-        ASSERT_EQ(g.MakeIntersectingBlockListPolygon(list, 3, tri), GXOK);
-        std::set<Blk> got;
-        for (long i = 0; i < list.GetN(); ++i) {
-            EXPECT_TRUE(got.insert(Blk(list[i].x(), list[i].y(), list[i].z())).second);
-        }
-        const auto meets = [&](double shrink) {
-            return [&, shrink](int x, int y, int z) {
-                GxVec3 lo, hi;
-                BlockBox(g, x, y, z, shrink, lo, hi);
-                return ConvexMeetsBox(pts, lo, hi);
-            };
-        };
-        ExpectCandidates(g, got, meets(1e-9), meets(-1e-4), t);
-        const GxArray<GxVec3i, 1> copy = g.GetIntersectingBlockListPolygon(3, tri);
-        EXPECT_EQ(copy.GetN(), list.GetN());
-    }
 
     // Random planes: every block the plane cuts is listed, and only blocks
     // near it (the first layer also when the plane passes less than a block

@@ -172,6 +172,57 @@ void ExpectNearestMatchesBrute(const GxShellLattice &lat, const GxShell &s, cons
     }
 }
 
+// The side of p against a closed convex shell of outward triangles, from the
+// planes of its faces alone: INSIDE when p lies more than m below every one,
+// OUTSIDE when more than m above one, BOUNDARY when too near to tell.
+GXSIDE SideOfConvexShell(const GxShell &s, const GxVec3 &p, double m)
+{
+    double highest = -std::numeric_limits<double>::infinity();
+    for (GxShellPolygonHandle h : Polygons(s)) {
+        GxArray<GxVec3, 4> v;
+        s.GetVertexListOfPolygon(v, h);
+        const GxVec3 n = (v[1] - v[0]) ^ (v[2] - v[0]);
+        highest = std::max(highest, (p - v[0]) * n / n.GetLength());
+    }
+    return highest < -m ? INSIDE : (highest > m ? OUTSIDE : BOUNDARY);
+}
+
+// Checks the lattice's inside test, the shell's own and the lattice's ray
+// shooting at n random points of the box c + r (lo..hi) against the convex
+// shell's planes: from inside a ray crosses the surface once, from outside
+// towards c twice (a ray that meets an edge may stay undecided). Returns
+// the number of points inside and outside.
+std::pair<int, int> ExpectConvexSides(const GxShellLattice &lat, const GxShell &s, const GxVec3 &c, double r,
+                                      const GxVec3 &lo, const GxVec3 &hi, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0), d(-1.0, 1.0);
+    int in = 0, out = 0, undecided = 0;
+    for (int i = 0; i < n; ++i) {
+        GxVec3 p;
+        for (int k = 0; k < 3; ++k) {
+            p[k] = c[k] + r * (lo[k] + u(rng) * (hi[k] - lo[k]));
+        }
+        const GxVec3 dir(d(rng), d(rng), d(rng));
+        const GXSIDE truth = SideOfConvexShell(s, p, 2.0 * GxTolerance);
+        if (truth == BOUNDARY) {
+            continue;
+        }
+        (truth == INSIDE ? in : out)++;
+        EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), truth) << p.Txt("%.17g %.17g %.17g");
+        EXPECT_EQ(s.CheckInsideSolid(p, nullptr, nullptr, GXFALSE), truth) << p.Txt("%.17g %.17g %.17g");
+        GxArray<GxVec3, 16> itsc;
+        GxArray<GxShellPolygonHandle, 16> hd;
+        if (lat.ShootRay(itsc, hd, p, truth == INSIDE ? dir : c - p, GXFALSE) == UNKNOWNSIDE) {
+            ++undecided;
+        } else {
+            EXPECT_EQ(itsc.GetN(), truth == INSIDE ? 1 : 2) << p.Txt("%.17g %.17g %.17g");
+        }
+    }
+    EXPECT_LT(undecided, (in + out) / 10);
+    return std::make_pair(in, out);
+}
+
 // The torus of the brute-force checks, with its lattice.
 struct TorusCase {
     GxShell shell;
@@ -199,6 +250,79 @@ TEST(LatticeInside, MatchesShellParityInsideNearAndFarOutside)
     EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(2.0, 0.0, 0.0), GXFALSE), INSIDE);
     EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(0.0, 0.0, 0.0), GXFALSE), OUTSIDE);
     EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(0.0, 0.0, 50.0), GXFALSE), OUTSIDE);
+}
+
+TEST(LatticeInside, SmallSphereAnswersAsItsShape)
+{
+    // Radius 0.01 and 360 triangles, each of an area below GxTolerance, near
+    // and far from the origin.
+    const double r = 0.01;
+    for (const GxVec3 &c : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 5e2)}) {
+        GxShell s;
+        AddUvSphere(s, 10, 20, r, c);
+        GxShellLattice lat(256);
+        CapturedStdout([&] { lat.SetDomain(s, s.GetNumPolygon() + 1); });
+        const std::pair<int, int> n =
+            ExpectConvexSides(lat, s, c, r, GxVec3(-1.3, -1.3, -1.3), GxVec3(1.3, 1.3, 1.3), 500, 3);
+        EXPECT_GT(n.first, 50);
+        EXPECT_GT(n.second, 50);
+        // Every face's centre lies on the surface.
+        for (GxShellPolygonHandle h : Polygons(s)) {
+            GxArray<GxVec3, 4> v;
+            s.GetVertexListOfPolygon(v, h);
+            const GxVec3 p = (v[0] + v[1] + v[2]) / 3.0;
+            EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY) << p.Txt("%.17g %.17g %.17g");
+        }
+        // Well inside: within 0.8 r of the centre, below every face.
+        std::mt19937 rng(4);
+        std::uniform_real_distribution<double> u(-0.46, 0.46);
+        for (int i = 0; i < 200; ++i) {
+            const GxVec3 p = c + r * GxVec3(u(rng), u(rng), u(rng));
+            EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), INSIDE) << p.Txt("%.17g %.17g %.17g");
+        }
+    }
+}
+
+TEST(LatticeInside, SelfDiagnosticOfASmallSphereFindsOnlyPointsOnItsSurface)
+{
+    // The self-diagnostic samples the boundary blocks densely; on a sphere of
+    // radius 0.01 some samples lie within GxTolerance of a face, where the
+    // lattice answers BOUNDARY (the point lies on the face's plane) and the
+    // shell's rays may cross that face a little farther away. Every other
+    // sample agrees.
+    GxShell s;
+    AddUvSphere(s, 10, 20, 0.01, GxVec3(0, 0, 0));
+    GxShellLattice lat(256);
+    CapturedStdout([&] { lat.SetDomain(s, 3, 3, 3); });
+    GxArray<GxVec3, 1> bad;
+    CapturedStdout([&] { lat.SelfDiagnostic(bad); });
+    long offSurface = 0, notBoundary = 0;
+    for (long i = 0; i < bad.GetN(); ++i) {
+        offSurface += BruteNearest(s, bad[i]) > 2.0 * GxTolerance ? 1 : 0;
+        notBoundary += lat.CheckInsideSolid(bad[i], GXFALSE) != BOUNDARY ? 1 : 0;
+    }
+    EXPECT_EQ(offSurface, 0);
+    EXPECT_EQ(notBoundary, 0);
+}
+
+TEST(LatticeInside, TinyPolarFansNearAndFarFromTheOrigin)
+{
+    // 200 segments around a sphere of radius 0.1: the triangles around the
+    // poles are slivers of an area below GxTolerance. Points and rays near
+    // both poles.
+    const double r = 0.1;
+    for (const GxVec3 &c : {GxVec3(0, 0, 0), GxVec3(-3e3, 1e3, 2e3)}) {
+        GxShell s;
+        AddUvSphere(s, 20, 200, r, c);
+        GxShellLattice lat(256);
+        CapturedStdout([&] { lat.SetDomain(s, s.GetNumPolygon() + 1); });
+        for (double pole : {1.0, -1.0}) {
+            const GxVec3 lo(-0.2, -0.2, pole > 0 ? 0.97 : -1.03), hi(0.2, 0.2, pole > 0 ? 1.03 : -0.97);
+            const std::pair<int, int> n = ExpectConvexSides(lat, s, c, r, lo, hi, 150, 5);
+            EXPECT_GT(n.first, 30);
+            EXPECT_GT(n.second, 30);
+        }
+    }
 }
 
 TEST(LatticeInside, DecidedCellsAndWatchLines)
@@ -811,6 +935,40 @@ TEST(LatticeCandidate, NeighboursSharedEdgesAndPiercingEdges)
     EXPECT_EQ(lat.MakePossibllyCollidingPolygonList(list, p1), GXERR);
     EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::MakePossibllyCollidingPolygonList(plHdList,plHd)\n"
                                    "  This function is unavailable because plgToCellTable is disabled.\n");
+}
+
+TEST(LatticeCandidate, SmallTrianglesFindWhatPiercesThem)
+{
+    // A level triangle and a standing one whose edge passes through the
+    // level one's inside (or, moved by dx, beside it), at sizes where the
+    // level triangle's area lies far below GxTolerance and over blocks much
+    // smaller than it.
+    for (double size : {1.0, 1e-3}) {
+        for (double far : {0.0, 1e4}) {
+            for (double dx : {0.0, 0.8}) {
+                const GxVec3 o(far, 2.0 * far, -far);
+                const GxVec3 level[3] = {o, o + size * GxVec3(1, 0, 0), o + size * GxVec3(0, 1, 0)};
+                const GxVec3 at = o + size * GxVec3(0.25 + dx, 0.25, 0);
+                const GxVec3 standing[3] = {at - size * GxVec3(0, 0, 0.3), at + size * GxVec3(0, 0, 0.5),
+                                            at + size * GxVec3(0, 0.6, 0.5)};
+                GxShell s;
+                const GxShellPolygonHandle a = s.AddPolygonVertexH(3, level);
+                const GxShellPolygonHandle b = s.AddPolygonVertexH(3, standing);
+                GxShellLattice lat(256);
+                SetQuietly(lat, s, 12, 12, 12);
+                const GxArray<GxShellPolygonHandle, 1> cand = lat.GetPolygonIntersectionCandidate(3, level);
+                bool listed = false;
+                for (long i = 0; i < cand.GetN(); ++i) {
+                    listed = listed || cand[i] == b;
+                }
+                const std::string what = "size " + std::to_string(size) + " far " + std::to_string(far);
+                EXPECT_EQ(lat.CheckPolygonIntersection(a), dx == 0.0 ? GXTRUE : GXFALSE) << what;
+                if (dx == 0.0) {
+                    EXPECT_TRUE(listed) << what;
+                }
+            }
+        }
+    }
 }
 
 TEST(LatticeCandidate, SelfDiagnosticOfAClosedShell)

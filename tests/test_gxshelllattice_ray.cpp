@@ -158,6 +158,57 @@ TEST(GxShellLatticeRay, SegmentCrossingOfOnePolygon)
     }
 }
 
+TEST(GxShellLatticeRay, SegmentCrossingOfSmallPolygonsFarFromTheOrigin)
+{
+    // A triangle and a quadrilateral in a tilted plane, down to an area far
+    // below GxTolerance, near and far from the origin. A segment along the
+    // plane's normal through a point given by weights of the corners
+    // crosses the plane exactly there: inside for positive weights, on an
+    // edge for a zero weight, beside the polygon for a negative one.
+    const GxShellLattice lat(256);
+    GxVec3 u(1, 0, 0.5), w(-0.2, 1, 0.3);
+    u.Normalize();
+    w = w - (w * u) * u;
+    w.Normalize();
+    const GxVec3 n = u ^ w;
+    const struct {
+        const char *name;
+        double a, b, c;
+        GXRESULT result;
+        GXBOOL hit;
+    } at[] = {
+        {"inside", 0.2, 0.5, 0.3, GXOK, GXTRUE},
+        {"on an edge", 0.0, 0.6, 0.4, GXERR, GXTRUE},
+        {"beside", -0.3, 0.7, 0.6, GXOK, GXFALSE},
+    };
+    for (double size : {1.0, 1e-3, 1e-4}) {
+        for (double far : {0.0, 1e3, 1e6}) {
+            const GxVec3 o(far, -0.5 * far, 0.25 * far);
+            const GxVec3 tri[3] = {o, o + size * u, o + size * (0.3 * u + w)};
+            const GxVec3 quad[4] = {o, o + size * u, o + size * (u + 0.8 * w), o + size * (0.1 * u + w)};
+            for (const auto &c : at) {
+                for (int k = 0; k < 2; ++k) {
+                    // The quadrilateral is weighted over its first three corners.
+                    const GxVec3 *v = k == 0 ? tri : quad;
+                    const GxVec3 q = c.a * v[0] + c.b * v[1] + c.c * v[2];
+                    const double h = 5.0 * size;
+                    GXBOOL hit = GXBOOLUNKNOWN;
+                    GxVec3 itsc;
+                    const GXRESULT got = lat.CalculatePolygonRayIntersection(hit, itsc, k == 0 ? 3 : 4, v, q + h * n,
+                                                                             q - h * n, GXFALSE);
+                    const std::string what = std::string(c.name) + (k == 0 ? " triangle" : " quad") + " size " +
+                                             std::to_string(size) + " far " + std::to_string(far);
+                    EXPECT_EQ(got, c.result) << what;
+                    EXPECT_EQ(hit, c.hit) << what;
+                    if (c.hit == GXTRUE && c.result == GXOK) {
+                        ExpectVec(itsc, q.x(), q.y(), q.z(), 1e-9 * (1.0 + far));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(GxShellLatticeRay, SegmentCrossingOfADegeneratePolygon)
 {
     const GxShellLattice lat(256);

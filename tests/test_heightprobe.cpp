@@ -25,6 +25,8 @@ namespace {
 const std::string program = GX_BIN_DIR "/heightprobe";
 const std::string heightmesh = GX_BIN_DIR "/heightmesh";
 
+const char *const tooLarge = "NX and NY make a grid too large to hold.\n";
+
 const char *const usage = "Usage: HEIGHTPROBE filename.stl nx ny\n"
                           "        or\n"
                           "       HEIGHTPROBE filename.stl nx ny X/Y/Z\n"
@@ -260,6 +262,10 @@ TEST_F(Heightprobe, ErrorsGiveMessageExitOneAndNoFile)
         {"nx negative", &cube, "e.stl -3 2", "", "NX and NY must both be non-zero.\n"},
         {"ny negative", &cube, "e.stl 2 -1", "", "NX and NY must both be non-zero.\n"},
         {"nx past the int range", &cube, "e.stl 4294967298 2", "", "NX and NY must both be non-zero.\n"},
+        // Grids too large to hold: more points than a list can count, and
+        // 24 petabytes of points; refused before the input is read.
+        {"grid past a list", &cube, "e.stl 2147483647 2147483647", "", tooLarge},
+        {"grid past any memory", nullptr, "e.stl 1000000000 1000000", "", tooLarge},
         {"axis W", &cube, "e.stl 2 2 W", "", "Axis needs to be X, Y, or Z\n"},
         {"axis empty", &cube, "e.stl 2 2 ''", "", "Axis needs to be X, Y, or Z\n"},
         {"axis word", &cube, "e.stl 2 2 up", "", "Axis needs to be X, Y, or Z\n"},
@@ -277,6 +283,16 @@ TEST_F(Heightprobe, ErrorsGiveMessageExitOneAndNoFile)
         EXPECT_FALSE(Exists(dir + "/e.grd")) << c.name;
         std::remove((dir + "/e.stl").c_str());
     }
+}
+
+TEST_F(Heightprobe, GridTooLargeToHoldLeavesTheOldOutput)
+{
+    WriteFile(dir + "/big.stl", Stl(Box({0, 0, 0}, {1, 1, 1})));
+    WriteFile(dir + "/big.grd", "1 1\n  0.500000   0.500000   1.000000\n");
+    EXPECT_EQ(Run("big.stl 100000000 100000000 Y"), 1);
+    EXPECT_EQ(err, tooLarge);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(File("big.grd"), "1 1\n  0.500000   0.500000   1.000000\n");
 }
 
 TEST_F(Heightprobe, InputNamedLikeItsOutputIsKept)
