@@ -1,12 +1,15 @@
 // blend_timing.cpp -- times the Boolean blend of two closed spheres of about
 // n triangles each, of radius 10, their centres apart by 0.7 radii so that a band of
 // triangles meets: the mix alone, then intersection, union and difference.
+// Given an STL file of a sphere of any radius centred at the origin instead
+// (such as a UV sphere), the second sphere is a copy of it turned by 0.5
+// radians about the x axis and moved by the same share of its radius.
 // Prints on the standard error stream one line per operation with its
 // seconds, the polygon count, the enclosed volume next to that of the smooth
 // spheres' lens or union, and the edges not matched by an opposite edge; the
 // library's own messages stay on the standard output.
 // Run by bench/blend.sh.
-// Usage: blend_timing <triangles per sphere>
+// Usage: blend_timing <triangles per sphere> | blend_timing <sphere.stl>
 #include "gxtools.h"
 
 #include <chrono>
@@ -93,17 +96,46 @@ long OpenEdges(const GxShell &s)
     return open;
 }
 
+// Reads the STL file into a with its corners merged and makes b a copy of
+// it turned about the x axis and moved by off; the radius is half the box's
+// width along x. False when the file cannot be read.
+bool LoadSpheres(GxShell &a, GxShell &b, double &rad, const char *fName, double offShare)
+{
+    if (a.LoadStl(fName) != GXOK || a.GetNumPolygon() == 0)
+        return false;
+    a.DeleteVertexAtTheSamePosition(32, 32, 32);
+    GxVec3 lo, hi;
+    a.GetBoundingBox(lo, hi);
+    rad = (hi.x() - lo.x()) / 2.0;
+    b = a;
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const GxVec3 off = rad * GxVec3(offShare, 0.0123, 0.0071);
+    for (GxShellVertexHandle h : b.AllVertex()) {
+        const GxVec3 p = b.GetVertexPosition(h);
+        b.ModifyVertexPosition(h, off + GxVec3(p.x(), c * p.y() - s * p.z(), s * p.y() + c * p.z()));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const long n = argc > 1 ? std::atol(argv[1]) : 10000;
+    const char *arg = argc > 1 ? argv[1] : "10000";
+    char *end = nullptr;
+    const long n = std::strtol(arg, &end, 10);
     // Radius 10: the thin triangles around the poles of a fine sphere keep
     // areas well above the absolute tolerance.
-    const double rad = 10.0, d = 0.7 * rad;
+    double rad = 10.0;
     GxShell a, b;
-    MakeSphere(a, n, GxVec3(0, 0, 0), rad);
-    MakeSphere(b, n, GxVec3(d, 0.123, 0.071), rad);
+    if (*end == '\0') {
+        MakeSphere(a, n, GxVec3(0, 0, 0), rad);
+        MakeSphere(b, n, GxVec3(0.7 * rad, 0.123, 0.071), rad);
+    } else if (!LoadSpheres(a, b, rad, arg, 0.7)) {
+        std::fprintf(stderr, "cannot read %s\n", arg);
+        return 1;
+    }
+    const double d = 0.7 * rad;
     const double lens = GxPi * (4 * rad + d) * (2 * rad - d) * (2 * rad - d) / 12.0;
     const double ball = 4.0 * GxPi * rad * rad * rad / 3.0;
     std::fprintf(stderr, "spheres of %ld triangles each (volume %.2f, exact %.2f)\n", a.GetNumPolygon(), Volume(a),
@@ -125,7 +157,7 @@ int main(int argc, char **argv)
         const double secs = Seconds(t0);
         GxPrintf::masterSwitch = GXTRUE;
         std::fprintf(stderr,
-                     "%-6s %.3f s  result %s  %ld polygons  volume %.2f (smooth spheres %.2f)  open edges %ld\n",
+                     "%-6s %.3f s  result %s  %ld polygons  volume %.6f (smooth spheres %.6f)  open edges %ld\n",
                      o.name, secs, res == GXOK ? "GXOK" : "GXERR", r.GetNumPolygon(), Volume(r), o.exact, OpenEdges(r));
     }
     return 0;
