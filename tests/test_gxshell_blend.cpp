@@ -1,12 +1,14 @@
 // Tests of the Boolean operations on closed shells: a table of box cases
-// with known volumes checked for closure and membership, aliasing of output
-// and inputs, the shared-piece orientation, separation, edge replacement and
-// appending shells.
+// with known volumes checked for closure and membership, curved solids
+// checked for closure and volume, aliasing of output and inputs, the
+// shared-piece orientation, separation, edge replacement and appending
+// shells.
 #include "gxshell_blend.h"
 
 #include "gxshellblend.h"
 #include "gxshellsearch.h"
 #include "gxtest_solid.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,54 @@ const std::function<bool(bool, bool)> kAnd = [](bool a, bool b) { return a && b;
 const std::function<bool(bool, bool)> kOr = [](bool a, bool b) { return a || b; };
 const std::function<bool(bool, bool)> kMinus = [](bool a, bool b) { return a && !b; };
 
+// Two closed curved solids (or a curved one and a box) that cross, with the
+// volumes of their intersection, union and difference as the operations
+// gave them before their seams were closed: closing a seam only inserts
+// vertices into edges, which leaves the volume as it was.
+struct CurvedCase {
+    const char *name;
+    void (*make)(GxShell &a, GxShell &b);
+    double vAnd, vOr, vMinus;
+};
+
+std::vector<CurvedCase> CurvedCases()
+{
+    return {
+        {"box through a sphere",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 16, 32, 1.0);
+             TestBox t = Box(-0.3, -0.4, -2, 0.3, 0.4, 2, 0.2);
+             t.axisX = t.axisY = 0.0;
+             t.AddTo(b);
+             TurnAboutXAndMove(b, 0.3, GxVec3(0.05, 0.02, 0.01));
+         },
+         0.91330839321306378, 5.1286333475727721, 3.2086333475727753},
+        {"sphere and a turned sphere",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 16, 32, 1.0);
+             AddTestUvSphere(b, 16, 32, 0.9);
+             TurnAboutXAndMove(b, 0.5, GxVec3(0.6, 0.13, 0.07));
+         },
+         1.8406297974140078, 5.2862074724047288, 2.2813119433718447},
+        {"finer spheres",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 24, 48, 1.0);
+             AddTestUvSphere(b, 24, 48, 0.9);
+             TurnAboutXAndMove(b, 0.7, GxVec3(0.6, 0.13, 0.07));
+         },
+         1.8626006137181614, 5.328260999715444, 2.2963708226228658},
+        {"torus and a box",
+         [](GxShell &a, GxShell &b) {
+             AddTestTorus(a, 1.0, 0.35, 32, 12);
+             TestBox t = Box(0.2, -0.3, -1, 1.6, 0.3, 1, 0.4);
+             t.axisX = t.axisY = 0.0;
+             t.AddTo(b);
+             TurnAboutXAndMove(b, 0.1, GxVec3(0, 0, 0));
+         },
+         0.22475052288028266, 3.7495116640293902, 2.0695116640293896},
+    };
+}
+
 } // namespace
 
 TEST(BlendShell, TableOfBoxCasesThroughBlendShell)
@@ -131,6 +181,56 @@ TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
                 out.find("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell\n") !=
                 std::string::npos;
             EXPECT_EQ(notice, op.f == GxBlendOr) << c.name << " " << op.what;
+        }
+    }
+}
+
+TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
+{
+    // The pieces of A and B used to meet at T-junctions (a vertex of one
+    // side inside an edge of the other) and at pairs of vertices at one
+    // position on both sides of a block boundary of the vertex merge, so
+    // that hundreds of edges had no opposite. Besides the volumes of the
+    // table, the results must obey vol(and) + vol(or) = vol(A) + vol(B) and
+    // vol(minus) + vol(and) = vol(A). Far from the origin the volumes are
+    // taken after moving the results back.
+    const GxVec3 places[2] = {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 5e2)};
+    for (const CurvedCase &c : CurvedCases()) {
+        for (const GxVec3 &at : places) {
+            SCOPED_TRACE(std::string(c.name) + (at.x() == 0.0 ? " at the origin" : " far away"));
+            GxShell a, b;
+            c.make(a, b);
+            ASSERT_TRUE(IsClosed(a));
+            ASSERT_TRUE(IsClosed(b));
+            const double va = SignedVolume(a), vb = SignedVolume(b);
+            TurnAboutXAndMove(a, 0.0, at);
+            TurnAboutXAndMove(b, 0.0, at);
+            GxShell rAnd, rOr, rMinus, sMinus, sAnd;
+            GXRESULT res[4];
+            CapturedStdout([&] {
+                res[0] = GxBlendShell(rAnd, a, b, GXBOOLEANAND);
+                res[1] = GxBlendShell(rOr, a, b, GXBOOLEANOR);
+                res[2] = GxBlendShell(rMinus, a, b, GXBOOLEANMINUS);
+                res[3] = GxSeparateShell(sMinus, sAnd, a, b);
+            });
+            for (GXRESULT r : res)
+                EXPECT_EQ(r, GXOK);
+            const struct {
+                GxShell *r;
+                double v;
+                const char *what;
+            } results[5] = {{&rAnd, c.vAnd, "and"},
+                            {&rOr, c.vOr, "or"},
+                            {&rMinus, c.vMinus, "minus"},
+                            {&sMinus, c.vMinus, "separated difference"},
+                            {&sAnd, c.vAnd, "separated intersection"}};
+            for (const auto &r : results) {
+                TurnAboutXAndMove(*r.r, 0.0, -at);
+                EXPECT_TRUE(IsClosed(*r.r)) << r.what;
+                EXPECT_NEAR(SignedVolume(*r.r), r.v, 1e-7) << r.what;
+            }
+            EXPECT_NEAR(SignedVolume(rAnd) + SignedVolume(rOr), va + vb, 1e-9);
+            EXPECT_NEAR(SignedVolume(rMinus) + SignedVolume(rAnd), va, 1e-9);
         }
     }
 }
@@ -195,6 +295,22 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(d.GetNumPolygon(), 6);
     EXPECT_EQ(i.GetNumPolygon(), 0);
+}
+
+TEST(SeparateShell, TableOfBoxCases)
+{
+    // The pieces have vertices of their own, so a cut vertex of one face
+    // lay inside the edge of its neighbour: the difference of the offset
+    // cubes had 18 edges without an opposite.
+    for (const BoolCase &c : Cases()) {
+        Inputs in(c);
+        GxShell d, i;
+        GXRESULT r = GXERR;
+        CapturedStdout([&] { r = GxSeparateShell(d, i, in.a, in.b); });
+        EXPECT_EQ(r, GXOK);
+        CheckResult(d, c, c.vMinus, kMinus, "separated difference");
+        CheckResult(i, c, c.vAnd, kAnd, "separated intersection");
+    }
 }
 
 TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)
