@@ -192,19 +192,31 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     // position on both sides of a block boundary of the vertex merge, so
     // that hundreds of edges had no opposite. Besides the volumes of the
     // table, the results must obey vol(and) + vol(or) = vol(A) + vol(B) and
-    // vol(minus) + vol(and) = vol(A). Far from the origin the volumes are
-    // taken after moving the results back.
-    const GxVec3 places[2] = {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 5e2)};
+    // vol(minus) + vol(and) = vol(A). Each case also runs far from the
+    // origin and at 1/128 of its size with the tolerance scaled alike; the
+    // volumes are taken after putting the results back.
+    const struct {
+        GxVec3 at;
+        double scale;
+        const char *what;
+    } places[3] = {{GxVec3(0, 0, 0), 1.0, " at the origin"},
+                   {GxVec3(1e3, -2e3, 5e2), 1.0, " far away"},
+                   {GxVec3(0.3, 0.2, 0.1), 1.0 / 128, " small"}};
+    const auto place = [](GxShell &s, double k, const GxVec3 &at) {
+        for (GxShellVertexHandle h : s.AllVertex())
+            s.ModifyVertexPosition(h, at + k * s.GetVertexPosition(h));
+    };
     for (const CurvedCase &c : CurvedCases()) {
-        for (const GxVec3 &at : places) {
-            SCOPED_TRACE(std::string(c.name) + (at.x() == 0.0 ? " at the origin" : " far away"));
+        for (const auto &pl : places) {
+            SCOPED_TRACE(std::string(c.name) + pl.what);
+            GxTestTolerance guard(GxTolerance * pl.scale);
             GxShell a, b;
             c.make(a, b);
             ASSERT_TRUE(IsClosed(a));
             ASSERT_TRUE(IsClosed(b));
             const double va = SignedVolume(a), vb = SignedVolume(b);
-            TurnAboutXAndMove(a, 0.0, at);
-            TurnAboutXAndMove(b, 0.0, at);
+            place(a, pl.scale, pl.at);
+            place(b, pl.scale, pl.at);
             GxShell rAnd, rOr, rMinus, sMinus, sAnd;
             GXRESULT res[4];
             CapturedStdout([&] {
@@ -225,7 +237,8 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
                             {&sMinus, c.vMinus, "separated difference"},
                             {&sAnd, c.vAnd, "separated intersection"}};
             for (const auto &r : results) {
-                TurnAboutXAndMove(*r.r, 0.0, -at);
+                place(*r.r, 1.0, -pl.at);
+                place(*r.r, 1.0 / pl.scale, GxVec3(0, 0, 0));
                 EXPECT_TRUE(IsClosed(*r.r)) << r.what;
                 EXPECT_NEAR(SignedVolume(*r.r), r.v, 1e-7) << r.what;
             }
