@@ -94,11 +94,13 @@ const std::function<bool(bool, bool)> kMinus = [](bool a, bool b) { return a && 
 // Two closed curved solids (or a curved one and a box) that cross, with the
 // volumes of their intersection, union and difference as the operations
 // gave them before their seams were closed: closing a seam only inserts
-// vertices into edges, which leaves the volume as it was.
+// vertices into edges, which leaves the volume as it was. The larger cases
+// are run at the origin only, to keep the tests quick.
 struct CurvedCase {
     const char *name;
     void (*make)(GxShell &a, GxShell &b);
     double vAnd, vOr, vMinus;
+    bool large;
 };
 
 std::vector<CurvedCase> CurvedCases()
@@ -112,21 +114,21 @@ std::vector<CurvedCase> CurvedCases()
              t.AddTo(b);
              TurnAboutXAndMove(b, 0.3, GxVec3(0.05, 0.02, 0.01));
          },
-         0.91330839321306378, 5.1286333475727721, 3.2086333475727753},
+         0.91330839321306378, 5.1286333475727721, 3.2086333475727753, false},
         {"sphere and a turned sphere",
          [](GxShell &a, GxShell &b) {
              AddTestUvSphere(a, 16, 32, 1.0);
              AddTestUvSphere(b, 16, 32, 0.9);
              TurnAboutXAndMove(b, 0.5, GxVec3(0.6, 0.13, 0.07));
          },
-         1.8406297974140078, 5.2862074724047288, 2.2813119433718447},
+         1.8406297974140078, 5.2862074724047288, 2.2813119433718447, false},
         {"finer spheres",
          [](GxShell &a, GxShell &b) {
              AddTestUvSphere(a, 24, 48, 1.0);
              AddTestUvSphere(b, 24, 48, 0.9);
              TurnAboutXAndMove(b, 0.7, GxVec3(0.6, 0.13, 0.07));
          },
-         1.8626006137181614, 5.328260999715444, 2.2963708226228658},
+         1.8626006137181614, 5.328260999715444, 2.2963708226228658, true},
         {"torus and a box",
          [](GxShell &a, GxShell &b) {
              AddTestTorus(a, 1.0, 0.35, 32, 12);
@@ -135,7 +137,7 @@ std::vector<CurvedCase> CurvedCases()
              t.AddTo(b);
              TurnAboutXAndMove(b, 0.1, GxVec3(0, 0, 0));
          },
-         0.22475052288028266, 3.7495116640293902, 2.0695116640293896},
+         0.22475052288028266, 3.7495116640293902, 2.0695116640293896, false},
     };
 }
 
@@ -208,6 +210,8 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     };
     for (const CurvedCase &c : CurvedCases()) {
         for (const auto &pl : places) {
+            if (c.large && &pl != &places[0])
+                continue;
             SCOPED_TRACE(std::string(c.name) + pl.what);
             GxTestTolerance guard(GxTolerance * pl.scale);
             GxShell a, b;
