@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -136,8 +138,8 @@ public:
         // on the direction, so that one sort brings each edge's uses
         // together.
         all.clear();
-        ahead.clear();
         byKey.clear();
+        added.clear();
         for (GxShellPolygonHandle h : shell.AllPolygon()) {
             int n = 0;
             const GxShellVertexHandle *vl = nullptr;
@@ -145,12 +147,10 @@ public:
                 continue;
             for (int i = 0; i < n; ++i) {
                 const GxShellVertexHandle a = vl[i], b = vl[(i + 1) % n];
-                if (a == b)
-                    continue;
-                const std::uint64_t ka = shell.GetSearchKey(a), kb = shell.GetSearchKey(b);
-                byKey.emplace_back(ka < kb ? (ka << 32) | kb : (kb << 32) | ka, all.size());
-                all.push_back(PolygonEdge{a, b, h});
-                ahead.push_back(ka < kb);
+                if (a != b) {
+                    byKey.emplace_back(Key(shell, a, b, false), all.size());
+                    all.push_back(PolygonEdge{a, b, h});
+                }
             }
         }
         std::sort(byKey.begin(), byKey.end());
@@ -159,7 +159,7 @@ public:
         for (std::size_t i = 0, j = 0; i < byKey.size(); i = j) {
             std::size_t nAhead = 0;
             for (j = i; j < byKey.size() && byKey[j].first == byKey[i].first; ++j)
-                nAhead += ahead[byKey[j].second] ? 1 : 0;
+                nAhead += RunsUp(shell, all[byKey[j].second]) ? 1 : 0;
             if (j - i == 2 && nAhead == 1)
                 continue;
             if (j - i == 1)
@@ -177,11 +177,43 @@ public:
         ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     }
 
+    // Whether a polygon runs the edge from u to w, as found or as noted
+    // since by Note.
+    bool Runs(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w) const
+    {
+        const std::uint64_t k = Key(shell, u, w, false);
+        for (auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(k, std::size_t(0)));
+             it != byKey.end() && it->first == k; ++it)
+            if (all[it->second].a == u)
+                return true;
+        return added.count(Key(shell, u, w, true)) > 0;
+    }
+    // Notes that a polygon now runs the edge from u to w.
+    void Note(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w)
+    {
+        added.insert(Key(shell, u, w, true));
+    }
+
 private:
     std::vector<PolygonEdge> all;
-    std::vector<bool> ahead;
     std::vector<std::pair<std::uint64_t, std::size_t>> byKey;
     std::vector<std::size_t> openIds;
+    std::unordered_set<std::uint64_t> added;
+
+    // The search keys of u and w in one number: in this order when directed,
+    // else the smaller first.
+    static std::uint64_t Key(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w, bool directed)
+    {
+        std::uint64_t ku = shell.GetSearchKey(u), kw = shell.GetSearchKey(w);
+        if (!directed && ku > kw)
+            std::swap(ku, kw);
+        return (ku << 32) | kw;
+    }
+    // Whether the edge runs from the smaller search key to the larger.
+    static bool RunsUp(const GxShell &shell, const PolygonEdge &e)
+    {
+        return shell.GetSearchKey(e.a) < shell.GetSearchKey(e.b);
+    }
 };
 
 // Seam ends at one position (within GxTolerance) that the block-wise merge
@@ -282,8 +314,11 @@ void FindEndsOnOpenEdges(std::vector<EdgeHit> &hits, const GxShell &shell, const
 }
 
 // Inserts the vertices found on the open edge into it, in order along it,
-// leaving out those its polygon has already. True when the polygon changed.
-bool InsertIntoEdge(GxShell &shell, const PolygonEdge &e, const EdgeHit *first, const EdgeHit *last,
+// leaving out those its polygon has already. Nothing is inserted where a
+// part of the edge would then run the way another polygon runs it already:
+// that would not close the edge but make two polygons overlap along it.
+// True when the polygon changed.
+bool InsertIntoEdge(GxShell &shell, Seams &seams, const PolygonEdge &e, const EdgeHit *first, const EdgeHit *last,
                     std::vector<GxShellVertexHandle> &chain, std::vector<GxShellVertexHandle> &list)
 {
     int n = 0;
@@ -299,8 +334,15 @@ bool InsertIntoEdge(GxShell &shell, const PolygonEdge &e, const EdgeHit *first, 
     if (chain.size() < 2)
         return false;
     chain.push_back(e.b);
-    return ReplaceEdgeInList(list, n, vl, e.a, e.b, static_cast<long>(chain.size()), chain.data()) &&
-           shell.ModifyPolygon(e.user, static_cast<long>(list.size()), list.data()) == GXOK;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        if (seams.Runs(shell, chain[i], chain[i + 1]))
+            return false;
+    if (!ReplaceEdgeInList(list, n, vl, e.a, e.b, static_cast<long>(chain.size()), chain.data()) ||
+        shell.ModifyPolygon(e.user, static_cast<long>(list.size()), list.data()) != GXOK)
+        return false;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        seams.Note(shell, chain[i], chain[i + 1]);
+    return true;
 }
 
 // The pieces of both shells were cut on vertex sets of their own, so where
@@ -327,7 +369,8 @@ void CloseSeams(GxShell &shell)
             std::size_t j = i;
             while (j < hits.size() && std::get<0>(hits[j]) == std::get<0>(hits[i]))
                 ++j;
-            if (InsertIntoEdge(shell, seams.open[std::get<0>(hits[i])], hits.data() + i, hits.data() + j, chain, list))
+            if (InsertIntoEdge(shell, seams, seams.open[std::get<0>(hits[i])], hits.data() + i, hits.data() + j, chain,
+                               list))
                 changed = true;
             i = j;
         }

@@ -252,6 +252,92 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     }
 }
 
+// Adds the polygons (lists of corner indices into pos) to s with
+// freeAttribute2 = 3, which every selection keeps as they are, and
+// freeAttribute3 = their own number, so that no two are merged as pieces of
+// one source polygon.
+void AddKeptPolygons(GxShell &s, const std::vector<GxVec3> &pos, const std::vector<std::vector<int>> &polygons,
+                     std::vector<GxShellVertexHandle> &v)
+{
+    v.clear();
+    for (const GxVec3 &p : pos)
+        v.push_back(s.AddVertexH(p));
+    int id = 0;
+    for (const auto &pl : polygons) {
+        std::vector<GxShellVertexHandle> hd;
+        for (int k : pl)
+            hd.push_back(v[static_cast<std::size_t>(k)]);
+        const GxShellPolygonHandle h = s.AddPolygonH(static_cast<long>(hd.size()), hd.data());
+        s.GetPolygon(h)->freeAttribute2 = 3;
+        s.GetPolygon(h)->freeAttribute3 = id++;
+    }
+}
+
+std::vector<GxShellVertexHandle> Corners(const GxShell &s, GxShellPolygonHandle h)
+{
+    int n = 0;
+    const GxShellVertexHandle *vl = nullptr;
+    s.GetVertexListOfPolygon(n, vl, h);
+    return std::vector<GxShellVertexHandle>(vl, vl + n);
+}
+
+TEST(BlendShell, SeamsAreClosedByInsertingAndMergingVertices)
+{
+    // The box from (0, 0, 0) to (2, 1, 1) with its top made of two squares
+    // meeting at x = 1: the front and back faces lack the vertices at x = 1
+    // on their top edges (T-junctions). Then the same with the two squares'
+    // vertices at x = 1 -+ 1e-9, on both sides of a block boundary of the
+    // vertex merge, which leaves them apart.
+    for (const double d : {0.0, 1e-9}) {
+        SCOPED_TRACE(d);
+        const std::vector<GxVec3> pos = {
+            GxVec3(0, 0, 0),     GxVec3(2, 0, 0),     GxVec3(2, 1, 0),     GxVec3(0, 1, 0),
+            GxVec3(0, 0, 1),     GxVec3(2, 0, 1),     GxVec3(2, 1, 1),     GxVec3(0, 1, 1),
+            GxVec3(1 - d, 0, 1), GxVec3(1 - d, 1, 1), GxVec3(1 + d, 0, 1), GxVec3(1 + d, 1, 1),
+        };
+        const std::vector<std::vector<int>> faces = {
+            {0, 3, 2, 1}, {4, 8, 9, 7}, {10, 5, 6, 11}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5},
+        };
+        GxShell s, none;
+        std::vector<GxShellVertexHandle> v;
+        AddKeptPolygons(s, pos, faces, v);
+        ASSERT_FALSE(IsClosed(s));
+        GXRESULT r = GXERR;
+        CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
+        EXPECT_EQ(r, GXOK);
+        EXPECT_TRUE(IsClosed(s));
+        EXPECT_NEAR(SignedVolume(s), 2.0, 1e-12);
+        s.Encache();
+        const std::vector<GxShellVertexHandle> front = Corners(s, s.GetPolygonHandleFromId(3));
+        ASSERT_EQ(front.size(), 5u);
+        EXPECT_EQ(s.GetVertexPosition(front[3]).x(), 1 - d);
+        EXPECT_EQ(s.GetVertexPosition(front[3]).z(), 1.0);
+        EXPECT_EQ(s.GetNumVertex(), 10);
+    }
+}
+
+TEST(BlendShell, SeamClosingNeverRunsAnEdgeTwiceOneWay)
+{
+    // Two triangles run the nearly equal edges a-b and a-b' from a (b and
+    // b' are apart by more than the tolerance); the vertex v of a third
+    // triangle lies on both. Put into a-b it closes the
+    // third triangle's edge v-a; put into a-b' as well, a-v would be run
+    // twice the same way, the two triangles overlapping along it.
+    const std::vector<GxVec3> pos = {GxVec3(0, 0, 0),   GxVec3(1, 0, 0),   GxVec3(0.5, -1, 0), GxVec3(1, 1.5e-5, 0),
+                                     GxVec3(0.5, 1, 0), GxVec3(0.5, 0, 0), GxVec3(0.3, 0, 1)};
+    // a = 0, b = 1, b' = 3, v = 5.
+    const std::vector<std::vector<int>> triangles = {{0, 1, 2}, {0, 3, 4}, {5, 0, 6}};
+    GxShell s, none;
+    std::vector<GxShellVertexHandle> v;
+    AddKeptPolygons(s, pos, triangles, v);
+    GXRESULT r = GXERR;
+    CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
+    EXPECT_EQ(r, GXOK);
+    s.Encache();
+    EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(0)), std::vector<GxShellVertexHandle>({v[0], v[5], v[1], v[2]}));
+    EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(1)), std::vector<GxShellVertexHandle>({v[0], v[3], v[4]}));
+}
+
 TEST(BlendShell, OutputMayBeAnInput)
 {
     // The result replaces the input only after both inputs were read.
