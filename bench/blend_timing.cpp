@@ -1,9 +1,9 @@
 // blend_timing.cpp -- times the Boolean blend of two closed spheres of about
 // n triangles each, of radius 10, their centres apart by 0.7 radii so that a band of
 // triangles meets: the mix alone, then intersection, union and difference.
-// Given an STL file of a closed sphere around the origin instead, the two
-// spheres are that mesh and a copy moved the same way (by 0.7 of its
-// radius). Prints on the standard error stream one line per operation with
+// Given an STL file of a closed sphere around the origin instead (such as a
+// UV sphere), the second sphere is a copy of it turned by 0.5 radians about
+// the x axis and moved by 0.7 of its radius. Prints on the standard error stream one line per operation with
 // its seconds, split into the mix and the selection that follows it (with
 // the merges that end it), the polygon count, the enclosed volume next to
 // that of the smooth spheres' lens or union, and the edges not matched by an
@@ -105,6 +105,31 @@ bool IsStlName(const char *name)
     return n > 4 && (std::strcmp(name + n - 4, ".stl") == 0 || std::strcmp(name + n - 4, ".STL") == 0);
 }
 
+// Reads the STL file into a and makes b a copy of it turned by 0.5 radians
+// about the x axis and moved by offShare of its radius; the radius is half
+// the box's width along x. False when the file cannot be read or holds no
+// polygon.
+bool LoadSpheres(GxShell &a, GxShell &b, double &rad, const char *fName, double offShare)
+{
+    GxPrintf::masterSwitch = GXFALSE;
+    const GXRESULT loaded = a.LoadStl(fName);
+    GxPrintf::masterSwitch = GXTRUE;
+    if (loaded != GXOK || a.GetNumPolygon() == 0) {
+        return false;
+    }
+    GxVec3 lo, hi;
+    a.GetBoundingBox(lo, hi);
+    rad = (hi.x() - lo.x()) / 2.0;
+    b = a;
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const GxVec3 off = rad * GxVec3(offShare, 0.0123, 0.0071);
+    for (GxShellVertexHandle h : b.AllVertex()) {
+        const GxVec3 p = b.GetVertexPosition(h);
+        b.ModifyVertexPosition(h, off + GxVec3(p.x(), c * p.y() - s * p.z(), s * p.y() + c * p.z()));
+    }
+    return true;
+}
+
 // Whether the operation is to be timed: every one when no name is given.
 bool Wanted(int argc, char **argv, const char *name)
 {
@@ -127,20 +152,9 @@ int main(int argc, char **argv)
     GxShell a, b;
     double rad = 10.0;
     if (IsStlName(arg)) {
-        GxPrintf::masterSwitch = GXFALSE;
-        const GXRESULT loaded = a.LoadStl(arg);
-        GxPrintf::masterSwitch = GXTRUE;
-        if (loaded != GXOK || a.GetNumPolygon() == 0) {
+        if (!LoadSpheres(a, b, rad, arg, 0.7)) {
             std::fprintf(stderr, "Cannot read %s\n", arg);
             return 1;
-        }
-        GxVec3 lo, hi;
-        a.GetBoundingBox(lo, hi);
-        rad = (hi.x() - lo.x()) / 2.0;
-        b = a;
-        const GxVec3 move(0.7 * rad, 0.0123 * rad, 0.0071 * rad);
-        for (GxShellVertexHandle h : b.AllVertex()) {
-            b.ModifyVertexPosition(h, b.GetVertexPosition(h) + move);
         }
     } else {
         // Radius 10: the thin triangles around the poles of a fine sphere keep
@@ -181,8 +195,8 @@ int main(int argc, char **argv)
         const double selectSecs = Seconds(t1);
         GxPrintf::masterSwitch = GXTRUE;
         std::fprintf(stderr,
-                     "%-6s %.3f s (mix %.3f s, selection %.3f s)  result %s  %ld polygons  volume %.2f (smooth "
-                     "spheres %.2f)  open edges %ld\n",
+                     "%-6s %.3f s (mix %.3f s, selection %.3f s)  result %s  %ld polygons  volume %.6f (smooth "
+                     "spheres %.6f)  open edges %ld\n",
                      o.name, mixSecs + selectSecs, mixSecs, selectSecs, res == GXOK ? "GXOK" : "GXERR",
                      r.GetNumPolygon(), Volume(r), o.exact, OpenEdges(r));
     }

@@ -25,8 +25,11 @@ GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXB
 // or deleted by whether a point inside it is inside the other solid, each
 // shared piece by GxSharedPolygonIsBoundary; MINUS also inverts the kept
 // pieces of B and turns a kept shared piece to face as A's polygon does.
-// Vertices at one position are then merged; AND and MINUS merge neighbouring
-// pieces of one source polygon, OR prints that it does not. GXOK.
+// Vertices at one position are then merged, and the seams where pieces
+// meet are closed: a vertex lying on an edge that only one polygon uses
+// (within GxTolerance, not at its ends) is inserted into it. AND and MINUS
+// merge neighbouring pieces of one source polygon, OR prints that it does
+// not. GXOK.
 GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B);
 GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B);
 GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B);

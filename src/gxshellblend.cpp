@@ -22,21 +22,26 @@ public:
     explicit CutterSet(const GxShell &shl) : grid(Read(shl)) {}
 
     // Ids of the cutters whose widened boxes overlap the box of the n
-    // points p, ascending (the order the cuts are made in).
+    // points p, ascending (the order the cuts are made in). That box is
+    // kept for Meets.
     const std::vector<long> &Near(long n, const GxVec3 *p)
     {
         found.clear();
         if (n > 0) {
-            GxVec3 lo = p[0], hi = p[0];
+            qLo = p[0];
+            qHi = p[0];
             for (long i = 1; i < n; ++i) {
-                lo = GxVec3(std::min(lo.x(), p[i].x()), std::min(lo.y(), p[i].y()), std::min(lo.z(), p[i].z()));
-                hi = GxVec3(std::max(hi.x(), p[i].x()), std::max(hi.y(), p[i].y()), std::max(hi.z(), p[i].z()));
+                qLo = GxVec3(std::min(qLo.x(), p[i].x()), std::min(qLo.y(), p[i].y()), std::min(qLo.z(), p[i].z()));
+                qHi = GxVec3(std::max(qHi.x(), p[i].x()), std::max(qHi.y(), p[i].y()), std::max(qHi.z(), p[i].z()));
             }
-            grid.Query(found, lo, hi);
+            grid.Query(found, qLo, qHi);
             std::sort(found.begin(), found.end());
         }
         return found;
     }
+    // Whether the box of cutter q overlaps that of the last Near query,
+    // within GxTolerance.
+    bool Meets(long q) const { return GxCheckBoundingBoxCollision3(qLo, qHi, lo[q], hi[q]) == GXTRUE; }
     long Count(long q) const { return start[q + 1] - start[q]; }
     const GxVec3 *Points(long q) const { return pos.data() + start[q]; }
 
@@ -44,11 +49,12 @@ private:
     std::vector<GxVec3> pos;
     std::vector<long> start;
     std::vector<long> found;
+    std::vector<GxVec3> lo, hi;
+    GxVec3 qLo{0.0, 0.0, 0.0}, qHi{0.0, 0.0, 0.0};
     GxBoxGrid grid;
 
     GxBoxGrid Read(const GxShell &shl)
     {
-        std::vector<GxVec3> lo, hi;
         GxArray<GxVec3, 16> p;
         start.push_back(0);
         for (GxShellPolygonHandle h : shl.AllPolygon()) {
@@ -72,8 +78,11 @@ private:
 };
 
 // Cuts the sword's initial polygon (already polygon 1 of col) by the cutters
-// near it, in id order: coplanar ones mark the pieces lying on them, crossing
-// or touching ones cut. True when at least one cutter did either.
+// near it, in id order: coplanar ones whose boxes meet its box mark the
+// pieces lying on them, crossing or touching ones cut. True when at least
+// one cutter did either. A coplanar cutter whose box lies apart cannot
+// overlap the polygon; letting the lines of its edges cut would make the
+// pieces depend on which cutters the grid happens to list.
 bool CutByNear(GxSword &sword, GxCollisionOfPolygon &col, CutterSet &cutters, long n, const GxVec3 *p)
 {
     bool cut = false;
@@ -83,6 +92,8 @@ bool CutByNear(GxSword &sword, GxCollisionOfPolygon &col, CutterSet &cutters, lo
             continue;
         col.SetPolygon2(nq, cutters.Points(q));
         if (col.CheckOnTheSamePlane() == GXTRUE) {
+            if (!cutters.Meets(q))
+                continue;
             sword.SlashByOverlappingPolygon3(nq, cutters.Points(q), static_cast<int>(q));
             cut = true;
         } else if (col.CheckCollision() == GXTRUE) {

@@ -25,10 +25,11 @@ GXRESULT GxMixShell(GxShell &newShell, const GxShell &A, const GxShell &B);
 // A polygon naming a vertex oldShell cannot resolve is left out. GXOK.
 GXRESULT GxDumpOldShellIntoNewShell(GxShell &newShell, const GxShell &oldShell, int tag);
 // Cuts every polygon of newShell tagged tag by the polygons of oldShell that
-// cross or touch it, replacing a cut polygon by its pieces (tags, colour and
-// stored normal kept) and inserting each vertex made on one of its edges into
-// the neighbours along that edge. Pieces lying on a coplanar polygon q of
-// oldShell are kept only with keepShared, tagged 2 with the polygon ids of
+// cross or touch it (a coplanar one only when the boxes of the two meet
+// within GxTolerance), replacing a cut polygon by its pieces (tags, colour
+// and stored normal kept) and inserting each vertex made on one of its edges
+// into the neighbours along that edge. Pieces lying on a coplanar polygon q
+// of oldShell are kept only with keepShared, tagged 2 with the polygon ids of
 // the first and second shell in freeAttribute3 and 4. A polygon that cannot
 // be cut (fewer than three points) stays as it is. GXERR with a message when
 // newShell has no search table attached; else GXOK.
@@ -44,8 +45,9 @@ GxShellVertexHandle GxShellAddVertexOnEdge(GxShell &shell, unsigned int key1, un
 // sized to its vertex count (empty for an unreadable polygon). GXOK.
 GXRESULT GxGetShellPolygonVertexAndSearchKeyList(GxArray<GxVec3> &pos, GxArray<unsigned int> &keys,
                                                  const GxShell &shell, GxShellPolygonHandle plHd);
-// Adds the pieces of every polygon i of s1, cut by the polygons of s2, to
-// newShell as polygons with vertices of their own: freeAttribute2 = tag,
+// Adds the pieces of every polygon i of s1, cut by the polygons of s2 (a
+// coplanar one only when their boxes meet within GxTolerance), to newShell
+// as polygons with vertices of their own: freeAttribute2 = tag,
 // freeAttribute3 = i, freeAttribute4 = 0 (vertices: freeAttribute3 = tag,
 // freeAttribute4 = the source vertex id, or a negative id for a cut vertex);
 // pieces lying on a coplanar polygon j of s2 are tagged 2, i, j, with

@@ -1,7 +1,8 @@
 // gxtest_solid.h -- checks of closed shells shared by the Boolean tests and
-// the blend benchmark: boxes (optionally turned about a vertical axis), the
-// signed volume by the divergence theorem, and whether every edge is used by
-// exactly two polygons running it opposite ways.
+// the blend benchmark: boxes (optionally turned about a vertical axis), UV
+// spheres and tori of triangles, the signed volume by the divergence
+// theorem, and whether every edge is used by exactly two polygons running it
+// opposite ways.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
@@ -60,6 +61,64 @@ struct TestBox {
         }
     }
 };
+
+// Adds a closed UV sphere of radius r around the origin: a fan of triangles
+// at each pole and two triangles per quadrilateral between rings, sharing
+// their vertices and wound outward (2 * segs * (rings - 1) triangles).
+inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r)
+{
+    std::vector<GxShellVertexHandle> v(1, s.AddVertexH(GxVec3(0, 0, r)));
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segs; ++j) {
+            const double t = GxPi * i / rings, p = 2 * GxPi * j / segs;
+            v.push_back(s.AddVertexH(r * GxVec3(std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t))));
+        }
+    v.push_back(s.AddVertexH(GxVec3(0, 0, -r)));
+    const auto at = [&](int i, int j) {
+        return i == 0 ? v.front() : i == rings ? v.back() : v[static_cast<std::size_t>(1 + (i - 1) * segs + j % segs)];
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segs; ++j) {
+            const GxShellVertexHandle t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
+            const GxShellVertexHandle t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+            if (i + 1 < rings)
+                s.AddPolygonH(3, t1);
+            if (i > 0)
+                s.AddPolygonH(3, t2);
+        }
+}
+
+// Adds a closed torus around the z axis through the origin, of ring radius
+// ring and tube radius tube: 2 * nu * nv triangles sharing their vertices,
+// wound outward.
+inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv)
+{
+    std::vector<GxShellVertexHandle> v;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const double u = 2 * GxPi * i / nu, w = 2 * GxPi * j / nv, d = ring + tube * std::cos(w);
+            v.push_back(s.AddVertexH(GxVec3(d * std::cos(u), d * std::sin(u), tube * std::sin(w))));
+        }
+    const auto at = [&](int i, int j) { return v[static_cast<std::size_t>((i % nu) * nv + j % nv)]; };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const GxShellVertexHandle t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
+            const GxShellVertexHandle t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+            s.AddPolygonH(3, t1);
+            s.AddPolygonH(3, t2);
+        }
+}
+
+// Turns every vertex of s by angle (radians) about the x axis through the
+// origin, then moves it by d.
+inline void TurnAboutXAndMove(GxShell &s, double angle, const GxVec3 &d)
+{
+    const double c = std::cos(angle), sn = std::sin(angle);
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        const GxVec3 p = s.GetVertexPosition(h);
+        s.ModifyVertexPosition(h, d + GxVec3(p.x(), c * p.y() - sn * p.z(), sn * p.y() + c * p.z()));
+    }
+}
 
 // Signed volume enclosed by the polygons (positive for outward winding).
 inline double SignedVolume(const GxShell &s)

@@ -1,12 +1,14 @@
 // Tests of the Boolean operations on closed shells: a table of box cases
-// with known volumes checked for closure and membership, aliasing of output
-// and inputs, the shared-piece orientation, separation, edge replacement and
-// appending shells.
+// with known volumes checked for closure and membership, curved solids
+// checked for closure and volume, aliasing of output and inputs, the
+// shared-piece orientation, separation, edge replacement and appending
+// shells.
 #include "gxshell_blend.h"
 
 #include "gxshellblend.h"
 #include "gxshellsearch.h"
 #include "gxtest_solid.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,56 @@ const std::function<bool(bool, bool)> kAnd = [](bool a, bool b) { return a && b;
 const std::function<bool(bool, bool)> kOr = [](bool a, bool b) { return a || b; };
 const std::function<bool(bool, bool)> kMinus = [](bool a, bool b) { return a && !b; };
 
+// Two closed curved solids (or a curved one and a box) that cross, with the
+// volumes of their intersection, union and difference as the operations
+// gave them before their seams were closed: closing a seam only inserts
+// vertices into edges, which leaves the volume as it was. The larger cases
+// are run at the origin only, to keep the tests quick.
+struct CurvedCase {
+    const char *name;
+    void (*make)(GxShell &a, GxShell &b);
+    double vAnd, vOr, vMinus;
+    bool large;
+};
+
+std::vector<CurvedCase> CurvedCases()
+{
+    return {
+        {"box through a sphere",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 16, 32, 1.0);
+             TestBox t = Box(-0.3, -0.4, -2, 0.3, 0.4, 2, 0.2);
+             t.axisX = t.axisY = 0.0;
+             t.AddTo(b);
+             TurnAboutXAndMove(b, 0.3, GxVec3(0.05, 0.02, 0.01));
+         },
+         0.91330839321306378, 5.1286333475727721, 3.2086333475727753, false},
+        {"sphere and a turned sphere",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 16, 32, 1.0);
+             AddTestUvSphere(b, 16, 32, 0.9);
+             TurnAboutXAndMove(b, 0.5, GxVec3(0.6, 0.13, 0.07));
+         },
+         1.8406297974140078, 5.2862074724047288, 2.2813119433718447, false},
+        {"finer spheres",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 24, 48, 1.0);
+             AddTestUvSphere(b, 24, 48, 0.9);
+             TurnAboutXAndMove(b, 0.7, GxVec3(0.6, 0.13, 0.07));
+         },
+         1.8626006137181614, 5.328260999715444, 2.2963708226228658, true},
+        {"torus and a box",
+         [](GxShell &a, GxShell &b) {
+             AddTestTorus(a, 1.0, 0.35, 32, 12);
+             TestBox t = Box(0.2, -0.3, -1, 1.6, 0.3, 1, 0.4);
+             t.axisX = t.axisY = 0.0;
+             t.AddTo(b);
+             TurnAboutXAndMove(b, 0.1, GxVec3(0, 0, 0));
+         },
+         0.22475052288028266, 3.7495116640293902, 2.0695116640293896, false},
+    };
+}
+
 } // namespace
 
 TEST(BlendShell, TableOfBoxCasesThroughBlendShell)
@@ -133,6 +185,157 @@ TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
             EXPECT_EQ(notice, op.f == GxBlendOr) << c.name << " " << op.what;
         }
     }
+}
+
+TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
+{
+    // The pieces of A and B used to meet at T-junctions (a vertex of one
+    // side inside an edge of the other) and at pairs of vertices at one
+    // position on both sides of a block boundary of the vertex merge, so
+    // that hundreds of edges had no opposite. Besides the volumes of the
+    // table, the results must obey vol(and) + vol(or) = vol(A) + vol(B) and
+    // vol(minus) + vol(and) = vol(A). Each case also runs far from the
+    // origin and at 1/128 of its size with the tolerance scaled alike; the
+    // volumes are taken after putting the results back.
+    const struct {
+        GxVec3 at;
+        double scale;
+        const char *what;
+    } places[3] = {{GxVec3(0, 0, 0), 1.0, " at the origin"},
+                   {GxVec3(1e3, -2e3, 5e2), 1.0, " far away"},
+                   {GxVec3(0.3, 0.2, 0.1), 1.0 / 128, " small"}};
+    const auto place = [](GxShell &s, double k, const GxVec3 &at) {
+        for (GxShellVertexHandle h : s.AllVertex())
+            s.ModifyVertexPosition(h, at + k * s.GetVertexPosition(h));
+    };
+    for (const CurvedCase &c : CurvedCases()) {
+        for (const auto &pl : places) {
+            if (c.large && &pl != &places[0])
+                continue;
+            SCOPED_TRACE(std::string(c.name) + pl.what);
+            GxTestTolerance guard(GxTolerance * pl.scale);
+            GxShell a, b;
+            c.make(a, b);
+            ASSERT_TRUE(IsClosed(a));
+            ASSERT_TRUE(IsClosed(b));
+            const double va = SignedVolume(a), vb = SignedVolume(b);
+            place(a, pl.scale, pl.at);
+            place(b, pl.scale, pl.at);
+            GxShell rAnd, rOr, rMinus, sMinus, sAnd;
+            GXRESULT res[4];
+            CapturedStdout([&] {
+                res[0] = GxBlendShell(rAnd, a, b, GXBOOLEANAND);
+                res[1] = GxBlendShell(rOr, a, b, GXBOOLEANOR);
+                res[2] = GxBlendShell(rMinus, a, b, GXBOOLEANMINUS);
+                res[3] = GxSeparateShell(sMinus, sAnd, a, b);
+            });
+            for (GXRESULT r : res)
+                EXPECT_EQ(r, GXOK);
+            const struct {
+                GxShell *r;
+                double v;
+                const char *what;
+            } results[5] = {{&rAnd, c.vAnd, "and"},
+                            {&rOr, c.vOr, "or"},
+                            {&rMinus, c.vMinus, "minus"},
+                            {&sMinus, c.vMinus, "separated difference"},
+                            {&sAnd, c.vAnd, "separated intersection"}};
+            for (const auto &r : results) {
+                place(*r.r, 1.0, -pl.at);
+                place(*r.r, 1.0 / pl.scale, GxVec3(0, 0, 0));
+                EXPECT_TRUE(IsClosed(*r.r)) << r.what;
+                EXPECT_NEAR(SignedVolume(*r.r), r.v, 1e-7) << r.what;
+            }
+            EXPECT_NEAR(SignedVolume(rAnd) + SignedVolume(rOr), va + vb, 1e-9);
+            EXPECT_NEAR(SignedVolume(rMinus) + SignedVolume(rAnd), va, 1e-9);
+        }
+    }
+}
+
+// Adds the polygons (lists of corner indices into pos) to s with
+// freeAttribute2 = 3, which every selection keeps as they are, and
+// freeAttribute3 = their own number, so that no two are merged as pieces of
+// one source polygon.
+void AddKeptPolygons(GxShell &s, const std::vector<GxVec3> &pos, const std::vector<std::vector<int>> &polygons,
+                     std::vector<GxShellVertexHandle> &v)
+{
+    v.clear();
+    for (const GxVec3 &p : pos)
+        v.push_back(s.AddVertexH(p));
+    int id = 0;
+    for (const auto &pl : polygons) {
+        std::vector<GxShellVertexHandle> hd;
+        for (int k : pl)
+            hd.push_back(v[static_cast<std::size_t>(k)]);
+        const GxShellPolygonHandle h = s.AddPolygonH(static_cast<long>(hd.size()), hd.data());
+        s.GetPolygon(h)->freeAttribute2 = 3;
+        s.GetPolygon(h)->freeAttribute3 = id++;
+    }
+}
+
+std::vector<GxShellVertexHandle> Corners(const GxShell &s, GxShellPolygonHandle h)
+{
+    int n = 0;
+    const GxShellVertexHandle *vl = nullptr;
+    s.GetVertexListOfPolygon(n, vl, h);
+    return std::vector<GxShellVertexHandle>(vl, vl + n);
+}
+
+TEST(BlendShell, SeamsAreClosedByInsertingAndMergingVertices)
+{
+    // The box from (0, 0, 0) to (2, 1, 1) with its top made of two squares
+    // meeting at x = 1: the front and back faces lack the vertices at x = 1
+    // on their top edges (T-junctions). Then the same with the two squares'
+    // vertices at x = 1 -+ 1e-9, on both sides of a block boundary of the
+    // vertex merge, which leaves them apart.
+    for (const double d : {0.0, 1e-9}) {
+        SCOPED_TRACE(d);
+        const std::vector<GxVec3> pos = {
+            GxVec3(0, 0, 0),     GxVec3(2, 0, 0),     GxVec3(2, 1, 0),     GxVec3(0, 1, 0),
+            GxVec3(0, 0, 1),     GxVec3(2, 0, 1),     GxVec3(2, 1, 1),     GxVec3(0, 1, 1),
+            GxVec3(1 - d, 0, 1), GxVec3(1 - d, 1, 1), GxVec3(1 + d, 0, 1), GxVec3(1 + d, 1, 1),
+        };
+        const std::vector<std::vector<int>> faces = {
+            {0, 3, 2, 1}, {4, 8, 9, 7}, {10, 5, 6, 11}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5},
+        };
+        GxShell s, none;
+        std::vector<GxShellVertexHandle> v;
+        AddKeptPolygons(s, pos, faces, v);
+        ASSERT_FALSE(IsClosed(s));
+        GXRESULT r = GXERR;
+        CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
+        EXPECT_EQ(r, GXOK);
+        EXPECT_TRUE(IsClosed(s));
+        EXPECT_NEAR(SignedVolume(s), 2.0, 1e-12);
+        s.Encache();
+        const std::vector<GxShellVertexHandle> front = Corners(s, s.GetPolygonHandleFromId(3));
+        ASSERT_EQ(front.size(), 5u);
+        EXPECT_EQ(s.GetVertexPosition(front[3]).x(), 1 - d);
+        EXPECT_EQ(s.GetVertexPosition(front[3]).z(), 1.0);
+        EXPECT_EQ(s.GetNumVertex(), 10);
+    }
+}
+
+TEST(BlendShell, SeamClosingNeverRunsAnEdgeTwiceOneWay)
+{
+    // Two triangles run the nearly equal edges a-b and a-b' from a (b and
+    // b' are apart by more than the tolerance); the vertex v of a third
+    // triangle lies on both. Put into a-b it closes the
+    // third triangle's edge v-a; put into a-b' as well, a-v would be run
+    // twice the same way, the two triangles overlapping along it.
+    const std::vector<GxVec3> pos = {GxVec3(0, 0, 0),   GxVec3(1, 0, 0),   GxVec3(0.5, -1, 0), GxVec3(1, 1.5e-5, 0),
+                                     GxVec3(0.5, 1, 0), GxVec3(0.5, 0, 0), GxVec3(0.3, 0, 1)};
+    // a = 0, b = 1, b' = 3, v = 5.
+    const std::vector<std::vector<int>> triangles = {{0, 1, 2}, {0, 3, 4}, {5, 0, 6}};
+    GxShell s, none;
+    std::vector<GxShellVertexHandle> v;
+    AddKeptPolygons(s, pos, triangles, v);
+    GXRESULT r = GXERR;
+    CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
+    EXPECT_EQ(r, GXOK);
+    s.Encache();
+    EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(0)), std::vector<GxShellVertexHandle>({v[0], v[5], v[1], v[2]}));
+    EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(1)), std::vector<GxShellVertexHandle>({v[0], v[3], v[4]}));
 }
 
 TEST(BlendShell, OutputMayBeAnInput)
@@ -195,6 +398,22 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(d.GetNumPolygon(), 6);
     EXPECT_EQ(i.GetNumPolygon(), 0);
+}
+
+TEST(SeparateShell, TableOfBoxCases)
+{
+    // The pieces have vertices of their own, so a cut vertex of one face
+    // lay inside the edge of its neighbour: the difference of the offset
+    // cubes had 18 edges without an opposite.
+    for (const BoolCase &c : Cases()) {
+        Inputs in(c);
+        GxShell d, i;
+        GXRESULT r = GXERR;
+        CapturedStdout([&] { r = GxSeparateShell(d, i, in.a, in.b); });
+        EXPECT_EQ(r, GXOK);
+        CheckResult(d, c, c.vMinus, kMinus, "separated difference");
+        CheckResult(i, c, c.vAnd, kAnd, "separated intersection");
+    }
 }
 
 TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +46,47 @@ void CopyTagged(GxShell &out, const GxShell &s, int tag)
     }
 }
 
+// Adds the box from lo to hi with each face split into n x n quadrilaterals
+// that share their vertices, wound counter-clockwise seen from outside.
+void AddSplitBox(GxShell &s, const GxVec3 &lo, const GxVec3 &hi, int n)
+{
+    std::map<std::vector<int>, GxShellVertexHandle> at;
+    const auto vertex = [&](const std::vector<int> &ijk) {
+        auto it = at.find(ijk);
+        if (it == at.end()) {
+            const GxVec3 p(lo.x() + (hi.x() - lo.x()) * ijk[0] / n, lo.y() + (hi.y() - lo.y()) * ijk[1] / n,
+                           lo.z() + (hi.z() - lo.z()) * ijk[2] / n);
+            it = at.emplace(ijk, s.AddVertexH(p)).first;
+        }
+        return it->second;
+    };
+    const int corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+            for (int u = 0; u < n; ++u)
+                for (int w = 0; w < n; ++w) {
+                    GxShellVertexHandle q[4];
+                    for (int k = 0; k < 4; ++k) {
+                        std::vector<int> ijk(3);
+                        ijk[axis] = side * n;
+                        ijk[(axis + 1) % 3] = u + corner[k][0];
+                        ijk[(axis + 2) % 3] = w + corner[k][1];
+                        q[k] = vertex(ijk);
+                    }
+                    if (side == 0)
+                        std::swap(q[1], q[3]);
+                    s.AddPolygonH(4, q);
+                }
+}
+
+long CornerCount(const GxShell &s)
+{
+    long n = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon())
+        n += s.GetPolygon(h)->GetNumVertex();
+    return n;
+}
+
 std::vector<GxShellVertexHandle> VertexList(const GxShell &s, GxShellPolygonHandle h)
 {
     int n = 0;
@@ -77,6 +119,64 @@ TEST(MixShell, DisjointCubesAreCopiedWithTags)
         EXPECT_EQ(r.GetVertex(i)->freeAttribute3, i / 8);
         EXPECT_EQ(r.GetVertex(i)->freeAttribute4, i % 8);
     }
+}
+
+TEST(MixShell, CoplanarPolygonsApartDoNotCut)
+{
+    // A coplanar polygon of the other shell used to cut with the lines of
+    // its edges whenever the grid of cutters listed it, which a coarse grid
+    // does for far boxes clamped into its border cells and a fine grid does
+    // not: the pieces depended on the grid. Solids lying apart must mix
+    // uncut, whatever the grid: every polygon and vertex of both, no more.
+    struct Case {
+        const char *name;
+        int split;     // faces of the box beside A split n x n (0: none)
+        GxVec3 lo, hi; // the other box
+    };
+    const Case cases[] = {
+        {"disjoint box, bottom faces coplanar", 0, GxVec3(2, 0.5, 0), GxVec3(3, 1.5, 1)},
+        {"finely split box beside A and a far box", 4, GxVec3(8, 0.3, 0), GxVec3(9, 0.7, 1)},
+        {"finer split box beside A and a far box", 8, GxVec3(8, 0.3, 0), GxVec3(9, 0.7, 1)},
+    };
+    const GxVec3 places[2] = {GxVec3(0, 0, 0), GxVec3(1e5, -3e4, 2e3)};
+    for (const Case &c : cases) {
+        for (const GxVec3 &at : places) {
+            SCOPED_TRACE(std::string(c.name) + (at.x() == 0.0 ? " at the origin" : " far away"));
+            GxShell a, b, r;
+            Box(at.x(), at.y(), at.z(), at.x() + 1, at.y() + 1, at.z() + 1).AddTo(a);
+            if (c.split > 0)
+                AddSplitBox(b, at + GxVec3(1.5, 0, 0), at + GxVec3(2.5, 1, 1), c.split);
+            const GxVec3 lo = at + c.lo, hi = at + c.hi;
+            Box(lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()).AddTo(b);
+            ASSERT_EQ(GxMixShell(r, a, b), GXOK);
+            EXPECT_EQ(r.GetNumVertex(), a.GetNumVertex() + b.GetNumVertex());
+            EXPECT_EQ(r.GetNumPolygon(), a.GetNumPolygon() + b.GetNumPolygon());
+            EXPECT_EQ(CornerCount(r), CornerCount(a) + CornerCount(b));
+            // A's pieces are its own faces, with corners only at the cube's.
+            std::vector<GxVec3> cube;
+            for (GxShellVertexHandle h : a.AllVertex())
+                cube.push_back(a.GetVertexPosition(h));
+            for (GxShellPolygonHandle h : r.AllPolygon()) {
+                if (r.GetPolygon(h)->freeAttribute2 != 0)
+                    continue;
+                GxArray<GxVec3, 4> p;
+                r.GetVertexListOfPolygon(p, h);
+                EXPECT_EQ(p.GetN(), 4);
+                for (long k = 0; k < p.GetN(); ++k) {
+                    bool corner = false;
+                    for (const GxVec3 &q : cube)
+                        corner = corner || (p[k].x() == q.x() && p[k].y() == q.y() && p[k].z() == q.z());
+                    EXPECT_TRUE(corner) << p[k].x() << " " << p[k].y() << " " << p[k].z();
+                }
+            }
+        }
+    }
+    // Boxes that meet within the tolerance still cut each other.
+    GxShell a, b, r;
+    Box(0, 0, 0, 1, 1, 1).AddTo(a);
+    Box(1 + 0.5 * GxTolerance, 0.5, 0, 2, 1.5, 1).AddTo(b);
+    ASSERT_EQ(GxMixShell(r, a, b), GXOK);
+    EXPECT_GT(r.GetNumPolygon(), a.GetNumPolygon() + b.GetNumPolygon());
 }
 
 TEST(MixShell, CutVerticesAreInsertedIntoNeighbours)
