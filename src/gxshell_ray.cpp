@@ -87,10 +87,14 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
         }
         const GxVec3 &plnNom = pln.GetNormal();
 
+        // A point within the tolerance of the polygon lies on the boundary
+        // whatever the ray: judged by its distance from the plane, not by how
+        // far along a slanted ray the crossing lies, so that every ray (and
+        // the lattice's own test) gives the same answer.
+        if (pln.CheckOnPlane(org) == GXTRUE && IsInOrOn(GxCheckInsidePolygon3(org, n, pos.GetArray(), plnNom))) {
+            return BOUNDARY;
+        }
         if (pln.GetIntersection(crossing, org, dir) != GXOK) {
-            if (pln.CheckOnPlane(org) == GXTRUE && IsInOrOn(GxCheckInsidePolygon3(org, n, pos.GetArray(), plnNom))) {
-                return BOUNDARY;
-            }
             continue;
         }
         if (crossing == org) {

@@ -283,26 +283,22 @@ TEST(LatticeInside, SmallSphereAnswersAsItsShape)
     }
 }
 
-TEST(LatticeInside, SelfDiagnosticOfASmallSphereFindsOnlyPointsOnItsSurface)
+TEST(LatticeInside, SelfDiagnosticOfASmallSphereFindsNoBadPoint)
 {
     // The self-diagnostic samples the boundary blocks densely; on a sphere of
-    // radius 0.01 some samples lie within GxTolerance of a face, where the
-    // lattice answers BOUNDARY (the point lies on the face's plane) and the
-    // shell's rays may cross that face a little farther away. Every other
-    // sample agrees.
+    // radius 0.01 many samples lie within GxTolerance of a face, where both
+    // tests must call the point a boundary point, whatever way the shell's
+    // rays cross the face.
     GxShell s;
     AddUvSphere(s, 10, 20, 0.01, GxVec3(0, 0, 0));
     GxShellLattice lat(256);
     CapturedStdout([&] { lat.SetDomain(s, 3, 3, 3); });
     GxArray<GxVec3, 1> bad;
-    CapturedStdout([&] { lat.SelfDiagnostic(bad); });
-    long offSurface = 0, notBoundary = 0;
-    for (long i = 0; i < bad.GetN(); ++i) {
-        offSurface += BruteNearest(s, bad[i]) > 2.0 * GxTolerance ? 1 : 0;
-        notBoundary += lat.CheckInsideSolid(bad[i], GXFALSE) != BOUNDARY ? 1 : 0;
-    }
-    EXPECT_EQ(offSurface, 0);
-    EXPECT_EQ(notBoundary, 0);
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = lat.SelfDiagnostic(bad); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(bad.GetN(), 0);
+    EXPECT_NE(out.find("(# of Bad Result 0)\n"), std::string::npos);
 }
 
 TEST(LatticeInside, TinyPolarFansNearAndFarFromTheOrigin)
