@@ -11,10 +11,22 @@
 
 namespace {
 
+// Whether q lies within GxTolerance of the line through a along the unit
+// vector u.
+bool OnLine(const GxVec2 &q, const GxVec2 &a, const GxVec2 &u)
+{
+    return !GxIsAboveTolerance((q - a) ^ u);
+}
+
 // Crossings of the ray from m along d with the edges other than edge skip:
 // GXTRUE odd, GXFALSE even, GXBOOLUNKNOWN when the ray meets a vertex or runs
-// along an edge, so the test point decides nothing.
-GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const GxVec2 &d)
+// along an edge, so the test point decides nothing. The ray stands square on
+// the tested edge, the line through a along the unit vector u; an edge lying
+// on that line meets the ray's line only at m and cannot be crossed, so it
+// is passed over like an edge behind m (else the straight vertices of a
+// polygon would abandon every test point).
+GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const GxVec2 &d, const GxVec2 &a,
+                      const GxVec2 &u)
 {
     int count = 0;
     const GxVec2 md = m + d;
@@ -26,6 +38,8 @@ GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const
         if (q0 == q1)
             continue;
         if ((q1 - m) * d < 0.0 && (q0 - m) * d < 0.0)
+            continue;
+        if (OnLine(q0, a, u) && OnLine(q1, a, u))
             continue;
         GxVec2 x;
         if (GxGetLineIntersection2(x, m, md, q0, q1) == GXOK) {
@@ -51,9 +65,10 @@ GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p)
             continue;
         const GxVec2 e = b - a;
         const GxVec2 d(e.y(), -e.x());
+        const GxVec2 u = e / e.GetLength();
         for (int j = 1; j <= 3; ++j) {
             const GxVec2 m = a + (e * static_cast<double>(j)) / 4.0;
-            const GXBOOL r = CrossingParity(n, p, i, m, d);
+            const GXBOOL r = CrossingParity(n, p, i, m, d, a, u);
             if (r != GXBOOLUNKNOWN)
                 return r;
         }
@@ -63,7 +78,10 @@ GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p)
 
 GXBOOL GxCheckFlipDirection3(long n, const GxVec3 *p, const GxVec3 &nom)
 {
-    if (n < 3 || GxIsDegenerateSq(nom.GetSquareLength()))
+    // A normal that is not a number (or whose square overflows) sets no
+    // direction to compare with.
+    const double nomSq = nom.GetSquareLength();
+    if (n < 3 || !std::isfinite(nomSq) || GxIsDegenerateSq(nomSq))
         return GXBOOLUNKNOWN;
     GxVec3 v = nom;
     v.Normalize();

@@ -734,6 +734,61 @@ TEST(FlipDirection2, WindingMatchesSignedAreaBothWays)
     }
 }
 
+namespace {
+
+// Polygons with straight vertices on every side: each edge has another edge
+// on its own line.
+const std::vector<std::vector<GxVec2>> kStraightSided = {
+    {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {2, 4}, {0, 4}, {0, 2}},
+    // A triangle with its side midpoints.
+    {{0, 0}, {2, 0}, {4, 0}, {3, 2}, {2, 4}, {1, 2}},
+    // An L whose sides are all split, one of them in three.
+    {{0, 0}, {2, 0}, {4, 0}, {4, 1}, {4, 2}, {3, 2}, {2, 2}, {2, 3}, {2, 4}, {1, 4}, {0, 4}, {0, 3}, {0, 2}},
+};
+
+// Where and at what size a case is drawn: p * scale + offset, with the
+// tolerance scaled when tolScale is set (the scale is then a power of two,
+// so every comparison sees the same numbers).
+struct Placement {
+    double scale;
+    GxVec2 offset;
+    bool tolScale;
+};
+const Placement kPlacements[] = {
+    {1.0, {0, 0}, false},           {1.0, {1e3, -2e3}, false}, {1.0, {1e8, 1e8}, false},   {1.0 / 1024, {0, 0}, true},
+    {1.0 / 1024, {5e3, 7e3}, true}, {1e-4, {0, 0}, false},     {1e-4, {1e3, -1e3}, false},
+};
+
+std::vector<GxVec2> Placed(const std::vector<GxVec2> &p, const Placement &at)
+{
+    std::vector<GxVec2> q;
+    for (const GxVec2 &v : p)
+        q.push_back(v * at.scale + at.offset);
+    return q;
+}
+
+} // namespace
+
+// Straight vertices on every side, listed both ways, near and far from the
+// origin, at unit and small size: the winding is that of the signed area.
+TEST(FlipDirection2, StraightVerticesOnEverySideAtAnyScaleAndPlace)
+{
+    for (const auto &c : kStraightSided) {
+        for (int rev = 0; rev < 2; ++rev) {
+            std::vector<GxVec2> base = c;
+            if (rev)
+                std::reverse(base.begin(), base.end());
+            const GXBOOL expect = SignedArea2(base) < 0.0 ? GXTRUE : GXFALSE;
+            for (const Placement &at : kPlacements) {
+                GxTestTolerance guard(at.tolScale ? GxTolerance * at.scale : GxTolerance);
+                const std::vector<GxVec2> p = Placed(base, at);
+                EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)
+                    << p.size() << " vertices, reversed " << rev << ", scale " << at.scale << " at " << at.offset.x();
+            }
+        }
+    }
+}
+
 TEST(FlipDirection2, UndecidedWhenAllVerticesEqual)
 {
     const GxVec2 p[4] = {{1, 2}, {1, 2}, {1, 2}, {1, 2}};
@@ -758,6 +813,51 @@ TEST(FlipDirection3, ModelDecidesWhichTurnIsFlipped)
     GxCoordSysModel = GXCS_LEFTHANDED;
     EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0.3, -0.4, 1)), GXFALSE);
     EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0.3, -0.4, -1)), GXTRUE);
+}
+
+// The straight-sided polygons laid into the plane z = 5 and into a tilted
+// plane, near and far from the origin and at small size: with the default
+// model the answer is GXFALSE when they run counter-clockwise about the
+// normal (of any length), GXTRUE when clockwise. A normal that is not a
+// number decides nothing.
+TEST(FlipDirection3, StraightVerticesOnEverySideInAnyPlane)
+{
+    ModelGuard guard;
+    GxCoordSysModel = GXCS_LEFTHANDED;
+    struct Plane {
+        GxVec3 u, v, origin;
+    } planes[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 5}},
+        {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {3e3, -1e4, 2e3}},
+        {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {1e7, 1e7, -1e7}},
+    };
+    const double scales[] = {1.0, 1e-4};
+    for (const auto &c : kStraightSided) {
+        for (int rev = 0; rev < 2; ++rev) {
+            std::vector<GxVec2> base = c;
+            if (rev)
+                std::reverse(base.begin(), base.end());
+            const GXBOOL expect = SignedArea2(base) < 0.0 ? GXTRUE : GXFALSE;
+            for (const Plane &pl : planes) {
+                const GxVec3 nom = pl.u ^ pl.v;
+                for (double s : scales) {
+                    std::vector<GxVec3> p;
+                    for (const GxVec2 &q : base)
+                        p.push_back(pl.origin + pl.u * (q.x() * s) + pl.v * (q.y() * s));
+                    const long n = static_cast<long>(p.size());
+                    const std::string what = std::to_string(n) + " vertices, reversed " + std::to_string(rev) +
+                                             ", scale " + std::to_string(s);
+                    EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom), expect) << what;
+                    EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom * 1e-3), expect) << what;
+                    EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), -nom), (expect == GXTRUE ? GXFALSE : GXTRUE)) << what;
+                }
+            }
+        }
+    }
+    const double nan = std::nan("");
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(nan, 0, 1)), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, nan)), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, INFINITY)), GXBOOLUNKNOWN);
 }
 
 TEST(FlipDirection3, UnknownModelIsReportedAndTakenAsRightHanded)
