@@ -739,8 +739,15 @@ GXRESULT GxGetPolygonProjectionMatrix(GxMatrix4x4 &mat, long n, const GxVec3 *v)
         return GXERR;
     }
     mat.Initialize();
+    // The cross product is an area: the turn depends only on its direction,
+    // so it is divided by its own length whenever that is not zero, however
+    // small the polygon (a tolerance test would leave a small polygon's
+    // normal unnormalised and its heading and pitch wrong).
     GxVec3 nrm = (tri[1] - tri[0]) ^ (tri[2] - tri[1]);
-    nrm.Normalize();
+    const double length = nrm.GetLength();
+    if (length > 0.0) {
+        nrm /= length;
+    }
     const GxVec3 cen = (tri[0] + tri[1] + tri[2]) / 3.0;
     const double heading = std::atan2(nrm.x(), -nrm.z());
     const double pitch = GxClampedAsin(nrm.y());

@@ -7,6 +7,7 @@
 #include "gxshellblend.h"
 #include "gxshellsearch.h"
 #include "gxtest_solid.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,33 @@ TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
                 out.find("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell\n") !=
                 std::string::npos;
             EXPECT_EQ(notice, op.f == GxBlendOr) << c.name << " " << op.what;
+        }
+    }
+}
+
+// The unit cube and its copy moved by half an edge, both scaled to edge
+// length s: the three results are exact (1/8, 15/8 and 7/8 of s^3) and
+// closed at every size, the small ones included.
+TEST(BlendShell, OffsetCubesAtEveryEdgeLength)
+{
+    const double sizes[] = {1.0, 1e-1, 1e-2, 5e-3, 2e-3, 1e-3, 5e-4};
+    const struct {
+        GXBOOLEANOPERATION op;
+        double volume;
+        const char *what;
+    } ops[] = {{GXBOOLEANAND, 0.125, "and"}, {GXBOOLEANOR, 1.875, "or"}, {GXBOOLEANMINUS, 0.875, "minus"}};
+    for (double s : sizes) {
+        GxShell a, b;
+        Box(0, 0, 0, s, s, s).AddTo(a);
+        Box(s / 2, s / 2, s / 2, 1.5 * s, 1.5 * s, 1.5 * s).AddTo(b);
+        const double cube = s * s * s;
+        for (const auto &o : ops) {
+            GxShell r;
+            GXRESULT res = GXERR;
+            CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
+            EXPECT_EQ(res, GXOK) << o.what << " at " << s;
+            EXPECT_NEAR(SignedVolume(r) / cube, o.volume, 1e-9) << o.what << " at " << s;
+            EXPECT_TRUE(IsClosed(r)) << o.what << " at " << s;
         }
     }
 }
