@@ -337,12 +337,13 @@ TEST(PolygonPenetration, DegeneratePolygonsAndEmptyInput)
 
 TEST(PolygonPenetration, WarnsAboutPolygonsWithoutInsideTest)
 {
-    // A tiny triangle: its plane can be fitted from unit edge vectors, but
-    // the 3D inside test finds no normal for it.
-    const GxVec3 tiny[3] = {{0, 0, 0}, {1e-3, 0, 0}, {0, 1e-3, 0}};
+    // A triangle whose first two corners lie closer than the tolerance: its
+    // plane can be fitted at its third corner, but the 3D inside test finds
+    // no normal for it.
+    const GxVec3 bad[3] = {{0, 0, 0}, {5e-6, 0, 0}, {0, 1e-3, 0}};
     const GxVec3 other[3] = {{2e-4, 2e-4, 0}, {3e-4, 2e-4, 0}, {2.5e-4, 2e-4, 1}};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(GxGetPolygonPenetration(3, tiny, 3, other), GXAPART);
+    EXPECT_EQ(GxGetPolygonPenetration(3, bad, 3, other), GXAPART);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(1)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(2)\n"), std::string::npos) << out;
@@ -350,9 +351,17 @@ TEST(PolygonPenetration, WarnsAboutPolygonsWithoutInsideTest)
 
     const GxVec3 spike[3] = {{2.5e-4, 2e-4, -1}, {2.5e-4, 2e-4, 1}, {2.5e-4, 3, 1}};
     testing::internal::CaptureStdout();
-    GxGetPolygonPenetration(3, tiny, 3, spike);
+    GxGetPolygonPenetration(3, bad, 3, spike);
     const std::string out4 = testing::internal::GetCapturedStdout();
     EXPECT_NE(out4.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(4)\n"), std::string::npos) << out4;
+
+    // A sound triangle of 1e-3 edges has its inside test: the edge of the
+    // other triangle that lies in it touches it, silently.
+    const GxVec3 tiny[3] = {{0, 0, 0}, {1e-3, 0, 0}, {0, 1e-3, 0}};
+    GXPENETRATION touching = GXCROSSING;
+    const std::string quiet = CapturedStdout([&] { touching = GxGetPolygonPenetration(3, tiny, 3, other); });
+    EXPECT_EQ(touching, GXTOUCHING);
+    EXPECT_EQ(quiet, "");
 }
 
 // ---------------------------------------------------------------------------

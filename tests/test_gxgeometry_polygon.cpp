@@ -4,6 +4,7 @@
 #include "gxgeometry_polygon.h"
 
 #include "gxmatrix.h"
+#include "gxtest_polygon.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,73 @@ TEST(InsidePolygon2, RepeatedVerticesAreSkipped)
     const GxVec2 v[6] = {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}};
     EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.5, 0.5), 6, v), INSIDE);
     EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.5, 1.0), 6, v), BOUNDARY);
+}
+
+namespace {
+
+// The answers of the 2D test for random polygons of the given size placed
+// at the given distance from the origin, asked at vertices, along edges and
+// at points away from the boundary, each checked against the exact answer;
+// returned in order for a comparison at another scale.
+std::vector<GXSIDE> FlatAnswersAgainstTheTruth(double size, double far, int rounds)
+{
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> along(0.02, 0.98);
+    std::uniform_real_distribution<double> spot(-3.2, 3.2);
+    std::uniform_real_distribution<double> shift(-1.0, 1.0);
+    std::vector<GXSIDE> answers;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<GxVec2> unit;
+        for (const GxVec3 &v : RandomFlatPolygon(rng, 4 + round % 9))
+            unit.push_back(v.xy());
+        const long n = static_cast<long>(unit.size());
+        const GxVec2 offset(shift(rng) * far, shift(rng) * far);
+        if (!IsSimple(unit))
+            continue;
+        std::vector<GxVec2> poly;
+        for (const GxVec2 &v : unit)
+            poly.push_back(v * size + offset);
+        std::vector<std::pair<GxVec2, GXSIDE>> probes;
+        for (long i = 0; i < n; ++i) {
+            const GxVec2 &p = unit[i], &q = unit[(i + 1) % n];
+            probes.push_back({p, BOUNDARY});
+            const double t = along(rng);
+            for (double s : {0.5, t})
+                probes.push_back({p * (1.0 - s) + q * s, BOUNDARY});
+        }
+        for (int k = 0; k < 20; ++k) {
+            const GxVec2 q(spot(rng), spot(rng));
+            if (DistanceToBoundary(q, unit) * size > 3 * GxTolerance)
+                probes.push_back({q, InsideByParity(q, unit) ? INSIDE : OUTSIDE});
+        }
+        for (const auto &probe : probes) {
+            const GXSIDE side = GxCheckInsidePolygon2(probe.first * size + offset, n, poly.data());
+            EXPECT_EQ(side, probe.second) << "size " << size << " far " << far << " round " << round << " at "
+                                          << probe.first.x() << "," << probe.first.y();
+            answers.push_back(side);
+        }
+    }
+    return answers;
+}
+
+} // namespace
+
+// Random polygons with straight vertices, of every size down to 1e-4 (where
+// the tolerance exceeds 1/100 of an edge) and far from the origin:
+// BOUNDARY at vertices and along edges, the exact side elsewhere (a ray
+// passing a vertex within the tolerance is abandoned, not counted twice or
+// not at all); the same cases scaled by 2^-10, with the tolerance scaled
+// alike, give the same answers.
+TEST(InsidePolygon2, RandomPolygonsOfEverySizeAndPlace)
+{
+    const double k = 1.0 / 1024.0;
+    for (double size : {1.0, 1e-3, 3e-4, 1e-4}) {
+        for (double far : {0.0, 1e3, 1e6}) {
+            const std::vector<GXSIDE> answers = FlatAnswersAgainstTheTruth(size, far, 150);
+            GxTestTolerance guard(GxTolerance * k);
+            EXPECT_EQ(FlatAnswersAgainstTheTruth(size * k, far * k, 150), answers) << size << " " << far;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
