@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 // A random polygon in the plane z = 0, star-shaped about the origin, its
@@ -98,6 +99,32 @@ inline bool InsideByParity(const GxVec2 &p, const std::vector<GxVec2> &v)
         }
     }
     return inside;
+}
+
+// Points of the flat polygon unit with their exact sides: every vertex,
+// every edge's midpoint and a random point along it (BOUNDARY), and those
+// of spots random points whose distance from the boundary, times size,
+// exceeds three tolerances (INSIDE or OUTSIDE by parity).
+inline std::vector<std::pair<GxVec2, GXSIDE>> ProbesWithTheirSides(std::mt19937 &rng, const std::vector<GxVec2> &unit,
+                                                                   double size, int spots)
+{
+    std::uniform_real_distribution<double> along(0.02, 0.98);
+    std::uniform_real_distribution<double> spot(-3.2, 3.2);
+    std::vector<std::pair<GxVec2, GXSIDE>> probes;
+    const size_t n = unit.size();
+    for (size_t i = 0; i < n; ++i) {
+        const GxVec2 &p = unit[i], &q = unit[(i + 1) % n];
+        probes.push_back({p, BOUNDARY});
+        const double t = along(rng);
+        for (double s : {0.5, t})
+            probes.push_back({p * (1.0 - s) + q * s, BOUNDARY});
+    }
+    for (int k = 0; k < spots; ++k) {
+        const GxVec2 q(spot(rng), spot(rng));
+        if (DistanceToBoundary(q, unit) * size > 3 * GxTolerance)
+            probes.push_back({q, InsideByParity(q, unit) ? INSIDE : OUTSIDE});
+    }
+    return probes;
 }
 
 #endif

@@ -18,6 +18,8 @@ struct TestCube {
     // z = 0, z = 1 (in units of size from origin), each wound
     // counter-clockwise seen from outside.
     GxShellPolygonHandle face[6];
+    // The outward unit normal of each face.
+    GxVec3 outward[6];
 };
 
 // Adds the cube from origin to origin + (size, size, size) to s; with
@@ -53,8 +55,9 @@ inline TestCube AddTestCube(GxShell &s, const GxVec3 &origin = GxVec3(0, 0, 0), 
             hd[k] = c.corner[q[0]][q[1]][q[2]];
         }
         c.face[f] = s.AddPolygonH(4, hd);
+        c.outward[f] = GxVec3(faces[f].nx, faces[f].ny, faces[f].nz);
         if (outwardNormals) {
-            s.SetNormalOfPolygon(c.face[f], GxVec3(faces[f].nx, faces[f].ny, faces[f].nz));
+            s.SetNormalOfPolygon(c.face[f], c.outward[f]);
         }
     }
     return c;

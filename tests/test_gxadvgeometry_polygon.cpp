@@ -768,6 +768,21 @@ const Placement kPlacements[] = {
     {1.0 / 1024, {5e3, 7e3}, true}, {1e-4, {0, 0}, false},     {1e-4, {1e3, -1e3}, false},
 };
 
+// Calls check(p, expect) for every straight-sided polygon p, listed both
+// ways, with its winding by the signed area: GXTRUE clockwise.
+template <class Check>
+void ForEachStraightSidedListing(Check check)
+{
+    for (const auto &c : kStraightSided) {
+        for (int rev = 0; rev < 2; ++rev) {
+            std::vector<GxVec2> p = c;
+            if (rev)
+                std::reverse(p.begin(), p.end());
+            check(p, SignedArea2(p) < 0.0 ? GXTRUE : GXFALSE);
+        }
+    }
+}
+
 std::vector<GxVec2> Placed(const std::vector<GxVec2> &p, const Placement &at)
 {
     std::vector<GxVec2> q;
@@ -782,20 +797,15 @@ std::vector<GxVec2> Placed(const std::vector<GxVec2> &p, const Placement &at)
 // origin, at unit and small size: the winding is that of the signed area.
 TEST(FlipDirection2, StraightVerticesOnEverySideAtAnyScaleAndPlace)
 {
-    for (const auto &c : kStraightSided) {
-        for (int rev = 0; rev < 2; ++rev) {
-            std::vector<GxVec2> base = c;
-            if (rev)
-                std::reverse(base.begin(), base.end());
-            const GXBOOL expect = SignedArea2(base) < 0.0 ? GXTRUE : GXFALSE;
-            for (const Placement &at : kPlacements) {
-                GxTestTolerance guard(at.tolScale ? GxTolerance * at.scale : GxTolerance);
-                const std::vector<GxVec2> p = Placed(base, at);
-                EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)
-                    << p.size() << " vertices, reversed " << rev << ", scale " << at.scale << " at " << at.offset.x();
-            }
+    ForEachStraightSidedListing([](const std::vector<GxVec2> &base, GXBOOL expect) {
+        for (const Placement &at : kPlacements) {
+            GxTestTolerance guard(at.tolScale ? GxTolerance * at.scale : GxTolerance);
+            const std::vector<GxVec2> p = Placed(base, at);
+            EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)
+                << p.size() << " vertices from " << base[0].x() << "," << base[0].y() << ", scale " << at.scale
+                << " at " << at.offset.x();
         }
-    }
+    });
 }
 
 TEST(FlipDirection2, UndecidedWhenAllVerticesEqual)
@@ -841,28 +851,22 @@ TEST(FlipDirection3, StraightVerticesOnEverySideInAnyPlane)
         {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {1e7, 1e7, -1e7}},
     };
     const double scales[] = {1.0, 1e-4};
-    for (const auto &c : kStraightSided) {
-        for (int rev = 0; rev < 2; ++rev) {
-            std::vector<GxVec2> base = c;
-            if (rev)
-                std::reverse(base.begin(), base.end());
-            const GXBOOL expect = SignedArea2(base) < 0.0 ? GXTRUE : GXFALSE;
-            for (const Plane &pl : planes) {
-                const GxVec3 nom = pl.u ^ pl.v;
-                for (double s : scales) {
-                    std::vector<GxVec3> p;
-                    for (const GxVec2 &q : base)
-                        p.push_back(pl.origin + pl.u * (q.x() * s) + pl.v * (q.y() * s));
-                    const long n = static_cast<long>(p.size());
-                    const std::string what = std::to_string(n) + " vertices, reversed " + std::to_string(rev) +
-                                             ", scale " + std::to_string(s);
-                    EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom), expect) << what;
-                    EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom * 1e-3), expect) << what;
-                    EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), -nom), (expect == GXTRUE ? GXFALSE : GXTRUE)) << what;
-                }
+    ForEachStraightSidedListing([&](const std::vector<GxVec2> &base, GXBOOL expect) {
+        for (const Plane &pl : planes) {
+            const GxVec3 nom = pl.u ^ pl.v;
+            for (double s : scales) {
+                std::vector<GxVec3> p;
+                for (const GxVec2 &q : base)
+                    p.push_back(pl.origin + pl.u * (q.x() * s) + pl.v * (q.y() * s));
+                const long n = static_cast<long>(p.size());
+                const std::string what = std::to_string(n) + " vertices from " + std::to_string(base[0].x()) + "," +
+                                         std::to_string(base[0].y()) + ", scale " + std::to_string(s);
+                EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom), expect) << what;
+                EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom * 1e-3), expect) << what;
+                EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), -nom), (expect == GXTRUE ? GXFALSE : GXTRUE)) << what;
             }
         }
-    }
+    });
     const double nan = std::nan("");
     EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(nan, 0, 1)), GXBOOLUNKNOWN);
     EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, nan)), GXBOOLUNKNOWN);

@@ -195,8 +195,6 @@ std::vector<GXSIDE> TiltedAnswersAgainstTheTruth(double size, double far, int ro
 {
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> turn(-GxPi, GxPi);
-    std::uniform_real_distribution<double> along(0.02, 0.98);
-    std::uniform_real_distribution<double> spot(-3.2, 3.2);
     std::uniform_real_distribution<double> shift(-1.0, 1.0);
     std::vector<GXSIDE> answers;
     for (int round = 0; round < rounds; ++round) {
@@ -219,22 +217,8 @@ std::vector<GXSIDE> TiltedAnswersAgainstTheTruth(double size, double far, int ro
             poly.push_back(m * (v * size));
         GxVec3 nom;
         m.Mul(nom, GxVec3(0, 0, 1), 0.0);
-        // (point of the unit polygon's plane, exact answer)
-        std::vector<std::pair<GxVec3, GXSIDE>> probes;
-        for (long i = 0; i < n; ++i) {
-            const GxVec3 &p = unit[i], &q = unit[(i + 1) % n];
-            probes.push_back({p, BOUNDARY});
-            const double t = along(rng);
-            for (double s : {0.5, t})
-                probes.push_back({p * (1.0 - s) + q * s, BOUNDARY});
-        }
-        for (int k = 0; k < 10; ++k) {
-            const GxVec3 q(spot(rng), spot(rng), 0);
-            if (DistanceToBoundary(q.xy(), unit2) * size > 3 * GxTolerance)
-                probes.push_back({q, InsideByParity(q.xy(), unit2) ? INSIDE : OUTSIDE});
-        }
-        for (const auto &probe : probes) {
-            const GxVec3 p = m * (probe.first * size);
+        for (const auto &probe : ProbesWithTheirSides(rng, unit2, size, 10)) {
+            const GxVec3 p = m * (GxVec3(probe.first.x(), probe.first.y(), 0) * size);
             const GXSIDE without = GxCheckInsidePolygon3(p, n, poly.data());
             const GXSIDE with = GxCheckInsidePolygon3(p, n, poly.data(), nom);
             EXPECT_EQ(without, probe.second) << "size " << size << " far " << far << " round " << round << " at "

@@ -196,8 +196,6 @@ namespace {
 std::vector<GXSIDE> FlatAnswersAgainstTheTruth(double size, double far, int rounds)
 {
     std::mt19937 rng(20261216);
-    std::uniform_real_distribution<double> along(0.02, 0.98);
-    std::uniform_real_distribution<double> spot(-3.2, 3.2);
     std::uniform_real_distribution<double> shift(-1.0, 1.0);
     std::vector<GXSIDE> answers;
     for (int round = 0; round < rounds; ++round) {
@@ -211,20 +209,7 @@ std::vector<GXSIDE> FlatAnswersAgainstTheTruth(double size, double far, int roun
         std::vector<GxVec2> poly;
         for (const GxVec2 &v : unit)
             poly.push_back(v * size + offset);
-        std::vector<std::pair<GxVec2, GXSIDE>> probes;
-        for (long i = 0; i < n; ++i) {
-            const GxVec2 &p = unit[i], &q = unit[(i + 1) % n];
-            probes.push_back({p, BOUNDARY});
-            const double t = along(rng);
-            for (double s : {0.5, t})
-                probes.push_back({p * (1.0 - s) + q * s, BOUNDARY});
-        }
-        for (int k = 0; k < 20; ++k) {
-            const GxVec2 q(spot(rng), spot(rng));
-            if (DistanceToBoundary(q, unit) * size > 3 * GxTolerance)
-                probes.push_back({q, InsideByParity(q, unit) ? INSIDE : OUTSIDE});
-        }
-        for (const auto &probe : probes) {
+        for (const auto &probe : ProbesWithTheirSides(rng, unit, size, 20)) {
             const GXSIDE side = GxCheckInsidePolygon2(probe.first * size + offset, n, poly.data());
             EXPECT_EQ(side, probe.second) << "size " << size << " far " << far << " round " << round << " at "
                                           << probe.first.x() << "," << probe.first.y();

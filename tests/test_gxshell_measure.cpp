@@ -202,18 +202,14 @@ void CheckNormalsFromGeometry(double size, const GxVec3 &origin)
     const double eps = 1e-12 + 1e-15 * origin.GetLength() / size;
     GxShell s;
     const TestCube c = AddTestCube(s, origin, size);
-    const GxVec3 centre = origin + GxVec3(0.5, 0.5, 0.5) * size;
-    for (PH f : c.face) {
+    for (int f = 0; f < 6; ++f) {
         int nv = 0;
         const VH *v = nullptr;
-        ASSERT_EQ(s.GetVertexListOfPolygon(nv, v, f), GXOK);
+        ASSERT_EQ(s.GetVertexListOfPolygon(nv, v, c.face[f]), GXOK);
         ASSERT_EQ(nv, 4);
-        GxVec3 out(0, 0, 0);
-        for (int k = 0; k < 4; ++k)
-            out += s.GetVertexPosition(v[k]) - centre;
-        out.Normalize();
+        const GxVec3 &out = c.outward[f];
         GxVec3 n;
-        EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, f), GXOK);
+        EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, c.face[f]), GXOK);
         ExpectVec(n, out.x(), out.y(), out.z(), eps);
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {v[k], v[(k + 1) % 4], v[(k + 2) % 4]})),

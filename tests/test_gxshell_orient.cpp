@@ -171,14 +171,9 @@ void CheckNormalsOfAnUnhintedCube(double size, const GxVec3 &origin)
     // Positions far from the origin are rounded to about 1e-16 of their
     // distance, which tilts a small face by that over its size.
     const double eps = 1e-12 + 1e-15 * origin.GetLength() / size;
-    const GxVec3 centre = origin + GxVec3(0.5, 0.5, 0.5) * size;
-    for (PH f : c.face) {
-        GxArray<GxVec3, 4> p;
-        s.GetVertexListOfPolygon(p, f);
-        GxVec3 out = (p[0] + p[1] + p[2] + p[3]) / 4.0 - centre;
-        out.Normalize();
-        const GxVec3 n = s.GetNormal(f);
-        ExpectVec(n, out.x(), out.y(), out.z(), eps);
+    for (int f = 0; f < 6; ++f) {
+        const GxVec3 &out = c.outward[f];
+        ExpectVec(s.GetNormal(c.face[f]), out.x(), out.y(), out.z(), eps);
     }
     s.DetachSearchTable();
 }
