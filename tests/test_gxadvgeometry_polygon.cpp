@@ -808,6 +808,44 @@ TEST(FlipDirection2, StraightVerticesOnEverySideAtAnyScaleAndPlace)
     });
 }
 
+// Polygons with features as small as the tolerance, listed both ways, near
+// and far from the origin: the winding is that of the signed area.
+TEST(FlipDirection2, FeaturesOfTheToleranceSize)
+{
+    const std::vector<std::vector<GxVec2>> cases = {
+        // A first edge just longer than the tolerance, turned 45 degrees:
+        // neither component of its direction reaches the tolerance.
+        {{0, 0}, {-8e-6, 8e-6}, {1e-3, 1.5e-3}},
+        // A spike narrower than the tolerance: the edge folding back from its
+        // tip lies on the line of the edge leading to it, but reaches across
+        // the ray from that edge's midpoint; that test point is abandoned,
+        // not the edge passed over.
+        {{2.7348642213470327e-05, -3.6695849664034748e-05},
+         {7.7769724640332209e-06, -6.6695555196793254e-05},
+         {1.1768744502634111e-05, -0.00011025748768339981},
+         {3.3875543820730323e-06, -3.823038179792851e-05},
+         {-2.6636216011019808e-05, -3.0989623805510811e-05},
+         {-3.4799819999400809e-05, -2.3351560979927225e-05},
+         {1.9676710230827589e-05, 5.7527112066989958e-05},
+         {0.00013127305904522431, 4.8269856166533457e-05}},
+    };
+    for (const auto &c : cases) {
+        for (int rev = 0; rev < 2; ++rev) {
+            std::vector<GxVec2> base = c;
+            if (rev)
+                std::reverse(base.begin(), base.end());
+            const GXBOOL expect = SignedArea2(base) < 0.0 ? GXTRUE : GXFALSE;
+            for (const GxVec2 &offset : {GxVec2(0, 0), GxVec2(1e3, -1e3)}) {
+                std::vector<GxVec2> p;
+                for (const GxVec2 &v : base)
+                    p.push_back(v + offset);
+                EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)
+                    << p.size() << " vertices, reversed " << rev << ", at " << offset.x();
+            }
+        }
+    }
+}
+
 TEST(FlipDirection2, UndecidedWhenAllVerticesEqual)
 {
     const GxVec2 p[4] = {{1, 2}, {1, 2}, {1, 2}, {1, 2}};
