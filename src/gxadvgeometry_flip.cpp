@@ -11,9 +11,21 @@
 
 namespace {
 
-// Crossings of the ray from m along d with the edges other than edge skip:
-// GXTRUE odd, GXFALSE even, GXBOOLUNKNOWN when the ray meets a vertex or runs
-// along an edge, so the test point decides nothing.
+// Crossings of the ray from m along the unit vector d with the edges other
+// than edge skip: GXTRUE odd, GXFALSE even, GXBOOLUNKNOWN when the ray meets
+// a vertex or runs along an edge, so the test point decides nothing.
+//
+// The ray stands square on the tested edge. An edge whose ends both lie on
+// that edge's line (within the tolerance) and to one side of the ray's line
+// cannot meet the ray, so it is passed over like an edge behind m; else the
+// straight vertices of a polygon would abandon every test point. Such an
+// edge that reaches across the ray's line passes within the tolerance of m
+// and abandons the test point as before.
+//
+// The unit step makes the intersection's pivot tests weigh an edge's extent
+// across the ray against the tolerance; below it, the ray runs along or
+// through the edge when both its ends lie within the tolerance of the ray's
+// line.
 GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const GxVec2 &d)
 {
     int count = 0;
@@ -25,7 +37,13 @@ GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const
         const GxVec2 &q1 = p[(k + 1) % n];
         if (q0 == q1)
             continue;
-        if ((q1 - m) * d < 0.0 && (q0 - m) * d < 0.0)
+        const double along0 = (q0 - m) * d, along1 = (q1 - m) * d;
+        if (along0 < 0.0 && along1 < 0.0)
+            continue;
+        const double side0 = (q0 - m) ^ d, side1 = (q1 - m) ^ d;
+        const bool onRayLine0 = !GxIsAboveTolerance(side0), onRayLine1 = !GxIsAboveTolerance(side1);
+        if (!GxIsAboveTolerance(along0) && !GxIsAboveTolerance(along1) && !onRayLine0 && !onRayLine1 &&
+            (side0 > 0.0) == (side1 > 0.0))
             continue;
         GxVec2 x;
         if (GxGetLineIntersection2(x, m, md, q0, q1) == GXOK) {
@@ -33,7 +51,7 @@ GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const
                 return GXBOOLUNKNOWN;
             if (GxCheckInBetween2(x, q0, q1) == GXTRUE && (x - m) * d >= 0.0)
                 ++count;
-        } else if (GxCheckLineOverlap2(m, d, q0, q1 - q0) == GXTRUE) {
+        } else if (GxCheckLineOverlap2(m, d, q0, q1 - q0) == GXTRUE || (onRayLine0 && onRayLine1)) {
             return GXBOOLUNKNOWN;
         }
     }
@@ -50,7 +68,7 @@ GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p)
         if (a == b)
             continue;
         const GxVec2 e = b - a;
-        const GxVec2 d(e.y(), -e.x());
+        const GxVec2 d = GxVec2(e.y(), -e.x()) / e.GetLength();
         for (int j = 1; j <= 3; ++j) {
             const GxVec2 m = a + (e * static_cast<double>(j)) / 4.0;
             const GXBOOL r = CrossingParity(n, p, i, m, d);
@@ -63,7 +81,10 @@ GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p)
 
 GXBOOL GxCheckFlipDirection3(long n, const GxVec3 *p, const GxVec3 &nom)
 {
-    if (n < 3 || GxIsDegenerateSq(nom.GetSquareLength()))
+    // A normal that is not a number (or whose square overflows) sets no
+    // direction to compare with.
+    const double nomSq = nom.GetSquareLength();
+    if (n < 3 || !std::isfinite(nomSq) || GxIsDegenerateSq(nomSq))
         return GXBOOLUNKNOWN;
     GxVec3 v = nom;
     v.Normalize();

@@ -67,8 +67,9 @@ GXSIDE GxCheckInsidePolygon3(const GxVec3 &p, long n, const GxVec3 *v)
     }
     GxVec3 nom;
     if (n == 3) {
-        nom = (v[1] - v[0]) ^ (v[2] - v[0]);
-        if (nom.Normalize() != GXOK) {
+        // Edges normalised first: the cross product of the raw edges is an
+        // area, and a small triangle would otherwise find no normal.
+        if (gxgeometry_detail::NormalOfUnitEdges(nom, v[1] - v[0], v[2] - v[0]) != GXOK) {
             return UNKNOWNSIDE;
         }
     } else if (GxFindLeastSquareFittingPlaneNormal(nom, n, v) != GXOK && GxGetAverageNormalVector(nom, n, v) != GXOK) {

@@ -10,6 +10,7 @@
 #include "gxmatrix.h"
 #include "gxwizard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -196,6 +197,7 @@ RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, d
         const double along = (q - p) * unit;
         return along < 0.0 && GxIsAboveTolerance(along);
     };
+    auto onRayLine = [&p, &unit](const GxVec2 &q) { return !GxIsAboveTolerance((q - p) ^ unit); };
     long crossings = 0;
     for (long i = 0; i < n; ++i) {
         const GxVec2 &a = v[i];
@@ -211,9 +213,15 @@ RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, d
         if (a == b) {
             continue;
         }
+        // The ray's line is given by a unit step: the intersection's pivot
+        // tests then weigh the edge's extent across the ray against the
+        // tolerance, not the arbitrary length of dir. They fail when that
+        // extent is below the tolerance: the ray runs along or through the
+        // edge when both its ends lie within the tolerance of the ray's
+        // line (p's own short edge among them), else the edge lies beside it.
         GxVec2 x;
-        if (GxGetLineIntersection2(x, p, p + dir, a, a + ab) != GXOK) {
-            if (GxCheckLineOverlap2(p, dir, a, ab) == GXTRUE) {
+        if (GxGetLineIntersection2(x, p, p + unit, a, a + ab) != GXOK) {
+            if (GxCheckLineOverlap2(p, dir, a, ab) == GXTRUE || (onRayLine(a) && onRayLine(b))) {
                 return RayAnswer::Abandoned;
             }
             continue;
@@ -226,7 +234,10 @@ RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, d
         if (!ahead) {
             continue;
         }
-        const double nearEndSq = edgeSq * kNearEndRatioSq;
+        // Near an end means within 1/100 of the edge, and at least within
+        // the tolerance: on short edges a crossing that close to a vertex
+        // could count both edges that meet there, or neither.
+        const double nearEndSq = std::max(edgeSq * kNearEndRatioSq, GxToleranceSquare());
         if ((x - a).GetSquareLength() < nearEndSq || (x - b).GetSquareLength() < nearEndSq) {
             return RayAnswer::Abandoned;
         }
@@ -739,8 +750,15 @@ GXRESULT GxGetPolygonProjectionMatrix(GxMatrix4x4 &mat, long n, const GxVec3 *v)
         return GXERR;
     }
     mat.Initialize();
+    // The cross product is an area: the turn depends only on its direction,
+    // so it is divided by its own length whenever that is not zero, however
+    // small the polygon (a tolerance test would leave a small polygon's
+    // normal unnormalised and its heading and pitch wrong).
     GxVec3 nrm = (tri[1] - tri[0]) ^ (tri[2] - tri[1]);
-    nrm.Normalize();
+    const double length = nrm.GetLength();
+    if (length > 0.0) {
+        nrm /= length;
+    }
     const GxVec3 cen = (tri[0] + tri[1] + tri[2]) / 3.0;
     const double heading = std::atan2(nrm.x(), -nrm.z());
     const double pitch = GxClampedAsin(nrm.y());

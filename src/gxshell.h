@@ -688,8 +688,9 @@ public:
 
     // ---- normals and angles ----
     // Unit normal of the vertex positions (a triangle's cross product, else
-    // the least-squares plane, else the largest triangle); GXERR with the
-    // origin (or a triangle's short cross product) when there is none.
+    // the least-squares plane, else the largest triangle, turned to agree
+    // with the winding); GXERR with the origin (or a triangle's cross
+    // product) when there is none.
     GXRESULT ComputeNormalOfPolygonFromGeometry(GxVec3 &nom, GxShellPolygonHandle plHd) const;
     // The polygon's search key with that normal; that call's result.
     GXRESULT MakePolygonKeyNormalPairFromGeometry(GxPair<unsigned int, GxVec3> &pair, GxShellPolygonHandle plHd) const;

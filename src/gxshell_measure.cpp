@@ -19,6 +19,17 @@ inline long NextOf(long i, long n)
     return i + 1 < n ? i + 1 : 0;
 }
 
+// Twice the vector area of the closed loop of n >= 3 points: its direction
+// is the right-handed normal of the loop's winding.
+GxVec3 VectorArea(long n, const GxVec3 *p)
+{
+    GxVec3 sum(0.0, 0.0, 0.0);
+    for (long i = 1; i + 1 < n; ++i) {
+        sum += (p[i] - p[0]) ^ (p[i + 1] - p[0]);
+    }
+    return sum;
+}
+
 } // namespace
 
 // ====================================================================
@@ -290,13 +301,23 @@ GXRESULT GxShell::ComputeNormalOfPolygonFromGeometry(GxVec3 &nom, GxShellPolygon
     const long n = pos.GetN();
     const GxVec3 *p = pos.GetArray();
     if (n == 3) {
+        // The cross product is an area: whether the triangle has a normal is
+        // judged on its unit edges, whatever its size, and the normal is the
+        // cross product divided by its own length.
         nom = (p[1] - p[0]) ^ (p[2] - p[0]);
-        return nom.Normalize();
-    }
-    if (GxFindLeastSquareFittingPlaneNormal(nom, n, p) == GXOK) {
+        GxVec3 unit;
+        if (gxgeometry_detail::NormalOfUnitEdges(unit, p[1] - p[0], p[2] - p[0]) != GXOK) {
+            return GXERR;
+        }
+        nom /= nom.GetLength();
         return GXOK;
     }
-    if (GxGetAverageNormalVector(nom, n, p) == GXOK) {
+    if (GxFindLeastSquareFittingPlaneNormal(nom, n, p) == GXOK || GxGetAverageNormalVector(nom, n, p) == GXOK) {
+        // The fitted plane has no side of its own: the normal is turned to
+        // agree with the winding, the direction of the vector area.
+        if (nom * VectorArea(n, p) < 0.0) {
+            nom = -nom;
+        }
         return GXOK;
     }
     nom.Set(0.0, 0.0, 0.0);

@@ -355,12 +355,11 @@ GXRESULT GxShell::RepairPolygonOrientationBasedOnNormal(GxArray<GxShellPolygonHa
         if (p->freeAttribute4 != 0) {
             continue;
         }
-        GxVec3 tri[3];
-        if (GetVertexListOfPolygon(pos, h) == GXOK && GxGetLargestTriangleFromPolygon3(tri, pos) == GXOK) {
-            GxVec3 tn = (tri[1] - tri[0]) ^ (tri[2] - tri[0]);
-            if (tn.Normalize() == GXOK) {
-                SetNormalOfPolygon(h, tn);
-            }
+        // The unit-edge normal: the raw cross product is an area and a small
+        // seed would keep its old (zero) normal.
+        GxVec3 nom;
+        if (LargestTriangleUnitNormal(nom, pos, h) == GXOK) {
+            SetNormalOfPolygon(h, nom);
         }
         p->freeAttribute4 = 1;
         Propagate(count, invertedList, h, *stack);

@@ -25,6 +25,8 @@ struct TestCube {
     // z = 0, z = 1 (in units of size from origin), each wound
     // counter-clockwise seen from outside.
     GxShellPolygonHandle face[6];
+    // The outward unit normal of each face.
+    GxVec3 outward[6];
 };
 
 // Adds the cube from origin to origin + (size, size, size) to s; with
@@ -60,8 +62,9 @@ inline TestCube AddTestCube(GxShell &s, const GxVec3 &origin = GxVec3(0, 0, 0), 
             hd[k] = c.corner[q[0]][q[1]][q[2]];
         }
         c.face[f] = s.AddPolygonH(4, hd);
+        c.outward[f] = GxVec3(faces[f].nx, faces[f].ny, faces[f].nz);
         if (outwardNormals) {
-            s.SetNormalOfPolygon(c.face[f], GxVec3(faces[f].nx, faces[f].ny, faces[f].nz));
+            s.SetNormalOfPolygon(c.face[f], c.outward[f]);
         }
     }
     return c;
@@ -111,12 +114,13 @@ inline GxVec3 VectorArea(const std::vector<GxVec3> &p)
 
 // Adds a closed bumpy sphere of radius about r0 around c to s: nLat bands
 // of triangles, each triangle with its own three vertices (a soup; merge
-// them for a connected mesh).
-inline void AddTestSphere(GxShell &s, int nLat, const GxVec3 &c, double r0 = 1.0)
+// them for a connected mesh). The radius varies by the fraction bump; with
+// bump 0 every vertex lies on the sphere of radius r0.
+inline void AddTestSphere(GxShell &s, int nLat, const GxVec3 &c, double r0 = 1.0, double bump = 0.1)
 {
     const auto at = [&](int i, int j) {
         const double th = GxPi * i / nLat, ph = 2 * GxPi * j / nLat;
-        const double r = r0 * (1.0 + 0.1 * std::sin(3 * th) * std::cos(2 * ph));
+        const double r = r0 * (1.0 + bump * std::sin(3 * th) * std::cos(2 * ph));
         return c + r * GxVec3(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
     };
     for (int i = 0; i < nLat; ++i) {

@@ -337,12 +337,13 @@ TEST(PolygonPenetration, DegeneratePolygonsAndEmptyInput)
 
 TEST(PolygonPenetration, WarnsAboutPolygonsWithoutInsideTest)
 {
-    // A tiny triangle: its plane can be fitted from unit edge vectors, but
-    // the 3D inside test finds no normal for it.
-    const GxVec3 tiny[3] = {{0, 0, 0}, {1e-3, 0, 0}, {0, 1e-3, 0}};
+    // A triangle whose first two corners lie closer than the tolerance: its
+    // plane can be fitted at its third corner, but the 3D inside test finds
+    // no normal for it.
+    const GxVec3 bad[3] = {{0, 0, 0}, {5e-6, 0, 0}, {0, 1e-3, 0}};
     const GxVec3 other[3] = {{2e-4, 2e-4, 0}, {3e-4, 2e-4, 0}, {2.5e-4, 2e-4, 1}};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(GxGetPolygonPenetration(3, tiny, 3, other), GXAPART);
+    EXPECT_EQ(GxGetPolygonPenetration(3, bad, 3, other), GXAPART);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(1)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(2)\n"), std::string::npos) << out;
@@ -350,9 +351,17 @@ TEST(PolygonPenetration, WarnsAboutPolygonsWithoutInsideTest)
 
     const GxVec3 spike[3] = {{2.5e-4, 2e-4, -1}, {2.5e-4, 2e-4, 1}, {2.5e-4, 3, 1}};
     testing::internal::CaptureStdout();
-    GxGetPolygonPenetration(3, tiny, 3, spike);
+    GxGetPolygonPenetration(3, bad, 3, spike);
     const std::string out4 = testing::internal::GetCapturedStdout();
     EXPECT_NE(out4.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(4)\n"), std::string::npos) << out4;
+
+    // A sound triangle of 1e-3 edges has its inside test: the edge of the
+    // other triangle that lies in it touches it, silently.
+    const GxVec3 tiny[3] = {{0, 0, 0}, {1e-3, 0, 0}, {0, 1e-3, 0}};
+    GXPENETRATION touching = GXCROSSING;
+    const std::string quiet = CapturedStdout([&] { touching = GxGetPolygonPenetration(3, tiny, 3, other); });
+    EXPECT_EQ(touching, GXTOUCHING);
+    EXPECT_EQ(quiet, "");
 }
 
 // ---------------------------------------------------------------------------
@@ -734,6 +743,109 @@ TEST(FlipDirection2, WindingMatchesSignedAreaBothWays)
     }
 }
 
+namespace {
+
+// Polygons with straight vertices on every side: each edge has another edge
+// on its own line.
+const std::vector<std::vector<GxVec2>> kStraightSided = {
+    {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {2, 4}, {0, 4}, {0, 2}},
+    // A triangle with its side midpoints.
+    {{0, 0}, {2, 0}, {4, 0}, {3, 2}, {2, 4}, {1, 2}},
+    // An L whose sides are all split, one of them in three.
+    {{0, 0}, {2, 0}, {4, 0}, {4, 1}, {4, 2}, {3, 2}, {2, 2}, {2, 3}, {2, 4}, {1, 4}, {0, 4}, {0, 3}, {0, 2}},
+};
+
+// Where and at what size a case is drawn: p * scale + offset, with the
+// tolerance scaled when tolScale is set (the scale is then a power of two,
+// so every comparison sees the same numbers).
+struct Placement {
+    double scale;
+    GxVec2 offset;
+    bool tolScale;
+};
+const Placement kPlacements[] = {
+    {1.0, {0, 0}, false},           {1.0, {1e3, -2e3}, false}, {1.0, {1e8, 1e8}, false},   {1.0 / 1024, {0, 0}, true},
+    {1.0 / 1024, {5e3, 7e3}, true}, {1e-4, {0, 0}, false},     {1e-4, {1e3, -1e3}, false},
+};
+
+// Calls check(p, expect) for every straight-sided polygon p, listed both
+// ways, with its winding by the signed area: GXTRUE clockwise.
+template <class Check>
+void ForEachStraightSidedListing(Check check)
+{
+    for (const auto &c : kStraightSided) {
+        for (int rev = 0; rev < 2; ++rev) {
+            std::vector<GxVec2> p = c;
+            if (rev)
+                std::reverse(p.begin(), p.end());
+            check(p, SignedArea2(p) < 0.0 ? GXTRUE : GXFALSE);
+        }
+    }
+}
+
+std::vector<GxVec2> Placed(const std::vector<GxVec2> &p, const Placement &at)
+{
+    std::vector<GxVec2> q;
+    for (const GxVec2 &v : p)
+        q.push_back(v * at.scale + at.offset);
+    return q;
+}
+
+} // namespace
+
+// Straight vertices on every side, listed both ways, near and far from the
+// origin, at unit and small size: the winding is that of the signed area.
+TEST(FlipDirection2, StraightVerticesOnEverySideAtAnyScaleAndPlace)
+{
+    ForEachStraightSidedListing([](const std::vector<GxVec2> &base, GXBOOL expect) {
+        for (const Placement &at : kPlacements) {
+            GxTestTolerance guard(at.tolScale ? GxTolerance * at.scale : GxTolerance);
+            const std::vector<GxVec2> p = Placed(base, at);
+            EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)
+                << p.size() << " vertices from " << base[0].x() << "," << base[0].y() << ", scale " << at.scale
+                << " at " << at.offset.x();
+        }
+    });
+}
+
+// Polygons with features as small as the tolerance, listed both ways, near
+// and far from the origin: the winding is that of the signed area.
+TEST(FlipDirection2, FeaturesOfTheToleranceSize)
+{
+    const std::vector<std::vector<GxVec2>> cases = {
+        // A first edge just longer than the tolerance, turned 45 degrees:
+        // neither component of its direction reaches the tolerance.
+        {{0, 0}, {-8e-6, 8e-6}, {1e-3, 1.5e-3}},
+        // A spike narrower than the tolerance: the edge folding back from its
+        // tip lies on the line of the edge leading to it, but reaches across
+        // the ray from that edge's midpoint; that test point is abandoned,
+        // not the edge passed over.
+        {{2.7348642213470327e-05, -3.6695849664034748e-05},
+         {7.7769724640332209e-06, -6.6695555196793254e-05},
+         {1.1768744502634111e-05, -0.00011025748768339981},
+         {3.3875543820730323e-06, -3.823038179792851e-05},
+         {-2.6636216011019808e-05, -3.0989623805510811e-05},
+         {-3.4799819999400809e-05, -2.3351560979927225e-05},
+         {1.9676710230827589e-05, 5.7527112066989958e-05},
+         {0.00013127305904522431, 4.8269856166533457e-05}},
+    };
+    for (const auto &c : cases) {
+        for (int rev = 0; rev < 2; ++rev) {
+            std::vector<GxVec2> base = c;
+            if (rev)
+                std::reverse(base.begin(), base.end());
+            const GXBOOL expect = SignedArea2(base) < 0.0 ? GXTRUE : GXFALSE;
+            for (const GxVec2 &offset : {GxVec2(0, 0), GxVec2(1e3, -1e3)}) {
+                std::vector<GxVec2> p;
+                for (const GxVec2 &v : base)
+                    p.push_back(v + offset);
+                EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)
+                    << p.size() << " vertices, reversed " << rev << ", at " << offset.x();
+            }
+        }
+    }
+}
+
 TEST(FlipDirection2, UndecidedWhenAllVerticesEqual)
 {
     const GxVec2 p[4] = {{1, 2}, {1, 2}, {1, 2}, {1, 2}};
@@ -758,6 +870,45 @@ TEST(FlipDirection3, ModelDecidesWhichTurnIsFlipped)
     GxCoordSysModel = GXCS_LEFTHANDED;
     EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0.3, -0.4, 1)), GXFALSE);
     EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0.3, -0.4, -1)), GXTRUE);
+}
+
+// The straight-sided polygons laid into the plane z = 5 and into a tilted
+// plane, near and far from the origin and at small size: with the default
+// model the answer is GXFALSE when they run counter-clockwise about the
+// normal (of any length), GXTRUE when clockwise. A normal that is not a
+// number decides nothing.
+TEST(FlipDirection3, StraightVerticesOnEverySideInAnyPlane)
+{
+    ModelGuard guard;
+    GxCoordSysModel = GXCS_LEFTHANDED;
+    struct Plane {
+        GxVec3 u, v, origin;
+    } planes[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 5}},
+        {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {3e3, -1e4, 2e3}},
+        {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {1e7, 1e7, -1e7}},
+    };
+    const double scales[] = {1.0, 1e-4};
+    ForEachStraightSidedListing([&](const std::vector<GxVec2> &base, GXBOOL expect) {
+        for (const Plane &pl : planes) {
+            const GxVec3 nom = pl.u ^ pl.v;
+            for (double s : scales) {
+                std::vector<GxVec3> p;
+                for (const GxVec2 &q : base)
+                    p.push_back(pl.origin + pl.u * (q.x() * s) + pl.v * (q.y() * s));
+                const long n = static_cast<long>(p.size());
+                const std::string what = std::to_string(n) + " vertices from " + std::to_string(base[0].x()) + "," +
+                                         std::to_string(base[0].y()) + ", scale " + std::to_string(s);
+                EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom), expect) << what;
+                EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), nom * 1e-3), expect) << what;
+                EXPECT_EQ(GxCheckFlipDirection3(n, p.data(), -nom), (expect == GXTRUE ? GXFALSE : GXTRUE)) << what;
+            }
+        }
+    });
+    const double nan = std::nan("");
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(nan, 0, 1)), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, nan)), GXBOOLUNKNOWN);
+    EXPECT_EQ(GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, INFINITY)), GXBOOLUNKNOWN);
 }
 
 TEST(FlipDirection3, UnknownModelIsReportedAndTakenAsRightHanded)

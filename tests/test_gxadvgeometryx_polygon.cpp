@@ -5,6 +5,8 @@
 
 #include "gxgeometry_polygon.h"
 #include "gxmatrix.h"
+#include "gxtest_polygon.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -110,85 +112,6 @@ TEST(InsidePolygon3, PointOnTheEdgeOfATiltedPentagonIsOnTheBoundary)
     EXPECT_EQ(GxCheckInsidePolygon3(m * p, 5, poly, nom), BOUNDARY);
 }
 
-namespace {
-
-// A random polygon in the plane z = 0, star-shaped about the origin, its
-// vertices on a grid of 1/8 (so that edges and rays to edge midpoints are
-// often exactly perpendicular), with now and then a vertex halfway along an
-// edge (collinear neighbours).
-std::vector<GxVec3> RandomFlatPolygon(std::mt19937 &rng, int n)
-{
-    std::uniform_real_distribution<double> jitter(0.1, 0.9);
-    std::uniform_real_distribution<double> radius(1.0, 3.0);
-    std::uniform_int_distribution<int> coin(0, 3);
-    std::vector<GxVec3> star;
-    for (int i = 0; i < n; ++i) {
-        const double t = (i + jitter(rng)) * 2.0 * GxPi / n;
-        const double r = radius(rng);
-        star.push_back(GxVec3(std::round(8 * r * std::cos(t)) / 8, std::round(8 * r * std::sin(t)) / 8, 0));
-    }
-    std::vector<GxVec3> out;
-    for (int i = 0; i < n; ++i) {
-        out.push_back(star[i]);
-        if (coin(rng) == 0) {
-            out.push_back((star[i] + star[(i + 1) % n]) / 2.0);
-        }
-    }
-    return out;
-}
-
-// Whether the segments a-b and c-d cross or touch (exact for grid points).
-bool SegmentsMeet(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, const GxVec2 &d)
-{
-    const double d1 = (b - a) ^ (c - a), d2 = (b - a) ^ (d - a);
-    const double d3 = (d - c) ^ (a - c), d4 = (d - c) ^ (b - c);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
-        return true;
-    }
-    auto onSegment = [](const GxVec2 &p, const GxVec2 &q, const GxVec2 &r, double cross) {
-        return cross == 0 && std::min(p.x(), q.x()) <= r.x() && r.x() <= std::max(p.x(), q.x()) &&
-               std::min(p.y(), q.y()) <= r.y() && r.y() <= std::max(p.y(), q.y());
-    };
-    return onSegment(a, b, c, d1) || onSegment(a, b, d, d2) || onSegment(c, d, a, d3) || onSegment(c, d, b, d4);
-}
-
-// Whether the polygon is simple: no repeated vertex, no two edges meeting
-// but neighbours at their common vertex.
-bool IsSimple(const std::vector<GxVec2> &v)
-{
-    const size_t n = v.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (v[i].x() == v[(i + 1) % n].x() && v[i].y() == v[(i + 1) % n].y()) {
-            return false;
-        }
-        for (size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) {
-                continue;
-            }
-            if (SegmentsMeet(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n])) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Distance from p to the nearest edge of the flat polygon, computed here.
-double DistanceToBoundary(const GxVec2 &p, const std::vector<GxVec2> &v)
-{
-    double best = 1e300;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const GxVec2 a = v[i];
-        const GxVec2 ab = v[(i + 1) % v.size()] - a;
-        double t = ((p - a) * ab) / (ab * ab);
-        t = t < 0 ? 0 : (t > 1 ? 1 : t);
-        best = std::min(best, (p - (a + ab * t)).GetLength());
-    }
-    return best;
-}
-
-} // namespace
-
 // A polygon tilted and moved into space gets the same answers as the flat
 // one gets from the 2D test: at vertices, at points along edges (midpoints
 // and others), and at random points away from the boundary.
@@ -259,4 +182,69 @@ TEST(InsidePolygon3, TiltedCopiesAgreeWithTheFlatPolygon)
     EXPECT_GT(polygons, 300);
     EXPECT_GT(edgePoints, 10000);
     EXPECT_GT(spots, 3000);
+}
+
+namespace {
+
+// The answers of the 3D test, without and with the normal, for random
+// polygons of the given size tilted into space at the given distance from
+// the origin, asked at vertices, along edges and at points away from the
+// boundary. Each answer is checked against the exact one; the answers are
+// returned in order for a comparison at another scale.
+std::vector<GXSIDE> TiltedAnswersAgainstTheTruth(double size, double far, int rounds)
+{
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> turn(-GxPi, GxPi);
+    std::uniform_real_distribution<double> shift(-1.0, 1.0);
+    std::vector<GXSIDE> answers;
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<GxVec3> unit = RandomFlatPolygon(rng, 3 + round % 10);
+        const long n = static_cast<long>(unit.size());
+        std::vector<GxVec2> unit2;
+        for (const GxVec3 &v : unit)
+            unit2.push_back(v.xy());
+        const GxVec3 offset(shift(rng) * far, shift(rng) * far, shift(rng) * far);
+        const double a = turn(rng), b = turn(rng), c = turn(rng);
+        if (!IsSimple(unit2))
+            continue;
+        GxMatrix4x4 m(GXTRUE);
+        m.Translate(offset);
+        m.RotateXZ(a);
+        m.RotateZY(b);
+        m.RotateXY(c);
+        std::vector<GxVec3> poly;
+        for (const GxVec3 &v : unit)
+            poly.push_back(m * (v * size));
+        GxVec3 nom;
+        m.Mul(nom, GxVec3(0, 0, 1), 0.0);
+        for (const auto &probe : ProbesWithTheirSides(rng, unit2, size, 10)) {
+            const GxVec3 p = m * (GxVec3(probe.first.x(), probe.first.y(), 0) * size);
+            const GXSIDE without = GxCheckInsidePolygon3(p, n, poly.data());
+            const GXSIDE with = GxCheckInsidePolygon3(p, n, poly.data(), nom);
+            EXPECT_EQ(without, probe.second) << "size " << size << " far " << far << " round " << round << " at "
+                                             << probe.first.x() << "," << probe.first.y();
+            EXPECT_EQ(with, probe.second) << "size " << size << " far " << far << " round " << round << " at "
+                                          << probe.first.x() << "," << probe.first.y();
+            answers.push_back(without);
+            answers.push_back(with);
+        }
+    }
+    return answers;
+}
+
+} // namespace
+
+// Small polygons near and far from the origin: BOUNDARY at vertices and
+// along edges, the exact side elsewhere; the same cases scaled by 2^-10,
+// with the tolerance scaled alike, give the same answers.
+TEST(InsidePolygon3, TiltedPolygonsOfEverySizeAndPlace)
+{
+    const double k = 1.0 / 1024.0;
+    for (double size : {1.0, 1e-2, 1e-3, 3e-4}) {
+        for (double far : {0.0, 1e3, 1e6}) {
+            const std::vector<GXSIDE> answers = TiltedAnswersAgainstTheTruth(size, far, 60);
+            GxTestTolerance guard(GxTolerance * k);
+            EXPECT_EQ(TiltedAnswersAgainstTheTruth(size * k, far * k, 60), answers) << size << " " << far;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "gxgeometry_polygon.h"
 
 #include "gxmatrix.h"
+#include "gxtest_polygon.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,58 @@ TEST(InsidePolygon2, RepeatedVerticesAreSkipped)
     const GxVec2 v[6] = {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}};
     EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.5, 0.5), 6, v), INSIDE);
     EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.5, 1.0), 6, v), BOUNDARY);
+}
+
+namespace {
+
+// The answers of the 2D test for random polygons of the given size placed
+// at the given distance from the origin, asked at vertices, along edges and
+// at points away from the boundary, each checked against the exact answer;
+// returned in order for a comparison at another scale.
+std::vector<GXSIDE> FlatAnswersAgainstTheTruth(double size, double far, int rounds)
+{
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> shift(-1.0, 1.0);
+    std::vector<GXSIDE> answers;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<GxVec2> unit;
+        for (const GxVec3 &v : RandomFlatPolygon(rng, 4 + round % 9))
+            unit.push_back(v.xy());
+        const long n = static_cast<long>(unit.size());
+        const GxVec2 offset(shift(rng) * far, shift(rng) * far);
+        if (!IsSimple(unit))
+            continue;
+        std::vector<GxVec2> poly;
+        for (const GxVec2 &v : unit)
+            poly.push_back(v * size + offset);
+        for (const auto &probe : ProbesWithTheirSides(rng, unit, size, 20)) {
+            const GXSIDE side = GxCheckInsidePolygon2(probe.first * size + offset, n, poly.data());
+            EXPECT_EQ(side, probe.second) << "size " << size << " far " << far << " round " << round << " at "
+                                          << probe.first.x() << "," << probe.first.y();
+            answers.push_back(side);
+        }
+    }
+    return answers;
+}
+
+} // namespace
+
+// Random polygons with straight vertices, of every size down to 1e-4 (where
+// the tolerance exceeds 1/100 of an edge) and far from the origin:
+// BOUNDARY at vertices and along edges, the exact side elsewhere (a ray
+// passing a vertex within the tolerance is abandoned, not counted twice or
+// not at all); the same cases scaled by 2^-10, with the tolerance scaled
+// alike, give the same answers.
+TEST(InsidePolygon2, RandomPolygonsOfEverySizeAndPlace)
+{
+    const double k = 1.0 / 1024.0;
+    for (double size : {1.0, 1e-3, 3e-4, 1e-4}) {
+        for (double far : {0.0, 1e3, 1e6}) {
+            const std::vector<GXSIDE> answers = FlatAnswersAgainstTheTruth(size, far, 150);
+            GxTestTolerance guard(GxTolerance * k);
+            EXPECT_EQ(FlatAnswersAgainstTheTruth(size * k, far * k, 150), answers) << size << " " << far;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -377,5 +430,84 @@ TEST(ProjectionMatrix, TiltedPolygonLandsInZZero)
     ASSERT_EQ(GxGetPolygonProjectionMatrix(m, 4, q), GXOK);
     for (const GxVec3 &p : q) {
         EXPECT_NEAR((m * p).z(), 0.0, 1e-9);
+    }
+}
+
+namespace {
+
+// A square of side s laid into a plane (origin o, orthonormal u and v), in
+// the order o, o + s u, o + s (u + v), o + s v: its right-handed normal is
+// u x v.
+std::vector<GxVec3> SquareInPlane(const GxVec3 &o, const GxVec3 &u, const GxVec3 &v, double s)
+{
+    return {o, o + u * s, o + (u + v) * s, o + v * s};
+}
+
+// The origin of the first plane scales with the square: the plane y = s.
+struct PlaneCase {
+    GxVec3 origin, u, v;
+    bool originScales;
+};
+const PlaneCase kPlanes[] = {
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, true},
+    {{0, 0, 0}, {0.36, 0.48, 0.8}, {0.8, -0.6, 0}, false},
+    {{3e3, -1e4, 2e3}, {0.6, 0, -0.8}, {0, 1, 0}, false},
+    {{1e6, 2e6, -3e6}, {0.36, 0.48, 0.8}, {0.8, -0.6, 0}, false},
+};
+const double kSides[] = {1.0, 0.05, 3e-3, 1e-3, 1e-4};
+
+} // namespace
+
+// The matrix depends only on the direction of the polygon's normal: every
+// vertex of a square of any size comes to depth 0, its sides keep their
+// length, and its normal turns onto (0, 0, -1), near and far from the origin.
+TEST(ProjectionMatrix, SquaresOfEverySizeLandInZZero)
+{
+    for (const PlaneCase &pl : kPlanes) {
+        for (double s : kSides) {
+            const GxVec3 o = pl.originScales ? pl.origin * s : pl.origin;
+            const double far = o.GetLength();
+            const std::vector<GxVec3> q = SquareInPlane(o, pl.u, pl.v, s);
+            GxMatrix4x4 m(GXTRUE);
+            ASSERT_EQ(GxGetPolygonProjectionMatrix(m, 4, q.data()), GXOK);
+            const double eps = 1e-12 * s + 1e-15 * far;
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_NEAR((m * q[k]).z(), 0.0, eps) << "side " << s << " at " << far << ", vertex " << k;
+                EXPECT_NEAR(((m * q[(k + 1) % 4]) - (m * q[k])).GetLength(), s, eps) << "side " << s;
+            }
+            // Far from the origin the vertices are rounded to about 1e-16
+            // of their distance, which tilts a small square by that over s.
+            GxVec3 n;
+            m.Mul(n, pl.u ^ pl.v, 0.0);
+            ExpectVec(n, 0, 0, -1, 1e-12 + 1e-15 * far / s);
+        }
+    }
+}
+
+// Scaled by 2^-10 with the tolerance scaled alike, every case gives the same
+// projection, scaled by 2^-10 (bit for bit: the scaling is exact).
+TEST(ProjectionMatrix, SameAnswersScaledByAPowerOfTwo)
+{
+    const double k = 1.0 / 1024.0;
+    for (const PlaneCase &pl : kPlanes) {
+        for (double s : kSides) {
+            const GxVec3 o = pl.originScales ? pl.origin * s : pl.origin;
+            const std::vector<GxVec3> q = SquareInPlane(o, pl.u, pl.v, s);
+            std::vector<GxVec3> small;
+            for (const GxVec3 &p : q)
+                small.push_back(p * k);
+            GxMatrix4x4 m(GXTRUE), ms(GXTRUE);
+            ASSERT_EQ(GxGetPolygonProjectionMatrix(m, 4, q.data()), GXOK);
+            {
+                GxTestTolerance guard(GxTolerance * k);
+                ASSERT_EQ(GxGetPolygonProjectionMatrix(ms, 4, small.data()), GXOK);
+            }
+            for (int i = 0; i < 4; ++i) {
+                const GxVec3 a = (m * q[i]) * k, b = ms * small[i];
+                EXPECT_EQ(a.x(), b.x()) << "side " << s << ", vertex " << i;
+                EXPECT_EQ(a.y(), b.y()) << "side " << s << ", vertex " << i;
+                EXPECT_EQ(a.z(), b.z()) << "side " << s << ", vertex " << i;
+            }
+        }
     }
 }

@@ -252,6 +252,33 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     }
 }
 
+// The unit cube and its copy moved by half an edge, both scaled to edge
+// length s: the three results are exact (1/8, 15/8 and 7/8 of s^3) and
+// closed at every size, the small ones included.
+TEST(BlendShell, OffsetCubesAtEveryEdgeLength)
+{
+    const double sizes[] = {1.0, 1e-1, 1e-2, 5e-3, 2e-3, 1e-3, 5e-4};
+    const struct {
+        GXBOOLEANOPERATION op;
+        double volume;
+        const char *what;
+    } ops[] = {{GXBOOLEANAND, 0.125, "and"}, {GXBOOLEANOR, 1.875, "or"}, {GXBOOLEANMINUS, 0.875, "minus"}};
+    for (double s : sizes) {
+        GxShell a, b;
+        Box(0, 0, 0, s, s, s).AddTo(a);
+        Box(s / 2, s / 2, s / 2, 1.5 * s, 1.5 * s, 1.5 * s).AddTo(b);
+        const double cube = s * s * s;
+        for (const auto &o : ops) {
+            GxShell r;
+            GXRESULT res = GXERR;
+            CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
+            EXPECT_EQ(res, GXOK) << o.what << " at " << s;
+            EXPECT_NEAR(SignedVolume(r) / cube, o.volume, 1e-9) << o.what << " at " << s;
+            EXPECT_TRUE(IsClosed(r)) << o.what << " at " << s;
+        }
+    }
+}
+
 // Adds the polygons (lists of corner indices into pos) to s with
 // freeAttribute2 = 3, which every selection keeps as they are, and
 // freeAttribute3 = their own number, so that no two are merged as pieces of

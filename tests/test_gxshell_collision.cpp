@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -140,3 +141,77 @@ TEST(ShellCollision, MeshesAgreeWithEveryPairTested)
 }
 
 } // namespace
+
+namespace {
+
+// Sign of the volume of the tetrahedron a, b, c, d (differences and
+// products in long double).
+int Orient(const GxVec3 &a, const GxVec3 &b, const GxVec3 &c, const GxVec3 &d)
+{
+    long double m[3][3];
+    for (int k = 0; k < 3; ++k) {
+        m[0][k] = static_cast<long double>(b[k]) - a[k];
+        m[1][k] = static_cast<long double>(c[k]) - a[k];
+        m[2][k] = static_cast<long double>(d[k]) - a[k];
+    }
+    const long double v = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return (v > 0) - (v < 0);
+}
+
+// Whether the segment p-q passes through the inside of triangle t (strict
+// signs: no touching).
+bool SegmentPiercesTriangle(const GxVec3 &p, const GxVec3 &q, const GxVec3 *t)
+{
+    const int sp = Orient(t[0], t[1], t[2], p), sq = Orient(t[0], t[1], t[2], q);
+    if (sp == 0 || sq == 0 || sp == sq)
+        return false;
+    const int a = Orient(p, q, t[0], t[1]), b = Orient(p, q, t[1], t[2]), c = Orient(p, q, t[2], t[0]);
+    return a != 0 && a == b && b == c;
+}
+
+// Whether two triangles cross: an edge of one pierces the other.
+bool TrianglesCross(const GxVec3 *s, const GxVec3 *t)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (SegmentPiercesTriangle(s[k], s[(k + 1) % 3], t) || SegmentPiercesTriangle(t[k], t[(k + 1) % 3], s))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::vector<GxVec3>> Triangles(const GxShell &s)
+{
+    std::vector<std::vector<GxVec3>> out;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        GxArray<GxVec3, 4> p;
+        s.GetVertexListOfPolygon(p, h);
+        out.emplace_back(p.GetArray(), p.GetArray() + p.GetN());
+    }
+    return out;
+}
+
+} // namespace
+
+// Two small spheres that overlap, near and far from the origin: they
+// collide, and exactly the triangles that cross one of the other sphere are
+// marked (no pair here comes closer than the tolerance without crossing).
+TEST(ShellCollision, SmallSpheresCollideAndMarkTheCrossingTriangles)
+{
+    for (const GxVec3 &at : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 5e2)}) {
+        GxShell a, b;
+        AddTestSphere(a, 24, at, 0.01);
+        AddTestSphere(b, 20, at + GxVec3(0.015, 0, 0), 0.008);
+        const auto ta = Triangles(a), tb = Triangles(b);
+        std::vector<int> crossA(ta.size(), 0), crossB(tb.size(), 0);
+        for (size_t i = 0; i < ta.size(); ++i)
+            for (size_t j = 0; j < tb.size(); ++j)
+                if (TrianglesCross(ta[i].data(), tb[j].data()))
+                    crossA[i] = crossB[j] = 1;
+        ASSERT_GT(std::count(crossA.begin(), crossA.end(), 1), 10);
+        EXPECT_EQ(GxCheckShellCollision(a, b), GXTRUE) << at.x();
+        EXPECT_EQ(Marks(a), crossA) << at.x();
+        EXPECT_EQ(Marks(b), crossB) << at.x();
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -171,7 +172,9 @@ TEST(ShellMeasure, NormalsFromGeometry)
     EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {sq[0], sq[2], sq[1]})), GXOK);
     ExpectVec(n, 0, 0, -1);
     EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, sq)), GXOK);
-    EXPECT_NEAR(std::fabs(n.z()), 1.0, 1e-12);
+    ExpectVec(n, 0, 0, 1);
+    EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {sq[3], sq[2], sq[1], sq[0]})), GXOK);
+    ExpectVec(n, 0, 0, -1);
     EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {})), GXERR);
     ExpectVec(n, 0, 0, 0);
     const std::vector<VH> line = AddVertices(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(2, 0, 0)});
@@ -183,6 +186,70 @@ TEST(ShellMeasure, NormalsFromGeometry)
     EXPECT_EQ(pairs[1].a, s.GetSearchKey(p[1]));
     ExpectVec(pairs[0].b, 0, 0, 1);
     ExpectVec(pairs[1].b, 0, 0, -1);
+}
+
+namespace {
+
+// Checks the normals from geometry of a cube's six quads, of triangles cut
+// from them and of a regular 5-gon and 12-gon listed both ways, all of edge
+// about size at origin, against the exact ones (outward for the cube, whose
+// faces wind counter-clockwise seen from outside).
+void CheckNormalsFromGeometry(double size, const GxVec3 &origin)
+{
+    SCOPED_TRACE(testing::Message() << "size " << size << " at " << origin.x());
+    // Positions far from the origin are rounded to about 1e-16 of their
+    // distance, which tilts a small face by that over its size.
+    const double eps = 1e-12 + 1e-15 * origin.GetLength() / size;
+    GxShell s;
+    const TestCube c = AddTestCube(s, origin, size);
+    for (int f = 0; f < 6; ++f) {
+        int nv = 0;
+        const VH *v = nullptr;
+        ASSERT_EQ(s.GetVertexListOfPolygon(nv, v, c.face[f]), GXOK);
+        ASSERT_EQ(nv, 4);
+        const GxVec3 &out = c.outward[f];
+        GxVec3 n;
+        EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, c.face[f]), GXOK);
+        ExpectVec(n, out.x(), out.y(), out.z(), eps);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {v[k], v[(k + 1) % 4], v[(k + 2) % 4]})),
+                      GXOK);
+            ExpectVec(n, out.x(), out.y(), out.z(), eps);
+        }
+    }
+    // Regular polygons in a tilted plane: counter-clockwise about u x v.
+    const GxVec3 u(0.36, 0.48, 0.8), w(0.8, -0.6, 0), up = u ^ w;
+    for (int m : {5, 12}) {
+        std::vector<GxVec3> ring;
+        for (int k = 0; k < m; ++k) {
+            const double a = 2 * GxPi * k / m;
+            ring.push_back(origin + (u * std::cos(a) + w * std::sin(a)) * size);
+        }
+        std::vector<VH> v = AddVertices(s, ring);
+        GxVec3 n;
+        EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, v)), GXOK) << m;
+        ExpectVec(n, up.x(), up.y(), up.z(), eps);
+        std::reverse(v.begin(), v.end());
+        EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, v)), GXOK) << m;
+        ExpectVec(n, -up.x(), -up.y(), -up.z(), eps);
+    }
+}
+
+} // namespace
+
+// Normals from geometry follow the winding, for polygons of every size near
+// and far from the origin; the same cases scaled by 2^-10, with the
+// tolerance scaled alike, give the same normals.
+TEST(ShellMeasure, NormalsFromGeometryAtAnySizeAndPlace)
+{
+    const double k = 1.0 / 1024.0;
+    for (double size : {1.0, 1e-2, 1e-3, 1e-4}) {
+        for (const GxVec3 &origin : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 3e3), GxVec3(-1e6, 2e6, 5e5)}) {
+            CheckNormalsFromGeometry(size, origin);
+            GxTestTolerance guard(GxTolerance * k);
+            CheckNormalsFromGeometry(size * k, origin * k);
+        }
+    }
 }
 
 TEST(ShellMeasure, CentresAndInsidePoints)

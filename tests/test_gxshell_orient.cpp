@@ -151,6 +151,52 @@ TEST(ShellOrient, CubeRepairedByStoredNormals)
     }
 }
 
+namespace {
+
+// A cube without stored normals, of edge size at origin, repaired by stored
+// normals: the seed of pass 2 and every face reached from it get their
+// outward unit normals (the cube winds counter-clockwise seen from outside).
+void CheckNormalsOfAnUnhintedCube(double size, const GxVec3 &origin)
+{
+    SCOPED_TRACE(testing::Message() << "size " << size << " at " << origin.x());
+    GxShell s;
+    GxShellSearchTable table;
+    const TestCube c = AddTestCube(s, origin, size);
+    s.AttachSearchTable(&table);
+    GxArray<PH, 1> inverted;
+    GXRESULT r = GXERR;
+    CapturedStdout([&] { r = s.RepairPolygonOrientationBasedOnNormal(inverted); });
+    EXPECT_EQ(r, GXOK);
+    EXPECT_EQ(inverted.GetN(), 0);
+    // Positions far from the origin are rounded to about 1e-16 of their
+    // distance, which tilts a small face by that over its size.
+    const double eps = 1e-12 + 1e-15 * origin.GetLength() / size;
+    for (int f = 0; f < 6; ++f) {
+        const GxVec3 &out = c.outward[f];
+        ExpectVec(s.GetNormal(c.face[f]), out.x(), out.y(), out.z(), eps);
+    }
+    s.DetachSearchTable();
+}
+
+} // namespace
+
+// Pass 2 of the repair by stored normals gives its seed the unit normal of
+// its largest triangle at every size, near and far from the origin; the
+// same cases scaled by 2^-10, with the tolerance scaled alike, give the same
+// normals.
+TEST(ShellOrient, SeedsWithoutNormalsGetTheirUnitNormalsAtAnySize)
+{
+    GxTestStillClock still;
+    const double k = 1.0 / 1024.0;
+    for (double size : {1.0, 1e-2, 1e-3, 1e-4}) {
+        for (const GxVec3 &origin : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 3e3), GxVec3(-1e6, 2e6, 5e5)}) {
+            CheckNormalsOfAnUnhintedCube(size, origin);
+            GxTestTolerance guard(GxTolerance * k);
+            CheckNormalsOfAnUnhintedCube(size * k, origin * k);
+        }
+    }
+}
+
 TEST(ShellOrient, ClosedCubeAllReversed)
 {
     GxTestStillClock still;

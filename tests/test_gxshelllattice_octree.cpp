@@ -461,3 +461,69 @@ TEST(ShellLatticeCandidates, PolygonsAlongASegmentOnceEach)
 }
 
 } // namespace
+
+namespace {
+
+// Checks every leaf below node (box lo-hi) against the sphere about c whose
+// mesh lies between the radii rIn and r: a leaf wholly within rIn must be
+// INSIDE, one wholly beyond r OUTSIDE (by more than the tolerance, within
+// which a leaf touched counts as BOUNDARY); leaves the surface may cross are
+// passed over. Counts the leaves checked and those found wrong.
+void CheckLeavesAgainstSphere(const Node *node, const GxVec3 &lo, const GxVec3 &hi, const GxVec3 &c, double rIn,
+                              double r, int &checked, int &wrong)
+{
+    if (node->children) {
+        for (int k = 0; k < 8; ++k) {
+            GxVec3 clo, chi;
+            Node::GetSubRegionRange(clo, chi, lo, hi, k & 1, (k >> 1) & 1, k >> 2);
+            CheckLeavesAgainstSphere(node->children + k, clo, chi, c, rIn, r, checked, wrong);
+        }
+        return;
+    }
+    double nearSq = 0.0, farSq = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const double below = lo[a] - c[a], above = hi[a] - c[a];
+        const double near = below > 0 ? below : (above < 0 ? -above : 0.0);
+        const double far = std::max(std::fabs(below), std::fabs(above));
+        nearSq += near * near;
+        farSq += far * far;
+    }
+    if (std::sqrt(farSq) < rIn - GxTolerance) {
+        ++checked;
+        wrong += node->value != INSIDE;
+    } else if (std::sqrt(nearSq) > r + GxTolerance) {
+        ++checked;
+        wrong += node->value != OUTSIDE;
+    }
+}
+
+} // namespace
+
+// A sphere of radius 0.01, near and far from the origin: no leaf of an
+// octree of depth 6 lies on the wrong side of it.
+TEST(ShellOctree, LeavesOfASmallSphereLieOnTheirSide)
+{
+    const double r = 0.01;
+    for (const GxVec3 &c : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 3e3)}) {
+        GxShell s;
+        AddTestSphere(s, 16, c, r, 0.0);
+        // The mesh lies between the planes of its faces and the sphere.
+        double rIn = r;
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            GxArray<GxVec3, 4> p;
+            s.GetVertexListOfPolygon(p, h);
+            const GxVec3 n = (p[1] - p[0]) ^ (p[2] - p[0]);
+            rIn = std::min(rIn, std::fabs(n * (p[0] - c)) / n.GetLength());
+        }
+        ASSERT_GT(rIn, 0.9 * r);
+        GxShellOctree oct;
+        CaptureStdout();
+        s.DeleteVertexAtTheSamePosition(4, 4, 4);
+        ASSERT_EQ(s.BuildOctree(oct, 6, 1.2), GXOK);
+        GetCapturedStdout();
+        int checked = 0, wrong = 0;
+        CheckLeavesAgainstSphere(oct.root, oct.min, oct.max, c, rIn, r, checked, wrong);
+        EXPECT_GT(checked, 1000) << c.x();
+        EXPECT_EQ(wrong, 0) << c.x();
+    }
+}
