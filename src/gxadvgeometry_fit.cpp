@@ -29,15 +29,16 @@ bool SolveNormalEquations(Matrix33 &A, Matrix31 &b, Matrix31 &sol)
     return true;
 }
 
-// The frame the sums are taken in: the points' centre, and a power of four
-// that brings the largest centred coordinate (the extent) into [0.5, 2).
-// Centred, small polygons far from the origin keep their precision; scaled,
-// the sums no longer depend on the polygon's size, so the pivot and balance
-// tests of the solver judge its shape alone (unscaled, the sums of a 1 mm
-// polygon are areas far below the length tolerance, and every
-// parameterisation is refused). A power of two scales exactly, so a polygon
-// and its copy scaled by any even power of two get the same fit; polygons of
-// extent 0.5 to 2 are not scaled at all and are computed as before.
+// The frame the sums are taken in: the points' centre, and for a polygon
+// whose largest centred coordinate (its extent) is below 0.5 a power of four
+// that brings the extent into [0.5, 2). Centred, small polygons far from the
+// origin keep their precision; scaled up, their sums no longer fall below
+// the solver's pivot and balance tests, which then judge the shape alone
+// (unscaled, the sums of a 1 mm polygon are areas far below the length
+// tolerance, and every parameterisation is refused). A power of two scales
+// exactly, so a small polygon and its copy scaled by an even power of two get
+// the same fit; polygons of extent 0.5 or more, whose sums pass those tests
+// as they are, are computed as before.
 struct FitFrame {
     GxVec3 cen;
     double scale; // the power of four the centred coordinates are multiplied by
@@ -50,7 +51,7 @@ FitFrame FitFrameOf(long n, const GxVec3 *p)
     for (long i = 0; i < n; ++i) {
         extent = GxGreater(extent, (p[i] - frame.cen).GetLongestDimension());
     }
-    if (extent > 0.0 && std::isfinite(extent)) {
+    if (extent > 0.0 && extent < 0.5) {
         // extent lies in [2^e, 2^(e+1)); 4^-k with k = floor((e + 1) / 2)
         // brings it into [0.5, 2).
         const double k = std::floor((std::ilogb(extent) + 1) / 2.0);
