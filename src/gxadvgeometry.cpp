@@ -2,7 +2,6 @@
 // polylines, and polyline tangents.
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
-#include "gxequation.h"
 
 namespace {
 
@@ -148,17 +147,22 @@ double GxGetPointLineDistance2(const GxVec2 &p1, const GxVec2 &p2, const GxVec2 
 GXRESULT GxGetNearestPointOfTwoLine(GxVec3 &a, GxVec3 &b, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &q1,
                                     const GxVec3 &q2)
 {
-    const GxVec3 e = p2 - p1;
-    const GxVec3 f = q2 - q1;
-    const GxVec3 w = p1 - q1;
-    double s, t;
-    if (GxSolveTwoLinearEquation(&s, &t, e * e, -(f * e), w * e, e * f, -(f * f), w * f) != GXOK) {
+    // On unit directions u and w the conditions (a - b).u = 0 and
+    // (a - b).w = 0 for a = p1 + s u, b = q1 + t w have the determinant
+    // |u x w|^2, the squared sine of the lines' angle: whether they are
+    // parallel no longer depends on how far apart the given points lie.
+    GxVec3 u = p2 - p1;
+    GxVec3 w = q2 - q1;
+    const double sinSq = (u.Normalize() == GXOK && w.Normalize() == GXOK) ? (u ^ w).GetSquareLength() : 0.0;
+    if (!GxIsAboveRelativeTolerance(sinSq)) {
         a = p1;
         GxGetNearestPointOnLine3(b, q1, q2, p1);
         return GXERR;
     }
-    a = p1 + s * e;
-    b = q1 + t * f;
+    const GxVec3 r = p1 - q1;
+    const double c = u * w, ru = r * u, rw = r * w;
+    a = p1 + ((c * rw - ru) / sinSq) * u;
+    b = q1 + ((rw - c * ru) / sinSq) * w;
     return GXOK;
 }
 
@@ -290,13 +294,21 @@ GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, con
 
 GXRESULT GxGetTwoPlaneCrossLine(GxVec3 &o, GxVec3 &v, const GxPlane &pl1, const GxPlane &pl2)
 {
+    // Products of unit normals: their lengths are sines, dimensionless.
     v = pl1.GetNormal() ^ pl2.GetNormal();
-    if (v.Normalize() != GXOK) {
+    if (GxNormalizeDimensionless(v) != GXOK) {
         return GXERR;
     }
     GxVec3 d = pl1.GetNormal() ^ v;
-    if (d.Normalize() != GXOK) {
+    if (GxNormalizeDimensionless(d) != GXOK) {
         return GXERR;
     }
-    return pl2.GetIntersection(o, pl1.GetOrigin(), d);
+    // The line from pl1's origin along d meets pl2 where GxPlane's
+    // intersection would put it; its test of pl2's normal against d is not
+    // wanted here: that dot product is minus the sine just found usable, and
+    // a sine is no length to hold against GxTolerance.
+    const double nd = pl2.GetNormal() * d;
+    const double t = -(pl2.GetNormal() * (pl1.GetOrigin() - pl2.GetOrigin())) / nd;
+    o = pl1.GetOrigin() + t * d;
+    return GXOK;
 }

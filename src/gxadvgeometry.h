@@ -22,6 +22,8 @@ double GxGetPointLineDistance2(const GxVec2 &p1, const GxVec2 &p2, const GxVec2 
 
 // Mutually nearest points a (on line p1-p2) and b (on line q1-q2), GXOK.
 // Parallel or degenerate lines: a = p1, b = the foot of p1 on line q, GXERR.
+// Lines count as parallel when the squared sine of their angle is at most
+// GxRelativeTolerance (about 0.18 degrees), however close the given points.
 GXRESULT GxGetNearestPointOfTwoLine(GxVec3 &a, GxVec3 &b, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &q1,
                                     const GxVec3 &q2);
 
@@ -172,7 +174,9 @@ GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
 // Fits a x + b y + c z + d = 0 to the n points by least squares, trying the
 // parameterisations c = 1, b = 1, a = 1 and keeping the one with the smallest
 // largest squared residual (the earlier on a tie); (a, b, c) is of unit
-// length and its fixed component positive. GXERR with the outputs untouched
+// length and its fixed component positive. The sums are taken about the
+// points' centre, a small polygon's scaled up to about unit size, so that
+// polygons of any size and place are fitted. GXERR with the outputs untouched
 // when no parameterisation gives a plane.
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p);
 // The unit normal of that plane; the zero vector and GXERR when the fit fails.

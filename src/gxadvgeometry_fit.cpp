@@ -4,6 +4,8 @@
 #include "gxgeometry_polygon.h"
 #include "gxpredefined.h"
 
+#include <cmath>
+
 namespace {
 
 using Matrix33 = GxMatrixTemplate<3, 3>;
@@ -27,18 +29,57 @@ bool SolveNormalEquations(Matrix33 &A, Matrix31 &b, Matrix31 &sol)
     return true;
 }
 
+// The frame the sums are taken in: the points' centre, and for a polygon
+// whose largest centred coordinate (its extent) is below 0.5 a power of four
+// that brings the extent into [0.5, 2). Centred, small polygons far from the
+// origin keep their precision; scaled up, their sums no longer fall below
+// the solver's pivot and balance tests, which then judge the shape alone
+// (unscaled, the sums of a 1 mm polygon are areas far below the length
+// tolerance, and every parameterisation is refused). A power of two scales
+// exactly, so a small polygon and its copy scaled by an even power of two get
+// the same fit; polygons of extent 0.5 or more, whose sums pass those tests
+// as they are, are computed as before.
+struct FitFrame {
+    GxVec3 cen;
+    double scale; // the power of four the centred coordinates are multiplied by
+};
+
+FitFrame FitFrameOf(long n, const GxVec3 *p)
+{
+    FitFrame frame{GxGetCenter(n, p), 1.0};
+    double extent = 0.0;
+    for (long i = 0; i < n; ++i) {
+        extent = GxGreater(extent, (p[i] - frame.cen).GetLongestDimension());
+    }
+    if (extent > 0.0 && extent < 0.5) {
+        // extent lies in [2^e, 2^(e+1)); 4^-k with k = floor((e + 1) / 2)
+        // brings it into [0.5, 2).
+        const double k = std::floor((std::ilogb(extent) + 1) / 2.0);
+        frame.scale = std::ldexp(1.0, static_cast<int>(-2.0 * k));
+    }
+    return frame;
+}
+
+// Point i in the fit's frame.
+inline GxVec3 InFrame(const GxVec3 &p, const FitFrame &frame)
+{
+    return (p - frame.cen) * frame.scale;
+}
+
 // Least squares with the coordinate f fixed at coefficient 1 and the
 // coefficients of u, w and the constant unknown; axes name the components
-// (0 x, 1 y, 2 z). The points are taken relative to cen, so the constant
-// found is that of the plane moved by -cen.
-bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3 *p, const GxVec3 &cen, Matrix31 &sol)
+// (0 x, 1 y, 2 z). The points are taken in the fit's frame, so the constant
+// found is that of the plane moved by -cen and scaled.
+bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3 *p, const FitFrame &frame,
+                           Matrix31 &sol)
 {
     Matrix33 A;
     Matrix31 b;
     A.MakeZero();
     b.MakeZero();
     for (long i = 0; i < n; ++i) {
-        const double u = p[i][uAxis] - cen[uAxis], w = p[i][wAxis] - cen[wAxis], f = p[i][fAxis] - cen[fAxis];
+        const GxVec3 q = InFrame(p[i], frame);
+        const double u = q[uAxis], w = q[wAxis], f = q[fAxis];
         A.Add(1, 1, u * u);
         A.Add(1, 2, u * w);
         A.Add(1, 3, u);
@@ -56,12 +97,12 @@ bool SolveParameterisation(int uAxis, int wAxis, int fAxis, long n, const GxVec3
 }
 
 // Scales the candidate to a unit normal and gives its largest squared
-// residual at the points taken relative to cen; false when the normal is
-// shorter than GxTolerance.
-bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, const GxVec3 &cen, double &err)
+// residual at the points taken in the fit's frame; false when the
+// coefficient vector (dimensionless) is shorter than GxRelativeTolerance.
+bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, const FitFrame &frame, double &err)
 {
     const double l = std::sqrt(k.a * k.a + k.b * k.b + k.c * k.c);
-    if (GxIsBelowTolerance(l)) {
+    if (GxIsBelowRelativeTolerance(l)) {
         return false;
     }
     k.a /= l;
@@ -70,7 +111,7 @@ bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, const GxVec3 &ce
     k.d /= l;
     err = 0.0;
     for (long i = 0; i < n; ++i) {
-        const GxVec3 q = p[i] - cen;
+        const GxVec3 q = InFrame(p[i], frame);
         const double r = k.a * q.x() + k.b * q.y() + k.c * q.z() + k.d;
         if (r * r > err) {
             err = r * r;
@@ -83,28 +124,27 @@ bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, const GxVec3 &ce
 
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p)
 {
-    // The sums are taken about the points' centre: the same plane, but small
-    // polygons far from the origin no longer drown in the magnitude of their
-    // coordinates (uncentred, their normal equations lose all precision and
-    // fail the pivot test).
-    const GxVec3 cen = GxGetCenter(n, p);
+    // The sums are taken in a frame centred on the points and scaled to
+    // their extent: the same plane, but neither the magnitude of the
+    // coordinates nor the polygon's size enters the solver's tests.
+    const FitFrame frame = FitFrameOf(n, p);
     PlaneCandidate candidates[3];
     int count = 0;
     Matrix31 s;
-    if (SolveParameterisation(0, 1, 2, n, p, cen, s)) { // c = 1
+    if (SolveParameterisation(0, 1, 2, n, p, frame, s)) { // c = 1
         candidates[count++] = {s.v(1, 1), s.v(2, 1), 1.0, s.v(3, 1)};
     }
-    if (SolveParameterisation(0, 2, 1, n, p, cen, s)) { // b = 1
+    if (SolveParameterisation(0, 2, 1, n, p, frame, s)) { // b = 1
         candidates[count++] = {s.v(1, 1), 1.0, s.v(2, 1), s.v(3, 1)};
     }
-    if (SolveParameterisation(1, 2, 0, n, p, cen, s)) { // a = 1
+    if (SolveParameterisation(1, 2, 0, n, p, frame, s)) { // a = 1
         candidates[count++] = {1.0, s.v(1, 1), s.v(2, 1), s.v(3, 1)};
     }
     int best = -1;
     double bestErr = GxInfinity;
     for (int i = 0; i < count; ++i) {
         double err;
-        if (ScoreCandidate(candidates[i], n, p, cen, err) && err < bestErr) {
+        if (ScoreCandidate(candidates[i], n, p, frame, err) && err < bestErr) {
             best = i;
             bestErr = err;
         }
@@ -115,8 +155,10 @@ GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &
     a = candidates[best].a;
     b = candidates[best].b;
     c = candidates[best].c;
-    // Back from the centred frame: a (x - cx) + b (y - cy) + c (z - cz) + d'.
-    d = candidates[best].d - (a * cen.x() + b * cen.y() + c * cen.z());
+    // Back from the frame: (a (x - cx) + b (y - cy) + c (z - cz)) scale + d'
+    // is the scaled distance, so the plane's constant is d' / scale - a.cen.
+    const GxVec3 &cen = frame.cen;
+    d = candidates[best].d / frame.scale - (a * cen.x() + b * cen.y() + c * cen.z());
     return GXOK;
 }
 
@@ -128,7 +170,7 @@ GXRESULT GxFindLeastSquareFittingPlaneNormal(GxVec3 &nom, long n, const GxVec3 *
         return GXERR;
     }
     nom.Set(a, b, c);
-    return nom.Normalize();
+    return GxNormalizeDimensionless(nom);
 }
 
 GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const GxVec3 *p)
@@ -141,11 +183,11 @@ GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const G
     const GxVec3 cen = GxGetCenter(n, p);
     const double t = (-cen) * nom - d;
     const double l2 = nom.GetSquareLength();
-    if (!(l2 > GxTolerance)) {
+    if (!GxIsAboveRelativeTolerance(l2)) {
         return GXERR;
     }
     org = cen + (t / l2) * nom;
-    return nom.Normalize();
+    return GxNormalizeDimensionless(nom);
 }
 
 namespace {

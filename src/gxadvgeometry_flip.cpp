@@ -132,19 +132,20 @@ GXBOOL GxIsConvexCorner2(long n, const GxVec2 *p, long idx)
         GxVec2 cur = p[(j + 1) % n] - p[j];
         if (cur.Normalize() != GXOK)
             continue;
+        // The sine of the turn between unit edges: a dimensionless bound.
         const double c = prev ^ cur;
         if (j == idx) {
-            if (GxIsBelowTolerance(c))
+            if (GxIsBelowRelativeTolerance(c))
                 return GXBOOLUNKNOWN;
             cIdx = c;
         }
-        if (GxIsBelowTolerance(c))
+        if (GxIsBelowRelativeTolerance(c))
             continue;
         const double a = std::acos(GxBound(prev * cur, -1.0, 1.0));
         sum += (c > 0.0) ? a : -a;
         prev = cur;
     }
-    if (!GxIsAboveTolerance(cIdx))
+    if (!GxIsAboveRelativeTolerance(cIdx))
         return GXBOOLUNKNOWN;
     GXBOOL r = (cIdx > 0.0) ? GXTRUE : GXFALSE;
     if (sum < 0.0)

@@ -50,7 +50,9 @@ GXRESULT GxComputeThreeSphereIntersection(GxVec3 &x1, GxVec3 &x2, const GxVec3 &
     if (GxGetTwoPlaneCrossLine(o, v, pl1, pl2) != GXOK) {
         return GXERR;
     }
-    if (v.Normalize() != GXOK || pl3.CheckOnPlane(o) != GXTRUE || !GxIsBelowTolerance(v * pl3.GetNormal())) {
+    // v and the normal are unit vectors: their dot product is a cosine.
+    if (GxNormalizeDimensionless(v) != GXOK || pl3.CheckOnPlane(o) != GXTRUE ||
+        !GxIsBelowRelativeTolerance(v * pl3.GetNormal())) {
         return GXERR;
     }
     const GxVec3 w = o - c1;
@@ -159,7 +161,10 @@ GXRESULT CylinderLineAtOrigin(GxVec3 *x, const GxVec3 &axis, double r, const GxV
     }
     const GxVec3 vn = v - (v * u) * u;
     const double A = vn * vn;
-    if (GxIsDegenerateSq(A)) {
+    // With v and u unit vectors A is the squared sine of the line's angle
+    // with the axis, held against a dimensionless bound; v stays short only
+    // for a line given by one point.
+    if (v.IsNormalized() != GXTRUE || GxIsDegenerateRelativeSq(A)) {
         return GXERR;
     }
     // The part of p1 across the axis, then the foot q and its part w.

@@ -136,8 +136,10 @@ GXRESULT GxGetBisectorPlane(GxPlane &pln, const GxVec3 &p1, const GxVec3 &p2, co
     if (u * w < 0.0) {
         w = -w;
     }
+    // m, w - u and g are built of unit vectors: dimensionless, they are
+    // normalised against the dimensionless bound.
     GxVec3 m = u + w;
-    if (m.Normalize() != GXOK) {
+    if (GxNormalizeDimensionless(m) != GXOK) {
         return GXERR;
     }
     GxVec3 t = p1 - q1;
@@ -145,12 +147,12 @@ GXRESULT GxGetBisectorPlane(GxPlane &pln, const GxVec3 &p1, const GxVec3 &p2, co
         // The lines start at one point: the offset between them is the
         // difference of the directions.
         t = w - u;
-        if (t.Normalize() != GXOK) {
+        if (GxNormalizeDimensionless(t) != GXOK) {
             return GXERR;
         }
     }
     GxVec3 g = (m ^ t) ^ m;
-    if (g.Normalize() != GXOK) {
+    if (GxNormalizeDimensionless(g) != GXOK) {
         return GXERR;
     }
     GxVec3 a, b;

@@ -795,10 +795,11 @@ double GxCalculateQuadWarpage(const GxVec3 *v)
         a.Normalize();
         b.Normalize();
         c.Normalize();
+        // Products of unit vectors: dimensionless.
         GxVec3 n1 = a ^ b;
         GxVec3 n2 = b ^ c;
-        n1.Normalize();
-        n2.Normalize();
+        GxNormalizeDimensionless(n1);
+        GxNormalizeDimensionless(n2);
         r = GxSmaller(r, n1 * n2);
     }
     return r;
@@ -886,6 +887,13 @@ inline double AngleBetweenUnits(const GxVec2 &a, const GxVec2 &b)
     return std::acos(GxBound(a * b, -1.0, 1.0));
 }
 
+// Whether two unit vectors point the same way: their difference is
+// dimensionless, so it is held against the dimensionless bound.
+inline bool SameDirection(const GxVec2 &a, const GxVec2 &b)
+{
+    return GxIsCoincidentRelativeSq((a - b).GetSquareLength());
+}
+
 } // namespace
 
 double GxGetPolygonFaceAngle(long n, const GxVec2 *p, long idx)
@@ -923,7 +931,7 @@ GXBOOL GxVectorPointingInsideFromPoint(long n, const GxVec2 *p, long idx, const 
         return GXBOOLUNKNOWN;
     }
     const GxVec2 u = GxUnitVector(vec);
-    if ((u == prev) == GXTRUE) {
+    if (SameDirection(u, prev)) {
         return GXBOOLUNKNOWN;
     }
     long count = 0;
@@ -933,7 +941,7 @@ GXBOOL GxVectorPointingInsideFromPoint(long n, const GxVec2 *p, long idx, const 
         if (cur.Normalize() != GXOK) {
             continue;
         }
-        const bool onU = (cur == u) == GXTRUE;
+        const bool onU = SameDirection(cur, u);
         const double turn = prev ^ cur;
         if (state == 0) {
             if (!onU) {

@@ -105,15 +105,15 @@ GXRESULT ComputeNormalOfTriangleOfTet(GxVec3 &nom, const GxVec3 &p1, const GxVec
     if (d.Normalize() != GXOK) {
         return GXERR;
     }
+    // A cosine of unit vectors: compared with the dimensionless bound.
     const double s = d * nom;
-    if (s > GxTolerance) {
-        return GXOK;
+    if (!GxIsAboveRelativeTolerance(s)) {
+        return GXERR;
     }
-    if (s < -GxTolerance) {
+    if (s < 0.0) {
         nom = -nom;
-        return GXOK;
     }
-    return GXERR;
+    return GXOK;
 }
 
 GXRESULT NormalOfTet(GxVec3 *nom, const Tet &t)
@@ -295,7 +295,7 @@ GXRESULT GxGetInscribedSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, 
         return GXERR;
     }
     GxVec3 g1 = u1 + w1, g2 = u2 + w2;
-    if (g1.Normalize() != GXOK || g2.Normalize() != GXOK) {
+    if (GxNormalizeDimensionless(g1) != GXOK || GxNormalizeDimensionless(g2) != GXOK) {
         return GXERR;
     }
     GxVec3 m, m2;

@@ -58,6 +58,36 @@ inline bool GxIsUnusablePivot(double pivot)
     return !(std::fabs(pivot) >= GxTolerance);
 }
 
+// The bound of every dimensionless comparison: a unit vector's length against
+// 1, a sine or a cosine against 0, the cross product or the difference of two
+// unit vectors. Unlike GxTolerance (a length) it is fixed; its value is
+// GxTolerance's default, so at that default both give the same answers.
+constexpr double GxRelativeTolerance = 1e-5;
+// True when a dimensionless magnitude (a sine, a cosine) lies strictly below
+// GxRelativeTolerance.
+inline bool GxIsBelowRelativeTolerance(double ratio)
+{
+    return std::fabs(ratio) < GxRelativeTolerance;
+}
+// True when a dimensionless magnitude lies strictly above GxRelativeTolerance.
+inline bool GxIsAboveRelativeTolerance(double ratio)
+{
+    return std::fabs(ratio) > GxRelativeTolerance;
+}
+// True when the squared length of a dimensionless vector (the difference or
+// the cross product of unit vectors) lies strictly below GxRelativeTolerance
+// squared: two unit vectors that coincide, or are parallel.
+inline bool GxIsCoincidentRelativeSq(double squareLength)
+{
+    return squareLength < GxRelativeTolerance * GxRelativeTolerance;
+}
+// True when a dimensionless vector is too short to normalise: its squared
+// length is at most GxRelativeTolerance squared.
+inline bool GxIsDegenerateRelativeSq(double squareLength)
+{
+    return squareLength <= GxRelativeTolerance * GxRelativeTolerance;
+}
+
 // Degrees to radians: (deg * GxPi) / 180.
 inline double GxDegToRad(const double &deg)
 {
@@ -365,12 +395,14 @@ public:
         c[2] /= l;
         return GXOK;
     }
-    // GXTRUE when (1 - tol)^2 <= squared length <= (1 + tol)^2.
+    // GXTRUE when (1 - r)^2 <= squared length <= (1 + r)^2, r being
+    // GxRelativeTolerance: a length of 1 is dimensionless, so whatever
+    // GxTolerance is, a unit vector is one within that fixed bound.
     GXBOOL IsNormalized() const
     {
         const double s = GetSquareLength();
-        const double lo = (1.0 - GxTolerance) * (1.0 - GxTolerance);
-        const double hi = (1.0 + GxTolerance) * (1.0 + GxTolerance);
+        const double lo = (1.0 - GxRelativeTolerance) * (1.0 - GxRelativeTolerance);
+        const double hi = (1.0 + GxRelativeTolerance) * (1.0 + GxRelativeTolerance);
         return (lo <= s && s <= hi) ? GXTRUE : GXFALSE;
     }
 
@@ -494,6 +526,21 @@ inline bool GxIsFinite(const GxVec3 &v)
 // Distance from p to the infinite line through ln[0] and ln[1]; 0 when the
 // two coincide.
 double GxGetPointLineDistance3(const GxVec3 *ln, const GxVec3 &p);
+
+// Scales a vector of dimensionless components (the cross product or the sum
+// of unit vectors) to unit length, GXOK, as Normalize does; GXERR and
+// unchanged when its squared length is at most GxRelativeTolerance squared,
+// whatever GxTolerance is.
+template <class V>
+GXRESULT GxNormalizeDimensionless(V &v)
+{
+    const double s = v.GetSquareLength();
+    if (GxIsDegenerateRelativeSq(s)) {
+        return GXERR;
+    }
+    v /= std::sqrt(s);
+    return GXOK;
+}
 
 // ---------------------------------------------------------------------------
 // Integer triple (block index of the lattice)
@@ -674,14 +721,15 @@ GXBOOL InsideBox(const V &p, const V &min, const V &max)
 // nom = a x b with a and b normalised first, then normalised itself, GXOK;
 // normalising the edges first keeps the degeneracy test independent of
 // their lengths. GXERR when a or b is too short (nom untouched) or the
-// product is (nom then holds it as computed).
+// product is (its length, the sine of the angle between a and b, at most
+// GxRelativeTolerance; nom then holds it as computed).
 inline GXRESULT NormalOfUnitEdges(GxVec3 &nom, GxVec3 a, GxVec3 b)
 {
     if (a.Normalize() != GXOK || b.Normalize() != GXOK) {
         return GXERR;
     }
     nom = a ^ b;
-    return nom.Normalize();
+    return GxNormalizeDimensionless(nom);
 }
 
 } // namespace gxgeometry_detail

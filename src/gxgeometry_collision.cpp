@@ -172,8 +172,10 @@ GXSIDE GxCollisionOfPolygon::CheckInsideOfPolygon2(const GxVec3 &p) const
 
 GXBOOL GxCollisionOfPolygon::CheckOnTheSamePlane() const
 {
+    // The cross product of unit normals: its length is a sine, held against
+    // the dimensionless bound.
     const GxVec3 cross = slot[0].plane.GetNormal() ^ slot[1].plane.GetNormal();
-    if (!GxIsDegenerateSq(cross.GetSquareLength())) {
+    if (!GxIsDegenerateRelativeSq(cross.GetSquareLength())) {
         return GXFALSE;
     }
     return slot[1].plane.CheckOnPlane(slot[0].plane.GetOrigin()) == GXTRUE ? GXTRUE : GXFALSE;

@@ -155,13 +155,8 @@ GXRESULT GxPlane::MakePlaneFromTriangle(const GxVec3 &p1, const GxVec3 &p2, cons
     const GxVec3 *corner[3] = {&p1, &p2, &p3};
     for (int k = 0; k < 3; ++k) {
         const GxVec3 &c = *corner[k];
-        GxVec3 e1 = *corner[(k + 1) % 3] - c;
-        GxVec3 e2 = *corner[(k + 2) % 3] - c;
-        if (e1.Normalize() != GXOK || e2.Normalize() != GXOK) {
-            continue;
-        }
-        GxVec3 n = e1 ^ e2;
-        if (n.Normalize() == GXOK) {
+        GxVec3 n;
+        if (gxgeometry_detail::NormalOfUnitEdges(n, *corner[(k + 1) % 3] - c, *corner[(k + 2) % 3] - c) == GXOK) {
             normal = n;
             return GXOK;
         }

@@ -28,15 +28,17 @@ inline GxVec3 CornerTurn(const GxVec3 &a, const GxVec3 &b)
     return a ^ b;
 }
 
-// A turn counts when it is larger than the tolerance (2D: its magnitude,
-// 3D: its squared length against the squared tolerance).
-inline bool IsSignificantTurn(double c)
+// The turn c = e_in ^ e_out of a corner is an area; divided by |e_out| it is
+// the distance of the corner's previous vertex from the line of the edge
+// leaving it. The corner counts when that distance exceeds the tolerance, so
+// the answer does not depend on the polygon's size.
+inline bool IsSignificantTurn(double c, const GxVec2 &out)
 {
-    return std::fabs(c) > GxTolerance;
+    return GxIsAboveTolerance(c / out.GetLength());
 }
-inline bool IsSignificantTurn(const GxVec3 &c)
+inline bool IsSignificantTurn(const GxVec3 &c, const GxVec3 &out)
 {
-    return c.GetSquareLength() > GxToleranceSquare();
+    return GxIsAboveTolerance(c.GetLength() / out.GetLength());
 }
 
 // Two turns disagree when they point opposite ways.
@@ -49,15 +51,16 @@ inline bool TurnsDisagree(const GxVec3 &c, const GxVec3 &ref)
     return c * ref < 0.0;
 }
 
-// A corner of unit edge vectors is bent when their cross product reaches the
-// tolerance (2D magnitude, 3D squared length).
+// A corner of unit edge vectors is bent when their cross product, the sine
+// of the corner's turn, reaches GxRelativeTolerance (2D magnitude, 3D
+// squared length against its square): a dimensionless bound.
 inline bool IsBentTurn(double c)
 {
-    return std::fabs(c) >= GxTolerance;
+    return !GxIsBelowRelativeTolerance(c);
 }
 inline bool IsBentTurn(const GxVec3 &c)
 {
-    return c.GetSquareLength() >= GxToleranceSquare();
+    return !GxIsCoincidentRelativeSq(c.GetSquareLength());
 }
 
 // Size of the triangle spanned by two edge vectors, as compared by the
@@ -297,8 +300,9 @@ GXBOOL ConvexByAngle(long n, const V *v)
         for (long guard = 0; guard < m && w[next] == w[k]; ++guard) {
             next = NextIndex(next, m);
         }
-        const Turn c = CornerTurn(w[k] - w[prev], w[next] - w[k]);
-        if (!IsSignificantTurn(c)) {
+        const V out = w[next] - w[k];
+        const Turn c = CornerTurn(w[k] - w[prev], out);
+        if (!IsSignificantTurn(c, out)) {
             continue;
         }
         if (!haveRef) {

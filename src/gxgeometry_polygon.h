@@ -29,13 +29,17 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v);
 
 // ---- Convexity and separability ---------------------------------------------
 
-// GXTRUE when all significant corners of the polygon turn the same way.
+// GXTRUE when all significant corners of the polygon turn the same way; a
+// corner is significant when its previous vertex lies farther than
+// GxTolerance from the line of the edge leaving it, whatever the polygon's
+// size.
 GXBOOL GxCheckConvexByAngle2(long n, const GxVec2 *v);
 GXBOOL GxCheckConvexByAngle3(long n, const GxVec3 *v);
 GXBOOL GxCheckConvexByAngle2(GxConstArrayMask<GxVec2> v);
 GXBOOL GxCheckConvexByAngle3(GxConstArrayMask<GxVec3> v);
 // The corner-turn test; with strict GXTRUE also every diagonal between two
-// non-neighbouring bent corners must run inside the polygon.
+// non-neighbouring bent corners (the sine of their turn at least
+// GxRelativeTolerance) must run inside the polygon.
 GXBOOL GxCheckConvex2(long n, const GxVec2 *v, GXBOOL strict);
 GXBOOL GxCheckConvex3(long n, const GxVec3 *v, GXBOOL strict);
 GXBOOL GxCheckConvex2(GxConstArrayMask<GxVec2> v, GXBOOL strict);

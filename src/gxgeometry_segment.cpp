@@ -43,16 +43,16 @@ bool NearLine2(const GxVec2 &q, const GxVec2 &p1, const GxVec2 &p2, double limit
     return GxGetNearestPointOnLine2(foot, p1, p2, q) == GXOK && (foot - q).GetSquareLength() < limit;
 }
 
-// Whether two unit vectors are parallel: in the plane the scalar cross
-// product strictly below GxTolerance in magnitude, in space the cross
-// product's squared length strictly below GxTolerance squared.
+// Whether two unit vectors are parallel: the sine of their angle (the
+// scalar cross product in the plane, the cross product's length in space)
+// strictly below GxRelativeTolerance, a bound of dimensionless values.
 inline bool UnitsParallel(const GxVec2 &u, const GxVec2 &w)
 {
-    return GxIsBelowTolerance(u ^ w);
+    return GxIsBelowRelativeTolerance(u ^ w);
 }
 inline bool UnitsParallel(const GxVec3 &u, const GxVec3 &w)
 {
-    return GxIsCoincidentSq((u ^ w).GetSquareLength());
+    return GxIsCoincidentRelativeSq((u ^ w).GetSquareLength());
 }
 
 // The overlap rule shared by the 2D and 3D forms: both directions must

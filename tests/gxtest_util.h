@@ -1,7 +1,7 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
 // within a bound, capturing what a piece of code prints, a tolerance set for
-// one scope, reading and writing a whole file, listing a directory, and a
-// still clock for progress counters.
+// one scope, the scale check, reading and writing a whole file, listing a
+// directory, and a still clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -12,6 +12,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,77 @@ public:
 private:
     double before;
 };
+
+// The scale check. A case is run twice: as given with the tolerance in force,
+// and with every length multiplied by 2^-10 and the tolerance alike. A
+// function whose every comparison matches its dimensions then sees the same
+// numbers and gives the same answers, bit for bit (powers of two scale
+// exactly); one that holds an area or a sine against the tolerance does not.
+// The case reads s from the answer, builds its input scaled by s, and adds
+// what it found: counts and flags with Add, lengths and points with
+// AddLength and AddPoint, which divide them by s again.
+struct GxScaleAnswer {
+    double s;
+    std::vector<double> values;
+
+    void Add(double x) { values.push_back(x); }
+    void AddLength(double x) { values.push_back(x / s); }
+    void AddPoint(const GxVec2 &p)
+    {
+        AddLength(p.x());
+        AddLength(p.y());
+    }
+    void AddPoint(const GxVec3 &p)
+    {
+        AddLength(p.x());
+        AddLength(p.y());
+        AddLength(p.z());
+    }
+    // p multiplied by s.
+    template <class V>
+    V Scaled(const V &p) const
+    {
+        return p * s;
+    }
+    // The n points multiplied by s.
+    template <class V>
+    std::vector<V> Scaled(const V *p, long n) const
+    {
+        std::vector<V> out;
+        out.reserve(static_cast<size_t>(n));
+        for (long i = 0; i < n; ++i) {
+            out.push_back(p[i] * s);
+        }
+        return out;
+    }
+};
+
+// Runs run(answer) at scale 1 and at scale 2^-10 (the tolerance scaled
+// alike) and expects the same values; NaN counts as equal to NaN. With eps
+// above 0 the values (in the case's own units) may differ by that much: for
+// code that rounds differently at another scale without any comparison
+// mixing dimensions (a unit vector added to a point, say).
+template <class Run>
+void ExpectSameAtScale(const std::string &what, Run &&run, double eps = 0.0)
+{
+    constexpr double kScale = 1.0 / 1024.0;
+    const double tolerance = GxTolerance;
+    GxScaleAnswer unit{1.0, {}}, small{kScale, {}};
+    {
+        GxTestTolerance guard(tolerance);
+        run(unit);
+    }
+    {
+        GxTestTolerance guard(tolerance * kScale);
+        run(small);
+    }
+    ASSERT_EQ(unit.values.size(), small.values.size()) << what;
+    for (size_t i = 0; i < unit.values.size(); ++i) {
+        const double a = unit.values[i], b = small.values[i];
+        EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= eps)
+            << what << ": value " << i << " is " << a << " at unit scale but " << b << " scaled by 2^-10";
+    }
+}
 
 // The bytes of the file at path; empty when it cannot be read.
 inline std::string ReadFile(const std::string &path)

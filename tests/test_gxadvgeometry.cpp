@@ -99,14 +99,104 @@ TEST(NearestPoints, TwoLines)
         {"crossing", {0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}, GXOK, {1, 1, 0}, {1, 1, 0}},
         {"parallel", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, GXERR, {0, 0, 0}, {0, 1, 0}},
         {"parallel shifted", {3, 0, 0}, {4, 0, 0}, {0, 1, 0}, {1, 1, 0}, GXERR, {3, 0, 0}, {3, 1, 0}},
-        {"short second line", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1.001, 0}, GXERR, {0, 0, 0}, {0, 0, 0}},
-        {"short line, foot off", {0, 0, 0}, {1, 0, 0}, {3, 1, 2}, {3, 1.001, 2}, GXERR, {0, 0, 0}, {3, 0, 2}},
+        // Lines given by close points are lines all the same.
+        {"short second line", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1.001, 0}, GXOK, {0, 0, 0}, {0, 0, 0}},
+        {"short skew line", {0, 0, 0}, {1, 0, 0}, {3, 1, 2}, {3, 1.001, 2}, GXOK, {3, 0, 0}, {3, 0, 2}},
+        // About 0.06 degrees apart: taken as parallel.
+        {"nearly parallel",
+         {0, 0, 0},
+         {1, 0, 0},
+         {0, 1, 0},
+         {1, 1.001, 0},
+         GXERR,
+         {0, 0, 0},
+         {-0.000999999000001, 0.999999000001, 0}},
+        {"degenerate", {0, 0, 0}, {1, 0, 0}, {3, 1, 2}, {3, 1, 2}, GXERR, {0, 0, 0}, {3, 1, 2}},
     };
     for (const Case &c : cases) {
         GxVec3 a, b;
         EXPECT_EQ(GxGetNearestPointOfTwoLine(a, b, c.p1, c.p2, c.q1, c.q2), c.res) << c.name;
         ExpectVec(a, c.a.x(), c.a.y(), c.a.z());
         ExpectVec(b, c.b.x(), c.b.y(), c.b.z());
+    }
+}
+
+TEST(NearestPoints, TwoLinesOfAnySizeAndPlace)
+{
+    // Skew lines whose common perpendicular runs from (0.25, 0, 0) to
+    // (0.25, 0, 0.5), scaled by size and moved to at: the nearest points and
+    // the distance of the segments (0.5 size) follow, however short the
+    // segments are.
+    for (const double size : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec3 &at : {GxVec3(0, 0, 0), GxVec3(1e3, 2e3, -1e3), GxVec3(1e6, 1e6, 1e6)}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " at " << at.x());
+            const double eps = 1e-14 * (1 + at.GetLongestDimension());
+            const GxVec3 p1 = at, p2 = at + GxVec3(size, 0, 0);
+            const GxVec3 q1 = at + GxVec3(0.25, -1, 0.5) * size, q2 = at + GxVec3(0.25, 1, 0.5) * size;
+            GxVec3 a, b;
+            ASSERT_EQ(GxGetNearestPointOfTwoLine(a, b, p1, p2, q1, q2), GXOK);
+            ExpectVec(a - at, 0.25 * size, 0, 0, eps);
+            ExpectVec(b - at, 0.25 * size, 0, 0.5 * size, eps);
+            EXPECT_NEAR(GxGetDistanceBetweenTwoLineSegment(p1, p2, q1, q2), 0.5 * size, eps);
+            EXPECT_NEAR(GxGetDistanceBetweenTwoLineSegment(q2, q1, p2, p1), 0.5 * size, eps);
+        }
+    }
+}
+
+TEST(NearestPoints, SameAnswersAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        GxVec3 p1, p2, q1, q2;
+    } cases[] = {
+        {"skew", {0, 0, 0}, {1, 0, 0}, {0.25, -1, 0.5}, {0.25, 1, 0.5}},
+        {"crossing", {0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}},
+        {"touching", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+        {"parallel", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+        {"collinear", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+        {"nearly parallel", {0, 0, 0}, {1, 0, 0}, {0, 1e-3, 0}, {1, 2e-3, 1e-3}},
+        {"centimetre", {0, 0, 0}, {1e-2, 0, 0}, {5e-3, -1e-2, 1e-3}, {5e-3, 1e-2, 0}},
+        {"short", {0, 0, 0}, {1e-3, 0, 0}, {5e-4, -1e-3, 1e-4}, {5e-4, 1e-3, 0}},
+        {"far", {1e3, 2e3, 3e3}, {1e3 + 1, 2e3, 3e3}, {1e3 + 0.5, 2e3 - 1, 3e3 - 1}, {1e3 + 0.5, 2e3 + 1, 3e3 + 1}},
+        {"apart", {0, 0, 0}, {1, 0, 0}, {3, -1, 1}, {3, 1, 1}},
+        {"repeated end", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"NaN", {0, 0, 0}, {1, 0, 0}, {NAN, 1, 0}, {0.5, -1, 0}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const GxVec3 p1 = a.Scaled(c.p1), p2 = a.Scaled(c.p2), q1 = a.Scaled(c.q1), q2 = a.Scaled(c.q2);
+            GxVec3 x(0, 0, 0), y(0, 0, 0);
+            a.Add(GxGetNearestPointOfTwoLine(x, y, p1, p2, q1, q2));
+            a.AddPoint(x);
+            a.AddPoint(y);
+            a.AddLength(GxGetDistanceBetweenTwoLineSegment(p1, p2, q1, q2));
+            GxVec3 foot(0, 0, 0);
+            a.Add(GxGetNearestPointOnLine3(foot, p1, p2, q1));
+            a.AddPoint(foot);
+            GxVec2 foot2(0, 0);
+            a.Add(GxGetNearestPointOnLine2(foot2, p1.xy(), p2.xy(), q2.xy()));
+            a.AddPoint(foot2);
+            a.AddLength(GxGetPointLineDistance3(p1, p2, q2));
+            a.AddLength(GxGetPointLineDistance2(p1.xy(), p2.xy(), q1.xy()));
+            a.AddLength(GxGetPointLineSegDistance3(p1, p2, q1));
+            a.AddLength(GxGetPointLineSegDistance2(p1.xy(), p2.xy(), q2.xy()));
+            const GxVec3 seg[2] = {p1, p2};
+            a.AddPoint(GxGetNearestPointOnLinePiece(seg, q1));
+            a.Add(GxCheckPointIsOnLineSegment3(q1, p1, p2));
+            a.Add(GxCheckInBetween3(q1, p1, p2));
+            const GxVec3 line[4] = {p1, p2, q1, q2};
+            int idx = 0;
+            GXBOOL isNode = GXFALSE;
+            a.Add(GxGetNearestPointOnLineSegments3(foot, idx, isNode, 4, line, (p1 + q2) / 2.0));
+            a.AddPoint(foot);
+            a.Add(idx);
+            a.Add(isNode);
+            GxVec3 t(0, 0, 0);
+            a.Add(GxGetTangentialVectorAtNodeOfLineSegments3(t, 1, 4, line));
+            a.Add(t.x()); // a unit vector: no length
+            a.Add(t.y());
+            a.Add(t.z());
+        });
     }
 }
 
@@ -314,6 +404,111 @@ TEST(Fitting, SmallPlanarPolygonsFarFromTheOrigin)
     EXPECT_GT(made, 100);
 }
 
+// A 12-gon of radius under 1.3 mm was refused ("Detected Bad Polygon"): the
+// sums of its squared coordinates fell below the solver's length
+// tolerance. Checked against the plane the points were made in.
+TEST(Fitting, SmallPolygonsOfTenOrMoreVertices)
+{
+    GxVec3 nrm(1, -2, 2);
+    nrm.Normalize();
+    GxVec3 u = nrm.GetArbitraryPerpendicularVector();
+    u.Normalize();
+    const GxVec3 w = nrm ^ u;
+    for (const double radius : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec3 &at : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 5e2), GxVec3(1e5, 1e5, -1e5)}) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << " at " << at.x());
+            GxVec3 pts[12];
+            for (int k = 0; k < 12; ++k) {
+                const double t = 2.0 * GxPi * k / 12.0;
+                pts[k] = at + u * (radius * std::cos(t)) + w * (radius * std::sin(t));
+            }
+            const double eps = 1e-14 * (1 + at.GetLongestDimension());
+            double a, b, c, d;
+            ASSERT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 12, pts), GXOK);
+            EXPECT_NEAR(std::fabs(GxVec3(a, b, c) * nrm), 1.0, 1e-9);
+            for (const GxVec3 &p : pts) {
+                EXPECT_NEAR(a * p.x() + b * p.y() + c * p.z() + d, 0.0, eps);
+            }
+            GxVec3 org, nom;
+            ASSERT_EQ(GxFindLeastSquareFittingPlane(org, nom, 12, pts), GXOK);
+            EXPECT_NEAR(std::fabs(nom * nrm), 1.0, 1e-9);
+            EXPECT_NEAR((org - at).GetLength(), 0.0, eps);
+            GxPlane pln;
+            GXRESULT res = GXERR;
+            const std::string printed = CapturedStdout([&] { res = pln.MakeBestFitPlane(12, pts); });
+            EXPECT_EQ(res, GXOK);
+            EXPECT_EQ(printed, "");
+            EXPECT_NEAR(std::fabs(pln.GetNormal() * nrm), 1.0, 1e-9);
+        }
+    }
+}
+
+// The fitted coefficients and normal are dimensionless: a tolerance set for a
+// large model (2 units on a polygon of radius 1000) must not refuse them.
+TEST(Fitting, UnitNormalWhateverTheTolerance)
+{
+    const GxVec3 want = GxUnitVector(GxVec3(-0.5, 0, 1));
+    GxTestTolerance guard(2.0);
+    GxVec3 pts[12];
+    for (int k = 0; k < 12; ++k) {
+        const double t = 2.0 * GxPi * k / 12.0;
+        pts[k] = GxVec3(1000 * std::cos(t), 1000 * std::sin(t), 500 * std::cos(t) + 3000);
+    }
+    double a, b, c, d;
+    ASSERT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 12, pts), GXOK);
+    ExpectVec(GxVec3(a, b, c), want.x(), want.y(), want.z(), 1e-12);
+    EXPECT_NEAR(d, -3000 * want.z(), 1e-9);
+    GxVec3 org, nom;
+    ASSERT_EQ(GxFindLeastSquareFittingPlane(org, nom, 12, pts), GXOK);
+    ExpectVec(org, 0, 0, 3000, 1e-9);
+    ExpectVec(nom, want.x(), want.y(), want.z(), 1e-12);
+    ASSERT_EQ(GxFindLeastSquareFittingPlaneNormal(nom, 12, pts), GXOK);
+    ExpectVec(nom, want.x(), want.y(), want.z(), 1e-12);
+}
+
+TEST(Fitting, SameAnswersAtEveryScale)
+{
+    std::vector<GxVec3> gon, far, noisy;
+    for (int k = 0; k < 12; ++k) {
+        const double t = 2.0 * GxPi * k / 12.0;
+        gon.emplace_back(std::cos(t), std::sin(t), 0.3 * std::cos(t) + 0.2 * std::sin(t) + 1);
+        far.emplace_back(1e3 + 0.05 * std::cos(t), 2e3 + 0.05 * std::sin(t), -1e3 + 0.01 * std::sin(t));
+        noisy.emplace_back(std::cos(t), 0.01 * ((k * 7) % 5 - 2), std::sin(t));
+    }
+    const std::vector<GxVec3> square = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5}};
+    const std::vector<GxVec3> vertical = {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}};
+    const std::vector<GxVec3> line = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    const std::vector<GxVec3> nan = {{0, 0, 0}, {1, 0, 0}, {1, NAN, 0}, {0, 1, 0}};
+    const std::pair<const char *, const std::vector<GxVec3> *> cases[] = {
+        {"12-gon", &gon},        {"far", &far},        {"noisy", &noisy}, {"square", &square},
+        {"vertical", &vertical}, {"collinear", &line}, {"NaN", &nan}};
+    for (const auto &c : cases) {
+        const std::vector<GxVec3> &pts = *c.second;
+        const long n = static_cast<long>(pts.size());
+        ExpectSameAtScale(c.first, [&](GxScaleAnswer &r) {
+            const std::vector<GxVec3> p = r.Scaled(pts.data(), n);
+            double a = 0, b = 0, c = 0, d = 0;
+            r.Add(GxFindLeastSquareFittingPlane(a, b, c, d, n, p.data()));
+            r.Add(a);
+            r.Add(b);
+            r.Add(c);
+            r.AddLength(d);
+            GxVec3 org(0, 0, 0), nom(0, 0, 0);
+            r.Add(GxFindLeastSquareFittingPlane(org, nom, n, p.data()));
+            r.AddPoint(org);
+            r.Add(nom.x());
+            r.Add(nom.y());
+            r.Add(nom.z());
+            GxPlane pln(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
+            CapturedStdout([&] { r.Add(pln.MakeBestFitPlane(n, p.data())); });
+            r.AddPoint(pln.GetOrigin());
+            r.Add(pln.GetNormal().x());
+            r.Add(pln.GetNormal().y());
+            r.Add(pln.GetNormal().z());
+        });
+    }
+}
+
 TEST(Fitting, FailuresLeaveTheirDocumentedOutputs)
 {
     double a = 9, b = 9, c = 9, d = 9;
@@ -413,4 +608,36 @@ TEST(NearestPoints, TwoPlaneCrossLine)
     EXPECT_EQ(b.CheckOnPlane(o), GXTRUE);
     EXPECT_EQ(a.CheckOnPlane(o + 3.0 * v), GXTRUE);
     EXPECT_EQ(b.CheckOnPlane(o + 3.0 * v), GXTRUE);
+}
+
+// The normals' cross product is a sine: planes 3 degrees apart meet in a line
+// whatever the tolerance.
+TEST(NearestPoints, TwoPlaneCrossLineWhateverTheTolerance)
+{
+    GxTestTolerance guard(0.1);
+    const double t = 3 * GxPi / 180;
+    const GxPlane a(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
+    const GxPlane b(GxVec3(0, 0, 0), GxVec3(0, -std::sin(t), std::cos(t)));
+    GxVec3 o(9, 9, 9), v;
+    ASSERT_EQ(GxGetTwoPlaneCrossLine(o, v, a, b), GXOK);
+    ExpectVec(v, 1, 0, 0, 1e-12);
+    EXPECT_NEAR(o.y(), 0, 1e-12);
+    EXPECT_NEAR(o.z(), 0, 1e-12);
+}
+
+TEST(NearestPoints, TwoPlaneCrossLineSameAtEveryScale)
+{
+    const GxVec3 normals[4] = {{0, 0, 1}, {1, 1, 0}, {0, 1e-6, 1}, {0, 0, -1}};
+    for (const GxVec3 &n2 : normals) {
+        ExpectSameAtScale(n2.Txt("%g %g %g"), [&n2](GxScaleAnswer &r) {
+            const GxPlane a(r.Scaled(GxVec3(1e3, 0, 2)), GxVec3(0, 1, 1));
+            const GxPlane b(r.Scaled(GxVec3(1e3 + 1, 5, 5)), n2);
+            GxVec3 o(0, 0, 0), v(0, 0, 0);
+            r.Add(GxGetTwoPlaneCrossLine(o, v, a, b));
+            r.AddPoint(o);
+            r.Add(v.x());
+            r.Add(v.y());
+            r.Add(v.z());
+        });
+    }
 }

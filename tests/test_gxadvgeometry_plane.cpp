@@ -220,3 +220,61 @@ TEST(PlaneHelpers, BisectorPlane)
         EXPECT_GE((np - nq) * g, -1e-9);
     }
 }
+
+// The directions the bisecting plane is built of are unit vectors: two lines
+// from one point 3 degrees apart are bisected, also with the tolerance set for
+// a large model.
+TEST(PlaneHelpers, BisectorPlaneWhateverTheTolerance)
+{
+    GxTestTolerance guard(0.1);
+    const double t = 3 * GxPi / 180;
+    GxPlane pl;
+    ASSERT_EQ(GxGetBisectorPlane(pl, GxVec3(5, 5, 5), GxVec3(15, 5, 5), GxVec3(5, 5, 5),
+                                 GxVec3(5 + 10 * std::cos(t), 5 + 10 * std::sin(t), 5)),
+              GXOK);
+    ExpectVec(pl.GetOrigin(), 5, 5, 5, 1e-12);
+    ExpectVec(pl.GetNormal(), -std::sin(t / 2), std::cos(t / 2), 0, 1e-12);
+}
+
+TEST(PlaneHelpers, SameAnswersAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        GxVec3 p1, p2, q1, q2;
+    } cases[] = {
+        {"skew", {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 2, 1}},
+        {"parallel", {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {1, 2, 0}},
+        {"from one point", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+        {"nearly parallel", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1.002, 0}},
+        {"far", {1e3, 2e3, 3e3}, {1e3 + 1, 2e3, 3e3}, {1e3, 2e3 + 1, 3e3 + 1}, {1e3, 2e3 + 2, 3e3 + 1}},
+        {"one line", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}},
+        {"NaN", {0, 0, 0}, {1, 0, 0}, {0, NAN, 1}, {0, 2, 1}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const GxVec3 p1 = a.Scaled(c.p1), p2 = a.Scaled(c.p2), q1 = a.Scaled(c.q1), q2 = a.Scaled(c.q2);
+            GxPlane pl(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
+            a.Add(GxGetBisectorPlane(pl, p1, p2, q1, q2));
+            a.AddPoint(pl.GetOrigin());
+            a.Add(pl.GetNormal().x()); // a unit vector: no length
+            a.Add(pl.GetNormal().y());
+            a.Add(pl.GetNormal().z());
+            GxVec3 axis = q2 - q1;
+            axis.Normalize();
+            a.Add(GxCalculateCounterClockwiseAngle(p2 - p1, q1 - p1, axis));
+            const GxVec3 axes[3] = {p2 - p1, q2 - q1, q1 - p1};
+            a.Add(GxFindClosestAxis(q2 - p1, 3, axes));
+            a.Add(GxFindClosestVector(q2 - p1, 3, axes));
+            int nx = 0, ny = 0, nz = 0;
+            GxVec3 cell(0, 0, 0);
+            GxCalculateLatticeDivision3(nx, ny, nz, &cell, p1, q2 + a.Scaled(GxVec3(1, 1, 1)), 8);
+            a.Add(nx);
+            a.Add(ny);
+            a.Add(nz);
+            a.AddPoint(cell);
+            GxMatrix4x4 m(GXTRUE);
+            a.Add(GxMakePlaneProjectionMatrix(m, p1, axis, p2 - q1 + a.Scaled(GxVec3(0, 0, 1))));
+            a.AddPoint(m * q1);
+        });
+    }
+}

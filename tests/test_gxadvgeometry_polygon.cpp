@@ -21,6 +21,27 @@ namespace {
 const GxVec2 kSquare2[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const GxVec3 kSquare3[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const GxVec2 kL2[6] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+// A C shape, 3 x 3 with the notch (1..3) x (1..2), counter-clockwise.
+const GxVec2 kC2[8] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}};
+
+// Whether (x, y), in the C shape's own units, lies inside it by more than m.
+bool InsideC(double x, double y, double m)
+{
+    const bool inSquare = x > m && x < 3 - m && y > m && y < 3 - m;
+    const bool inNotch = x > 1 - m && y > 1 - m && y < 2 + m;
+    return inSquare && !inNotch;
+}
+
+// A 12-gon of the given radius about c in the plane spanned by u and w.
+std::vector<GxVec3> Ring(const GxVec3 &c, const GxVec3 &u, const GxVec3 &w, double radius)
+{
+    std::vector<GxVec3> v;
+    for (int k = 0; k < 12; ++k) {
+        const double t = 2.0 * GxPi * k / 12.0;
+        v.push_back(c + u * (radius * std::cos(t)) + w * (radius * std::sin(t)));
+    }
+    return v;
+}
 
 } // namespace
 
@@ -236,20 +257,86 @@ TEST(PolygonPenetration, CoplanarOverlapsWithoutAVertexInsideTheOtherTouch)
     m.RotateXZ(0.7);
     m.RotateZY(-0.4);
     for (const Case &c : cases) {
-        for (bool tilted : {false, true}) {
-            std::vector<GxVec3> a = c.a, b = c.b;
-            if (tilted) {
+        // Down to sizes of 0.1 mm: the edges are found to meet however short.
+        for (const double size : {1.0, 1e-3, 1e-4}) {
+            for (bool tilted : {false, true}) {
+                std::vector<GxVec3> a = c.a, b = c.b;
                 for (GxVec3 &v : a) {
-                    v = m * v;
+                    v = tilted ? m * (v * size) : v * size;
                 }
                 for (GxVec3 &v : b) {
-                    v = m * v;
+                    v = tilted ? m * (v * size) : v * size;
                 }
+                const long na = static_cast<long>(a.size()), nb = static_cast<long>(b.size());
+                EXPECT_EQ(GxGetPolygonPenetration(na, a.data(), nb, b.data()), GXTOUCHING)
+                    << c.name << " " << size << " " << tilted;
+                EXPECT_EQ(GxGetPolygonPenetration(nb, b.data(), na, a.data()), GXTOUCHING)
+                    << c.name << " " << size << " " << tilted;
             }
-            const long na = static_cast<long>(a.size()), nb = static_cast<long>(b.size());
-            EXPECT_EQ(GxGetPolygonPenetration(na, a.data(), nb, b.data()), GXTOUCHING) << c.name << " " << tilted;
-            EXPECT_EQ(GxGetPolygonPenetration(nb, b.data(), na, a.data()), GXTOUCHING) << c.name << " " << tilted;
         }
+    }
+}
+
+// Two 12-gons cutting through each other in perpendicular planes: their
+// best-fit planes (least squares from ten vertices on) must be found however
+// small they are, and they cross.
+TEST(PolygonPenetration, SmallPolygonsOfTwelveVerticesCross)
+{
+    const GxVec3 x(1, 0, 0), y(0, 0.6, 0.8), z(0, -0.8, 0.6);
+    for (const double radius : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec3 &at : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 5e2)}) {
+            const std::vector<GxVec3> a = Ring(at, x, y, radius);
+            const std::vector<GxVec3> b = Ring(at + x * (radius / 2), y, z, radius);
+            const std::vector<GxVec3> apart = Ring(at + x * (radius * 3), y, z, radius);
+            GXPENETRATION ab = GXAPART, ba = GXAPART, far = GXCROSSING;
+            const std::string printed = CapturedStdout([&] {
+                ab = GxGetPolygonPenetration(12, a.data(), 12, b.data());
+                ba = GxGetPolygonPenetration(12, b.data(), 12, a.data());
+                far = GxGetPolygonPenetration(12, a.data(), 12, apart.data());
+            });
+            EXPECT_EQ(ab, GXCROSSING) << radius << " at " << at.x();
+            EXPECT_EQ(ba, GXCROSSING) << radius << " at " << at.x();
+            EXPECT_EQ(far, GXAPART) << radius << " at " << at.x();
+            EXPECT_EQ(printed, "");
+        }
+    }
+}
+
+TEST(PolygonPenetration, SameAnswersAtEveryScale)
+{
+    const double h = std::sqrt(3.0) / 2.0;
+    const std::vector<GxVec3> floor = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const std::vector<GxVec3> star = {{0, 1, 0}, {-h, -0.5, 0}, {h, -0.5, 0}};
+    const std::vector<GxVec3> ring = Ring(GxVec3(1, 1, 0), GxVec3(1, 0, 0), GxVec3(0, 0.6, 0.8), 1);
+    struct Case {
+        const char *name;
+        const std::vector<GxVec3> *base;
+        std::vector<GxVec3> other;
+    } cases[] = {
+        {"parallel apart", &floor, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+        {"edge through", &floor, {{1, 1, -1}, {1, 1, 1}, {1, 3, 1}, {1, 3, -1}}},
+        {"standing", &floor, {{1, 0, 0}, {1, 0, 1}, {1, 2, 1}, {1, 2, 0}}},
+        {"coplanar overlapping", &floor, {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}},
+        {"cut through", &floor, {{-1, 1, -1}, {3, 1, -1}, {3, 1, 1}, {-1, 1, 1}}},
+        {"star", &star, {{0, -1, 0}, {h, 0.5, 0}, {-h, 0.5, 0}}},
+        {"rings", &ring, Ring(GxVec3(1.5, 1, 0), GxVec3(0, 0.6, 0.8), GxVec3(0, -0.8, 0.6), 1)},
+        {"far", &floor, {{1e3, 1e3, 1e3}, {1e3 + 1, 1e3, 1e3}, {1e3, 1e3 + 1, 1e3}}},
+        {"within tolerance", &floor, {{1, 1, 5e-6}, {3, 1, 1}, {3, 3, 1}}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const std::vector<GxVec3> p = a.Scaled(c.base->data(), static_cast<long>(c.base->size()));
+            const std::vector<GxVec3> q = a.Scaled(c.other.data(), static_cast<long>(c.other.size()));
+            const long np = static_cast<long>(p.size()), nq = static_cast<long>(q.size());
+            CapturedStdout([&] {
+                a.Add(GxGetPolygonPenetration(np, p.data(), nq, q.data()));
+                a.Add(GxGetPolygonPenetration(nq, q.data(), np, p.data()));
+            });
+            const GxVec3 nom(0, 0, 1);
+            a.Add(GxCheckTriangleIntersection(p.data(), q.data(), nom));
+            const GxVec2 t1[3] = {p[0].xy(), p[1].xy(), p[2].xy()}, t2[3] = {q[0].xy(), q[1].xy(), q[2].xy()};
+            a.Add(GxCheckTriangleIntersection(t1, t2));
+        });
     }
 }
 
@@ -499,6 +586,76 @@ TEST(InsidePoint, ConvexDiagonalAndPerpendicular)
     ExpectVec(untouched, 3, 3);
 }
 
+// A C shape has no convex answer at any size: the vertex average lies in its
+// notch. The point found must lie inside it, checked against the shape
+// itself, at sizes down to 1e-4 and far from the origin.
+TEST(InsidePoint, CShapeOfAnySizeAndPlace)
+{
+    const GxVec3 u(0.6, 0, 0.8), w(0, 1, 0);
+    for (const double size : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec2 &at : {GxVec2(0, 0), GxVec2(1e3, -2e3), GxVec2(1e6, 1e6)}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " at " << at.x());
+            const double unit = size / 3;
+            std::vector<GxVec2> c;
+            std::vector<GxVec3> c3;
+            const GxVec3 at3(at.x(), at.y(), -at.x());
+            for (const GxVec2 &v : kC2) {
+                c.push_back(at + v * unit);
+                c3.push_back(at3 + u * (v.x() * unit) + w * (v.y() * unit));
+            }
+            for (const GXBOOL strict : {GXFALSE, GXTRUE}) {
+                GxVec2 p;
+                ASSERT_EQ(GxGetArbitraryInsidePointOfPolygon2(p, 8, c.data(), strict), GXOK);
+                EXPECT_TRUE(InsideC((p.x() - at.x()) / unit, (p.y() - at.y()) / unit, 1e-3))
+                    << p.x() - at.x() << ", " << p.y() - at.y();
+                GxVec3 q;
+                ASSERT_EQ(GxGetArbitraryInsidePointOfPolygon3(q, 8, c3.data(), strict), GXOK);
+                const GxVec3 d = q - at3;
+                EXPECT_TRUE(InsideC(d * u / unit, d * w / unit, 1e-3)) << d * u / unit << ", " << d * w / unit;
+                EXPECT_NEAR(d * (u ^ w), 0, 1e-12 * (1 + at.GetLength()));
+            }
+        }
+    }
+}
+
+TEST(InsidePoint, SameAnswersAtEveryScale)
+{
+    const GxVec2 bow[4] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+    const GxVec2 straight[4] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    const GxVec2 farC[8] = {{1e3, 1e3},         {1e3 + 3, 1e3},     {1e3 + 3, 1e3 + 1}, {1e3 + 1, 1e3 + 1},
+                            {1e3 + 1, 1e3 + 2}, {1e3 + 3, 1e3 + 2}, {1e3 + 3, 1e3 + 3}, {1e3, 1e3 + 3}};
+    const GxVec2 nan[4] = {{0, 0}, {1, 0}, {1, NAN}, {0, 1}};
+    std::vector<GxVec2> star;
+    for (int k = 0; k < 5; ++k) {
+        const double a = GxPi / 2 + 2 * GxPi * (2 * k % 5) / 5.0;
+        star.emplace_back(std::cos(a), std::sin(a));
+    }
+    struct Case {
+        const char *name;
+        const GxVec2 *v;
+        long n;
+    } cases[] = {{"square", kSquare2, 4},   {"L", kL2, 6},   {"C", kC2, 8},
+                 {"far C", farC, 8},        {"bow", bow, 4}, {"star", star.data(), 5},
+                 {"straight", straight, 4}, {"NaN", nan, 4}};
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const std::vector<GxVec2> v = a.Scaled(c.v, c.n);
+            std::vector<GxVec3> v3;
+            for (const GxVec2 &p : v) {
+                v3.emplace_back(p.x(), p.y(), 0.5 * p.x());
+            }
+            for (const GXBOOL strict : {GXFALSE, GXTRUE}) {
+                GxVec2 p(0, 0);
+                a.Add(GxGetArbitraryInsidePointOfPolygon2(p, c.n, v.data(), strict));
+                a.AddPoint(p);
+                GxVec3 q(0, 0, 0);
+                a.Add(GxGetArbitraryInsidePointOfPolygon3(q, c.n, v3.data(), strict));
+                a.AddPoint(q);
+            }
+        });
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Lengths, warpage, edges
 
@@ -564,6 +721,79 @@ TEST(PointingInside, FromVertexAndFromEdge)
     const std::vector<GxVec2> same(3, GxVec2(1, 1));
     EXPECT_EQ(GxVectorPointingInside(3, same.data(), 0, GxVec2(1, 0)), GXBOOLUNKNOWN);
     EXPECT_EQ(GxVectorPointingInside(0, nullptr, 0, GxVec2(1, 0)), GXBOOLUNKNOWN);
+}
+
+// Unit vectors, their sines and their differences are dimensionless: a
+// tolerance set for a large model must not blur a 2 degree turn.
+TEST(Measures, UnitVectorsWhateverTheTolerance)
+{
+    GxTestTolerance guard(0.1);
+    const GxVec3 thin[4] = {{0, 0, 0}, {10, 0, 0}, {10, 0.5, 0}, {0, 0.5, 0}};
+    EXPECT_NEAR(GxCalculateQuadWarpage(thin), 1.0, 1e-12);
+    const GxVec2 square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    EXPECT_EQ(GxVectorPointingInside(4, square, 0, GxVec2(1, 0.05)), GXTRUE);
+    EXPECT_EQ(GxVectorPointingInside(4, square, 0, GxVec2(1, -0.05)), GXFALSE);
+    EXPECT_EQ(GxVectorPointingInside(4, square, 0, GxVec2(2, 0)), GXBOOLUNKNOWN);
+    // A corner of 2.3 degrees: convex when the polygon turns that way there,
+    // reflex when it turns back.
+    const GxVec2 out[5] = {{0, 0}, {10, -0.2}, {20, 0}, {20, 10}, {0, 10}};
+    const GxVec2 in[5] = {{0, 0}, {10, 0.2}, {20, 0}, {20, 10}, {0, 10}};
+    EXPECT_EQ(GxIsConvexCorner2(5, out, 1), GXTRUE);
+    EXPECT_EQ(GxIsConvexCorner2(5, in, 1), GXFALSE);
+    const GxVec3 in3[5] = {{0, 0, 0}, {10, 0.2, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}};
+    EXPECT_EQ(GxIsConvexCorner3(5, in3, 1), GXFALSE);
+}
+
+TEST(Measures, SameAnswersAtEveryScale)
+{
+    const GxVec3 warped[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
+    const GxVec3 far[6] = {{1e3, 1e3, 0},         {1e3 + 2, 1e3, 1}, {1e3 + 3, 1e3 + 1, 1.5},
+                           {1e3 + 2, 1e3 + 2, 1}, {1e3, 1e3 + 2, 0}, {1e3 - 1, 1e3 + 1, -0.5}};
+    const GxVec3 straight[5] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    const GxVec3 repeated[7] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    const GxVec3 nan[4] = {{0, 0, 0}, {1, 0, 0}, {1, NAN, 0}, {0, 1, 0}};
+    struct Case {
+        const char *name;
+        const GxVec3 *v;
+        long n;
+    } cases[] = {{"square", kSquare3, 4},   {"warped", warped, 4},     {"far", far, 6},
+                 {"straight", straight, 5}, {"repeated", repeated, 7}, {"NaN", nan, 4}};
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            std::vector<GxVec3> v = a.Scaled(c.v, c.n);
+            std::vector<GxVec2> v2;
+            for (const GxVec3 &p : v) {
+                v2.push_back(p.xy());
+            }
+            a.Add(GxCalculateQuadWarpage(v.data()));
+            a.AddLength(GxCalculateTotalLength3(c.n, v.data(), GXTRUE));
+            a.AddLength(GxCalculateTotalLength2(c.n, v2.data(), GXFALSE));
+            a.Add(GxFindLongestEdgeIndexOfPolygon(c.n, v.data()));
+            a.Add(GxFindShortestEdgeIndexOfPolygon(c.n, v2.data()));
+            for (long i = 0; i < c.n; ++i) {
+                a.Add(GxGetPolygonFaceAngle(c.n, v2.data(), i));
+                a.Add(GxIsConvexCorner2(c.n, v2.data(), i));
+                a.Add(GxIsConvexCorner3(c.n, v.data(), i));
+                a.Add(GxVectorPointingInside(c.n, v2.data(), i, GxVec2(1, 0.5)));
+                a.Add(GxVectorPointingInsideFromEdge(c.n, v2.data(), i, GxVec2(-0.3, 1)));
+            }
+            const GxArray<long, 1> tri = GxTriangulateConvexPolygon(GxConstArrayMask<GxVec3>(c.n, v.data()));
+            for (long k = 0; k < tri.GetN(); ++k) {
+                a.Add(tri[k]);
+            }
+            std::vector<int> id;
+            for (long i = 0; i < c.n; ++i) {
+                id.push_back(static_cast<int>(i));
+            }
+            a.Add(GxSortPointSet3(c.n, v.data(), id.data()));
+            std::vector<int> id2 = id;
+            a.Add(GxSortPointSet3(c.n, v.data(), id2.data(), a.Scaled(GxVec3(0.3, 0.2, 0.1))));
+            for (long i = 0; i < c.n; ++i) {
+                a.Add(id[i]);
+                a.Add(id2[i]);
+            }
+        });
+    }
 }
 
 TEST(AverageNormal, ArrayViewForm)
@@ -643,6 +873,35 @@ TEST(ClipLineByPolygon, SquareCases)
         const std::string what = std::string(c.p1.Txt("%g %g")) + " - " + c.p2.Txt("%g %g");
         ExpectPoints(ToVector(inside), c.in, "inside " + what);
         ExpectPoints(ToVector(outside), c.out, "outside " + what);
+    }
+}
+
+TEST(ClipLineByPolygon, SameAnswersAtEveryScale)
+{
+    const GxVec2 comb[10] = {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 1}, {0, 1}};
+    struct Case {
+        const char *name;
+        GxVec2 p1, p2;
+    } cases[] = {{"across", {-1, 2}, {8, 2}},       {"through corners", {3, 3}, {6, 0}},
+                 {"along an edge", {0, 1}, {3, 1}}, {"near a vertex", {-1, 1 + 5e-6}, {8, 1 + 5e-6}},
+                 {"beside", {8, 0}, {9, 3}},        {"far", {-1e3, -2e3}, {1e3, 2e3}},
+                 {"point", {1, 0.5}, {1, 0.5}}};
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&](GxScaleAnswer &a) {
+            const std::vector<GxVec2> plg = a.Scaled(comb, 10);
+            const GxRectTemplate<GxVec2> box(a.Scaled(GxVec2(0, 0)), a.Scaled(GxVec2(7, 3)));
+            GxArray<GxVec2, 2> inside, outside;
+            GxClipLineByPolygon(inside, outside, a.Scaled(c.p1), a.Scaled(c.p2),
+                                GxConstArrayMask<GxVec2>(10, plg.data()), box);
+            a.Add(inside.GetN());
+            a.Add(outside.GetN());
+            for (long k = 0; k < inside.GetN(); ++k) {
+                a.AddPoint(inside[k]);
+            }
+            for (long k = 0; k < outside.GetN(); ++k) {
+                a.AddPoint(outside[k]);
+            }
+        });
     }
 }
 

@@ -117,3 +117,33 @@ TEST(PolygonSelfIntersection, LargeOutlinesAgreeWithEveryPair)
 }
 
 } // namespace
+
+TEST(PolygonSelfIntersection, SameAnswersAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        std::vector<GxVec3> p;
+    } cases[] = {
+        {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+        {"bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"vertex on an edge", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 0, 0}, {0, 2, 0}}},
+        {"near miss", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2e-5, 0}, {0, 2, 0}}},
+        {"overlapping edges", {{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"tilted far",
+         {{1e3, 1e3, 1e3}, {1e3 + 1, 1e3 + 1, 1e3 + 1}, {1e3 + 1, 1e3, 1e3 + 0.5}, {1e3, 1e3 + 1, 1e3 + 0.5}}},
+        {"NaN", {{0, 0, 0}, {1, NAN, 0}, {1, 1, 0}, {0, 1, 0}}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const long n = static_cast<long>(c.p.size());
+            const std::vector<GxVec3> p = a.Scaled(c.p.data(), n);
+            std::vector<GxVec2> p2;
+            for (const GxVec3 &v : p) {
+                p2.push_back(v.xy());
+            }
+            a.Add(GxCheckPolygonSelfIntersection(n, p2.data()));
+            a.Add(GxCheckPolygonSelfIntersection(n, p.data(), GxVec3(0, 0, 1)));
+            a.Add(GxCheckPolygonSelfIntersection(n, p.data()));
+        });
+    }
+}

@@ -1098,3 +1098,115 @@ TEST(SpheresAndCircles, ScaledCasesGiveScaledAnswers)
         ExpectScaleInvariant(c.run, c.what);
     }
 }
+
+// Sines, cosines and sums of unit vectors are dimensionless: with the
+// tolerance set for a large model they must not refuse well-shaped input.
+TEST(TriangleSpheres, UnitVectorsWhateverTheTolerance)
+{
+    {
+        GxTestTolerance guard(0.1);
+        // The angle at p1 is 178 degrees: its bisector is the sum of two unit
+        // vectors of length 0.035.
+        const GxVec3 p1(0, 0, 0), p2(-100, 1.75, 0), p3(100, 1.75, 0);
+        GxVec3 c;
+        double r = 0;
+        ASSERT_EQ(GxGetInscribedSphereOfTriangle(c, r, p1, p2, p3), GXOK);
+        const double a = (p2 - p3).GetLength(), b = (p3 - p1).GetLength(), d = (p1 - p2).GetLength();
+        const double area = ((p2 - p1) ^ (p3 - p1)).GetLength() / 2;
+        EXPECT_NEAR(r, 2 * area / (a + b + d), 1e-9);
+        EXPECT_NEAR(LineDistance(c, p1, p2), r, 1e-9);
+        EXPECT_NEAR(LineDistance(c, p2, p3), r, 1e-9);
+        EXPECT_NEAR(LineDistance(c, p3, p1), r, 1e-9);
+        GxVec3 n;
+        ASSERT_EQ(GxComputeNormalOfTriangle(n, GxVec3(0, 0, 0), GxVec3(100, 0, 0), GxVec3(50, 2, 0)), GXOK);
+        ExpectVec(n, 0, 0, 1, 1e-15);
+        // A flat tetrahedron: from its centroid the side faces are seen at
+        // small angles, but their outward sides are still told apart.
+        const GxVec3 t[4] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {2, 2, 0.3}};
+        GxVec3 nom[4];
+        ASSERT_EQ(GxGetNormalOfTet(nom, t), GXOK);
+        for (int f = 0; f < 4; ++f) {
+            EXPECT_NEAR(nom[f].GetLength(), 1.0, 1e-12);
+            EXPECT_LT((t[f] - t[(f + 1) % 4]) * nom[f], 0.0) << f;
+        }
+        // A line 2 degrees from the cylinder's axis crosses it far away.
+        const double s = std::sin(2 * GxPi / 180), k = std::cos(2 * GxPi / 180);
+        GxVec3 x[2];
+        ASSERT_EQ(GxCalculateCylinderLineIntersection(x, GxVec3(0, 0, 0), GxVec3(0, 0, 10), 1, GxVec3(0.5, 0, 0),
+                                                      GxVec3(0.5 + 10 * s, 0, 10 * k)),
+                  GXOK);
+        ExpectVec(x[0], 1, 0, 0.5 * k / s, 1e-9);
+        ExpectVec(x[1], -1, 0, -1.5 * k / s, 1e-9);
+    }
+    {
+        // Three spheres whose planes of contact meet at 3 degrees, with the
+        // tolerance at 1 for centres 100 apart: the common points are P and
+        // its mirror image in the plane of the centres.
+        GxTestTolerance guard(1.0);
+        const double t = 3 * GxPi / 180;
+        const GxVec3 c1(0, 0, 0), c2(100, 0, 0), c3(100 * std::cos(t), 100 * std::sin(t), 0), p(40, 3, 60);
+        GxVec3 x1, x2;
+        ASSERT_EQ(GxComputeThreeSphereIntersection(x1, x2, c1, (p - c1).GetLength(), c2, (p - c2).GetLength(), c3,
+                                                   (p - c3).GetLength()),
+                  GXOK);
+        ExpectVec(x1.z() > 0 ? x1 : x2, 40, 3, 60, 1e-6);
+        ExpectVec(x1.z() > 0 ? x2 : x1, 40, 3, -60, 1e-6);
+    }
+}
+
+// The insphere of a triangle adds unit bisectors to its corners, which rounds
+// differently at another scale: its values are compared within 1e-9.
+TEST(TriangleSpheres, SameAnswersAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        GxVec3 p[4];
+    } cases[] = {
+        {"regular", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"far", {{1e3, 2e3, 3e3}, {1e3 + 1, 2e3, 3e3}, {1e3, 2e3 + 1, 3e3 + 0.5}, {1e3 + 0.2, 2e3, 3e3 + 1}}},
+        {"flat", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {2, 2, 0.3}}},
+        {"obtuse", {{0, 0, 0}, {-10, 0.175, 0}, {10, 0.175, 0}, {0, 0.1, 5}}},
+        {"collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 1, 0}}},
+        {"NaN", {{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}, {0, 0, 1}}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            GxVec3 p[4];
+            for (int k = 0; k < 4; ++k) {
+                p[k] = a.Scaled(c.p[k]);
+            }
+            GxVec3 n(0, 0, 0);
+            a.Add(GxComputeNormalOfTriangle(n, p[0], p[1], p[2]));
+            a.Add(n.x()); // a unit vector: no length
+            a.Add(n.y());
+            a.Add(n.z());
+            GxVec3 nom[4] = {n, n, n, n};
+            a.Add(GxGetNormalOfTet(nom, p));
+            for (const GxVec3 &v : nom) {
+                a.Add(v.x());
+                a.Add(v.y());
+                a.Add(v.z());
+            }
+            const double r3 = (p[3] - p[0]).GetLength();
+            GxVec3 x1(0, 0, 0), x2(0, 0, 0);
+            a.Add(GxComputeThreeSphereIntersection(x1, x2, p[0], r3, p[1], (p[3] - p[1]).GetLength(), p[2],
+                                                   (p[3] - p[2]).GetLength()));
+            a.AddPoint(x1);
+            a.AddPoint(x2);
+            GxVec3 x[2] = {GxVec3(0, 0, 0), GxVec3(0, 0, 0)};
+            a.Add(GxCalculateCylinderLineIntersection(x, p[0], p[1], r3 / 2, p[2], p[3]));
+            a.AddPoint(x[0]);
+            a.AddPoint(x[1]);
+        });
+        ExpectSameAtScale(
+            c.name,
+            [&c](GxScaleAnswer &a) {
+                GxVec3 cen(0, 0, 0);
+                double r = 0;
+                a.Add(GxGetInscribedSphereOfTriangle(cen, r, a.Scaled(c.p[0]), a.Scaled(c.p[1]), a.Scaled(c.p[2])));
+                a.AddPoint(cen);
+                a.AddLength(r);
+            },
+            1e-9);
+    }
+}

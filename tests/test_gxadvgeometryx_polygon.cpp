@@ -248,3 +248,36 @@ TEST(InsidePolygon3, TiltedPolygonsOfEverySizeAndPlace)
         }
     }
 }
+
+// The test with a normal, and without one for four vertices or more.
+TEST(InsidePolygon3, SameAnswersAtEveryScale)
+{
+    const GxVec3 tilted[5] = {{1e3, 1e3, 1e3},
+                              {1e3 + 2, 1e3, 1e3 + 1},
+                              {1e3 + 2, 1e3 + 2, 1e3 + 1},
+                              {1e3 + 1, 1e3 + 1, 1e3 + 0.5},
+                              {1e3, 1e3 + 2, 1e3}};
+    const GxVec3 probes[7] = {{0.5, 0.5, 0},
+                              {1, 0.5, 0},
+                              {1.5, 1.5, 0},
+                              {1, 1 + 5e-6, 0},
+                              {1e3 + 1, 1e3 + 0.5, 1e3 + 0.5},
+                              {1e3 + 1.5, 1e3 + 1.5, 1e3 + 0.75},
+                              {0, 0, 0}};
+    struct Case {
+        const char *name;
+        const GxVec3 *v;
+        long n;
+        GxVec3 nom;
+    } cases[] = {{"square", kSquare, 4, {0, 0, 1}}, {"L", kL, 6, {0, 0, 2}}, {"tilted far", tilted, 5, {-1, 0, 2}}};
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c, &probes](GxScaleAnswer &a) {
+            const std::vector<GxVec3> v = a.Scaled(c.v, c.n);
+            for (const GxVec3 &q : probes) {
+                a.Add(GxCheckInsidePolygon3(a.Scaled(q), c.n, v.data(), c.nom));
+                a.Add(GxCheckInsidePolygon3(a.Scaled(q), c.n, v.data()));
+                a.Add(GxCheckInBetween3(a.Scaled(q), v[0], v[2]));
+            }
+        });
+    }
+}

@@ -276,3 +276,67 @@ TEST(ClipNearZ, ZClipAndFrontSide)
     ExpectVec(c2, 0, 0, 3);
     EXPECT_EQ(GxClipLineWithNearZ(c1, c2, a, b, 5.0, GXTRUE), GXERR);
 }
+
+// ---------------------------------------------------------------------------
+// The scale check
+
+TEST(Clip, SameAnswersAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        GxVec3 p1, p2;
+    } cases[] = {
+        {"through", {-5, 3, 4}, {15, 6, 5}},
+        {"inside", {1, 2, 3}, {4, 5, 6}},
+        {"beside", {11, -1, 2}, {12, 5, 3}},
+        {"along a face", {0, 2, 3}, {0, 8, 3}},
+        {"within tolerance", {10 + 5e-6, 2, 3}, {15, 2, 3}},
+        {"level", {-5, 3, 4}, {15, 3, 4}},
+        {"far", {1e3, 2e3, 3e3}, {-1e3, -2e3, -3e3}},
+        {"point", {5, 5, 5}, {5, 5, 5}},
+        {"NaN", {NAN, 5, 5}, {5, 5, 5}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const GxVec3 p1 = a.Scaled(c.p1), p2 = a.Scaled(c.p2), lo = a.Scaled(kLo), hi = a.Scaled(kHi);
+            GxVec2 c1(0, 0), c2(0, 0);
+            a.Add(GxClipLineSeg2(c1, c2, p1.xy(), p2.xy(), lo.xy(), hi.xy()));
+            a.AddPoint(c1);
+            a.AddPoint(c2);
+            a.Add(GxClipInfiniteLine2(c1, c2, p1.xy(), p2.xy() - p1.xy(), lo.xy(), hi.xy()));
+            a.AddPoint(c1);
+            a.AddPoint(c2);
+            GxVec2 s1 = p1.xy(), s2 = p2.xy();
+            a.Add(GxClipLineSegByTopSide(s1, s2, hi.y()));
+            a.Add(GxClipLineSegByLeftSide(s1, s2, lo.x()));
+            a.AddPoint(s1);
+            a.AddPoint(s2);
+            GxVec3 d1(0, 0, 0), d2(0, 0, 0);
+            a.Add(GxClipInfiniteLine3(d1, d2, p1, p2 - p1, lo, hi));
+            a.AddPoint(d1);
+            a.AddPoint(d2);
+            a.Add(GxClipLineSeg3(d1, d2, p1, p2, lo, hi));
+            a.AddPoint(d1);
+            a.AddPoint(d2);
+            const GxVec3 tri[3] = {p1, p2, a.Scaled(GxVec3(5, 12, -3))};
+            GxVec3 out[16];
+            int n = 0;
+            a.Add(GxClipPolygon3(n, out, 16, 3, tri, lo, hi));
+            a.Add(n);
+            for (int k = 0; k < n; ++k) {
+                a.AddPoint(out[k]);
+            }
+            n = 0;
+            a.Add(GxClipPolygonByPlane(n, out, 16, 3, tri, GxPlane(a.Scaled(GxVec3(5, 5, 5)), GxVec3(1, 1, 0)), 1));
+            a.Add(n);
+            for (int k = 0; k < n; ++k) {
+                a.AddPoint(out[k]);
+            }
+            a.Add(GxZClip(d1, p1, p2, a.s * 4.5));
+            a.AddPoint(d1);
+            a.Add(GxClipLineWithNearZ(d1, d2, p1, p2, a.s * 4.5, GXTRUE));
+            a.AddPoint(d1);
+            a.AddPoint(d2);
+        });
+    }
+}

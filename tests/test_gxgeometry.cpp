@@ -65,6 +65,40 @@ TEST(Vec3, IsNormalizedIncludesBothEnds)
     EXPECT_EQ(GxVec3(0.999, 0, 0).IsNormalized(), GXFALSE);
 }
 
+// A unit length is dimensionless: a tolerance set for a large model does
+// not widen it, nor a small one narrow it.
+TEST(Vec3, IsNormalizedWhateverTheTolerance)
+{
+    for (const double tolerance : {0.1, 1e-5, 1e-9}) {
+        GxTestTolerance guard(tolerance);
+        EXPECT_EQ(GxVec3(1.09, 0, 0).IsNormalized(), GXFALSE) << tolerance;
+        EXPECT_EQ(GxVec3(0, 0.95, 0).IsNormalized(), GXFALSE) << tolerance;
+        EXPECT_EQ(GxVec3(0, 0, 1 + GxRelativeTolerance / 2).IsNormalized(), GXTRUE) << tolerance;
+        EXPECT_EQ(GxVec3(0.6, 0.8 - GxRelativeTolerance / 4, 0).IsNormalized(), GXTRUE) << tolerance;
+    }
+}
+
+// The cross product of unit vectors is normalised unless the sine of their
+// angle is at most the dimensionless bound, whatever the tolerance.
+TEST(Vec3, NormalOfUnitEdgesWhateverTheTolerance)
+{
+    for (const double tolerance : {0.1, 1e-5, 1e-9}) {
+        GxTestTolerance guard(tolerance);
+        GxVec3 nom(9, 9, 9);
+        // Edges of 100 and 50 at about 2.3 degrees.
+        EXPECT_EQ(gxgeometry_detail::NormalOfUnitEdges(nom, GxVec3(100, 0, 0), GxVec3(50, 2, 0)), GXOK) << tolerance;
+        ExpectVec(nom, 0, 0, 1, 1e-15);
+        GxVec3 straight(9, 9, 9);
+        EXPECT_EQ(gxgeometry_detail::NormalOfUnitEdges(straight, GxVec3(1, 0, 0), GxVec3(1, 1e-6, 0)), GXERR)
+            << tolerance;
+        GxVec3 sum(0.6, 0.8, 0);
+        EXPECT_EQ(GxNormalizeDimensionless(sum), GXOK);
+        GxVec3 tiny(0, 3e-6, 4e-6);
+        EXPECT_EQ(GxNormalizeDimensionless(tiny), GXERR);
+        ExpectVec(tiny, 0, 3e-6, 4e-6, 0);
+    }
+}
+
 TEST(Vec3, PlaneRotations)
 {
     GxVec3 a(1, 0, 0), b(1, 0, 0), c(0, 1, 0);
@@ -549,6 +583,83 @@ TEST(Segments, Penetration3)
     EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 0)),
               GXSHAREDENDPOINT);
     EXPECT_EQ(GxGetLinePenetration3(GxVec3(0, 0, 0), GxVec3(1, 1, 0), GxVec3(0, 0.5, 0), GxVec3(0.5, 1, 0)), GXAPART);
+}
+
+TEST(Segments, Penetration3OfAnySizeAndPlace)
+{
+    // Crossing and touching segments in a plane, and segments on one line,
+    // scaled by size and moved to at.
+    for (const double size : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec3 &at : {GxVec3(0, 0, 0), GxVec3(1e3, -1e3, 2e3), GxVec3(1e6, 1e6, 1e6)}) {
+            auto pen = [size, &at](const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &q1, const GxVec3 &q2) {
+                return GxGetLinePenetration3(at + p1 * size, at + p2 * size, at + q1 * size, at + q2 * size);
+            };
+            SCOPED_TRACE(testing::Message() << "size " << size << " at " << at.x());
+            EXPECT_EQ(pen(GxVec3(0, 0, 0), GxVec3(2, 0, 1), GxVec3(1, -1, 0.5), GxVec3(1, 1, 0.5)), GXCROSSING);
+            EXPECT_EQ(pen(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 0, 0), GxVec3(1, 1, 1)), GXTOUCHING);
+            EXPECT_EQ(pen(GxVec3(0, 0, 0), GxVec3(2, 2, 0), GxVec3(1, 1, 0), GxVec3(3, 3, 0)), GXOVERLAPPING);
+            EXPECT_EQ(pen(GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(3, -1, 0), GxVec3(2.5, 1, 0)), GXAPART);
+        }
+    }
+}
+
+TEST(Segments, SameAnswersAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        GxVec3 p1, p2, q1, q2;
+    } cases[] = {
+        {"crossing", {0, 0, 0}, {2, 0, 0}, {1, -1, 0}, {1, 1, 0}},
+        {"skew", {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0.5}},
+        {"touching", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 1}},
+        {"shared end", {0, 0, 0}, {1, 0, 0}, {1 + 5e-6, 0, 0}, {1, 1, 0}},
+        {"overlapping", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+        {"parallel", {0, 0, 0}, {1, 1, 0}, {0, 0.5, 0}, {0.5, 1, 0}},
+        {"nearly parallel", {0, 0, 0}, {1, 0, 0}, {0, 1e-5, 0}, {1, 1.5e-5, 0}},
+        {"almost one line", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 4e-6, 0}},
+        {"centimetre", {0, 0, 0}, {1e-2, 0, 0}, {5e-3, -5e-3, 1e-3}, {5e-3, 5e-3, -1e-3}},
+        {"short", {0, 0, 0}, {1e-3, 0, 0}, {5e-4, -5e-4, 0}, {5e-4, 5e-4, 0}},
+        {"far", {1e3, 2e3, 0}, {1e3 + 1, 2e3, 0}, {1e3 + 0.5, 2e3 - 1, 0}, {1e3 + 0.5, 2e3 + 1, 0}},
+        {"degenerate", {0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0}},
+        {"NaN", {0, 0, 0}, {1, 0, 0}, {0.5, NAN, 0}, {0.5, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const GxVec3 p1 = a.Scaled(c.p1), p2 = a.Scaled(c.p2), q1 = a.Scaled(c.q1), q2 = a.Scaled(c.q2);
+            a.Add(GxGetLinePenetration3(p1, p2, q1, q2));
+            a.Add(GxGetLinePenetration2(p1.xy(), p2.xy(), q1.xy(), q2.xy()));
+            GxVec2 x(0, 0);
+            a.Add(GxGetLineIntersection2(x, p1.xy(), p2.xy(), q1.xy(), q2.xy()));
+            a.AddPoint(x);
+            a.Add(GxCheckLineOverlap2(p1.xy(), p2.xy() - p1.xy(), q1.xy(), q2.xy() - q1.xy()));
+            a.Add(GxCheckLineOverlap3(p1, p2 - p1, q1, q2 - q1));
+            a.Add(GxIsLineSegIntersectionReliable2(p1.xy(), p2.xy(), q1.xy(), q2.xy()));
+            const GxVec3 poly[4] = {p1, p2, q1, q2};
+            a.Add(GxPointEdgeDistanceIsWithinRangeOf((p1 + q2) / 2.0, 4, poly, 0.01));
+            a.Add(p1 == q1);
+            a.Add(p2.xy() == q1.xy());
+            GxVec3 u = q2 - q1;
+            a.Add(u.Normalize());
+            a.Add(u.x()); // normalised: no length
+            a.Add(u.IsNormalized());
+            a.Add(GxUnitVector(q2 - q1).y()); // unit, or zero when degenerate
+            a.Add(q1.IsInsideDiameter(p1, p2));
+            a.Add(GxCheckBoundingBoxCollision3(p1, p2, q1, q2));
+            a.Add(GxCheckInsideBoundingBox2(q1.xy(), p1.xy(), p2.xy()));
+        });
+    }
+}
+
+// A sine is dimensionless: lines about 2 degrees apart are two lines, also
+// when the tolerance has been set for a large model.
+TEST(Segments, LineOverlapWhateverTheTolerance)
+{
+    GxTestTolerance guard(0.1);
+    EXPECT_EQ(GxCheckLineOverlap2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(10, 0), GxVec2(1, 0.035)), GXFALSE);
+    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(10, 0, 0), GxVec3(1, 0, 0.035)), GXFALSE);
+    EXPECT_EQ(GxCheckLineOverlap2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(10, 0.05), GxVec2(-3, 0)), GXFALSE);
+    EXPECT_EQ(GxCheckLineOverlap2(GxVec2(0, 0), GxVec2(1, 0), GxVec2(10, 0), GxVec2(-3, 0)), GXTRUE);
+    EXPECT_EQ(GxCheckLineOverlap3(GxVec3(0, 0, 0), GxVec3(2, 2, 2), GxVec3(10, 10, 10), GxVec3(1, 1, 1)), GXTRUE);
 }
 
 TEST(Segments, LineIntersection2)

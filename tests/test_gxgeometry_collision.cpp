@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,5 +213,90 @@ TEST(CollisionOfPolygon, SegmentAgainstPolygon1)
         } else {
             ExpectVec(x, -7, -7, -7);
         }
+    }
+}
+
+// Two coplanar rectangles crossing like a plus sign: no vertex of one lies in
+// the other and no edge crosses the other's plane, so only their edges,
+// crossing at the corners of the middle square, tell that they meet; at any
+// size and place.
+TEST(CollisionOfPolygon, CrossingRectanglesOfAnySizeAndPlace)
+{
+    for (const double size : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec3 &at : {GxVec3(0, 0, 0), GxVec3(1e3, 2e3, 3e3)}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " at " << at.x());
+            const double h = size / 2, l = 2 * size;
+            const GxVec3 wide[4] = {at + GxVec3(-l, -h, 0), at + GxVec3(l, -h, 0), at + GxVec3(l, h, 0),
+                                    at + GxVec3(-l, h, 0)};
+            const GxVec3 tall[4] = {at + GxVec3(-h, -l, 0), at + GxVec3(h, -l, 0), at + GxVec3(h, l, 0),
+                                    at + GxVec3(-h, l, 0)};
+            GxCollisionOfPolygon col;
+            col.SetPolygon1(4, wide);
+            col.SetPolygon2(4, tall);
+            GxVec3 p(-7, -7, -7);
+            ASSERT_EQ(col.CheckCollision(p), GXTRUE);
+            const GxVec3 q = p - at;
+            EXPECT_NEAR(std::fabs(q.x()), h, 1e-12 * (1 + at.z()));
+            EXPECT_NEAR(std::fabs(q.y()), h, 1e-12 * (1 + at.z()));
+            EXPECT_NEAR(q.z(), 0, 1e-12 * (1 + at.z()));
+        }
+    }
+}
+
+// Normals 3 degrees apart are not parallel, whatever the tolerance: the
+// sine between them is dimensionless.
+TEST(CollisionOfPolygon, SamePlaneWhateverTheTolerance)
+{
+    const double t = 3 * GxPi / 180;
+    const GxVec3 flat[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    const GxVec3 tilted[4] = {
+        {0, 0, 0}, {10, 0, 0}, {10, 10 * std::cos(t), 10 * std::sin(t)}, {0, 10 * std::cos(t), 10 * std::sin(t)}};
+    GxTestTolerance guard(0.1);
+    GxCollisionOfPolygon c;
+    c.SetPolygon1(4, flat);
+    c.SetPolygon2(4, tilted);
+    EXPECT_EQ(c.CheckOnTheSamePlane(), GXFALSE);
+    c.SetPolygon2(4, flat);
+    EXPECT_EQ(c.CheckOnTheSamePlane(), GXTRUE);
+}
+
+TEST(CollisionOfPolygon, SameAnswersAtEveryScale)
+{
+    const std::vector<GxVec3> floor = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const std::vector<GxVec3> far = {
+        {1e3, 1e3, 1e3}, {1e3 + 2, 1e3, 1e3}, {1e3 + 2, 1e3 + 2, 1e3 + 1}, {1e3, 1e3 + 2, 1e3 + 1}};
+    struct Case {
+        const char *name;
+        const std::vector<GxVec3> *base;
+        std::vector<GxVec3> other;
+    } cases[] = {
+        {"through", &floor, {{1, 1, -1}, {1, 1, 1}, {1, 3, 1}, {1, 3, -1}}},
+        {"standing", &floor, {{1, 0, 0}, {1, 0, 1}, {1, 2, 1}, {1, 2, 0}}},
+        {"above", &floor, {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}}},
+        {"plus", &floor, {{0.5, -1, 0}, {1.5, -1, 0}, {1.5, 3, 0}, {0.5, 3, 0}}},
+        {"within tolerance", &floor, {{1, 1, 5e-6}, {3, 1, 5e-6}, {3, 3, 1}}},
+        {"tilted far", &far, {{1e3 + 1, 1e3 - 1, 1e3 - 1}, {1e3 + 1, 1e3 + 3, 1e3 - 1}, {1e3 + 1, 1e3 + 3, 1e3 + 3}}},
+        {"collinear", &floor, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const std::vector<GxVec3> p = a.Scaled(c.base->data(), static_cast<long>(c.base->size()));
+            const std::vector<GxVec3> q = a.Scaled(c.other.data(), static_cast<long>(c.other.size()));
+            GxCollisionOfPolygon col;
+            col.SetPolygon1(static_cast<long>(p.size()), p.data());
+            col.SetPolygon2(static_cast<long>(q.size()), q.data());
+            GxVec3 x(0, 0, 0);
+            a.Add(col.CheckCollision(x));
+            a.AddPoint(x);
+            a.Add(col.CheckOnTheSamePlane());
+            a.Add(col.OneEdgeLiesOnTheOtherPlane());
+            a.Add(col.CheckIntersectionBetweenPolygon1AndLineSegment(x, q[0], q[2]));
+            a.AddPoint(x);
+            a.Add(col.CheckIntersectionBetweenPolygon1AndBlock(a.Scaled(GxVec3(0.5, 0.5, -0.5)), q[1]));
+            a.Add(col.CheckInsideOfPolygon1(q[0]));
+            a.Add(col.PrecomputeProjectionOfPolygon1());
+            a.Add(col.CheckIntersectionBetweenPolygon1AndBlock(a.Scaled(GxVec3(0.5, 0.5, -0.5)), q[1]));
+            a.Add(col.CheckInsideOfPolygon1((q[0] + q[1]) / 2.0));
+        });
     }
 }

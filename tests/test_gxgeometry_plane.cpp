@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,4 +172,82 @@ TEST(Plane, HighPrecisionProjectionIsSymmetric)
     EXPECT_LT(pl.GetDistance(above), GxTolerance / 2);
     EXPECT_EQ(below == above, GXTRUE);
     EXPECT_EQ(below == foot, GXTRUE);
+}
+
+// A unit normal is a dimensionless matter: with the tolerance set for a large
+// model (0.1) a normal of length 1.09 is still normalised, and distances come
+// out true instead of 9% long; a thin triangle still has a plane.
+TEST(Plane, UnitNormalWhateverTheTolerance)
+{
+    GxTestTolerance guard(0.1);
+    const GxPlane pl(GxVec3(0, 0, 1), GxVec3(0, 0, 1.09));
+    ExpectVec(pl.GetNormal(), 0, 0, 1, 1e-15);
+    EXPECT_DOUBLE_EQ(pl.GetDistance(GxVec3(3, 4, 11)), 10.0);
+    GxVec3 foot;
+    ASSERT_EQ(pl.GetNearestPoint(foot, GxVec3(3, 4, 11)), GXOK);
+    ExpectVec(foot, 3, 4, 1, 1e-14);
+    // Corners of about 2.3 degrees and 175 degrees (sines 0.04 and 0.08).
+    GxPlane tri;
+    ASSERT_EQ(tri.MakePlaneFromTriangle(GxVec3(0, 0, 0), GxVec3(100, 0, 0), GxVec3(50, 2, 0)), GXOK);
+    ExpectVec(tri.GetNormal(), 0, 0, 1, 1e-15);
+    ASSERT_EQ(tri.MakeBestFitPlane(3, std::vector<GxVec3>{{0, 0, 0}, {0, 100, 0}, {0, 50, 2}}.data()), GXOK);
+    ExpectVec(tri.GetNormal(), 1, 0, 0, 1e-15);
+}
+
+TEST(Plane, SameAnswersAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        GxVec3 a, b, c, q1, q2;
+    } cases[] = {
+        {"axis plane", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.2, 0.3, 1}, {0.2, 0.3, -1}},
+        {"tilted far",
+         {1e3, 2e3, 3e3},
+         {1e3 + 1, 2e3, 3e3 + 0.5},
+         {1e3, 2e3 + 1, 3e3 - 0.25},
+         {1e3, 2e3, 3e3 + 1},
+         {1e3 + 2, 2e3 + 1, 3e3 - 2}},
+        {"thin", {0, 0, 0}, {1, 0, 0}, {0.5, 2e-6, 0}, {0.5, 0.5, 3e-6}, {0.5, 0.5, 1}},
+        {"grazing line", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1e5, 0, 1 - 3e-6}},
+        {"end on plane", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}},
+        {"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 1}, {1, 0, 0}},
+        {"NaN", {0, 0, 0}, {1, 0, 0}, {0, NAN, 0}, {0, 0, 1}, {0, 0, -1}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const GxVec3 p1 = a.Scaled(c.a), p2 = a.Scaled(c.b), p3 = a.Scaled(c.c);
+            const GxVec3 q1 = a.Scaled(c.q1), q2 = a.Scaled(c.q2);
+            GxPlane pl(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
+            a.Add(pl.MakePlaneFromTriangle(p1, p2, p3));
+            const GxVec3 tri[3] = {p1, p2, p3};
+            GxPlane fit(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
+            a.Add(fit.MakeBestFitPlane(3, tri));
+            for (const GxPlane &p : {pl, fit}) {
+                a.AddPoint(p.GetOrigin());
+                a.Add(p.GetNormal().x()); // a unit vector: no length
+                a.Add(p.GetNormal().y());
+                a.Add(p.GetNormal().z());
+                GxVec3 x(0, 0, 0);
+                a.Add(p.GetIntersection(x, q1, q2 - q1));
+                a.AddPoint(x);
+                a.Add(p.GetIntersectionHighPrecision(x, q1, q2 - q1));
+                a.AddPoint(x);
+                a.Add(p.GetPenetration(x, q1, q2));
+                a.AddPoint(x);
+                a.Add(p.GetPenetrationHighPrecision(x, q1, q2));
+                a.AddPoint(x);
+                CapturedStdout([&] {
+                    a.Add(p.GetNearestPoint(x, q1));
+                    a.AddPoint(x);
+                    a.Add(p.GetNearestPointHighPrecision(x, q2));
+                    a.AddPoint(x);
+                    a.Add(p.CheckOnPlane(q1));
+                });
+                a.Add(p.GetSideOfPlane(q1));
+                a.AddLength(p.GetDistance(q2));
+            }
+            GxPlane scaled(q1, (q2 - q1) * 1.09);
+            a.Add(scaled.GetNormal().z());
+        });
+    }
 }

@@ -37,6 +37,29 @@ std::vector<GxVec3> Lift(const GxVec2 *v, long n)
     return out;
 }
 
+// A C shape, 3 x 3 with the notch (1..3) x (1..2), counter-clockwise.
+const GxVec2 kC2[8] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}};
+
+// The polygon v scaled by size and moved to at.
+std::vector<GxVec2> Placed(const GxVec2 *v, long n, double size, const GxVec2 &at)
+{
+    std::vector<GxVec2> out;
+    for (long i = 0; i < n; ++i) {
+        out.push_back(at + v[i] * size);
+    }
+    return out;
+}
+
+// The same lifted into the plane z = at.x() (far from the origin when at is).
+std::vector<GxVec3> PlacedIn3D(const GxVec2 *v, long n, double size, const GxVec2 &at)
+{
+    std::vector<GxVec3> out;
+    for (const GxVec2 &p : Placed(v, n, size, at)) {
+        out.emplace_back(p.x(), p.y(), at.x());
+    }
+    return out;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -251,7 +274,8 @@ TEST(Convexity, TablesForBothTests)
         const double a = 2 * GxPi * (2 * k % 5) / 5.0;
         pentagram[k] = GxVec2(std::cos(a), std::sin(a));
     }
-    // A concave quadrilateral (dart) scaled down to edges of about 0.001.
+    // A concave quadrilateral (dart) scaled down to edges of about 0.001:
+    // concave whatever its size.
     const GxVec2 tinyDart[4] = {{0, 0}, {0.001, 0.0005}, {0, 0.001}, {0.0003, 0.0005}};
     const GxVec2 dart[4] = {{0, 0}, {1, 0.5}, {0, 1}, {0.3, 0.5}};
     struct Case {
@@ -264,8 +288,7 @@ TEST(Convexity, TablesForBothTests)
         {"square", kSquare2, 4, GXTRUE, GXTRUE},          {"vertex in mid edge", midEdge, 5, GXTRUE, GXFALSE},
         {"repeated vertex", repeated, 5, GXTRUE, GXTRUE}, {"L shape", kL2, 6, GXFALSE, GXFALSE},
         {"pentagram", pentagram, 5, GXTRUE, GXFALSE},     {"dart", dart, 4, GXFALSE, GXFALSE},
-        {"tiny dart", tinyDart, 4, GXTRUE, GXFALSE}, // the strict test uses unit vectors
-        {"triangle", kSquare2, 3, GXTRUE, GXTRUE},
+        {"tiny dart", tinyDart, 4, GXFALSE, GXFALSE},     {"triangle", kSquare2, 3, GXTRUE, GXTRUE},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(GxCheckConvexByAngle2(c.n, c.v), c.byAngle) << c.name;
@@ -275,6 +298,88 @@ TEST(Convexity, TablesForBothTests)
         EXPECT_EQ(GxCheckConvexByAngle3(c.n, v3.data()), c.byAngle) << c.name << " (3D)";
         EXPECT_EQ(GxCheckConvex3(c.n, v3.data(), GXTRUE), c.strict) << c.name << " (3D)";
         EXPECT_EQ(GxCheckConvex3(GxConstArrayMask<GxVec3>(c.n, v3.data()), GXTRUE), c.strict) << c.name;
+    }
+}
+
+TEST(Convexity, CornersAreJudgedByDistanceAtAnySizeAndPlace)
+{
+    // A square of side `size` whose extra vertex in the middle of the top
+    // edge is pushed in by dent: its previous vertex then lies about 2 dent
+    // from the line of the edge leaving it. Beyond the tolerance the corner
+    // is reflex; within it the vertex counts as straight. Both hold whatever
+    // the size, as does the concavity of a C shape.
+    const double tol = GxTolerance;
+    for (const double size : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec2 &at : {GxVec2(0, 0), GxVec2(1e3, -2e3), GxVec2(1e6, 1e6)}) {
+            for (const double dent : {4 * tol, tol / 4, -4 * tol}) {
+                const GxVec2 sq[5] = {{0, 0}, {size, 0}, {size, size}, {size / 2, size - dent}, {0, size}};
+                const std::vector<GxVec2> v = Placed(sq, 5, 1.0, at);
+                const std::vector<GxVec3> v3 = PlacedIn3D(sq, 5, 1.0, at);
+                const GXBOOL convex = dent > tol ? GXFALSE : GXTRUE;
+                EXPECT_EQ(GxCheckConvexByAngle2(5, v.data()), convex) << size << " at " << at.x() << ", dent " << dent;
+                EXPECT_EQ(GxCheckConvexByAngle3(5, v3.data()), convex) << size << " at " << at.x() << ", dent " << dent;
+                EXPECT_EQ(GxCheckConvex2(5, v.data(), GXFALSE), convex) << size << " at " << at.x();
+                EXPECT_EQ(GxCheckConvex3(5, v3.data(), GXFALSE), convex) << size << " at " << at.x();
+            }
+            const std::vector<GxVec2> c = Placed(kC2, 8, size / 3, at);
+            const std::vector<GxVec3> c3 = PlacedIn3D(kC2, 8, size / 3, at);
+            EXPECT_EQ(GxCheckConvexByAngle2(8, c.data()), GXFALSE) << "C " << size << " at " << at.x();
+            EXPECT_EQ(GxCheckConvexByAngle3(8, c3.data()), GXFALSE) << "C " << size << " at " << at.x();
+            EXPECT_EQ(GxCheckConvex2(8, c.data(), GXFALSE), GXFALSE) << "C " << size << " at " << at.x();
+            EXPECT_EQ(GxCheckConvex3(8, c3.data(), GXTRUE), GXFALSE) << "C " << size << " at " << at.x();
+        }
+    }
+}
+
+// Whether a corner is bent is a matter of its sine: with the tolerance set
+// for a large model, a corner of 2.3 degrees followed by a straight vertex
+// still has its diagonal along the two edges tested, and the polygon is not
+// strictly convex (as a square with a vertex in mid edge is not).
+TEST(Convexity, BentCornersWhateverTheTolerance)
+{
+    GxTestTolerance guard(0.1);
+    const GxVec2 v[6] = {{0, 0}, {20, 0}, {40, 0.8}, {60, 1.6}, {60, 30}, {0, 30}};
+    const std::vector<GxVec3> v3 = Lift(v, 6);
+    EXPECT_EQ(GxCheckConvexByAngle2(6, v), GXTRUE);
+    EXPECT_EQ(GxCheckConvex2(6, v, GXTRUE), GXFALSE);
+    EXPECT_EQ(GxCheckConvex3(6, v3.data(), GXTRUE), GXFALSE);
+}
+
+TEST(Convexity, SameAnswersAtEveryScale)
+{
+    const GxVec2 midEdge[5] = {{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const GxVec2 repeated[5] = {{0, 0}, {1, 0}, {1, 1 + 1e-7}, {1, 1}, {0, 1}};
+    const GxVec2 straight[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    const GxVec2 dart[4] = {{0, 0}, {1, 0.5}, {0, 1}, {0.3, 0.5}};
+    const GxVec2 bent[5] = {{0, 0}, {1, 0}, {1, 1}, {0.5, 1 - 3e-5}, {0, 1}};
+    const GxVec2 farDart[4] = {{1e3, 1e3}, {1e3 + 1e-3, 1e3 + 5e-4}, {1e3, 1e3 + 1e-3}, {1e3 + 3e-4, 1e3 + 5e-4}};
+    const GxVec2 nan[4] = {{0, 0}, {1, 0}, {NAN, 1}, {0, 1}};
+    GxVec2 pentagram[5];
+    for (int k = 0; k < 5; ++k) {
+        const double a = 2 * GxPi * (2 * k % 5) / 5.0;
+        pentagram[k] = GxVec2(std::cos(a), std::sin(a));
+    }
+    struct Case {
+        const char *name;
+        const GxVec2 *v;
+        long n;
+    } cases[] = {{"square", kSquare2, 4},     {"L", kL2, 6},           {"C", kC2, 8},
+                 {"mid edge", midEdge, 5},    {"repeat", repeated, 5}, {"straight", straight, 4},
+                 {"dart", dart, 4},           {"bent", bent, 5},       {"far dart", farDart, 4},
+                 {"pentagram", pentagram, 5}, {"NaN", nan, 4}};
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+            const std::vector<GxVec2> v = a.Scaled(c.v, c.n);
+            const std::vector<GxVec3> v3 = Lift(v.data(), c.n);
+            a.Add(GxCheckConvexByAngle2(c.n, v.data()));
+            a.Add(GxCheckConvexByAngle3(c.n, v3.data()));
+            a.Add(GxCheckConvex2(c.n, v.data(), GXTRUE));
+            a.Add(GxCheckConvex3(c.n, v3.data(), GXTRUE));
+            for (int j = 2; j < c.n; ++j) {
+                a.Add(GxCheckSeparatability2(c.n, v.data(), 0, j));
+                a.Add(GxCheckSeparatability3(c.n, v3.data(), 0, j));
+            }
+        });
     }
 }
 
@@ -300,6 +405,25 @@ TEST(Separability, DiagonalsOfSquareAndLShape)
         EXPECT_EQ(GxCheckSeparatability2(c.n, c.v, c.i, c.j), c.expect) << c.n << ": " << c.i << "-" << c.j;
         const std::vector<GxVec3> v3 = Lift(c.v, c.n);
         EXPECT_EQ(GxCheckSeparatability3(c.n, v3.data(), c.i, c.j), c.expect) << c.n << ": " << c.i << "-" << c.j;
+    }
+}
+
+TEST(Separability, DiagonalThroughANotchAtAnySizeAndPlace)
+{
+    // The diagonal from (0, 0) to (4, 4) crosses a thin notch cut in from
+    // the right side at y = 3, while its midpoint lies inside: the notch's
+    // edges cross it, so it does not separate the polygon. The 2D test
+    // decides by line intersections; the 3D one by the nearest points of two
+    // lines, on segments of any length.
+    const GxVec2 v[7] = {{0, 0}, {4, 0}, {4, 2.9}, {1, 3}, {4, 3.1}, {4, 4}, {0, 4}};
+    for (const double size : {1.0, 1e-3, 1e-4}) {
+        for (const GxVec2 &at : {GxVec2(0, 0), GxVec2(5e3, 1e3)}) {
+            const std::vector<GxVec2> p = Placed(v, 7, size / 4, at);
+            const std::vector<GxVec3> p3 = PlacedIn3D(v, 7, size / 4, at);
+            EXPECT_EQ(GxCheckSeparatability2(7, p.data(), 0, 5), GXFALSE) << size << " at " << at.x();
+            EXPECT_EQ(GxCheckSeparatability3(7, p3.data(), 0, 5), GXFALSE) << size << " at " << at.x();
+            EXPECT_EQ(GxCheckSeparatability3(7, p3.data(), 0, 3), GXTRUE) << size << " at " << at.x();
+        }
     }
 }
 
@@ -398,6 +522,69 @@ TEST(CornerAngles, SquareTriangleAndDegenerateCorners)
     GxGetPolygonMinAndMaxCornerAngle(lo, hi, 3, equilateral);
     EXPECT_NEAR(lo, GxPi / 3, 1e-9);
     EXPECT_NEAR(hi, GxPi / 3, 1e-9);
+}
+
+TEST(Measures, SameAnswersAtEveryScale)
+{
+    // Triangle tests, largest triangle, normal, corner angles, centres and
+    // areas of polygons near and far from the origin, with collinear,
+    // repeated and NaN vertices.
+    const GxVec3 tilted[6] = {{1e3, 2e3, 0},         {1e3 + 2, 2e3, 1}, {1e3 + 3, 2e3 + 1, 1.5},
+                              {1e3 + 2, 2e3 + 2, 1}, {1e3, 2e3 + 2, 0}, {1e3 - 1, 2e3 + 1, -0.5}};
+    const GxVec3 collinear[4] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    const GxVec3 repeated[5] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const GxVec3 thin[3] = {{0, 0, 0}, {1, 0, 0}, {0.5, 3e-6, 0}};
+    const GxVec3 nan[4] = {{0, 0, 0}, {1, 0, 0}, {1, NAN, 0}, {0, 1, 0}};
+    const GxVec3 probes[6] = {{0.3, 0.3, 0},           {0.5, 0, 0}, {0.5, 4e-6, 0}, {2, 2, 2},
+                              {1e3 + 1, 2e3 + 1, 0.5}, {0, 0, 0}};
+    struct Case {
+        const char *name;
+        const GxVec3 *v;
+        long n;
+    } cases[] = {{"square", kSquare3, 4},   {"tilted far", tilted, 6}, {"collinear", collinear, 4},
+                 {"repeated", repeated, 5}, {"thin", thin, 3},         {"NaN", nan, 4}};
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&](GxScaleAnswer &a) {
+            const std::vector<GxVec3> v = a.Scaled(c.v, c.n);
+            std::vector<GxVec2> v2;
+            for (const GxVec3 &p : v) {
+                v2.push_back(p.xy());
+            }
+            for (const GxVec3 &q : probes) {
+                a.Add(GxCheckInsideTriangle2(a.Scaled(q).xy(), v2.data()));
+                a.Add(GxCheckInsideTriangle3(a.Scaled(q), v.data()));
+            }
+            const GxVec3 *tri[3];
+            a.Add(GxGetLargestTriangleFromPolygon3(tri, c.n, v.data()));
+            for (const GxVec3 *t : tri) {
+                a.Add(static_cast<double>(t - v.data()));
+            }
+            const GxVec2 *tri2[3];
+            a.Add(GxGetLargestTriangleFromPolygon2(tri2, c.n, v2.data()));
+            for (const GxVec2 *t : tri2) {
+                a.Add(static_cast<double>(t - v2.data()));
+            }
+            GxVec3 nom(0, 0, 0);
+            a.Add(GxGetAverageNormalVector(nom, c.n, v.data()));
+            a.Add(nom.x()); // a unit vector: no length
+            a.Add(nom.y());
+            a.Add(nom.z());
+            double lo = 0, hi = 0;
+            GxGetPolygonMinAndMaxCornerAngle(lo, hi, c.n, v.data());
+            a.Add(lo);
+            a.Add(hi);
+            a.Add(GxGetPolygonCornerAngle(c.n, v.data(), 1));
+            GxVec3 cen(0, 0, 0);
+            a.Add(GxGetCenterOfPolygon3(cen, c.n, v.data()));
+            a.AddPoint(cen);
+            a.AddPoint(GxGetCenter(c.n, v.data()));
+            GxVec2 cen2(0, 0);
+            a.Add(GxGetCenterOfPolygon2(cen2, c.n, v2.data()));
+            a.AddPoint(cen2);
+            a.AddLength(GxGetPolygonArea(c.n, v.data()) / a.s);
+            a.AddLength(GxGetPolygonArea2(c.n, v2.data()) / a.s);
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------

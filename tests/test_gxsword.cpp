@@ -988,3 +988,42 @@ TEST(GxSwordProperty, TriangulationOfPolygonsWithCollinearVerticesGivesOnlyTrian
         }
     }
 }
+
+// A C shape cut into convex pieces at a size of 1e-3, in a tilted plane far
+// from the origin: every corner of every piece turns the polygon's way (by
+// the pieces' own cross products about the C's Newell normal), and the
+// pieces keep the C's area. (Much smaller, its diagonals would run within the
+// tolerance of its edges.)
+TEST(GxSwordProperty, ConvexnizeSplitsSmallConcavePolygons)
+{
+    const double c2[8][2] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}};
+    const GxVec3 u(0.6, 0, 0.8), w(0, 1, 0);
+    for (const double size : {1.0, 1e-3}) {
+        for (const GxVec3 &at : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 5e2)}) {
+            const double unit = size / 3;
+            Poly c;
+            for (const auto &v : c2) {
+                c.push_back(at + u * (v[0] * unit) + w * (v[1] * unit));
+            }
+            const GxVec3 nrm = NewellNormal(c);
+            for (int s = 0; s <= 4; s++) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " at " << at.x() << " strategy " << s);
+                GxSword sword;
+                ASSERT_EQ(sword.SetInitialPolygon(8, c.data()), GXOK);
+                sword.Convexnize(static_cast<GXCONVEXNIZESTRATEGY>(s));
+                sword.Encache();
+                EXPECT_GE(sword.GetNumPolygon(), 2);
+                double area = 0.0;
+                for (long i = 0; i < sword.GetNumPolygon(); i++) {
+                    const Poly p = Points(sword, i);
+                    area += SignedArea(p, nrm);
+                    for (size_t k = 0; k < p.size(); k++) {
+                        const GxVec3 &a = p[k], &b = p[(k + 1) % p.size()], &d = p[(k + 2) % p.size()];
+                        EXPECT_GE(((b - a) ^ (d - b)) * nrm, -1e-6 * unit * unit) << "piece " << i << " corner " << k;
+                    }
+                }
+                EXPECT_NEAR(area, 7 * unit * unit, 1e-6 * unit * unit);
+            }
+        }
+    }
+}
