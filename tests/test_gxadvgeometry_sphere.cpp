@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -124,29 +125,9 @@ double Along(const FarLine &l)
     return l.d2 > l.d1 ? 1.0 : -1.0;
 }
 
-// A case run with every length scaled by k; it appends its answers (all
-// lengths) to out when it succeeds.
-using ScaledCase = std::function<GXRESULT(double k, std::vector<double> &out)>;
-
-// The case at unit scale and scaled by 2^-10 with GxTolerance scaled alike
-// gives the same result and the same answers scaled, to the bit: every
-// comparison then sees the same numbers.
-void ExpectScaleInvariant(const ScaledCase &run, const std::string &what)
-{
-    const double k = std::ldexp(1.0, -10);
-    std::vector<double> unit, scaled;
-    const GXRESULT unitResult = run(1.0, unit);
-    GXRESULT scaledResult;
-    {
-        GxTestTolerance guard(GxTolerance * k);
-        scaledResult = run(k, scaled);
-    }
-    EXPECT_EQ(unitResult, scaledResult) << what;
-    ASSERT_EQ(unit.size(), scaled.size()) << what;
-    for (size_t i = 0; i < unit.size(); ++i) {
-        EXPECT_EQ(scaled[i], k * unit[i]) << what << ", answer " << i;
-    }
-}
+// A case of the scale check (see ExpectSameAtScale): its input scaled by
+// a.s, its result and answers added to a.
+using ScaledCase = std::function<void(GxScaleAnswer &a)>;
 
 } // namespace
 
@@ -973,28 +954,18 @@ TEST(RoundShapesAndLines, NaNAndOverflowAreRefused)
 
 namespace {
 
-void Append(std::vector<double> &out, const GxVec2 &v)
-{
-    out.insert(out.end(), {v.x(), v.y()});
-}
-
-void Append(std::vector<double> &out, const GxVec3 &v)
-{
-    out.insert(out.end(), {v.x(), v.y(), v.z()});
-}
-
-// The circle of three points and its radius, the points scaled by k.
+// The circle of three points and its radius.
 ScaledCase CircumCircleCase(GxVec2 p1, GxVec2 p2, GxVec2 p3)
 {
-    return [=](double k, std::vector<double> &out) {
+    return [=](GxScaleAnswer &a) {
         GxVec2 c;
         double r;
-        const GXRESULT res = GxGetCircumCircle(c, r, k * p1, k * p2, k * p3);
+        const GXRESULT res = GxGetCircumCircle(c, r, a.Scaled(p1), a.Scaled(p2), a.Scaled(p3));
+        a.Add(res);
         if (res == GXOK) {
-            Append(out, c);
-            out.push_back(r);
+            a.AddPoint(c);
+            a.AddLength(r);
         }
-        return res;
     };
 }
 
@@ -1002,63 +973,64 @@ ScaledCase CircumCircleCase(GxVec2 p1, GxVec2 p2, GxVec2 p3)
 ScaledCase TetSpheresCase(const GxVec3 (&tet)[4])
 {
     const std::vector<GxVec3> t(tet, tet + 4);
-    return [=](double k, std::vector<double> &out) {
-        const GxVec3 s[4] = {k * t[0], k * t[1], k * t[2], k * t[3]};
+    return [=](GxScaleAnswer &a) {
+        const GxVec3 s[4] = {a.Scaled(t[0]), a.Scaled(t[1]), a.Scaled(t[2]), a.Scaled(t[3])};
         const GxVec3 *ptr[4] = {&s[0], &s[1], &s[2], &s[3]};
         GxVec3 c[3];
         double r[6];
         const GXRESULT res[6] = {GxGetCircumSphere(c[0], r[0], s),    GxGetCircumSphere(c[1], r[1], ptr),
                                  GxGetInscribedSphere(c[2], r[2], s), GxGetCircumSphereRadius(r[3], s),
                                  GxGetCircumSphereRadius(r[4], ptr),  GxGetInscribedSphereRadius(r[5], ptr)};
-        for (GXRESULT one : res) {
-            if (one != GXOK) {
-                return GXERR;
+        const bool all = std::all_of(res, res + 6, [](GXRESULT one) { return one == GXOK; });
+        a.Add(all);
+        if (all) {
+            for (const GxVec3 &x : c) {
+                a.AddPoint(x);
+            }
+            for (double x : r) {
+                a.AddLength(x);
             }
         }
-        for (const GxVec3 &x : c) {
-            Append(out, x);
-        }
-        out.insert(out.end(), r, r + 6);
-        return GXOK;
     };
 }
 
 ScaledCase SphereLineCase(GxVec3 c, double r, GxVec3 p1, GxVec3 p2)
 {
-    return [=](double k, std::vector<double> &out) {
+    return [=](GxScaleAnswer &a) {
         GxVec3 x1, x2;
-        const GXRESULT res = GxComputeSphereLineIntersection(x1, x2, k * c, k * r, k * p1, k * p2);
+        const GXRESULT res = GxComputeSphereLineIntersection(x1, x2, a.Scaled(c), a.s * r, a.Scaled(p1), a.Scaled(p2));
+        a.Add(res);
         if (res == GXOK) {
-            Append(out, x1);
-            Append(out, x2);
+            a.AddPoint(x1);
+            a.AddPoint(x2);
         }
-        return res;
     };
 }
 
 ScaledCase CircleLineCase(GxVec2 c, double r, GxVec2 p1, GxVec2 p2)
 {
-    return [=](double k, std::vector<double> &out) {
+    return [=](GxScaleAnswer &a) {
         GxVec2 x[2];
-        const GXRESULT res = GxComputeCircleLineIntersection(x, k * c, k * r, k * p1, k * p2);
+        const GXRESULT res = GxComputeCircleLineIntersection(x, a.Scaled(c), a.s * r, a.Scaled(p1), a.Scaled(p2));
+        a.Add(res);
         if (res == GXOK) {
-            Append(out, x[0]);
-            Append(out, x[1]);
+            a.AddPoint(x[0]);
+            a.AddPoint(x[1]);
         }
-        return res;
     };
 }
 
 ScaledCase CylinderLineCase(GxVec3 a1, GxVec3 a2, double r, GxVec3 p1, GxVec3 p2)
 {
-    return [=](double k, std::vector<double> &out) {
+    return [=](GxScaleAnswer &a) {
         GxVec3 x[2];
-        const GXRESULT res = GxCalculateCylinderLineIntersection(x, k * a1, k * a2, k * r, k * p1, k * p2);
+        const GXRESULT res =
+            GxCalculateCylinderLineIntersection(x, a.Scaled(a1), a.Scaled(a2), a.s * r, a.Scaled(p1), a.Scaled(p2));
+        a.Add(res);
         if (res == GXOK) {
-            Append(out, x[0]);
-            Append(out, x[1]);
+            a.AddPoint(x[0]);
+            a.AddPoint(x[1]);
         }
-        return res;
     };
 }
 
@@ -1095,7 +1067,7 @@ TEST(SpheresAndCircles, ScaledCasesGiveScaledAnswers)
          CylinderLineCase(GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, GxVec3(1e8, 0.3, 5), GxVec3(1e8 + 1, 0.3, 5))},
     };
     for (const auto &c : cases) {
-        ExpectScaleInvariant(c.run, c.what);
+        ExpectSameAtScale(c.what, c.run);
     }
 }
 
