@@ -6,6 +6,7 @@
 #include "gxgeometry_plane.h"
 #include "gxgeometry_polygon.h"
 #include "gxgeometry_collision.h"
+#include "gxgeometry_internal.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxadvgeometryx.h"
 #include "gxlist_memory.h"
@@ -150,6 +151,187 @@ bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long 
     case GXCONVEXNIZE_FIRSTFOUND: return true;
     default: return false;
     }
+}
+
+using gxinternal::NextIndex;
+using gxinternal::PrevIndex;
+
+// Twice the signed area (positive counter-clockwise) and the length of the
+// closed ring q[from], q[from + 1], ..., q[to] (indices taken cyclically).
+struct RingMeasure {
+    double twiceArea;
+    double length;
+};
+
+RingMeasure MeasureRing(long n, const GxVec2 *q, long from, long to)
+{
+    RingMeasure m{0.0, 0.0};
+    const GxVec2 &o = q[from];
+    for (long k = from; k != to; k = NextIndex(k, n)) {
+        const long next = NextIndex(k, n);
+        m.twiceArea += (q[k] - o) ^ (q[next] - o);
+        m.length += (q[next] - q[k]).GetLength();
+    }
+    m.length += (q[from] - q[to]).GetLength();
+    return m;
+}
+
+// Which way a piece turns: 1 counter-clockwise, -1 clockwise, 0 when its
+// area is zero.
+double TurnOfPiece(long n, const GxVec2 *q)
+{
+    const double a = MeasureRing(n, q, 0, n - 1).twiceArea;
+    return (a > 0.0) ? 1.0 : (a < 0.0) ? -1.0 : 0.0;
+}
+
+// Whether splitting a piece (turning `turn`) at its coinciding vertices i < j
+// would cut off a ring that turns the other way, such as the hole of a
+// keyhole polygon: its pieces would cover the hole with reversed triangles.
+// A ring narrower than the tolerance (a spike) does not count.
+bool CutsOffReversedRing(long n, const GxVec2 *q, long i, long j, double turn)
+{
+    for (const RingMeasure &m : {MeasureRing(n, q, i, j), MeasureRing(n, q, j, i)}) {
+        const double against = -turn * m.twiceArea / 2.0;
+        if (against > 0.0 && m.length > 0.0 && GxIsAboveTolerance(against / m.length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Index of the nearest vertex before (step -1) or after (step 1) vertex i
+// that does not coincide with it; i itself when there is none.
+long DistinctNeighbour(const GxSwordPolygon &pc, long i, long step)
+{
+    const long n = pc.vtx3.GetN();
+    long k = i;
+    for (long guard = 1; guard < n; guard++) {
+        k = (step < 0) ? PrevIndex(k, n) : NextIndex(k, n);
+        if ((pc.vtx3[k] != pc.vtx3[i]) == GXTRUE) {
+            return k;
+        }
+    }
+    return i;
+}
+
+// Whether the direction d leaves vertex i of the piece into the piece: it
+// lies strictly inside the corner between the edges to the neighbouring
+// distinct vertices, on the side the piece turns to. Where vertices repeat
+// (the two copies of a keyhole's bridge end), the separability test cannot
+// tell on which copy's side a diagonal starts; the corner can.
+bool LeavesIntoCorner(const GxSwordPolygon &pc, long i, const GxVec2 &d, double turn)
+{
+    const long prev = DistinctNeighbour(pc, i, -1);
+    const long next = DistinctNeighbour(pc, i, 1);
+    if (turn == 0.0 || prev == i || next == i) {
+        return true;
+    }
+    const GxVec2 *q = pc.vtx2.GetArray();
+    const GxVec2 in = q[i] - q[prev];
+    const GxVec2 out = q[next] - q[i];
+    const bool insideOut = turn * (out ^ d) > 0.0;
+    const bool insideIn = turn * (in ^ d) > 0.0;
+    const bool convex = turn * (in ^ out) > 0.0;
+    return convex ? (insideOut && insideIn) : (insideOut || insideIn);
+}
+
+// Whether the diagonal i-j leaves both its ends into the piece.
+bool LiesInsideBothCorners(const GxSwordPolygon &pc, long i, long j, double turn)
+{
+    const GxVec2 d = pc.vtx2[j] - pc.vtx2[i];
+    return LeavesIntoCorner(pc, i, d, turn) && LeavesIntoCorner(pc, j, -d, turn);
+}
+
+// Which way a, b, c turn, from the sign of the cross product alone (no
+// tolerance): 1 counter-clockwise, -1 clockwise, 0 straight.
+int Orientation(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c)
+{
+    const double cross = (b - a) ^ (c - a);
+    return (cross > 0.0) - (cross < 0.0);
+}
+
+// Whether the closed segments a-b and c-d have a point in common.
+bool SegmentsMeet(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, const GxVec2 &d)
+{
+    const int o1 = Orientation(a, b, c);
+    const int o2 = Orientation(a, b, d);
+    const int o3 = Orientation(c, d, a);
+    const int o4 = Orientation(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        return true;
+    }
+    // A point on the other segment's line counts when it lies within it.
+    auto within = [](const GxVec2 &p, const GxVec2 &e, const GxVec2 &f) {
+        return std::min(e.x(), f.x()) <= p.x() && p.x() <= std::max(e.x(), f.x()) && std::min(e.y(), f.y()) <= p.y() &&
+               p.y() <= std::max(e.y(), f.y());
+    };
+    return (o1 == 0 && within(c, a, b)) || (o2 == 0 && within(d, a, b)) || (o3 == 0 && within(a, c, d)) ||
+           (o4 == 0 && within(b, c, d));
+}
+
+// Whether the ring q is simple by exact signs: no two edges meet, but
+// neighbours at their common end, and no edge folds back onto the next.
+bool IsSimpleRing(long n, const GxVec2 *q)
+{
+    for (long i = 0; i < n; i++) {
+        const GxVec2 &a = q[i];
+        const long ib = NextIndex(i, n);
+        const GxVec2 &b = q[ib];
+        const GxVec2 &c = q[NextIndex(ib, n)];
+        if (Orientation(a, b, c) == 0 && (b - a) * (c - b) <= 0.0) {
+            return false;
+        }
+        for (long j = i + 2; j < n; j++) {
+            if (!(i == 0 && j == n - 1) && SegmentsMeet(a, b, q[j], q[NextIndex(j, n)])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether p lies inside or on the triangle a, b, c that turns `turn`.
+bool InsideOrOnTriangle(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, double turn)
+{
+    return turn * ((b - a) ^ (p - a)) >= 0.0 && turn * ((c - b) ^ (p - b)) >= 0.0 && turn * ((a - c) ^ (p - c)) >= 0.0;
+}
+
+// The diagonal that cuts off an ear of a simple piece: a vertex whose corner
+// turns strictly the piece's way and whose triangle with its neighbours
+// holds no other vertex, not even on its sides. Every simple polygon of more
+// than three vertices has one, also where its narrow parts lie within the
+// tolerance of a vertex, so that no diagonal passes the separability test.
+// A piece that is not simple (crossing or touching itself) has no ear: its
+// triangles could not cover it. Ears whose neighbours coincide are passed
+// over, as a split there would drop the ear. The pair comes in ascending
+// order; GXERR when there is no ear.
+GXRESULT FindEarPair(const GxSwordPolygon &pc, int &a, int &b)
+{
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    const double turn = TurnOfPiece(n, q);
+    if (n <= 3 || turn == 0.0 || !IsSimpleRing(n, q)) {
+        return GXERR;
+    }
+    for (long k = 0; k < n; k++) {
+        const long prev = PrevIndex(k, n);
+        const long next = NextIndex(k, n);
+        if (Orientation(q[prev], q[k], q[next]) != (int)turn || (pc.vtx3[prev] == pc.vtx3[next]) == GXTRUE) {
+            continue;
+        }
+        bool empty = true;
+        for (long m = 0; m < n && empty; m++) {
+            if (m != prev && m != k && m != next) {
+                empty = !InsideOrOnTriangle(q[m], q[prev], q[k], q[next], turn);
+            }
+        }
+        if (empty) {
+            a = (int)std::min(prev, next);
+            b = (int)std::max(prev, next);
+            return GXOK;
+        }
+    }
+    return GXERR;
 }
 
 // A vertex that a slash inserts after vertex `after` of a piece.
@@ -561,6 +743,7 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
     double best = -1.0;
     const long n = pc.vtx2.GetN();
     const GxVec2 *q = pc.vtx2.GetArray();
+    const double turn = TurnOfPiece(n, q);
     for (long i = 0; i < n; i++) {
         for (long j = i + 1; j < n; j++) {
             // The separability test costs far more than the score, so it is
@@ -572,9 +755,10 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
             if (!wins && !coincide) {
                 continue;
             }
-            const bool separable = diagonal && GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
+            const bool separable = diagonal && LiesInsideBothCorners(pc, i, j, turn) &&
+                                   GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
             if (!separable) {
-                if (coincide) {
+                if (coincide && !CutsOffReversedRing(n, q, i, j, turn)) {
                     a = (int)i;
                     b = (int)j;
                     return GXOK;
@@ -604,7 +788,11 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
     }
     int a;
     int b;
-    if (FindConvexnizeVertexPair(*piece, strategy, a, b) != GXOK) {
+    // Triangles are owed even where no diagonal keeps clear of the other
+    // vertices by the tolerance: an ear is cut off then (but an unknown
+    // strategy chooses nothing at all).
+    const bool earOwed = triangles == GXTRUE && strategy >= GXCONVEXNIZE_DEFAULT && strategy <= GXCONVEXNIZE_DISTANCE;
+    if (FindConvexnizeVertexPair(*piece, strategy, a, b) != GXOK && (!earOwed || FindEarPair(*piece, a, b) != GXOK)) {
         return piece;
     }
     PieceNode *parts = SeparateByTwo(*piece, a, b);
