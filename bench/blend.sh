@@ -1,8 +1,9 @@
 #!/bin/sh
 # blend.sh -- times the Boolean blend (mix, and, or, minus) of two closed
-# spheres of 10k and of 100k triangles each that overlap in a lens. Prints
-# seconds, polygon count and volume per operation, and the peak memory of
-# each run.
+# spheres of 10k and of 100k triangles each that overlap in a lens, and of a
+# prism whose caps have 100 to 600 vertices with a box running through both
+# caps (few but large polygons). Prints seconds, polygon count and volume per
+# operation, and the peak memory of each run.
 # Usage: bench/blend.sh [path/to/blend_timing]
 #   (build with -DCMAKE_BUILD_TYPE=Release for meaningful numbers)
 set -eu
@@ -16,4 +17,10 @@ for n in 10000 100000; do
     "$prog" "$n" 2>&1 >/dev/null
     measure "$prog" "$n"
     printf '  (whole run with mesh generation: %s s, peak %s MB)\n' "$secs" "$rss_mb"
+done
+
+for n in 100 200 300 400 600; do
+    "$prog" prism "$n" 2>&1 >/dev/null
+    measure "$prog" prism "$n"
+    printf '  (whole run: %s s, peak %s MB)\n' "$secs" "$rss_mb"
 done

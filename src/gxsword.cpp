@@ -10,6 +10,7 @@
 #include "gxadvgeometry_polygon.h"
 #include "gxadvgeometryx.h"
 #include "gxlist_memory.h"
+#include "gxpredefined.h"
 
 #include <cmath>
 
@@ -554,17 +555,27 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashInd
 }
 
 // Treats one piece for a slash: returns the parts that replace it, or null
-// when it stays (possibly with new vertices).
-GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit)
+// when it stays (possibly with new vertices). limitNom is the limit
+// polygon's normal as the collision holder would find it.
+GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit,
+                                        const GxVec3 &limitNom)
 {
     // A limit polygon that does not really reach the piece leaves it whole,
     // but its plane still puts the crossing vertices into the piece.
     bool split = true;
     if (limit != nullptr) {
+        // The penetration test does not look at the normals; only a touch
+        // asks for the piece's own, whose search costs the most, so it is
+        // found only then.
+        const long n = pc.vtx3.GetN();
+        const GxVec3 *v = pc.vtx3.GetArray();
         GxCollisionOfPolygon col;
-        col.SetPolygon1(pc.vtx3.GetN(), pc.vtx3.GetArray());
-        col.SetPolygon2(nLimit, limit);
+        col.SetPolygon1(n, v, GxOrigin());
+        col.SetPolygon2(nLimit, limit, limitNom);
         const GXPENETRATION pen = col.CheckPenetration();
+        if (pen == GXTOUCHING) {
+            col.SetPolygon1(n, v, GxCollisionOfPolygon::NormalOf(n, v));
+        }
         split = pen == GXCROSSING || (pen == GXTOUCHING && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
     }
     SlashIndexList slashIdx;
@@ -589,10 +600,12 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
 // go to the end of the list and are not treated again.
 void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
+    // The limit polygon is the same for every piece: its normal is found once.
+    const GxVec3 limitNom = (limit != nullptr) ? GxCollisionOfPolygon::NormalOf(nLimit, limit) : GxOrigin();
     PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
-        PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit);
+        PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit, limitNom);
         if (parts != nullptr) {
             ReplacePiece(piece, parts);
         }
