@@ -13,6 +13,7 @@
 #include "gxpredefined.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -186,14 +187,31 @@ double TurnOfPiece(long n, const GxVec2 *q)
 }
 
 // Whether splitting a piece (turning `turn`) at its coinciding vertices i < j
-// would cut off a ring that turns the other way, such as the hole of a
-// keyhole polygon: its pieces would cover the hole with reversed triangles.
-// A ring narrower than the tolerance (a spike) does not count.
-bool CutsOffReversedRing(long n, const GxVec2 *q, long i, long j, double turn)
+// would cut off a hole: a ring that turns the other way and lies inside the
+// rest, as the hole of a keyhole polygon does. Its pieces would cover the
+// hole again with reversed triangles. A ring narrower than the tolerance (a
+// spike) does not count, nor do two lobes side by side (a figure of eight).
+bool CutsOffHole(long n, const GxVec2 *q, long i, long j, double turn)
 {
-    for (const RingMeasure &m : {MeasureRing(n, q, i, j), MeasureRing(n, q, j, i)}) {
+    const long ends[2][2] = {{i, j}, {j, i}};
+    for (const auto &e : ends) {
+        const RingMeasure m = MeasureRing(n, q, e[0], e[1]);
         const double against = -turn * m.twiceArea / 2.0;
-        if (against > 0.0 && m.length > 0.0 && GxIsAboveTolerance(against / m.length)) {
+        if (!(against > 0.0 && m.length > 0.0 && GxIsAboveTolerance(against / m.length))) {
+            continue;
+        }
+        // The ring's vertex farthest from the split, against the rest.
+        long far = e[0];
+        for (long k = e[0]; k != e[1]; k = NextIndex(k, n)) {
+            if ((q[k] - q[e[0]]).GetSquareLength() > (q[far] - q[e[0]]).GetSquareLength()) {
+                far = k;
+            }
+        }
+        std::vector<GxVec2> rest;
+        for (long k = e[1]; k != e[0]; k = NextIndex(k, n)) {
+            rest.push_back(q[k]);
+        }
+        if (GxCheckInsidePolygon2(q[far], (long)rest.size(), rest.data()) == INSIDE) {
             return true;
         }
     }
@@ -771,7 +789,7 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
             const bool separable = diagonal && LiesInsideBothCorners(pc, i, j, turn) &&
                                    GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
             if (!separable) {
-                if (coincide && !CutsOffReversedRing(n, q, i, j, turn)) {
+                if (coincide && !CutsOffHole(n, q, i, j, turn)) {
                     a = (int)i;
                     b = (int)j;
                     return GXOK;
