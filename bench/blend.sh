@@ -1,10 +1,11 @@
 #!/bin/sh
 # blend.sh -- times the Boolean blend (mix, and, or, minus) of two closed
-# spheres of 10k and of 100k triangles each that overlap in a lens. Prints
-# seconds (the mix and the selection apart), polygon count, volume and open
-# edges per operation, and the peak memory of each run. Each STL file of a
-# closed sphere named after the program is timed the same way against a
-# turned, moved copy of itself.
+# spheres of 10k and of 100k triangles each that overlap in a lens, and of a
+# prism whose caps have 100 to 600 vertices with a box running through both
+# caps (few but large polygons). Prints seconds (the mix and the selection
+# apart), polygon count, volume and open edges per operation, and the peak
+# memory of each run. Each STL file of a closed sphere named after the
+# program is timed the same way against a turned, moved copy of itself.
 # Usage: bench/blend.sh [path/to/blend_timing [sphere.stl ...]]
 #   (build with -DCMAKE_BUILD_TYPE=Release for meaningful numbers; a UV sphere
 #   of about 90k triangles, a fan at each pole, is a hard case: the inside
@@ -21,6 +22,11 @@ for n in 10000 100000; do
     "$prog" "$n" 2>&1 >/dev/null
     measure "$prog" "$n"
     printf '  (whole run with mesh generation: %s s, peak %s MB)\n' "$secs" "$rss_mb"
+done
+for n in 100 200 300 400 600; do
+    "$prog" prism "$n" 2>&1 >/dev/null
+    measure "$prog" prism "$n"
+    printf '  (whole run: %s s, peak %s MB)\n' "$secs" "$rss_mb"
 done
 for stl in "$@"; do
     "$prog" "$stl" 2>&1 >/dev/null

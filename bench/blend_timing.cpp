@@ -3,13 +3,16 @@
 // triangles meets: the mix alone, then intersection, union and difference.
 // Given an STL file of a closed sphere around the origin instead (such as a
 // UV sphere), the second sphere is a copy of it turned by 0.5 radians about
-// the x axis and moved by 0.7 of its radius. Prints on the standard error stream one line per operation with
-// its seconds, split into the mix and the selection that follows it (with
-// the merges that end it), the polygon count, the enclosed volume next to
-// that of the smooth spheres' lens or union, and the edges not matched by an
-// opposite edge; the library's own messages stay on the standard output.
-// Run by bench/blend.sh.
+// the x axis and moved by 0.7 of its radius. With "prism", a prism whose two
+// caps are regular n-gons (few but large polygons) and a box that cuts
+// through both caps and the sides. Prints on the standard error stream one
+// line per operation with its seconds, split into the mix and the selection
+// that follows it (with the merges that end it), the polygon count, the
+// enclosed volume next to the one it should have, and the edges not matched
+// by an opposite edge; the library's own messages stay on the standard
+// output. Run by bench/blend.sh.
 // Usage: blend_timing <triangles per sphere | sphere.stl> [and|or|minus ...]
+//        blend_timing prism <vertices per cap> [and|or|minus ...]
 //   (the operations to time after the mix; all when none is named)
 #include "gxtools.h"
 
@@ -64,6 +67,38 @@ void MakeSphere(GxShell &s, long nTri, const GxVec3 &c, double rad)
                 s.AddPolygonH(3, t);
             }
         }
+}
+
+// A closed prism of radius rad about the z axis from z0 to z1, its caps
+// regular n-gons, wound outward.
+void MakePrism(GxShell &s, long n, double rad, double z0, double z1)
+{
+    std::vector<GxShellVertexHandle> lo, hi;
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * GxPi * i / n;
+        lo.push_back(s.AddVertexH(GxVec3(rad * std::cos(a), rad * std::sin(a), z0)));
+        hi.push_back(s.AddVertexH(GxVec3(rad * std::cos(a), rad * std::sin(a), z1)));
+    }
+    const std::vector<GxShellVertexHandle> bottom(lo.rbegin(), lo.rend());
+    s.AddPolygonH(n, bottom.data());
+    s.AddPolygonH(n, hi.data());
+    for (long i = 0; i < n; ++i) {
+        const GxShellVertexHandle q[4] = {lo[i], lo[(i + 1) % n], hi[(i + 1) % n], hi[i]};
+        s.AddPolygonH(4, q);
+    }
+}
+
+// A closed box from lo to hi, wound outward.
+void MakeBox(GxShell &s, const GxVec3 &lo, const GxVec3 &hi)
+{
+    GxShellVertexHandle v[8];
+    for (int k = 0; k < 8; ++k)
+        v[k] = s.AddVertexH(GxVec3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(), k & 4 ? hi.z() : lo.z()));
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto &f : faces) {
+        const GxShellVertexHandle q[4] = {v[f[0]], v[f[1]], v[f[2]], v[f[3]]};
+        s.AddPolygonH(4, q);
+    }
 }
 
 double Volume(const GxShell &s)
@@ -130,13 +165,14 @@ bool LoadSpheres(GxShell &a, GxShell &b, double &rad, const char *fName, double 
     return true;
 }
 
-// Whether the operation is to be timed: every one when no name is given.
-bool Wanted(int argc, char **argv, const char *name)
+// Whether the operation is to be timed: every one when no name is given
+// from argv[firstOp] on.
+bool Wanted(int argc, char **argv, int firstOp, const char *name)
 {
-    if (argc <= 2) {
+    if (argc <= firstOp) {
         return true;
     }
-    for (int i = 2; i < argc; ++i) {
+    for (int i = firstOp; i < argc; ++i) {
         if (std::strcmp(argv[i], name) == 0) {
             return true;
         }
@@ -144,10 +180,68 @@ bool Wanted(int argc, char **argv, const char *name)
     return false;
 }
 
+// Times the mix of a and b and each wanted selection after it, one line
+// each, with the volume each result should enclose (of the shapes named by
+// `shapes`): both is the volume of the intersection.
+void TimeOperations(int argc, char **argv, int firstOp, const GxShell &a, const GxShell &b, double both, double volA,
+                    double volB, const char *shapes)
+{
+    // Each operation is the mix followed by its selection (GxBlendShell does
+    // just that), timed apart.
+    const struct {
+        const char *name;
+        GXRESULT (*select)(GxShell &, const GxShell &, const GxShell &);
+        double exact;
+    } ops[4] = {{"mix", nullptr, 0.0},
+                {"and", GxBlendAnd, both},
+                {"or", GxBlendOr, volA + volB - both},
+                {"minus", GxBlendMinus, volA - both}};
+    for (const auto &o : ops) {
+        if (o.select != nullptr && !Wanted(argc, argv, firstOp, o.name)) {
+            continue;
+        }
+        GxShell r;
+        GxPrintf::masterSwitch = GXFALSE;
+        const auto t0 = std::chrono::steady_clock::now();
+        GXRESULT res = GxBlendShell(r, a, b, GXBOOLEANMIX);
+        const double mixSecs = Seconds(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (res == GXOK && o.select != nullptr) {
+            res = o.select(r, a, b);
+        }
+        const double selectSecs = Seconds(t1);
+        GxPrintf::masterSwitch = GXTRUE;
+        std::fprintf(stderr,
+                     "%-6s %.3f s (mix %.3f s, selection %.3f s)  result %s  %ld polygons  volume %.6f (%s "
+                     "%.6f)  open edges %ld\n",
+                     o.name, mixSecs + selectSecs, mixSecs, selectSecs, res == GXOK ? "GXOK" : "GXERR",
+                     r.GetNumPolygon(), Volume(r), shapes, o.exact, OpenEdges(r));
+    }
+}
+
+// The prism of radius 1 from z = -1 to 1 with caps of n vertices against the
+// box [-0.5, 0.5] x [-0.5, 0.5] x [-2, 2], which runs through both caps: each
+// cap is cut by the box's sides and cuts them in turn, so the large caps are
+// handed to the cutting again and again.
+void TimePrism(int argc, char **argv, long n)
+{
+    GxShell a, b;
+    MakePrism(a, n, 1.0, -1.0, 1.0);
+    MakeBox(b, GxVec3(-0.5, -0.5, -2), GxVec3(0.5, 0.5, 2));
+    std::fprintf(stderr, "prism with caps of %ld vertices (volume %.4f) and a box (volume %.4f)\n", n, Volume(a),
+                 Volume(b));
+    // The part of the box inside the prism: 1 by 1 by 2.
+    TimeOperations(argc, argv, 3, a, b, 2.0, Volume(a), Volume(b), "exact");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "prism") == 0) {
+        TimePrism(argc, argv, std::atol(argv[2]));
+        return 0;
+    }
     const char *arg = argc > 1 ? argv[1] : "10000";
     GxShell a, b;
     double rad = 10.0;
@@ -168,37 +262,6 @@ int main(int argc, char **argv)
     const double ball = 4.0 * GxPi * rad * rad * rad / 3.0;
     std::fprintf(stderr, "spheres of %ld triangles each (volume %.2f, exact %.2f)\n", a.GetNumPolygon(), Volume(a),
                  ball);
-
-    // Each operation is the mix followed by its selection (GxBlendShell does
-    // just that), timed apart.
-    const struct {
-        const char *name;
-        GXRESULT (*select)(GxShell &, const GxShell &, const GxShell &);
-        double exact;
-    } ops[4] = {{"mix", nullptr, 0.0},
-                {"and", GxBlendAnd, lens},
-                {"or", GxBlendOr, 2 * ball - lens},
-                {"minus", GxBlendMinus, ball - lens}};
-    for (const auto &o : ops) {
-        if (o.select != nullptr && !Wanted(argc, argv, o.name)) {
-            continue;
-        }
-        GxShell r;
-        GxPrintf::masterSwitch = GXFALSE;
-        const auto t0 = std::chrono::steady_clock::now();
-        GXRESULT res = GxBlendShell(r, a, b, GXBOOLEANMIX);
-        const double mixSecs = Seconds(t0);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (res == GXOK && o.select != nullptr) {
-            res = o.select(r, a, b);
-        }
-        const double selectSecs = Seconds(t1);
-        GxPrintf::masterSwitch = GXTRUE;
-        std::fprintf(stderr,
-                     "%-6s %.3f s (mix %.3f s, selection %.3f s)  result %s  %ld polygons  volume %.6f (smooth "
-                     "spheres %.6f)  open edges %ld\n",
-                     o.name, mixSecs + selectSecs, mixSecs, selectSecs, res == GXOK ? "GXOK" : "GXERR",
-                     r.GetNumPolygon(), Volume(r), o.exact, OpenEdges(r));
-    }
+    TimeOperations(argc, argv, 2, a, b, lens, ball, ball, "smooth spheres");
     return 0;
 }

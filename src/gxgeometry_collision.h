@@ -32,6 +32,10 @@ public:
     void SetPolygon1(long n, const GxVec3 *v);
     void SetPolygon2(long n, const GxVec3 *v, const GxVec3 &nom);
     void SetPolygon2(long n, const GxVec3 *v);
+    // The normal the two-argument setters take: that of the polygon's
+    // largest triangle, or the zero vector when there is none. A caller that
+    // hands the same polygon over and over finds it once.
+    static GxVec3 NormalOf(long n, const GxVec3 *v);
 
     // The stored count and vertex pointer of each polygon (0 and null until
     // it is set).
@@ -82,7 +86,6 @@ private:
     };
 
     static void SetSlot(Slot &s, long n, const GxVec3 *v, const GxVec3 &nom);
-    static GxVec3 NormalOf(long n, const GxVec3 *v);
     static GXRESULT Project(Slot &s);
     // Projects a set slot with a normal; otherwise prints the matching
     // message and refuses.

@@ -1,6 +1,6 @@
 // gxgeometry_internal.h -- small helpers shared by the geometry sources for
-// walking round a closed polygon and reading side answers. Not part of the
-// installed interface.
+// walking round a closed polygon and reading side answers, and the search
+// for a polygon's largest triangle. Not part of the installed interface.
 #ifndef GXGEOMETRY_INTERNAL_H
 #define GXGEOMETRY_INTERNAL_H
 
@@ -25,6 +25,14 @@ inline bool IsInOrOn(GXSIDE side)
 {
     return side == INSIDE || side == BOUNDARY;
 }
+
+// Indices i < j < k of the largest triangle of the n >= 3 points v, as the
+// search over every triple in increasing order of i, then j, then k finds
+// it: the first triple whose size, taken at its first vertex (|cross| in
+// 2D, the squared cross length in 3D), is strictly greater than that of
+// every triple before it; (0, 1, 2) when no size is positive.
+void LargestTriangleIndices(long n, const GxVec2 *v, long idx[3]);
+void LargestTriangleIndices(long n, const GxVec3 *v, long idx[3]);
 
 } // namespace gxinternal
 

@@ -63,17 +63,6 @@ inline bool IsBentTurn(const GxVec3 &c)
     return !GxIsCoincidentRelativeSq(c.GetSquareLength());
 }
 
-// Size of the triangle spanned by two edge vectors, as compared by the
-// largest-triangle search: |cross| in 2D, squared cross length in 3D.
-inline double TriangleSize(const GxVec2 &a, const GxVec2 &b)
-{
-    return std::fabs(a ^ b);
-}
-inline double TriangleSize(const GxVec3 &a, const GxVec3 &b)
-{
-    return (a ^ b).GetSquareLength();
-}
-
 inline GXSIDE SideOfPolygon(const GxVec2 &p, long n, const GxVec2 *v)
 {
     return GxCheckInsidePolygon2(p, n, v);
@@ -392,26 +381,12 @@ GXRESULT LargestTriangle(const V **tri, long n, const V *v)
     if (n < 3) {
         return GXERR;
     }
-    tri[0] = v;
-    tri[1] = v + 1;
-    tri[2] = v + 2;
-    if (n == 3) {
-        return GXOK;
+    long idx[3] = {0, 1, 2};
+    if (n > 3) {
+        gxinternal::LargestTriangleIndices(n, v, idx);
     }
-    double best = 0.0;
-    for (long i = 0; i < n; ++i) {
-        for (long j = i + 1; j < n; ++j) {
-            const V eij = v[j] - v[i];
-            for (long k = j + 1; k < n; ++k) {
-                const double size = TriangleSize(eij, v[k] - v[i]);
-                if (size > best) {
-                    best = size;
-                    tri[0] = v + i;
-                    tri[1] = v + j;
-                    tri[2] = v + k;
-                }
-            }
-        }
+    for (int m = 0; m < 3; ++m) {
+        tri[m] = v + idx[m];
     }
     return GXOK;
 }

@@ -44,6 +44,17 @@ public:
     bool Meets(long q) const { return GxCheckBoundingBoxCollision3(qLo, qHi, lo[q], hi[q]) == GXTRUE; }
     long Count(long q) const { return start[q + 1] - start[q]; }
     const GxVec3 *Points(long q) const { return pos.data() + start[q]; }
+    // The normal the collision holder takes for cutter q, found the first
+    // time it is asked for: a cutter meets many polygons, and the search
+    // for its largest triangle is the costliest part of handing it over.
+    const GxVec3 &Normal(long q)
+    {
+        if (!haveNormal[q]) {
+            normal[q] = GxCollisionOfPolygon::NormalOf(Count(q), Points(q));
+            haveNormal[q] = true;
+        }
+        return normal[q];
+    }
 
 private:
     std::vector<GxVec3> pos;
@@ -51,6 +62,8 @@ private:
     std::vector<long> found;
     std::vector<GxVec3> lo, hi;
     GxVec3 qLo{0.0, 0.0, 0.0}, qHi{0.0, 0.0, 0.0};
+    std::vector<GxVec3> normal;
+    std::vector<bool> haveNormal;
     GxBoxGrid grid;
 
     GxBoxGrid Read(const GxShell &shl)
@@ -72,6 +85,8 @@ private:
             lo.push_back(a);
             hi.push_back(b);
         }
+        normal.resize(lo.size());
+        haveNormal.assign(lo.size(), false);
         // Polygons that only touch within the tolerance are cutters too.
         return GxBoxGrid(lo.size(), lo.data(), hi.data(), 4.0 * GxTolerance);
     }
@@ -90,7 +105,7 @@ bool CutByNear(GxSword &sword, GxCollisionOfPolygon &col, CutterSet &cutters, lo
         const long nq = cutters.Count(q);
         if (nq < 1)
             continue;
-        col.SetPolygon2(nq, cutters.Points(q));
+        col.SetPolygon2(nq, cutters.Points(q), cutters.Normal(q));
         if (col.CheckOnTheSamePlane() == GXTRUE) {
             if (!cutters.Meets(q))
                 continue;

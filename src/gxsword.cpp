@@ -6,11 +6,14 @@
 #include "gxgeometry_plane.h"
 #include "gxgeometry_polygon.h"
 #include "gxgeometry_collision.h"
+#include "gxgeometry_internal.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxadvgeometryx.h"
 #include "gxlist_memory.h"
+#include "gxpredefined.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -150,6 +153,204 @@ bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long 
     case GXCONVEXNIZE_FIRSTFOUND: return true;
     default: return false;
     }
+}
+
+using gxinternal::NextIndex;
+using gxinternal::PrevIndex;
+
+// Twice the signed area (positive counter-clockwise) and the length of the
+// closed ring q[from], q[from + 1], ..., q[to] (indices taken cyclically).
+struct RingMeasure {
+    double twiceArea;
+    double length;
+};
+
+RingMeasure MeasureRing(long n, const GxVec2 *q, long from, long to)
+{
+    RingMeasure m{0.0, 0.0};
+    const GxVec2 &o = q[from];
+    for (long k = from; k != to; k = NextIndex(k, n)) {
+        const long next = NextIndex(k, n);
+        m.twiceArea += (q[k] - o) ^ (q[next] - o);
+        m.length += (q[next] - q[k]).GetLength();
+    }
+    m.length += (q[from] - q[to]).GetLength();
+    return m;
+}
+
+// Which way a piece turns: 1 counter-clockwise, -1 clockwise, 0 when its
+// area is zero.
+double TurnOfPiece(long n, const GxVec2 *q)
+{
+    const double a = MeasureRing(n, q, 0, n - 1).twiceArea;
+    return (a > 0.0) ? 1.0 : (a < 0.0) ? -1.0 : 0.0;
+}
+
+// Whether splitting a piece (turning `turn`) at its coinciding vertices i < j
+// would cut off a hole: a ring that turns the other way and lies inside the
+// rest, as the hole of a keyhole polygon does. Its pieces would cover the
+// hole again with reversed triangles. A ring narrower than the tolerance (a
+// spike) does not count, nor do two lobes side by side (a figure of eight).
+bool CutsOffHole(long n, const GxVec2 *q, long i, long j, double turn)
+{
+    const long ends[2][2] = {{i, j}, {j, i}};
+    for (const auto &e : ends) {
+        const RingMeasure m = MeasureRing(n, q, e[0], e[1]);
+        const double against = -turn * m.twiceArea / 2.0;
+        if (!(against > 0.0 && m.length > 0.0 && GxIsAboveTolerance(against / m.length))) {
+            continue;
+        }
+        // The ring's vertex farthest from the split, against the rest.
+        long far = e[0];
+        for (long k = e[0]; k != e[1]; k = NextIndex(k, n)) {
+            if ((q[k] - q[e[0]]).GetSquareLength() > (q[far] - q[e[0]]).GetSquareLength()) {
+                far = k;
+            }
+        }
+        std::vector<GxVec2> rest;
+        for (long k = e[1]; k != e[0]; k = NextIndex(k, n)) {
+            rest.push_back(q[k]);
+        }
+        if (GxCheckInsidePolygon2(q[far], (long)rest.size(), rest.data()) == INSIDE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Index of the nearest vertex before (step -1) or after (step 1) vertex i
+// that does not coincide with it; i itself when there is none.
+long DistinctNeighbour(const GxSwordPolygon &pc, long i, long step)
+{
+    const long n = pc.vtx3.GetN();
+    long k = i;
+    for (long guard = 1; guard < n; guard++) {
+        k = (step < 0) ? PrevIndex(k, n) : NextIndex(k, n);
+        if ((pc.vtx3[k] != pc.vtx3[i]) == GXTRUE) {
+            return k;
+        }
+    }
+    return i;
+}
+
+// Whether the direction d leaves vertex i of the piece into the piece: it
+// lies strictly inside the corner between the edges to the neighbouring
+// distinct vertices, on the side the piece turns to. Where vertices repeat
+// (the two copies of a keyhole's bridge end), the separability test cannot
+// tell on which copy's side a diagonal starts; the corner can.
+bool LeavesIntoCorner(const GxSwordPolygon &pc, long i, const GxVec2 &d, double turn)
+{
+    const long prev = DistinctNeighbour(pc, i, -1);
+    const long next = DistinctNeighbour(pc, i, 1);
+    if (turn == 0.0 || prev == i || next == i) {
+        return true;
+    }
+    const GxVec2 *q = pc.vtx2.GetArray();
+    const GxVec2 in = q[i] - q[prev];
+    const GxVec2 out = q[next] - q[i];
+    const bool insideOut = turn * (out ^ d) > 0.0;
+    const bool insideIn = turn * (in ^ d) > 0.0;
+    const bool convex = turn * (in ^ out) > 0.0;
+    return convex ? (insideOut && insideIn) : (insideOut || insideIn);
+}
+
+// Whether the diagonal i-j leaves both its ends into the piece.
+bool LiesInsideBothCorners(const GxSwordPolygon &pc, long i, long j, double turn)
+{
+    const GxVec2 d = pc.vtx2[j] - pc.vtx2[i];
+    return LeavesIntoCorner(pc, i, d, turn) && LeavesIntoCorner(pc, j, -d, turn);
+}
+
+// Which way a, b, c turn, from the sign of the cross product alone (no
+// tolerance): 1 counter-clockwise, -1 clockwise, 0 straight.
+int Orientation(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c)
+{
+    const double cross = (b - a) ^ (c - a);
+    return (cross > 0.0) - (cross < 0.0);
+}
+
+// Whether the closed segments a-b and c-d have a point in common.
+bool SegmentsMeet(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, const GxVec2 &d)
+{
+    const int o1 = Orientation(a, b, c);
+    const int o2 = Orientation(a, b, d);
+    const int o3 = Orientation(c, d, a);
+    const int o4 = Orientation(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        return true;
+    }
+    // A point on the other segment's line counts when it lies within it.
+    auto within = [](const GxVec2 &p, const GxVec2 &e, const GxVec2 &f) {
+        return std::min(e.x(), f.x()) <= p.x() && p.x() <= std::max(e.x(), f.x()) && std::min(e.y(), f.y()) <= p.y() &&
+               p.y() <= std::max(e.y(), f.y());
+    };
+    return (o1 == 0 && within(c, a, b)) || (o2 == 0 && within(d, a, b)) || (o3 == 0 && within(a, c, d)) ||
+           (o4 == 0 && within(b, c, d));
+}
+
+// Whether the ring q is simple by exact signs: no two edges meet, but
+// neighbours at their common end, and no edge folds back onto the next.
+bool IsSimpleRing(long n, const GxVec2 *q)
+{
+    for (long i = 0; i < n; i++) {
+        const GxVec2 &a = q[i];
+        const long ib = NextIndex(i, n);
+        const GxVec2 &b = q[ib];
+        const GxVec2 &c = q[NextIndex(ib, n)];
+        if (Orientation(a, b, c) == 0 && (b - a) * (c - b) <= 0.0) {
+            return false;
+        }
+        for (long j = i + 2; j < n; j++) {
+            if (!(i == 0 && j == n - 1) && SegmentsMeet(a, b, q[j], q[NextIndex(j, n)])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether p lies inside or on the triangle a, b, c that turns `turn`.
+bool InsideOrOnTriangle(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, double turn)
+{
+    return turn * ((b - a) ^ (p - a)) >= 0.0 && turn * ((c - b) ^ (p - b)) >= 0.0 && turn * ((a - c) ^ (p - c)) >= 0.0;
+}
+
+// The diagonal that cuts off an ear of a simple piece: a vertex whose corner
+// turns strictly the piece's way and whose triangle with its neighbours
+// holds no other vertex, not even on its sides. Every simple polygon of more
+// than three vertices has one, also where its narrow parts lie within the
+// tolerance of a vertex, so that no diagonal passes the separability test.
+// A piece that is not simple (crossing or touching itself) has no ear: its
+// triangles could not cover it. Ears whose neighbours coincide are passed
+// over, as a split there would drop the ear. The pair comes in ascending
+// order; GXERR when there is no ear.
+GXRESULT FindEarPair(const GxSwordPolygon &pc, int &a, int &b)
+{
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    const double turn = TurnOfPiece(n, q);
+    if (n <= 3 || turn == 0.0 || !IsSimpleRing(n, q)) {
+        return GXERR;
+    }
+    for (long k = 0; k < n; k++) {
+        const long prev = PrevIndex(k, n);
+        const long next = NextIndex(k, n);
+        if (Orientation(q[prev], q[k], q[next]) != (int)turn || (pc.vtx3[prev] == pc.vtx3[next]) == GXTRUE) {
+            continue;
+        }
+        bool empty = true;
+        for (long m = 0; m < n && empty; m++) {
+            if (m != prev && m != k && m != next) {
+                empty = !InsideOrOnTriangle(q[m], q[prev], q[k], q[next], turn);
+            }
+        }
+        if (empty) {
+            a = (int)std::min(prev, next);
+            b = (int)std::max(prev, next);
+            return GXOK;
+        }
+    }
+    return GXERR;
 }
 
 // A vertex that a slash inserts after vertex `after` of a piece.
@@ -372,17 +573,27 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashInd
 }
 
 // Treats one piece for a slash: returns the parts that replace it, or null
-// when it stays (possibly with new vertices).
-GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit)
+// when it stays (possibly with new vertices). limitNom is the limit
+// polygon's normal as the collision holder would find it.
+GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit,
+                                        const GxVec3 &limitNom)
 {
     // A limit polygon that does not really reach the piece leaves it whole,
     // but its plane still puts the crossing vertices into the piece.
     bool split = true;
     if (limit != nullptr) {
+        // The penetration test does not look at the normals; only a touch
+        // asks for the piece's own, whose search costs the most, so it is
+        // found only then.
+        const long n = pc.vtx3.GetN();
+        const GxVec3 *v = pc.vtx3.GetArray();
         GxCollisionOfPolygon col;
-        col.SetPolygon1(pc.vtx3.GetN(), pc.vtx3.GetArray());
-        col.SetPolygon2(nLimit, limit);
+        col.SetPolygon1(n, v, GxOrigin());
+        col.SetPolygon2(nLimit, limit, limitNom);
         const GXPENETRATION pen = col.CheckPenetration();
+        if (pen == GXTOUCHING) {
+            col.SetPolygon1(n, v, GxCollisionOfPolygon::NormalOf(n, v));
+        }
         split = pen == GXCROSSING || (pen == GXTOUCHING && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
     }
     SlashIndexList slashIdx;
@@ -407,10 +618,12 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
 // go to the end of the list and are not treated again.
 void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
+    // The limit polygon is the same for every piece: its normal is found once.
+    const GxVec3 limitNom = (limit != nullptr) ? GxCollisionOfPolygon::NormalOf(nLimit, limit) : GxOrigin();
     PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
-        PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit);
+        PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit, limitNom);
         if (parts != nullptr) {
             ReplacePiece(piece, parts);
         }
@@ -561,6 +774,7 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
     double best = -1.0;
     const long n = pc.vtx2.GetN();
     const GxVec2 *q = pc.vtx2.GetArray();
+    const double turn = TurnOfPiece(n, q);
     for (long i = 0; i < n; i++) {
         for (long j = i + 1; j < n; j++) {
             // The separability test costs far more than the score, so it is
@@ -572,9 +786,10 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
             if (!wins && !coincide) {
                 continue;
             }
-            const bool separable = diagonal && GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
+            const bool separable = diagonal && LiesInsideBothCorners(pc, i, j, turn) &&
+                                   GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
             if (!separable) {
-                if (coincide) {
+                if (coincide && !CutsOffHole(n, q, i, j, turn)) {
                     a = (int)i;
                     b = (int)j;
                     return GXOK;
@@ -604,7 +819,11 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
     }
     int a;
     int b;
-    if (FindConvexnizeVertexPair(*piece, strategy, a, b) != GXOK) {
+    // Triangles are owed even where no diagonal keeps clear of the other
+    // vertices by the tolerance: an ear is cut off then (but an unknown
+    // strategy chooses nothing at all).
+    const bool earOwed = triangles == GXTRUE && strategy >= GXCONVEXNIZE_DEFAULT && strategy <= GXCONVEXNIZE_DISTANCE;
+    if (FindConvexnizeVertexPair(*piece, strategy, a, b) != GXOK && (!earOwed || FindEarPair(*piece, a, b) != GXOK)) {
         return piece;
     }
     PieceNode *parts = SeparateByTwo(*piece, a, b);

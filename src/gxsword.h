@@ -205,7 +205,8 @@ protected:
 
     void FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashIndexList &slashIdx);
     void SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit);
-    PieceNode *SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit);
+    PieceNode *SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit,
+                          const GxVec3 &limitNom);
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
     void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -472,6 +473,134 @@ TEST(LargestTriangle, EarliestTripleWinsTies)
     const GxVec3 *p[3];
     ASSERT_EQ(GxGetLargestTriangleFromPolygon3(p, 4, line), GXOK);
     EXPECT_EQ(p[2], &line[2]);
+}
+
+namespace {
+
+// Size of a triple as the definition compares it: |cross| in 2D, squared
+// cross length in 3D, taken at the first of the three.
+double TripleSize(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c)
+{
+    return std::fabs((b - a) ^ (c - a));
+}
+double TripleSize(const GxVec3 &a, const GxVec3 &b, const GxVec3 &c)
+{
+    return ((b - a) ^ (c - a)).GetSquareLength();
+}
+
+// The largest triangle by its definition: every triple i < j < k in order,
+// the first strictly larger than all before it winning; (0, 1, 2) when none
+// has a positive size.
+template <class V>
+std::vector<long> LargestByEveryTriple(const std::vector<V> &v)
+{
+    std::vector<long> best = {0, 1, 2};
+    double size = 0.0;
+    const long n = static_cast<long>(v.size());
+    for (long i = 0; i < n; ++i) {
+        for (long j = i + 1; j < n; ++j) {
+            for (long k = j + 1; k < n; ++k) {
+                const double s = TripleSize(v[i], v[j], v[k]);
+                if (s > size) {
+                    size = s;
+                    best = {i, j, k};
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// Polygons of 40 to 100 vertices (and two larger ones) of the shapes where
+// the largest triangle is hard to single out: regular polygons (near ties
+// all round), grid points (exact ties, repeated points), squares with points
+// on their sides, stars, rings with points inside, nearly collinear points,
+// and clouds off any one plane; flat or tilted, at unit size or 1e-4, near
+// the origin or as far as 1e8. Last come squares with points on their sides
+// tilted step by step.
+std::vector<std::vector<GxVec3>> LargePolygons()
+{
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::vector<GxVec3>> out;
+    for (int round = 0; round < 200; ++round) {
+        const int n = (round == 0) ? 400 : (round == 1) ? 301 : 40 + static_cast<int>(rng() % 61);
+        const int shape = round % 7;
+        std::vector<GxVec3> p;
+        for (int i = 0; i < n; ++i) {
+            const double t = 2.0 * GxPi * i / n;
+            const double f = static_cast<double>(i / 4) / (n / 4 + 1);
+            const GxVec3 corner[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+            switch (shape) {
+            case 0: p.emplace_back(std::cos(t), std::sin(t), 0.0); break;
+            case 1: p.emplace_back(std::round(4 * unit(rng)), std::round(4 * unit(rng)), 0.0); break;
+            case 2: p.push_back(corner[i % 4] * (1 - f) + corner[(i + 1) % 4] * f); break;
+            case 3: p.push_back(GxVec3(std::cos(t), std::sin(t), 0.0) * (0.5 + unit(rng))); break;
+            case 4: p.push_back(GxVec3(std::cos(t), std::sin(t), 0.0) * (i % 5 == 0 ? 0.5 : 1.0)); break;
+            case 5: p.emplace_back(unit(rng), 0.3 * unit(rng) * 1e-12, 1e-14 * unit(rng)); break;
+            default: p.emplace_back(unit(rng), unit(rng), unit(rng)); break;
+            }
+        }
+        const double scale = (round % 3 == 0) ? 1e-4 : 1.0;
+        const double far = (round % 4 == 0) ? 0.0 : std::pow(10.0, 3 + round % 6);
+        const double ax = unit(rng), ay = unit(rng);
+        for (GxVec3 &q : p) {
+            q = q * scale;
+            if (round % 2 == 1) {
+                q.RotateYZ(ax);
+                q.RotateXZ(ay);
+            }
+            q = q + GxVec3(far, -0.7 * far, 0.3 * far);
+        }
+        out.push_back(p);
+    }
+    // Squares with points on their sides, tilted step by step: rounding
+    // leaves the side points a little off the sides, either way.
+    for (int a = 1; a <= 9; ++a) {
+        for (int b = 1; b <= 9; ++b) {
+            for (double scale : {1.0, 1e-4}) {
+                std::vector<GxVec3> p;
+                const GxVec3 corner[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+                for (int i = 0; i < 44; ++i) {
+                    const double f = static_cast<double>(i / 4) / 12.0;
+                    GxVec3 q = (corner[i % 4] * (1 - f) + corner[(i + 1) % 4] * f) * scale;
+                    q.RotateYZ(0.1 * a);
+                    q.RotateXZ(0.1 * b);
+                    p.push_back(q);
+                }
+                out.push_back(p);
+            }
+        }
+    }
+    return out;
+}
+
+template <class V>
+std::vector<long> Indices(const V *const *tri, const std::vector<V> &v)
+{
+    return {static_cast<long>(tri[0] - v.data()), static_cast<long>(tri[1] - v.data()),
+            static_cast<long>(tri[2] - v.data())};
+}
+
+} // namespace
+
+TEST(LargestTriangle, LargePolygonsGiveTheTripleOfTheDefinition)
+{
+    const std::vector<std::vector<GxVec3>> polys = LargePolygons();
+    for (size_t r = 0; r < polys.size(); ++r) {
+        SCOPED_TRACE(testing::Message() << "polygon " << r << " of " << polys[r].size() << " vertices");
+        const std::vector<GxVec3> &p3 = polys[r];
+        std::vector<GxVec2> p2;
+        for (const GxVec3 &q : p3) {
+            p2.emplace_back(q.x(), q.y());
+        }
+        const GxVec3 *t3[3];
+        ASSERT_EQ(GxGetLargestTriangleFromPolygon3(t3, static_cast<long>(p3.size()), p3.data()), GXOK);
+        EXPECT_EQ(Indices(t3, p3), LargestByEveryTriple(p3));
+        const GxVec2 *t2[3];
+        ASSERT_EQ(GxGetLargestTriangleFromPolygon2(t2, static_cast<long>(p2.size()), p2.data()), GXOK);
+        EXPECT_EQ(Indices(t2, p2), LargestByEveryTriple(p2));
+    }
 }
 
 TEST(AverageNormal, RightHandedWithTheVertexOrder)

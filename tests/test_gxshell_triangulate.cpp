@@ -203,6 +203,50 @@ TEST(ShellTriangulate, PolygonsBecomeTrianglesCoveringThem)
     }
 }
 
+// The square 0..4 with the hole 1..3, reached by a bridge along y = 2 that
+// is run there and back: the bridge's ends are named twice, as the same
+// vertices or as two vertices at the same place. The triangles must cover
+// the square around the hole, each turning the polygon's way, and leave the
+// hole open.
+TEST(ShellTriangulate, KeyholeLeavesItsHoleOpen)
+{
+    const std::vector<GxVec3> p = {GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(4, 4, 0), GxVec3(0, 4, 0), GxVec3(0, 2, 0),
+                                   GxVec3(1, 2, 0), GxVec3(1, 3, 0), GxVec3(3, 3, 0), GxVec3(3, 1, 0), GxVec3(1, 1, 0)};
+    const std::vector<int> ring = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5, 4};
+    const GxVec3 holeCentre(2, 2, 0);
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared bridge ends" : "distinct bridge ends");
+        GxShell s;
+        std::vector<VH> v = AddVertices(s, p);
+        std::vector<VH> list;
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const bool again = std::find(ring.begin(), ring.begin() + k, ring[k]) != ring.begin() + k;
+            list.push_back(again && !shared ? s.AddVertexH(p[ring[k]]) : v[ring[k]]);
+        }
+        const PH src = s.AddPolygonH(static_cast<long>(list.size()), list.data());
+        GxArray<PH, 1> made;
+        GXRESULT r = GXERR;
+        const std::string out = CapturedStdout([&] { r = s.Triangulate(made, src, GXTRUE); });
+        EXPECT_EQ(r, GXOK);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(made.GetN(), 10);
+        double sum = 0.0;
+        for (long t = 0; t < made.GetN(); ++t) {
+            const std::vector<GxVec3> tri = PositionsOf(s, ListOf(s, made[t]));
+            ASSERT_EQ(tri.size(), 3u);
+            const double a = VectorArea(tri).z();
+            EXPECT_GT(a, 0.0) << "triangle " << t;
+            sum += a;
+            bool covers = true;
+            for (size_t k = 0; k < 3; ++k) {
+                covers = covers && ((tri[(k + 1) % 3] - tri[k]) ^ (holeCentre - tri[k])).z() > 0.0;
+            }
+            EXPECT_FALSE(covers) << "triangle " << t;
+        }
+        EXPECT_NEAR(sum, 12.0, 1e-12);
+    }
+}
+
 TEST(ShellTriangulate, TwoDistinctVerticesLeaveNoTriangle)
 {
     for (GXBOOL deleteSource : {GXTRUE, GXFALSE}) {

@@ -302,6 +302,31 @@ TEST(ShellStl, PiecesThatAreNotTrianglesAreCountedNotDropped)
     std::remove(path.c_str());
 }
 
+// A keyhole polygon (the square 0..4 with the hole 1..3, reached by a bridge
+// along y = 2 run there and back) is written as the ten facets around the
+// hole, each turning the polygon's way, of total area 12.
+TEST(ShellStl, KeyholeIsWrittenAroundItsHole)
+{
+    GxShell s;
+    AddPolygon(s,
+               {GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(4, 4, 0), GxVec3(0, 4, 0), GxVec3(0, 2, 0), GxVec3(1, 2, 0),
+                GxVec3(1, 3, 0), GxVec3(3, 3, 0), GxVec3(3, 1, 0), GxVec3(1, 1, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0)});
+    const std::string path = TempPath("keyhole.stl");
+    int nIgnored = -1;
+    ASSERT_EQ(s.SaveStl(nIgnored, path.c_str(), nullptr), GXOK);
+    const std::vector<GxVec3> ascii = AsciiCorners(ReadFile(path));
+    ASSERT_EQ(s.SaveBinStl(nIgnored, path.c_str(), nullptr), GXOK);
+    const std::vector<GxVec3> binary = BinaryCorners(ReadFile(path));
+    std::remove(path.c_str());
+    for (const std::vector<GxVec3> &corners : {ascii, binary}) {
+        EXPECT_EQ(corners.size(), 30u);
+        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+            EXPECT_GT(((corners[i + 1] - corners[i]) ^ (corners[i + 2] - corners[i])).z(), 0.0) << "facet " << i / 3;
+        }
+        EXPECT_NEAR(TotalArea(corners), 12.0, 1e-6);
+    }
+}
+
 TEST(ShellStlBinary, BytesOfTrianglesAndPieces)
 {
     GxShell s;

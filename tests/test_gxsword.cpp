@@ -906,22 +906,142 @@ TEST(GxSword, PlaneThroughAVertexLeavesNoPieceAcrossIt)
     ExpectPiecesTileThePolygon(sword, pentagon);
 }
 
+namespace {
+
+// Triangulates poly under every strategy; each result must hold only
+// triangles, nTriangle of them (any number when negative), that tile the
+// polygon, and is handed to check as well.
+template <class Check>
+void TriangulateUnderEveryStrategy(const Poly &poly, long nTriangle, Check check)
+{
+    for (int s = 0; s <= 4; s++) {
+        SCOPED_TRACE(testing::Message() << "strategy " << s);
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon((long)poly.size(), poly.data()), GXOK);
+        sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
+        sword.Encache();
+        if (nTriangle >= 0) {
+            EXPECT_EQ(sword.GetNumPolygon(), nTriangle);
+        }
+        for (long i = 0; i < sword.GetNumPolygon(); i++) {
+            EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3) << "piece " << i;
+        }
+        ExpectPiecesTileThePolygon(sword, poly);
+        check(sword);
+    }
+}
+
+void TriangulateUnderEveryStrategy(const Poly &poly, long nTriangle)
+{
+    TriangulateUnderEveryStrategy(poly, nTriangle, [](const GxSword &) {});
+}
+
+} // namespace
+
 TEST(GxSword, PlusShapeTriangulatesIntoTrianglesUnderEveryStrategy)
 {
     // Every diagonal of the plus runs through a third vertex, so the best
     // choice may well have the score 0.
-    const Poly plus = PlusShape();
-    for (int s = 0; s <= 4; s++) {
-        SCOPED_TRACE(testing::Message() << "strategy " << s);
-        GxSword sword;
-        ASSERT_EQ(sword.SetInitialPolygon((long)plus.size(), plus.data()), GXOK);
-        sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
-        sword.Encache();
-        EXPECT_EQ(sword.GetNumPolygon(), 10);
-        for (long i = 0; i < sword.GetNumPolygon(); i++) {
-            EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3);
+    TriangulateUnderEveryStrategy(PlusShape(), 10);
+}
+
+namespace {
+
+// The polygon with every vertex multiplied by f.
+Poly Scaled(const Poly &poly, double f)
+{
+    Poly out;
+    for (const GxVec3 &p : poly) {
+        out.push_back(p * f);
+    }
+    return out;
+}
+
+// Where a flat polygon goes in the placement tests: scaled, tilted about
+// two axes and shifted.
+struct Placement {
+    double scale;
+    double ax;
+    double ay;
+    GxVec3 offset;
+};
+
+const Placement kPlacements[] = {
+    {1.0, 0.0, 0.0, GxVec3(0, 0, 0)},
+    {1.0, 0.7, -0.4, GxVec3(1e6, 5e5, -1e6)},
+    {1e-3, -0.3, 1.1, GxVec3(1e3, 5e2, -1e3)},
+    {1e-4, 0.2, 0.3, GxVec3(1e5, -2e5, 3e4)},
+};
+
+Poly PlaceScaled(const Poly &flat, const Placement &pl)
+{
+    return Place(Scaled(flat, pl.scale), pl.ax, pl.ay, pl.offset);
+}
+
+// Whether p lies strictly inside the triangle t, seen along nrm.
+bool StrictlyInsideTriangle(const GxVec3 &p, const Poly &t, const GxVec3 &nrm)
+{
+    for (size_t k = 0; k < 3; k++) {
+        if (((t[(k + 1) % 3] - t[k]) ^ (p - t[k])) * nrm <= 0.0) {
+            return false;
         }
-        ExpectPiecesTileThePolygon(sword, plus);
+    }
+    return true;
+}
+
+// The square 0..4 with the hole 1..3, reached by a bridge along y = 2 that
+// is run there and back: its ends (0,2) and (1,2) are given twice.
+Poly Keyhole()
+{
+    return {GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(4, 4, 0), GxVec3(0, 4, 0), GxVec3(0, 2, 0), GxVec3(1, 2, 0),
+            GxVec3(1, 3, 0), GxVec3(3, 3, 0), GxVec3(3, 1, 0), GxVec3(1, 1, 0), GxVec3(1, 2, 0), GxVec3(0, 2, 0)};
+}
+
+} // namespace
+
+TEST(GxSword, KeyholeTriangulatesAroundItsHoleUnderEveryStrategy)
+{
+    // Ten triangles (twelve vertices), none turning against the polygon and
+    // none covering the hole, whose centre is (2,2).
+    for (const Placement &pl : kPlacements) {
+        SCOPED_TRACE(testing::Message() << "scale " << pl.scale);
+        const Poly poly = PlaceScaled(Keyhole(), pl);
+        const GxVec3 holeCentre = PlaceScaled({GxVec3(2, 2, 0)}, pl)[0];
+        const GxVec3 nrm = NewellNormal(poly);
+        TriangulateUnderEveryStrategy(poly, 10, [&](const GxSword &sword) {
+            for (long i = 0; i < sword.GetNumPolygon(); i++) {
+                EXPECT_FALSE(StrictlyInsideTriangle(holeCentre, Points(sword, i), nrm)) << "piece " << i;
+            }
+        });
+    }
+}
+
+TEST(GxSword, NeedleWithinAToleranceOfAVertexIsStillCutIntoTriangles)
+{
+    // Vertices 0, 1, 2 lie on the x axis and vertex 4 just below it, so the
+    // diagonal 1-4 passes about h/4 from vertex 2. The needle between them
+    // (or the whole polygon, for the smaller h) has no diagonal whose
+    // midpoint keeps clear of its boundary by the tolerance.
+    for (double h : {4e-5, 6e-5}) {
+        const Poly flat = {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(4, 0, 0), GxVec3(10, 1, 0), GxVec3(10, -h, 0)};
+        for (const Placement &pl : {kPlacements[0], kPlacements[1]}) {
+            SCOPED_TRACE(testing::Message() << "h " << h << " offset " << pl.offset.x());
+            TriangulateUnderEveryStrategy(PlaceScaled(flat, pl), 3);
+        }
+    }
+}
+
+TEST(GxSword, SelfCrossingPolygonIsNotCutIntoTriangles)
+{
+    // No triangles can cover a polygon whose outline crosses itself; the
+    // piece that no diagonal splits stays as it is.
+    const Poly cross = {GxVec3(0, 0, 0), GxVec3(3, 3, 0), GxVec3(3, 0, 0), GxVec3(0, 1, 0)};
+    for (int s = 0; s <= 4; s++) {
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(4, cross.data()), GXOK);
+        sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
+        ASSERT_EQ(sword.GetNumPolygon(), 1) << "strategy " << s;
+        EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 4);
     }
 }
 
@@ -972,20 +1092,17 @@ TEST(GxSwordProperty, SlashesThroughVerticesAndAlongEdgesLeaveEveryPieceOnOneSid
 TEST(GxSwordProperty, TriangulationOfPolygonsWithCollinearVerticesGivesOnlyTriangles)
 {
     std::mt19937 rng(4711);
-    const std::vector<Poly> polys = DegeneratePolygons(rng);
+    std::vector<Poly> polys = DegeneratePolygons(rng);
+    // The random ones again, a thousand times smaller (millimetres against
+    // the default tolerance) and far from the origin: a nearly straight
+    // corner then often lies within a tolerance or two of a diagonal.
+    for (int round = 0; round < 60; round++) {
+        const Poly poly = RandomPolygonWithCollinearVertices(rng, 4 + round % 20, round % 3 == 0);
+        polys.push_back(Place(Scaled(poly, 1e-3), 0.0, 0.0, GxVec3(2e3, -1e3, 5e2)));
+    }
     for (size_t k = 0; k < polys.size(); k++) {
-        const Poly &poly = polys[k];
-        for (int s = 0; s <= 4; s++) {
-            SCOPED_TRACE(testing::Message() << "polygon " << k << " strategy " << s);
-            GxSword sword;
-            ASSERT_EQ(sword.SetInitialPolygon((long)poly.size(), poly.data()), GXOK);
-            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(s));
-            sword.Encache();
-            for (long i = 0; i < sword.GetNumPolygon(); i++) {
-                EXPECT_EQ(sword.GetNumVertexOfPolygon(i), 3);
-            }
-            ExpectPiecesTileThePolygon(sword, poly);
-        }
+        SCOPED_TRACE(testing::Message() << "polygon " << k);
+        TriangulateUnderEveryStrategy(polys[k], -1);
     }
 }
 
