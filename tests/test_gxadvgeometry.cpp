@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Point between
