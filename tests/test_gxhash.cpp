@@ -158,13 +158,13 @@ TEST(Gx2DArray, OutOfRangeIsQuietUnlessVerbose)
 
     a.verbose = GXTRUE;
     GXRESULT inserted = GXOK;
-    n2[0] = -1;
+    int n2Verbose = -1;
     printed = CapturedStdout([&] {
         inserted = a.Insert(5, 0, 1);
-        n2[0] = a.GetN2(2);
+        n2Verbose = a.GetN2(2);
     });
     EXPECT_EQ(inserted, GXERR);
-    EXPECT_EQ(n2[0], 0);
+    EXPECT_EQ(n2Verbose, 0);
     EXPECT_EQ(printed, "Insert 627\n  Out-of-range index access.\n"
                        "GetN2 687\n  Out-of-range index access.\n");
 }

@@ -262,8 +262,9 @@ TEST(GxAVLTree, BrokenBalanceIsReportedAndTheWalkStops)
     Avl t;
     std::vector<Handle> h;
     for (int k = 1; k <= 5; ++k)
-        h.push_back(t.Tree::Insert(k, 0));                                      // plain insertion: a chain
-    const std::string printed = CapturedStdout([&] { t.AutoRebalance(h[1]); }); // its parent leans right by 4
+        h.push_back(t.Tree::Insert(k, 0)); // plain insertion: a chain
+    // The parent of h[1] leans right by 4.
+    const std::string printed = CapturedStdout([&] { t.AutoRebalance(h[1]); });
     EXPECT_EQ(printed, "Tree balance already broken.\n");
     EXPECT_EQ(CheckTree(t, false), (std::vector<int>{1, 2, 3, 4, 5}));
 }
