@@ -109,10 +109,11 @@ TEST(CollisionOfPolygon, ProjectionRefusals)
 {
     GxCollisionOfPolygon c;
     GXRESULT r1 = GXOK, r2 = GXOK;
-    std::string printed = CapturedStdout([&] {
+    const auto precomputeBoth = [&] {
         r1 = c.PrecomputeProjectionOfPolygon1();
         r2 = c.PrecomputeProjectionOfPolygon2();
-    });
+    };
+    std::string printed = CapturedStdout(precomputeBoth);
     EXPECT_EQ(r1, GXERR);
     EXPECT_EQ(r2, GXERR);
     EXPECT_EQ(printed, "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
@@ -123,10 +124,7 @@ TEST(CollisionOfPolygon, ProjectionRefusals)
     c.SetPolygon1(3, line);
     c.SetPolygon2(3, line, GxVec3(0, 0, 0));
     r1 = r2 = GXOK;
-    printed = CapturedStdout([&] {
-        r1 = c.PrecomputeProjectionOfPolygon1();
-        r2 = c.PrecomputeProjectionOfPolygon2();
-    });
+    printed = CapturedStdout(precomputeBoth);
     EXPECT_EQ(r1, GXERR);
     EXPECT_EQ(r2, GXERR);
     EXPECT_EQ(printed, "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
