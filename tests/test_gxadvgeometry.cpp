@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Point between
@@ -396,10 +397,11 @@ TEST(Fitting, SmallPlanarPolygonsFarFromTheOrigin)
         GxVec3 org;
         ASSERT_EQ(GxFindLeastSquareFittingPlane(org, nom, 10, pts), GXOK);
         EXPECT_NEAR((org - centre) * nrm, 0.0, 1e-9);
-        testing::internal::CaptureStdout();
         GxPlane pln;
-        EXPECT_EQ(pln.MakeBestFitPlane(10, pts), GXOK);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        GXRESULT res = GXERR;
+        const std::string printed = CapturedStdout([&] { res = pln.MakeBestFitPlane(10, pts); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(printed, "");
     }
     EXPECT_GT(made, 100);
 }

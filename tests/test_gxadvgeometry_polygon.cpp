@@ -429,17 +429,15 @@ TEST(PolygonPenetration, WarnsAboutPolygonsWithoutInsideTest)
     // no normal for it.
     const GxVec3 bad[3] = {{0, 0, 0}, {5e-6, 0, 0}, {0, 1e-3, 0}};
     const GxVec3 other[3] = {{2e-4, 2e-4, 0}, {3e-4, 2e-4, 0}, {2.5e-4, 2e-4, 1}};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxGetPolygonPenetration(3, bad, 3, other), GXAPART);
-    const std::string out = testing::internal::GetCapturedStdout();
+    GXPENETRATION apart = GXCROSSING;
+    const std::string out = CapturedStdout([&] { apart = GxGetPolygonPenetration(3, bad, 3, other); });
+    EXPECT_EQ(apart, GXAPART);
     EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(1)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(2)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(3)\n"), std::string::npos) << out;
 
     const GxVec3 spike[3] = {{2.5e-4, 2e-4, -1}, {2.5e-4, 2e-4, 1}, {2.5e-4, 3, 1}};
-    testing::internal::CaptureStdout();
-    GxGetPolygonPenetration(3, bad, 3, spike);
-    const std::string out4 = testing::internal::GetCapturedStdout();
+    const std::string out4 = CapturedStdout([&] { GxGetPolygonPenetration(3, bad, 3, spike); });
     EXPECT_NE(out4.find("GxGetPolygonEdgeRelation\n  Seems bad polygon(4)\n"), std::string::npos) << out4;
 
     // A sound triangle of 1e-3 edges has its inside test: the edge of the
@@ -1174,10 +1172,9 @@ TEST(FlipDirection3, UnknownModelIsReportedAndTakenAsRightHanded)
 {
     ModelGuard guard;
     GxCoordSysModel = 7;
-    testing::internal::CaptureStdout();
-    const GXBOOL r = GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, 1));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxCheckFlipDirection3()\nUnknown Coordinate System Model\nAssuming Right hand\n");
+    GXBOOL r = GXFALSE;
+    const std::string printed = CapturedStdout([&] { r = GxCheckFlipDirection3(4, kSquare3, GxVec3(0, 0, 1)); });
+    EXPECT_EQ(printed, "GxCheckFlipDirection3()\nUnknown Coordinate System Model\nAssuming Right hand\n");
     EXPECT_EQ(r, GXTRUE);
 }
 

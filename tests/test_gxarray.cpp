@@ -2,6 +2,8 @@
 // overflow refusal, editing, checked access, and item lifetimes.
 #include "gxarray.h"
 
+#include "gxtest_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +12,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -252,28 +251,36 @@ TEST_F(ArrayTest, OverflowIsRefusedWithTwoLines)
 {
     Probe<int, 0, int> small;
     small.Append(5);
-    CaptureStdout();
-    EXPECT_EQ(small.Resize((1 << 30) + 1), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxArray::Alloc()\n  Integer Overflow!!!\n");
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = small.Resize((1 << 30) + 1); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxArray::Alloc()\n  Integer Overflow!!!\n");
     EXPECT_EQ(small.Contents(), Ints({5}));
     EXPECT_EQ(small.Capacity(), 1);
 
     Probe<char, 1> wide;
-    CaptureStdout();
-    EXPECT_EQ(wide.Resize((1L << 62) + 1), GXERR);
-    EXPECT_EQ(wide.Increment(), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "GxArray::Alloc()\n  Integer Overflow!!!\n");
+    GXRESULT incremented = GXERR;
+    res = GXOK;
+    printed = CapturedStdout([&] {
+        res = wide.Resize((1L << 62) + 1);
+        incremented = wide.Increment();
+    });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(incremented, GXOK);
+    EXPECT_EQ(printed, "GxArray::Alloc()\n  Integer Overflow!!!\n");
     EXPECT_EQ(wide.State(), Storage::InObject);
 
-    CaptureStdout();
-    EXPECT_EQ(small.Set((1 << 30) + 1, nullptr), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxArray::Alloc()\n  Integer Overflow!!!\nGxArray::Set()\n  Low Memory Warning!!\n");
+    res = GXOK;
+    printed = CapturedStdout([&] { res = small.Set((1 << 30) + 1, nullptr); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxArray::Alloc()\n  Integer Overflow!!!\nGxArray::Set()\n  Low Memory Warning!!\n");
     EXPECT_EQ(small.Contents(), Ints({5}));
 
     GxTurnOffErrorOutput();
-    CaptureStdout();
-    EXPECT_EQ(small.Resize(0x7fffffff), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    res = GXOK;
+    printed = CapturedStdout([&] { res = small.Resize(0x7fffffff); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(ArrayTest, AddRefusesACountPastTheSizeType)
@@ -286,9 +293,10 @@ TEST_F(ArrayTest, AddRefusesACountPastTheSizeType)
     // Opaque to the optimiser, which would otherwise warn about the copy
     // that this count can never reach.
     volatile long huge = std::numeric_limits<long>::max();
-    CaptureStdout();
-    EXPECT_EQ(a.Add(huge, src), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxArray::Alloc()\n  Integer Overflow!!!\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = a.Add(huge, src); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxArray::Alloc()\n  Integer Overflow!!!\n");
     EXPECT_EQ(a.Contents(), Ints({7}));
     EXPECT_EQ(a.State(), Storage::InObject);
 }
@@ -494,11 +502,12 @@ TEST_F(ArrayTest, SetFromItsOwnStorageReadsInPlaceOrRefuses)
     EXPECT_EQ(a.Contents(), Ints({2, 3}));
 
     Probe<int, 1> full = FullBlockOfTwo(4, 5);
-    CaptureStdout();
     // Three items from a block of two cannot be read; the block would also
     // be released before the copy.
-    EXPECT_EQ(full.Set(3, full.GetArray()), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = full.Set(3, full.GetArray()); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(full.Contents(), Ints({4, 5}));
     EXPECT_EQ(full.Capacity(), 2);
 }

@@ -2,18 +2,18 @@
 // position cache, segmented slot storage, the handle store and enumeration.
 #include "gxarray_edit.h"
 
+#include "gxtest_util.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -87,26 +87,33 @@ TEST(GxEditArrayObjectHandle, OtherPointersAreRefused)
 {
     int x = 0;
     Handle h = Raw(5);
-    CaptureStdout();
-    EXPECT_FALSE(h == &x);
-    EXPECT_FALSE(h != &x);
-    EXPECT_FALSE(&x == h);
-    h = &x;
-    Handle built(&x);
-    EXPECT_EQ(GetCapturedStdout(),
-              "IsEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
-              "IsNotEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
-              "IsEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
-              "CopyFrom\nOnly NULL pointer can be directly copied to GxEditArrayObjectHandle\n"
-              "CopyFrom\nOnly NULL pointer can be directly copied to GxEditArrayObjectHandle\n");
+    bool equal = true, notEqual = true, equalReversed = true;
+    std::optional<Handle> built;
+    std::string printed = CapturedStdout([&] {
+        equal = h == &x;
+        notEqual = h != &x;
+        equalReversed = &x == h;
+        h = &x;
+        built.emplace(&x);
+    });
+    EXPECT_FALSE(equal);
+    EXPECT_FALSE(notEqual);
+    EXPECT_FALSE(equalReversed);
+    EXPECT_EQ(printed, "IsEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
+                       "IsNotEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
+                       "IsEqual\nOnly NULL pointer can be directly compared with GxEditArrayObjectHandle\n"
+                       "CopyFrom\nOnly NULL pointer can be directly copied to GxEditArrayObjectHandle\n"
+                       "CopyFrom\nOnly NULL pointer can be directly copied to GxEditArrayObjectHandle\n");
     EXPECT_EQ(h.GetRawIndex(), 5);
-    EXPECT_EQ(built.GetRawIndex(), 0x7fffffff);
+    ASSERT_TRUE(built.has_value());
+    EXPECT_EQ(built->GetRawIndex(), 0x7fffffff);
     // The refusal lines are print statements and obey the master switch.
     GxPrintf::masterSwitch = GXFALSE;
-    CaptureStdout();
-    EXPECT_FALSE(h == &x);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    equal = true;
+    printed = CapturedStdout([&] { equal = h == &x; });
     GxPrintf::masterSwitch = GXTRUE;
+    EXPECT_FALSE(equal);
+    EXPECT_EQ(printed, "");
 }
 
 // ---------------------------------------------------------------- edit array
@@ -272,11 +279,12 @@ TEST(GxEditArray, VerboseTrace)
     Fill(a, 2);
     a.verbose = true;
     Handle h;
-    CaptureStdout();
-    a.MoveToNext(h);
-    a.MoveToNext(h);
-    a.MoveToPrev(h);
-    EXPECT_EQ(GetCapturedStdout(), "Moving Next from RawIndex=2147483647\nMoving Next from RawIndex=0\n");
+    const std::string printed = CapturedStdout([&] {
+        a.MoveToNext(h);
+        a.MoveToNext(h);
+        a.MoveToPrev(h);
+    });
+    EXPECT_EQ(printed, "Moving Next from RawIndex=2147483647\nMoving Next from RawIndex=0\n");
 }
 
 TEST(GxEditArray, DeletingInsideTheLoop)
@@ -436,10 +444,14 @@ TEST(GxEditArray, KeysAreThirtyBits)
     EXPECT_EQ(a.FindObject(0xffffffffu), top);
     EXPECT_EQ(a.FindObject(8), Array::Null());
     // Slot and table agree, so deleting finds the table entry silently.
-    CaptureStdout();
-    EXPECT_EQ(a.Delete(h), GXOK);
-    EXPECT_EQ(a.Delete(top), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    GXRESULT deleted[2] = {GXERR, GXERR};
+    const std::string printed = CapturedStdout([&] {
+        deleted[0] = a.Delete(h);
+        deleted[1] = a.Delete(top);
+    });
+    EXPECT_EQ(deleted[0], GXOK);
+    EXPECT_EQ(deleted[1], GXOK);
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(a.FindObject(7), Array::Null());
 
     // The counter itself is a plain 32-bit number.

@@ -108,23 +108,29 @@ TEST(CollisionOfPolygon, SettingDropsProjectionAndIgnoresEmpty)
 TEST(CollisionOfPolygon, ProjectionRefusals)
 {
     GxCollisionOfPolygon c;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(c.PrecomputeProjectionOfPolygon1(), GXERR);
-    EXPECT_EQ(c.PrecomputeProjectionOfPolygon2(), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
-                                                      "  This function must be called after SetPolygon1()\n"
-                                                      "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
-                                                      "  This function must be called after SetPolygon2()\n");
+    GXRESULT r1 = GXOK, r2 = GXOK;
+    const auto precomputeBoth = [&] {
+        r1 = c.PrecomputeProjectionOfPolygon1();
+        r2 = c.PrecomputeProjectionOfPolygon2();
+    };
+    std::string printed = CapturedStdout(precomputeBoth);
+    EXPECT_EQ(r1, GXERR);
+    EXPECT_EQ(r2, GXERR);
+    EXPECT_EQ(printed, "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
+                       "  This function must be called after SetPolygon1()\n"
+                       "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
+                       "  This function must be called after SetPolygon2()\n");
     const GxVec3 line[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     c.SetPolygon1(3, line);
     c.SetPolygon2(3, line, GxVec3(0, 0, 0));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(c.PrecomputeProjectionOfPolygon1(), GXERR);
-    EXPECT_EQ(c.PrecomputeProjectionOfPolygon2(), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
-                                                      "  Normal of polygon1 is not set.\n"
-                                                      "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
-                                                      "  Normal of polygon2 is not set.\n");
+    r1 = r2 = GXOK;
+    printed = CapturedStdout(precomputeBoth);
+    EXPECT_EQ(r1, GXERR);
+    EXPECT_EQ(r2, GXERR);
+    EXPECT_EQ(printed, "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon1()\n"
+                       "  Normal of polygon1 is not set.\n"
+                       "GxCollisionOfPolygon::PrecomputeProjectionOfPolygon2()\n"
+                       "  Normal of polygon2 is not set.\n");
 }
 
 TEST(CollisionOfPolygon, SamePlaneAndEdgesOnPlane)

@@ -26,17 +26,19 @@ TEST(Plane, SetNormalisesUnlessDegenerate)
     pl.Set(GxVec3(0, 0, 0), GxVec3(0, 0, 0));
     ExpectVec(pl.GetNormal(), 0, 0, 0);
     GxVec3 out(9, 9, 9);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(pl.GetNearestPoint(out, GxVec3(1, 1, 1)), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kNearestPointMessage);
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = pl.GetNearestPoint(out, GxVec3(1, 1, 1)); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, kNearestPointMessage);
     ExpectVec(out, 9, 9, 9);
-    testing::internal::CaptureStdout();
-    ExpectVec(pl.GetNearestPoint(GxVec3(1, 1, 1)), 0, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kNearestPointMessage);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(pl.GetNearestPointHighPrecision(out, GxVec3(1, 1, 1)), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxPlane::GetNearestPointHighPrecision()\n  Normal is not set (or zero vector is given)!\n");
+    GxVec3 nearest(9, 9, 9);
+    printed = CapturedStdout([&] { nearest = pl.GetNearestPoint(GxVec3(1, 1, 1)); });
+    ExpectVec(nearest, 0, 0, 0);
+    EXPECT_EQ(printed, kNearestPointMessage);
+    res = GXOK;
+    printed = CapturedStdout([&] { res = pl.GetNearestPointHighPrecision(out, GxVec3(1, 1, 1)); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxPlane::GetNearestPointHighPrecision()\n  Normal is not set (or zero vector is given)!\n");
 }
 
 TEST(Plane, CoordinatePlanes)
@@ -126,12 +128,17 @@ TEST(Plane, BestFit)
 {
     GxPlane pl(GxVec3(9, 9, 9), GxVec3(1, 0, 0));
     const GxVec3 square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(pl.MakeBestFitPlane(2, square), GXERR);
-    EXPECT_EQ(pl.MakeBestFitPlane(0, nullptr), GXERR);
     const GxVec3 line[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
-    EXPECT_EQ(pl.MakeBestFitPlane(4, line), GXERR); // no message for 3 to 9 points
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    GXRESULT res[3] = {GXOK, GXOK, GXOK};
+    std::string printed = CapturedStdout([&] {
+        res[0] = pl.MakeBestFitPlane(2, square);
+        res[1] = pl.MakeBestFitPlane(0, nullptr);
+        res[2] = pl.MakeBestFitPlane(4, line); // no message for 3 to 9 points
+    });
+    EXPECT_EQ(res[0], GXERR);
+    EXPECT_EQ(res[1], GXERR);
+    EXPECT_EQ(res[2], GXERR);
+    EXPECT_EQ(printed, "");
     ExpectVec(pl.GetOrigin(), 9, 9, 9);
 
     ASSERT_EQ(pl.MakeBestFitPlane(4, square), GXOK);
@@ -151,10 +158,10 @@ TEST(Plane, BestFit)
     for (int k = 0; k < 10; ++k) {
         collinear[k] = GxVec3(k, 0, 0);
     }
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(pl.MakeBestFitPlane(10, collinear), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n");
+    res[0] = GXOK;
+    printed = CapturedStdout([&] { res[0] = pl.MakeBestFitPlane(10, collinear); });
+    EXPECT_EQ(res[0], GXERR);
+    EXPECT_EQ(printed, "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n");
     ExpectVec(pl.GetOrigin(), 0, 0, 2);
 }
 

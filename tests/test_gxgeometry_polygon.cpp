@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -197,9 +198,11 @@ TEST(InsidePolygon2, GivesUpWhenEveryRayRunsAlongAnEdge)
             v.push_back(in);
         }
     }
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0, 0), static_cast<long>(v.size()), v.data()), UNKNOWNSIDE);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
+    GXSIDE side = INSIDE;
+    const std::string printed =
+        CapturedStdout([&] { side = GxCheckInsidePolygon2(GxVec2(0, 0), static_cast<long>(v.size()), v.data()); });
+    EXPECT_EQ(side, UNKNOWNSIDE);
+    EXPECT_EQ(printed, "GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
     // Away from the spikes' lines the same polygon is decided.
     EXPECT_EQ(GxCheckInsidePolygon2(GxVec2(0.3, 0.05), static_cast<long>(v.size()), v.data()), INSIDE);
 }

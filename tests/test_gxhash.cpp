@@ -2,17 +2,17 @@
 // and key stores.
 #include "gxhash.h"
 
+#include "gxtest_util.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -111,9 +111,8 @@ TEST(Gx2DArray, RowTablesFollowPowersOfTwo)
     EXPECT_EQ(b[3], nullptr);
 
     b.verbose = GXTRUE;
-    CaptureStdout();
-    b.ResizeN1(0);
-    EXPECT_EQ(GetCapturedStdout(), "ResizeN1 368\n  CurrentN1 4  CurrentAvailable 4  Required 0\n");
+    const std::string printed = CapturedStdout([&] { b.ResizeN1(0); });
+    EXPECT_EQ(printed, "ResizeN1 368\n  CurrentN1 4  CurrentAvailable 4  Required 0\n");
     EXPECT_EQ(b.nRow, 0);
     EXPECT_EQ(b.rows, nullptr);
     EXPECT_EQ(b.nTotal, 0);
@@ -138,30 +137,46 @@ TEST(Gx2DArray, OutOfRangeIsQuietUnlessVerbose)
 {
     Rows a;
     a.ResizeN1(2);
-    CaptureStdout();
-    EXPECT_EQ(a.GetN2(-1), 0);
-    EXPECT_EQ(a.GetN2(2), 0);
-    EXPECT_EQ(a.IsInRange(-1, 0), GXFALSE);
-    EXPECT_EQ(a.IsInRange(2, 0), GXFALSE);
-    EXPECT_EQ(a.Append(2, 1), GXERR);
-    EXPECT_EQ(a.IncrementN2(-1), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    int n2[2] = {-1, -1};
+    GXBOOL inRange[2] = {GXTRUE, GXTRUE};
+    GXRESULT appended = GXOK, incremented = GXOK;
+    std::string printed = CapturedStdout([&] {
+        n2[0] = a.GetN2(-1);
+        n2[1] = a.GetN2(2);
+        inRange[0] = a.IsInRange(-1, 0);
+        inRange[1] = a.IsInRange(2, 0);
+        appended = a.Append(2, 1);
+        incremented = a.IncrementN2(-1);
+    });
+    EXPECT_EQ(n2[0], 0);
+    EXPECT_EQ(n2[1], 0);
+    EXPECT_EQ(inRange[0], GXFALSE);
+    EXPECT_EQ(inRange[1], GXFALSE);
+    EXPECT_EQ(appended, GXERR);
+    EXPECT_EQ(incremented, GXERR);
+    EXPECT_EQ(printed, "");
 
     a.verbose = GXTRUE;
-    CaptureStdout();
-    EXPECT_EQ(a.Insert(5, 0, 1), GXERR);
-    EXPECT_EQ(a.GetN2(2), 0);
-    EXPECT_EQ(GetCapturedStdout(), "Insert 627\n  Out-of-range index access.\n"
-                                   "GetN2 687\n  Out-of-range index access.\n");
+    GXRESULT inserted = GXOK;
+    int n2Verbose = -1;
+    printed = CapturedStdout([&] {
+        inserted = a.Insert(5, 0, 1);
+        n2Verbose = a.GetN2(2);
+    });
+    EXPECT_EQ(inserted, GXERR);
+    EXPECT_EQ(n2Verbose, 0);
+    EXPECT_EQ(printed, "Insert 627\n  Out-of-range index access.\n"
+                       "GetN2 687\n  Out-of-range index access.\n");
 }
 
 TEST(Gx2DArray, DecrementOfEmptyRowAlwaysReports)
 {
     Rows a;
     a.ResizeN1(1);
-    CaptureStdout();
-    EXPECT_EQ(a.DecrementN2(0), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "DecrementN2 535\n  Size is already zero.\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = a.DecrementN2(0); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "DecrementN2 535\n  Size is already zero.\n");
 }
 
 TEST(Gx2DArray, VerboseResizeN2Trace)
@@ -170,9 +185,10 @@ TEST(Gx2DArray, VerboseResizeN2Trace)
     a.ResizeN1(3);
     a.ResizeN2(2, 4);
     a.verbose = GXTRUE;
-    CaptureStdout();
-    EXPECT_EQ(a.ResizeN2(2, 5), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "ResizeN2 448\ni1 2  n2 4  newN2 5  CurrentAvailable 4  Required 8\n");
+    GXRESULT res = GXERR;
+    const std::string printed = CapturedStdout([&] { res = a.ResizeN2(2, 5); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(printed, "ResizeN2 448\ni1 2  n2 4  newN2 5  CurrentAvailable 4  Required 8\n");
     EXPECT_EQ(a.nTotal, 5);
 }
 
@@ -256,9 +272,8 @@ std::vector<std::pair<unsigned, int>> Enumerate(const IntTable &t)
 // Runs SelfDiagnostic silently and returns its answer.
 GXRESULT QuietDiagnostic(const IntTable &t, std::string *text = nullptr)
 {
-    CaptureStdout();
-    GXRESULT r = t.SelfDiagnostic();
-    std::string out = GetCapturedStdout();
+    GXRESULT r = GXERR;
+    const std::string out = CapturedStdout([&] { r = t.SelfDiagnostic(); });
     if (text)
         *text = out;
     return r;
@@ -424,10 +439,14 @@ TEST(GxHashTable, MissingKeys)
     EXPECT_EQ(b, 3);
     EXPECT_EQ(i, 0);
 
-    CaptureStdout();
-    EXPECT_EQ(t.DeleteElement(11, 0), GXERR);
-    EXPECT_EQ(t.DeleteElementIfExist(11), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "GxHashTable::DeleteElement()\n  Element not found\n");
+    GXRESULT deleted = GXOK, deletedIfThere = GXERR;
+    const std::string printed = CapturedStdout([&] {
+        deleted = t.DeleteElement(11, 0);
+        deletedIfThere = t.DeleteElementIfExist(11);
+    });
+    EXPECT_EQ(deleted, GXERR);
+    EXPECT_EQ(deletedIfThere, GXOK);
+    EXPECT_EQ(printed, "GxHashTable::DeleteElement()\n  Element not found\n");
     EXPECT_EQ(t.nElem, 1);
     EXPECT_EQ(t.DeleteElementIfExist(3), GXOK);
     EXPECT_EQ(t.nElem, 0);
@@ -462,9 +481,11 @@ TEST(GxHashTable, EnumerationOrderAndRestart)
 TEST(GxHashTable, BucketCountBeyondTheLimitIsRefused)
 {
     EXPECT_EQ(GxHashTable<int>::MaxHashSize, 1L << 30);
-    CaptureStdout();
-    GxHashTable<int> t(1L << 31);
-    EXPECT_EQ(GetCapturedStdout(), "GxHashTable::PrepareTable()\n  Integer Overflow!!!\n");
+    std::optional<GxHashTable<int>> made;
+    const std::string printed = CapturedStdout([&] { made.emplace(1L << 31); });
+    EXPECT_EQ(printed, "GxHashTable::PrepareTable()\n  Integer Overflow!!!\n");
+    ASSERT_TRUE(made.has_value());
+    GxHashTable<int> &t = *made;
     EXPECT_EQ(t.hashSize, 1);
     EXPECT_EQ(t.AddElement(7, 70), GXOK);
     EXPECT_EQ(t.AddElement(9, 90), GXOK);
@@ -481,9 +502,10 @@ TEST(GxHashTable, BucketCountBeyondTheLimitIsRefused)
          "GxHashTable::Resize()\n  Integer Overflow!!!\n"},
     };
     for (const auto &c : cases) {
-        CaptureStdout();
-        EXPECT_EQ(c.call(t, c.n), GXERR) << c.n;
-        EXPECT_EQ(GetCapturedStdout(), c.message) << c.n;
+        GXRESULT res = GXOK;
+        const std::string refusal = CapturedStdout([&] { res = c.call(t, c.n); });
+        EXPECT_EQ(res, GXERR) << c.n;
+        EXPECT_EQ(refusal, c.message) << c.n;
         // Nothing changed: the same buckets and both elements.
         EXPECT_EQ(t.hashSize, 1) << c.n;
         EXPECT_EQ(t.nElem, 2) << c.n;
@@ -1000,20 +1022,31 @@ TEST(GxMultiHashTable, WrongKeyLengthIsRefused)
     CellTable t(4);
     const unsigned key[2] = {1, 2};
     GxFixedLengthArray<int, 4> cell = {{1, 2, 3, 4}};
-    CaptureStdout();
-    EXPECT_EQ(t.AddElement(2, key, cell), GXERR);
-    EXPECT_EQ(t.FindElement(2, key), nullptr);
-    EXPECT_EQ(t.DeleteKey(0, key), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxFixedLengthToMultiHashTable::AddElement()\n  Key length does not match.\n"
-                                   "GxFixedLengthToMultiHashTable::FindElement()\n  Key length does not match.\n"
-                                   "GxFixedLengthToMultiHashTable::DeleteKey()\n  Key length does not match.\n");
+    GXRESULT added = GXOK, keyDeleted = GXOK;
+    decltype(t.FindElement(2, key)) found = nullptr;
+    std::string printed = CapturedStdout([&] {
+        added = t.AddElement(2, key, cell);
+        found = t.FindElement(2, key);
+        keyDeleted = t.DeleteKey(0, key);
+    });
+    EXPECT_EQ(added, GXERR);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(keyDeleted, GXERR);
+    EXPECT_EQ(printed, "GxFixedLengthToMultiHashTable::AddElement()\n  Key length does not match.\n"
+                       "GxFixedLengthToMultiHashTable::FindElement()\n  Key length does not match.\n"
+                       "GxFixedLengthToMultiHashTable::DeleteKey()\n  Key length does not match.\n");
     EXPECT_EQ(t.nElem, 0);
     PairTable p(4);
-    CaptureStdout();
-    EXPECT_EQ(p.CheckKeyExist(1, key), GXFALSE);
-    EXPECT_EQ(p.DeleteElement(3, key, 0u), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxFixedLengthToMultiHashTable::FindElement()\n  Key length does not match.\n"
-                                   "GxFixedLengthToMultiHashTable::DeleteElement()\n  Key length does not match.\n");
+    GXBOOL exists = GXTRUE;
+    GXRESULT deleted = GXOK;
+    printed = CapturedStdout([&] {
+        exists = p.CheckKeyExist(1, key);
+        deleted = p.DeleteElement(3, key, 0u);
+    });
+    EXPECT_EQ(exists, GXFALSE);
+    EXPECT_EQ(deleted, GXERR);
+    EXPECT_EQ(printed, "GxFixedLengthToMultiHashTable::FindElement()\n  Key length does not match.\n"
+                       "GxFixedLengthToMultiHashTable::DeleteElement()\n  Key length does not match.\n");
 }
 
 TEST(GxMultiHashTable, ValuesUnderOneKey)
@@ -1034,12 +1067,16 @@ TEST(GxMultiHashTable, ValuesUnderOneKey)
     EXPECT_EQ((*values)[0].count, 2);
     EXPECT_EQ((*values)[1].vertex, 11);
 
-    CaptureStdout();
-    EXPECT_EQ(t.DeleteElement(1, key, LinkElem(12, 0)), GXERR);
     const unsigned other[1] = {7};
-    EXPECT_EQ(t.DeleteElement(1, other, LinkElem(10, 0)), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxFixedLengthToMultiHashTable::DeleteElement()\n  Objective not found.\n"
-                                   "GxFixedLengthToMultiHashTable::DeleteElement()\n  Objective not found.\n");
+    GXRESULT deleted[2] = {GXOK, GXOK};
+    const std::string printed = CapturedStdout([&] {
+        deleted[0] = t.DeleteElement(1, key, LinkElem(12, 0));
+        deleted[1] = t.DeleteElement(1, other, LinkElem(10, 0));
+    });
+    EXPECT_EQ(deleted[0], GXERR);
+    EXPECT_EQ(deleted[1], GXERR);
+    EXPECT_EQ(printed, "GxFixedLengthToMultiHashTable::DeleteElement()\n  Objective not found.\n"
+                       "GxFixedLengthToMultiHashTable::DeleteElement()\n  Objective not found.\n");
 
     EXPECT_EQ(t.DeleteElement(1, key, LinkElem(10, 0)), GXOK);
     EXPECT_EQ(t.DeleteElement(1, key, LinkElem(11, 0)), GXOK);

@@ -7,6 +7,7 @@
 
 #include "gxgeometry.h"
 #include "gxshell.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +126,8 @@ TEST(GxList, AppendReportsNonTopNodesAndWorksOnTheirTops)
             p->value += 10;
         Node *self = c.callOn < 0 ? nullptr : first[c.callOn];
         Node *other = c.otherAt < 0 ? nullptr : second[c.otherAt];
-        testing::internal::CaptureStdout();
-        Node *top = Node::Append(self, other);
-        std::string out = testing::internal::GetCapturedStdout();
+        Node *top = nullptr;
+        const std::string out = CapturedStdout([&] { top = Node::Append(self, other); });
         EXPECT_EQ(out, *c.message ? head + c.message : "");
         EXPECT_EQ(Values(top), c.expected);
         if (c.expected.size() == 5) {
@@ -145,9 +145,10 @@ TEST(GxList, AppendingAListToItselfChangesNothing)
 {
     auto nodes = MakeList(3);
     Node::Encache(nodes[0]);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Node::Append(nodes[0], nodes[0]), nodes[0]);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxList <T>::Append()\n  Two lists are identical\n");
+    Node *top = nullptr;
+    const std::string printed = CapturedStdout([&] { top = Node::Append(nodes[0], nodes[0]); });
+    EXPECT_EQ(top, nodes[0]);
+    EXPECT_EQ(printed, "GxList <T>::Append()\n  Two lists are identical\n");
     EXPECT_EQ(Values(nodes[0]), (std::vector<int>{0, 1, 2}));
     Node::DeleteList(nodes[0]);
 }
@@ -183,9 +184,8 @@ TEST(GxList, SeekTable)
             Node::Encache(nodes[0]);
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "cached " << cached << " from " << c.from << " n " << c.n);
-            testing::internal::CaptureStdout();
-            Node *found = Node::Seek(nodes[c.from], c.n);
-            std::string out = testing::internal::GetCapturedStdout();
+            Node *found = nullptr;
+            const std::string out = CapturedStdout([&] { found = Node::Seek(nodes[c.from], c.n); });
             EXPECT_EQ(found, c.expected < 0 ? nullptr : nodes[c.expected]);
             EXPECT_EQ(out, c.warns ? "GxList::Seek()\n  WARNING:Seek() is called for non-top member.\n" : "");
         }
@@ -196,18 +196,20 @@ TEST(GxList, SeekTable)
 TEST(GxList, GetNumObjectOnAnInnerNodeCountsToTheEnd)
 {
     auto nodes = MakeList(5);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(nodes[1]->GetNumObject(), 4);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxList<T>::GetNumObject()\n  WARNING:Used for non-top node.\n");
+    long count = -1;
+    const std::string printed = CapturedStdout([&] { count = nodes[1]->GetNumObject(); });
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(printed, "GxList<T>::GetNumObject()\n  WARNING:Used for non-top node.\n");
     Node::DeleteList(nodes[0]);
 }
 
 TEST(GxList, DecacheOnAnInnerNodeIsReported)
 {
     auto nodes = MakeList(2);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Node::Decache(nodes[1]), nodes[1]);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxList::Decache()\n  Decache() is used to non-top member.\n");
+    Node *decached = nullptr;
+    const std::string printed = CapturedStdout([&] { decached = Node::Decache(nodes[1]); });
+    EXPECT_EQ(decached, nodes[1]);
+    EXPECT_EQ(printed, "GxList::Decache()\n  Decache() is used to non-top member.\n");
     Node::DeleteList(nodes[0]);
 }
 
@@ -398,9 +400,10 @@ TEST(GxListContainer, DeleteRefusesNullAndForeignItems)
         {foreign, "  Attempted to delete an item not belonging to the container.\n"},
     };
     for (const Case &c : cases) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(mine.Delete(c.item), GXERR);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("GxListContainer::Delete\n") + c.detail);
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = mine.Delete(c.item); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, std::string("GxListContainer::Delete\n") + c.detail);
     }
     EXPECT_EQ(Walk(mine), (std::vector<Item *>{own}));
     EXPECT_EQ(Walk(theirs), (std::vector<Item *>{foreign}));
@@ -579,11 +582,11 @@ TEST(GxOneMemoryBlock, SecondRequestIsRefused)
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p[first - 1], nullptr);
         for (long second : {0L, 200L}) {
-            testing::internal::CaptureStdout();
-            EXPECT_EQ(holder.GetMemoryBlock(second), nullptr);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                      "GxOneMemoryBlock::GetMemoryBlock\n"
-                      "  Attempted doubely get memory block from one GxOneMemoryBlock\n");
+            VertexHandle *again = p;
+            const std::string printed = CapturedStdout([&] { again = holder.GetMemoryBlock(second); });
+            EXPECT_EQ(again, nullptr);
+            EXPECT_EQ(printed, "GxOneMemoryBlock::GetMemoryBlock\n"
+                               "  Attempted doubely get memory block from one GxOneMemoryBlock\n");
         }
         p[first - 1] = VertexHandle(); // the first block stays usable
     }
@@ -594,10 +597,11 @@ TEST(GxOneMemoryBlock, RefusalObeysTheErrorSwitch)
     GxOneMemoryBlock<int, 4> holder;
     holder.GetMemoryBlock(1);
     GxTurnOffErrorOutput();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(holder.GetMemoryBlock(1), nullptr);
+    int *again = nullptr;
+    const std::string printed = CapturedStdout([&] { again = holder.GetMemoryBlock(1); });
     GxTurnOnErrorOutput();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(printed, "");
 }
 
 TEST(GxTemporaryObject, HandsOutOneArrayAtATime)
@@ -608,11 +612,11 @@ TEST(GxTemporaryObject, HandsOutOneArrayAtATime)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(p[i], nullptr);
     GxTurnOffErrorOutput(); // the notice ignores every switch
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(holder.GetArray(2), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxTemporaryObject::GetArray()\n  This instance is already used.\n");
+    VertexHandle *again = p;
+    const std::string printed = CapturedStdout([&] { again = holder.GetArray(2); });
     GxTurnOnErrorOutput();
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(printed, "GxTemporaryObject::GetArray()\n  This instance is already used.\n");
     EXPECT_EQ(holder.Release(), GXOK);
     EXPECT_NE(holder.GetArray(5), nullptr);
 }
@@ -621,9 +625,10 @@ TEST(GxTemporaryObject, ReleaseOfAnEmptyHolderAndNegativeCounts)
 {
     GxTemporaryObject<int> holder;
     EXPECT_EQ(holder.Release(), GXOK);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(holder.GetArray(-1), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    int *refused = nullptr;
+    const std::string printed = CapturedStdout([&] { refused = holder.GetArray(-1); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(printed, "");
     int *p = holder.GetArray(2); // nothing was held after the refusal
     ASSERT_NE(p, nullptr);
     p[1] = 4;

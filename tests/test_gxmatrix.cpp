@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 template <int N>
@@ -39,19 +36,22 @@ TEST(MatrixTemplate, CheckedAccessReportsAndFallsBack)
     EXPECT_EQ(m.GetArray()[(2 - 1) * 4 + (3 - 1)], 5.0);
     const std::string msg = "GxMatrixTemplate::v()\n  Index out of range.  (Note : Row/Column begins with 1\n";
     for (auto rc : {std::pair<int, int>{0, 1}, {5, 5}, {1, 0}, {1, 5}}) {
-        CaptureStdout();
-        const double &x = m.v(rc.first, rc.second);
-        EXPECT_EQ(GetCapturedStdout(), msg);
-        EXPECT_EQ(&x, &m.v(1, 1));
+        const double *x = nullptr;
+        const std::string printed = CapturedStdout([&] { x = &m.v(rc.first, rc.second); });
+        EXPECT_EQ(printed, msg);
+        EXPECT_EQ(x, &m.v(1, 1));
     }
-    CaptureStdout();
-    EXPECT_EQ(m.Set(0, 1, 3.0), GXERR);
-    EXPECT_EQ(m.Set(1, 5, 3.0), GXERR);
-    EXPECT_EQ(m.Add(5, 1, 3.0), GXERR);
-    EXPECT_EQ(m.SwapRow(0, 1), GXERR);
-    EXPECT_EQ(m.DivRow(5, 2.0), GXERR);
-    EXPECT_EQ(m.Row1MinusRow2Mul(1, 5, 2.0), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    std::vector<GXRESULT> refused;
+    const std::string printed = CapturedStdout([&] {
+        refused.push_back(m.Set(0, 1, 3.0));
+        refused.push_back(m.Set(1, 5, 3.0));
+        refused.push_back(m.Add(5, 1, 3.0));
+        refused.push_back(m.SwapRow(0, 1));
+        refused.push_back(m.DivRow(5, 2.0));
+        refused.push_back(m.Row1MinusRow2Mul(1, 5, 2.0));
+    });
+    EXPECT_EQ(refused, std::vector<GXRESULT>(6, GXERR));
+    EXPECT_EQ(printed, "");
     const double want[16] = {7, 0, 0, 0, 0, 1, 5, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ExpectMatrix<4>(m, want, 0.0);
 }
@@ -358,18 +358,18 @@ TEST(Matrix3x3, RotateAboutAnAxis)
     ExpectVec(w * GxVec3(0, 0, 1), 1, 0, 0, 1e-12);
 
     for (int size : {3, 4}) {
-        CaptureStdout();
-        if (size == 3) {
-            GxMatrix3x3 z(GXTRUE);
-            z.Rotate(0, 0, 0, 1.0);
-            EXPECT_EQ(z.v11(), 1);
-        } else {
-            GxMatrix4x4 z(GXTRUE);
-            z.Rotate(0, 0, 0, 1.0);
-            EXPECT_EQ(z.v(1, 1), 1);
-        }
-        EXPECT_EQ(GetCapturedStdout(), std::string("GxMatrix") + (size == 3 ? "3x3" : "4x4") +
-                                           "::Rotate\n  Zero Vector is specified for Rotation Axis\n");
+        GxMatrix3x3 z3(GXTRUE);
+        GxMatrix4x4 z4(GXTRUE);
+        const std::string printed = CapturedStdout([&] {
+            if (size == 3) {
+                z3.Rotate(0, 0, 0, 1.0);
+            } else {
+                z4.Rotate(0, 0, 0, 1.0);
+            }
+        });
+        EXPECT_EQ(size == 3 ? z3.v11() : z4.v(1, 1), 1);
+        EXPECT_EQ(printed, std::string("GxMatrix") + (size == 3 ? "3x3" : "4x4") +
+                               "::Rotate\n  Zero Vector is specified for Rotation Axis\n");
     }
     GxMatrix4x4 m4(GXTRUE);
     m4.Rotate(GxRotation(GxVec3(0, 0, 3), GxPi / 2));
@@ -569,9 +569,10 @@ TEST(GeneralMatrix, StorageAccessAndRowOperations)
     EXPECT_EQ(m.nr(), 0);
     EXPECT_EQ(m.nc(), 0);
     // An empty matrix has no element (1, 1): the message and a zero.
-    CaptureStdout();
-    EXPECT_EQ(m.v(1, 1), 0.0);
-    EXPECT_EQ(GetCapturedStdout(), kOutOfRange);
+    double value = -1.0;
+    std::string printed = CapturedStdout([&] { value = m.v(1, 1); });
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(printed, kOutOfRange);
     EXPECT_EQ(m.Set(1, 1, 2.0), GXERR);
 
     m.Create(2, 3);
@@ -579,10 +580,10 @@ TEST(GeneralMatrix, StorageAccessAndRowOperations)
     EXPECT_EQ(m.Set(2, 3, 7.0), GXOK);
     EXPECT_EQ(m.Set(1, 1, 1.5), GXOK);
     for (auto rc : {std::pair<int, int>{0, 1}, {3, 1}, {1, 0}, {1, 4}}) {
-        CaptureStdout();
-        const double &x = m.v(rc.first, rc.second);
-        EXPECT_EQ(GetCapturedStdout(), kOutOfRange);
-        EXPECT_EQ(&x, &m.v(1, 1));
+        const double *x = nullptr;
+        printed = CapturedStdout([&] { x = &m.v(rc.first, rc.second); });
+        EXPECT_EQ(printed, kOutOfRange);
+        EXPECT_EQ(x, &m.v(1, 1));
         EXPECT_EQ(m.Set(rc.first, rc.second, 9.0), GXERR);
     }
     // Same counts keep the block and its values.
@@ -597,9 +598,10 @@ TEST(GeneralMatrix, StorageAccessAndRowOperations)
         e.Create(rc.first, rc.second);
         EXPECT_EQ(e.nr(), 0);
         EXPECT_EQ(e.nc(), 0);
-        CaptureStdout();
-        EXPECT_EQ(e.v(1, 1), 0.0);
-        EXPECT_EQ(GetCapturedStdout(), kOutOfRange);
+        value = -1.0;
+        printed = CapturedStdout([&] { value = e.v(1, 1); });
+        EXPECT_EQ(value, 0.0);
+        EXPECT_EQ(printed, kOutOfRange);
     }
 
     GxMatrix r = Make(3, 2, {1, 2, 3, 4, 5, 6});
@@ -608,12 +610,15 @@ TEST(GeneralMatrix, StorageAccessAndRowOperations)
     EXPECT_EQ(r.DivRow(1, 5.0), GXOK);
     EXPECT_EQ(r.Row1MinusRow2Mul(3, 2, 0.5), GXOK);
     ExpectGeneral(r, 3, 2, {1, 1.2, -6, -8, 4, 6});
-    CaptureStdout();
-    EXPECT_EQ(r.SwapRow(0, 1), GXERR);
-    EXPECT_EQ(r.MulRow(4, 1.0), GXERR);
-    EXPECT_EQ(r.DivRow(0, 1.0), GXERR);
-    EXPECT_EQ(r.Row1MinusRow2Mul(1, 4, 1.0), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    std::vector<GXRESULT> refused;
+    printed = CapturedStdout([&] {
+        refused.push_back(r.SwapRow(0, 1));
+        refused.push_back(r.MulRow(4, 1.0));
+        refused.push_back(r.DivRow(0, 1.0));
+        refused.push_back(r.Row1MinusRow2Mul(1, 4, 1.0));
+    });
+    EXPECT_EQ(refused, std::vector<GXRESULT>(4, GXERR));
+    EXPECT_EQ(printed, "");
 
     // Copies are deep; self-assignment changes nothing.
     GxMatrix copy(r);
@@ -640,14 +645,15 @@ TEST(GeneralMatrix, TransposeAndPrint)
     EXPECT_EQ(m.Transpose(), GXOK);
     ExpectGeneral(m, 3, 3, {1, 4, 7, 2, 5, 8, 3, 6, 9}, 0.0);
     GxMatrix r = Make(2, 3, {1, 2, 3, 4, 5, 6});
-    CaptureStdout();
-    EXPECT_EQ(r.Transpose(), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxMatrix::Transpose() doesn't suppose non-square matrix currently.\n");
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = r.Transpose(); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxMatrix::Transpose() doesn't suppose non-square matrix currently.\n");
     ExpectGeneral(r, 2, 3, {1, 2, 3, 4, 5, 6}, 0.0);
 
-    CaptureStdout();
-    Make(2, 2, {1, -2.5, 3, 4}).Print("%6.2f");
-    EXPECT_EQ(GetCapturedStdout(), "  1.00 -2.50\n  3.00  4.00\n");
+    const GxMatrix shown = Make(2, 2, {1, -2.5, 3, 4});
+    printed = CapturedStdout([&] { shown.Print("%6.2f"); });
+    EXPECT_EQ(printed, "  1.00 -2.50\n  3.00  4.00\n");
 }
 
 TEST(GeneralMatrix, InvertSingularNonSquareAndBadlyScaled)
@@ -779,9 +785,8 @@ TEST(GeneralMatrix, SumAndProduct)
     ExpectGeneral(m, 2, 2, {3, 5, 7, 9}, 0.0);
     GxMatrix big;
     big.Create(3, 3);
-    CaptureStdout();
-    big += m;
-    EXPECT_EQ(GetCapturedStdout(), "GxMatirx::operator+=\n  Number of rows and/or columns doesn't match.\n");
+    std::string printed = CapturedStdout([&] { big += m; });
+    EXPECT_EQ(printed, "GxMatirx::operator+=\n  Number of rows and/or columns doesn't match.\n");
     ExpectGeneral(big, 3, 3, std::vector<double>(9, 0.0), 0.0);
 
     const GxMatrix a = Make(2, 3, {1, 2, 3, 4, 5, 6});
@@ -794,15 +799,15 @@ TEST(GeneralMatrix, SumAndProduct)
 
     // Mismatched counts: the warning, then one message per element of b
     // read out of its range (k = 3 for every one of the 2 x 3 results).
-    CaptureStdout();
-    const GxMatrix &bad = a * a;
+    const GxMatrix *bad = nullptr;
+    printed = CapturedStdout([&] { bad = &(a * a); });
     std::string want = "Warning : Invalid Matrix Multiplier.\n";
     for (int i = 0; i < 6; ++i) {
         want += kOutOfRange;
     }
-    EXPECT_EQ(GetCapturedStdout(), want);
-    EXPECT_EQ(bad.nr(), 2);
-    EXPECT_EQ(bad.nc(), 3);
+    EXPECT_EQ(printed, want);
+    EXPECT_EQ(bad->nr(), 2);
+    EXPECT_EQ(bad->nc(), 3);
 
     // a * (a * c): the inner product is the outer one's output matrix.
     std::mt19937 rng(74);
@@ -819,17 +824,17 @@ TEST(GeneralMatrix, AssignToMatrix4x4)
 {
     GxMatrix4x4 m(GXTRUE);
     m.Translate(5, 6, 7);
-    CaptureStdout();
-    m = Make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    EXPECT_EQ(GetCapturedStdout(), "");
+    const GxMatrix square = Make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    std::string printed = CapturedStdout([&] { m = square; });
+    EXPECT_EQ(printed, "");
     ExpectMatrix<4>(m, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 1}, 0.0);
 
     GxMatrix4x4 k(GXTRUE);
     k.Translate(5, 6, 7);
-    CaptureStdout();
-    k = Make(2, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    EXPECT_EQ(GetCapturedStdout(), "GxMatrix4x4::operator=(const GxMatrix &mat)\n  Warning:\n"
-                                   "  Right hand side of the substitution is not 3x3 nor 4x4 matrix.\n");
+    const GxMatrix wide = Make(2, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    printed = CapturedStdout([&] { k = wide; });
+    EXPECT_EQ(printed, "GxMatrix4x4::operator=(const GxMatrix &mat)\n  Warning:\n"
+                       "  Right hand side of the substitution is not 3x3 nor 4x4 matrix.\n");
     ExpectMatrix<4>(k, {1, 2, 3, 4, 6, 7, 8, 9, 0, 0, 1, 7, 0, 0, 0, 1}, 0.0);
 
     std::vector<double> v(16);
@@ -848,17 +853,22 @@ TEST(GeneralMatrix, LUDecomposition)
     ASSERT_EQ(GxLUDecomposition(L, U, Make(2, 2, {4, 2, 2, 3})), GXOK);
     ExpectGeneral(L, 2, 2, {1, 0, 0.5, 1}, 0.0);
     ExpectGeneral(U, 2, 2, {4, 2, 0, 2}, 0.0);
-    CaptureStdout();
-    EXPECT_EQ(GxLUDecomposition(L, U, Make(2, 2, {0, 1, 1, 0})), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (1,1)=0.0\n");
-    CaptureStdout();
-    EXPECT_EQ(GxLUDecomposition(L, U, Make(3, 3, {1, 2, 3, 2, 4, 7, 1, 1, 1})), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (2,2)=0.0\n");
-    CaptureStdout();
-    EXPECT_EQ(GxLUDecomposition(L, U, Make(2, 3, {1, 2, 3, 4, 5, 6})), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxLUDecomposition()\n  The original matrix is not a square matrix.\n");
+    const struct {
+        GxMatrix a;
+        const char *message;
+    } refused[] = {
+        {Make(2, 2, {0, 1, 1, 0}),
+         "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (1,1)=0.0\n"},
+        {Make(3, 3, {1, 2, 3, 2, 4, 7, 1, 1, 1}),
+         "GxLUDecomposition()\n  Cannot find the decomposition.\n  Original Matrix's (2,2)=0.0\n"},
+        {Make(2, 3, {1, 2, 3, 4, 5, 6}), "GxLUDecomposition()\n  The original matrix is not a square matrix.\n"},
+    };
+    for (const auto &f : refused) {
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = GxLUDecomposition(L, U, f.a); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, f.message);
+    }
     // A singular matrix decomposes when only its last pivot vanishes.
     ASSERT_EQ(GxLUDecomposition(L, U, Make(2, 2, {1, 2, 2, 4})), GXOK);
     EXPECT_EQ(U.v(2, 2), 0.0);
@@ -906,9 +916,10 @@ TEST(GeneralMatrix, CholeskyDecomposition)
                                          "GxCholeskyDecomposition()\n  Cannot find LUDecomposition.\n"},
     };
     for (const Refused &f : refused) {
-        CaptureStdout();
-        EXPECT_EQ(GxCholeskyDecomposition(G, f.a), GXERR);
-        EXPECT_EQ(GetCapturedStdout(), f.message);
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = GxCholeskyDecomposition(G, f.a); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, f.message);
     }
 
     // Random positive definite B B^T + I, some badly scaled (K A K with a
@@ -996,14 +1007,18 @@ TEST(GeneralMatrix, JacobiEigenSystems)
     EXPECT_NEAR(std::min(E.v(1, 1), E.v(2, 2)), -1e-12, 1e-5);
     ExpectEigenSystem(wide, E, V, 1e-10, 1e-5);
 
-    CaptureStdout();
-    EXPECT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 3, {1, 2, 3, 4, 5, 6}), 1e-10), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxFindEigenValueEigenVectorByJacobiMethod()\n  The matrix must be square, symmetric.\n");
+    const GxMatrix notSquare = Make(2, 3, {1, 2, 3, 4, 5, 6});
+    GXRESULT res = GXOK;
+    std::string printed =
+        CapturedStdout([&] { res = GxFindEigenValueEigenVectorByJacobiMethod(E, V, notSquare, 1e-10); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxFindEigenValueEigenVectorByJacobiMethod()\n  The matrix must be square, symmetric.\n");
     // A threshold no element can stay under: the sweeps stop at the limit.
-    CaptureStdout();
-    EXPECT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, Make(2, 2, {1, 0, 0, 2}), -1.0), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxFindEigenValueEigenVectorByJacobiMethod()\n  No convergence after 100 sweeps.\n");
+    const GxMatrix diagonal = Make(2, 2, {1, 0, 0, 2});
+    res = GXOK;
+    printed = CapturedStdout([&] { res = GxFindEigenValueEigenVectorByJacobiMethod(E, V, diagonal, -1.0); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxFindEigenValueEigenVectorByJacobiMethod()\n  No convergence after 100 sweeps.\n");
     // Singular: one eigenvalue 0.
     const GxMatrix singular = Make(3, 3, {1, 1, 0, 1, 1, 0, 0, 0, 2});
     ASSERT_EQ(GxFindEigenValueEigenVectorByJacobiMethod(E, V, singular, 1e-12), GXOK);

@@ -1,13 +1,14 @@
-// Tests of the message channels, their switches and the progress counter.
+// Tests of the message channels, their switches and the progress counter,
+// and of the tests' own capture of what they print.
 #include "gxprintf.h"
 #include "gxexception.h"
+#include "gxtest_util.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -44,42 +45,53 @@ TEST_F(Messages, ErrOutFollowsOnlyItsSwitch)
     GxPrintf::masterSwitch = GXFALSE;
     RecordingSink sink;
     sink.SetDefault();
-    CaptureStdout();
-    EXPECT_EQ(GxErrOut("GxArray::Alloc()\n"), 17);
-    GxTurnOffErrorOutput();
-    EXPECT_EQ(GxErrOut("hidden\n"), 0);
-    EXPECT_EQ(GetCapturedStdout(), "GxArray::Alloc()\n");
+    int written[2] = {-1, -1};
+    const std::string printed = CapturedStdout([&] {
+        written[0] = GxErrOut("GxArray::Alloc()\n");
+        GxTurnOffErrorOutput();
+        written[1] = GxErrOut("hidden\n");
+    });
+    EXPECT_EQ(written[0], 17);
+    EXPECT_EQ(written[1], 0);
+    EXPECT_EQ(printed, "GxArray::Alloc()\n");
     EXPECT_EQ(sink.text, "");
 }
 
 TEST_F(Messages, DiagOutIsOffUntilTurnedOn)
 {
-    CaptureStdout();
-    EXPECT_EQ(GxDiagOut("a%d\n", 1), 0);
-    GxTurnOnDiagnosticOutput();
-    GxPrintf::masterSwitch = GXFALSE;
-    EXPECT_EQ(GxDiagOut("b%d\n", 2), 3);
-    EXPECT_EQ(GetCapturedStdout(), "b2\n");
+    int written[2] = {-1, -1};
+    const std::string printed = CapturedStdout([&] {
+        written[0] = GxDiagOut("a%d\n", 1);
+        GxTurnOnDiagnosticOutput();
+        GxPrintf::masterSwitch = GXFALSE;
+        written[1] = GxDiagOut("b%d\n", 2);
+    });
+    EXPECT_EQ(written[0], 0);
+    EXPECT_EQ(written[1], 3);
+    EXPECT_EQ(printed, "b2\n");
 }
 
 TEST_F(Messages, PrintStatementHonoursSwitchesAndDefaultSink)
 {
     RecordingSink sink;
-    CaptureStdout();
-    GxPrintf("plain %s\n", "out");
-    GxPrintf::masterSwitch = GXFALSE;
-    GxPrintf("masked\n");
-    GxPrintf(0, "forced\n");
-    GxPrintf::masterSwitch = GXTRUE;
-    sink.SetDefault();
-    GxPrintf("to sink\n");
-    sink.enabled = GXFALSE;
-    GxPrintf("sink off\n");
-    GxPrintf(0, "forced to sink\n");
-    // A null sink writes to standard output even with a default installed.
-    EXPECT_EQ(GxPrintf::Printf(nullptr, "direct\n"), 7);
-    sink.ResetDefault();
-    EXPECT_EQ(GetCapturedStdout(), "plain out\nforced\ndirect\n");
+    int direct = -1;
+    const std::string printed = CapturedStdout([&] {
+        GxPrintf("plain %s\n", "out");
+        GxPrintf::masterSwitch = GXFALSE;
+        GxPrintf("masked\n");
+        GxPrintf(0, "forced\n");
+        GxPrintf::masterSwitch = GXTRUE;
+        sink.SetDefault();
+        GxPrintf("to sink\n");
+        sink.enabled = GXFALSE;
+        GxPrintf("sink off\n");
+        GxPrintf(0, "forced to sink\n");
+        // A null sink writes to standard output even with a default installed.
+        direct = GxPrintf::Printf(nullptr, "direct\n");
+        sink.ResetDefault();
+    });
+    EXPECT_EQ(direct, 7);
+    EXPECT_EQ(printed, "plain out\nforced\ndirect\n");
     EXPECT_EQ(sink.text, "to sink\nforced to sink\n");
     EXPECT_EQ(GxPrintf::GetDefault(), nullptr);
 }
@@ -99,24 +111,27 @@ TEST_F(Messages, PrintfThroughASinkFollowsItsSwitchAndTheMaster)
         RecordingSink sink;
         sink.enabled = c.enabled;
         GxPrintf::masterSwitch = c.master;
-        CaptureStdout();
-        EXPECT_EQ(sink.Printf("n=%d", 42), c.length);
-        EXPECT_EQ(GetCapturedStdout(), "");
+        int written = -1;
+        const std::string printed = CapturedStdout([&] { written = sink.Printf("n=%d", 42); });
+        EXPECT_EQ(written, c.length);
+        EXPECT_EQ(printed, "");
         EXPECT_EQ(sink.text, c.received);
     }
     GxPrintf::masterSwitch = GXTRUE;
     GxPrintf base;
-    CaptureStdout();
-    EXPECT_EQ(base.Printf("%s!", "base"), 5);
-    EXPECT_EQ(GetCapturedStdout(), "base!");
+    int written = -1;
+    const std::string printed = CapturedStdout([&] { written = base.Printf("%s!", "base"); });
+    EXPECT_EQ(written, 5);
+    EXPECT_EQ(printed, "base!");
 }
 
 TEST_F(Messages, LongMessageIsCut)
 {
     std::string big(5000, 'x');
-    CaptureStdout();
-    EXPECT_EQ(GxErrOut("%s", big.c_str()), 4095);
-    EXPECT_EQ(GetCapturedStdout(), big.substr(0, 4095));
+    int written = -1;
+    const std::string printed = CapturedStdout([&] { written = GxErrOut("%s", big.c_str()); });
+    EXPECT_EQ(written, 4095);
+    EXPECT_EQ(printed, big.substr(0, 4095));
 }
 
 TEST_F(Messages, LoopCounterPrintsOncePerClockSecond)
@@ -138,14 +153,12 @@ TEST_F(Messages, LoopCounterPrintsOncePerClockSecond)
     counter.BeginCounter(10);
     for (const Step &s : steps) {
         fakeNow = s.now;
-        CaptureStdout();
-        counter.ShowCounter(s.show);
-        EXPECT_EQ(GetCapturedStdout(), s.expect) << "show " << s.show;
+        const std::string printed = CapturedStdout([&] { counter.ShowCounter(s.show); });
+        EXPECT_EQ(printed, s.expect) << "show " << s.show;
         EXPECT_EQ(counter.GetCount(), s.show);
     }
-    CaptureStdout();
-    counter.EndCounter();
-    EXPECT_EQ(GetCapturedStdout(), "10/10\nDone!\n");
+    const std::string printed = CapturedStdout([&] { counter.EndCounter(); });
+    EXPECT_EQ(printed, "10/10\nDone!\n");
 }
 
 TEST_F(Messages, LoopCounterOpenCountHiddenAndUnstarted)
@@ -153,25 +166,24 @@ TEST_F(Messages, LoopCounterOpenCountHiddenAndUnstarted)
     GxLoopCounter::SetClock(FakeClock);
     fakeNow = 50;
     GxLoopCounter fresh; // lastTime 0: the first Show prints
-    CaptureStdout();
-    fresh.Show(7);
-    EXPECT_EQ(GetCapturedStdout(), "7\n");
+    std::string printed = CapturedStdout([&] { fresh.Show(7); });
+    EXPECT_EQ(printed, "7\n");
 
     GxLoopCounter open;
     open.BeginCounter(0);
     fakeNow = 52;
     GxLoopCounter::globallyHideLoopCounter = GXTRUE;
-    CaptureStdout();
-    open.Increment();
-    open.EndCounter();
-    EXPECT_EQ(GetCapturedStdout(), "Done!\n");
+    printed = CapturedStdout([&] {
+        open.Increment();
+        open.EndCounter();
+    });
+    EXPECT_EQ(printed, "Done!\n");
 
     // A count past the int range prints its low 32 bits as a signed int.
     GxLoopCounter::globallyHideLoopCounter = GXFALSE;
     GxLoopCounter wide;
-    CaptureStdout();
-    wide.Show(0x100000005L);
-    EXPECT_EQ(GetCapturedStdout(), "5\n");
+    printed = CapturedStdout([&] { wide.Show(0x100000005L); });
+    EXPECT_EQ(printed, "5\n");
 }
 
 TEST_F(Messages, LoopCounterKeepsItsSinkAndIntervalFromConstruction)
@@ -186,14 +198,15 @@ TEST_F(Messages, LoopCounterKeepsItsSinkAndIntervalFromConstruction)
     counter.Begin(3);
     const char saved = GxLoopCounter::defNewLine;
     GxLoopCounter::defNewLine = ';';
-    CaptureStdout();
-    fakeNow = 11;
-    counter.Increment();
-    fakeNow = 12;
-    counter.Increment();
-    counter.End();
+    const std::string printed = CapturedStdout([&] {
+        fakeNow = 11;
+        counter.Increment();
+        fakeNow = 12;
+        counter.Increment();
+        counter.End();
+    });
     GxLoopCounter::defNewLine = saved;
-    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(sink.text, "2/3;3/3\nDone!\n");
 }
 
@@ -214,4 +227,20 @@ TEST_F(Messages, ExceptionReachesRegisteredHandlerOnly)
     GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxArray::Alloc()");
     EXPECT_EQ(recorder.type, 1);
     EXPECT_EQ(recorder.text, "GxArray::Alloc()");
+}
+
+// A fatal assertion leaving a capture window early: the capture is released
+// all the same, with the text printed before it, and the next one works.
+TEST(CapturedStdout, ReleasedWhenAnAssertionLeavesTheWindow)
+{
+    static std::string inside; // the failure check's statement sees no locals
+    EXPECT_FATAL_FAILURE(inside = CapturedStdout([] {
+                             std::printf("printed before\n");
+                             ASSERT_TRUE(false) << "provoked inside the window";
+                             std::printf("never printed\n");
+                         }),
+                         "provoked inside the window");
+    EXPECT_EQ(inside, "printed before\n");
+    const std::string next = CapturedStdout([] { std::printf("next\n"); });
+    EXPECT_EQ(next, "next\n");
 }

@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -68,9 +65,10 @@ TEST(ShellRecords, InvertReversesListAndNegatesNormal)
 TEST(ShellRecords, NegativeReferenceCountIsReportedAndKept)
 {
     GxShellVertex v;
-    CaptureStdout();
-    EXPECT_EQ(v.DecrementReferenceCount(), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellVertex::DecrementReferenceCount(void)\n  Reference count became negative\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = v.DecrementReferenceCount(); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShellVertex::DecrementReferenceCount(void)\n  Reference count became negative\n");
     EXPECT_EQ(v.GetReferenceCount(), -1);
     v.IncrementReferenceCount();
     EXPECT_EQ(v.GetReferenceCount(), 0);
@@ -144,9 +142,10 @@ TEST(ShellEditing, ReferenceCountsFollowPolygons)
     EXPECT_EQ(s.GetVertexReferenceCount(b), 1);
     EXPECT_EQ(s.GetVertexReferenceCount(c), 2);
 
-    CaptureStdout();
-    EXPECT_EQ(s.DeleteVertex(c), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShell::DeleteVertex\n  Tried to delete a Vertex in use\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = s.DeleteVertex(c); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::DeleteVertex\n  Tried to delete a Vertex in use\n");
     EXPECT_EQ(s.GetNumVertex(), 3);
 
     EXPECT_EQ(s.DeletePolygon(p), GXOK);
@@ -162,9 +161,10 @@ TEST(ShellEditing, AddPolygonRefusesDeadHandleBeforeStoringIt)
     s.DeleteVertex(dead);
     const VH cases[][3] = {{a, b, dead}, {a, VH(), b}};
     for (const auto &list : cases) {
-        CaptureStdout();
-        EXPECT_EQ(s.AddPolygonH(3, list), PH());
-        EXPECT_EQ(GetCapturedStdout(), msgBadVertex);
+        PH added;
+        const std::string printed = CapturedStdout([&] { added = s.AddPolygonH(3, list); });
+        EXPECT_EQ(added, PH());
+        EXPECT_EQ(printed, msgBadVertex);
         EXPECT_EQ(s.GetNumPolygon(), 0);
         EXPECT_EQ(s.GetVertexReferenceCount(a), 0);
         EXPECT_EQ(s.GetVertexReferenceCount(b), 0);
@@ -183,9 +183,10 @@ TEST(ShellEditing, ModifyPolygonOfFrozenPolygonChangesNothing)
     const PH p = s.FindNextPolygon(PH());
     s.FreezePolygon(p);
     const VH list[3] = {v[0], v[1], v[3]};
-    CaptureStdout();
-    EXPECT_EQ(s.ModifyPolygon(p, 3, list), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = s.ModifyPolygon(p, 3, list); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed,
               "GxShell::GetPolygon()\n  Trying to access to a frozen polygon or by a handle for another shell!!\n");
     EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 0);
     EXPECT_EQ(s.GetVertexReferenceCount(v[3]), 1);
@@ -441,16 +442,18 @@ TEST(ShellFreezing, FreezeAndMeltRestoreCountsAndReferences)
     EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 0);
     EXPECT_EQ(s.IsFrozen(first), GXTRUE);
 
-    CaptureStdout();
-    EXPECT_EQ(s.FreezeVertex(v[0]), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShell::FreezeVertex\n  Tried to delete a Vertex in use\n");
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = s.FreezeVertex(v[0]); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::FreezeVertex\n  Tried to delete a Vertex in use\n");
     EXPECT_EQ(s.FreezeVertex(v[1]), GXOK);
     EXPECT_EQ(s.GetNumVertex(), 3);
 
     // The polygon cannot come back while one of its vertices is frozen.
-    CaptureStdout();
-    EXPECT_EQ(s.MeltPolygon(first), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");
+    res = GXOK;
+    printed = CapturedStdout([&] { res = s.MeltPolygon(first); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");
 
     EXPECT_EQ(s.MeltVertex(v[1]), GXOK);
     EXPECT_EQ(s.MeltPolygon(first), GXOK);
@@ -474,18 +477,21 @@ TEST(ShellFreezing, MeltRefusesWrongHandles)
          "GxShell::MeltVertex()\n  Not a vertex of the shell.\n"},
     };
     for (const Case &c : cases) {
-        CaptureStdout();
-        EXPECT_EQ(c.call(s, c.h), GXERR);
-        EXPECT_EQ(GetCapturedStdout(), c.text);
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = c.call(s, c.h); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, c.text);
     }
-    CaptureStdout();
-    EXPECT_EQ(s.MeltPolygon(PH()), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  NULL pointer is passed.\n");
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = s.MeltPolygon(PH()); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::MeltPolygon()\n  NULL pointer is passed.\n");
     const VH tri[3] = {a, s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
     const PH alive = s.AddPolygonH(3, tri);
-    CaptureStdout();
-    EXPECT_EQ(s.MeltPolygon(alive), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  Not a polygon of the shell.\n");
+    res = GXOK;
+    printed = CapturedStdout([&] { res = s.MeltPolygon(alive); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::MeltPolygon()\n  Not a polygon of the shell.\n");
     EXPECT_EQ(s.GetVertexReferenceCount(a), 1);
 }
 
@@ -501,10 +507,10 @@ TEST(ShellFreezing, DisposeDeletesOnlyFrozenItems)
     EXPECT_EQ(s.DisposeFrozenPolygon(), GXOK);
     EXPECT_EQ(s.GetNumPolygon(), 1);
     EXPECT_EQ(s.IsFrozen(p), GXFALSE);
-    CaptureStdout();
-    EXPECT_EQ(s.GetPolygonMaybeFrozen(p), nullptr);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n");
+    const GxShellPolygon *found = nullptr;
+    const std::string printed = CapturedStdout([&] { found = s.GetPolygonMaybeFrozen(p); });
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(printed, "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n");
 }
 
 // -------------------------------------------------------------- walking
@@ -560,9 +566,10 @@ TEST(ShellWalking, ListAccessorsReportShortRoomAndBadHandles)
     GxShell empty;
     EXPECT_EQ(empty.GetMaxNumVertexOfPolygon(), 0);
 
-    CaptureStdout();
-    EXPECT_EQ(s.GetVertex(VH()), nullptr);
-    EXPECT_EQ(GetCapturedStdout(), msgBadVertex);
+    const GxShellVertex *found = nullptr;
+    const std::string printed = CapturedStdout([&] { found = s.GetVertex(VH()); });
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(printed, msgBadVertex);
     GxArray<GxVec3, 4> pos = s.GetPolygonVertexPosition(p);
     ASSERT_EQ(pos.GetN(), 3);
     ExpectVec(pos[2], 0, 1, 0, 0.0);
@@ -583,9 +590,9 @@ TEST(ShellWalking, CheckedAccessorsPrintTheirMessageOnce)
         "GxShell::GetPolygon()\n  Trying to access to a frozen polygon or by a handle for another shell!!\n";
     // Each call must fail and print exactly the accessor's two lines, once.
     auto run = [](const char *name, auto call, const std::string &text) {
-        CaptureStdout();
-        const bool failed = call();
-        EXPECT_EQ(GetCapturedStdout(), text) << name;
+        bool failed = false;
+        const std::string printed = CapturedStdout([&] { failed = call(); });
+        EXPECT_EQ(printed, text) << name;
         EXPECT_TRUE(failed) << name;
     };
     run(
@@ -632,9 +639,10 @@ TEST(ShellEditing, ModifyPolygonRefusesDeadVertexAndKeepsCounts)
     const VH gone = s.AddVertexH(GxVec3(3, 3, 3));
     s.DeleteVertex(gone);
     const VH list[3] = {v[3], gone, v[1]};
-    CaptureStdout();
-    EXPECT_EQ(s.ModifyPolygon(p, 3, list), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), msgBadVertex);
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = s.ModifyPolygon(p, 3, list); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, msgBadVertex);
     EXPECT_EQ(s.GetVertexReferenceCount(v[0]), 2);
     EXPECT_EQ(s.GetVertexReferenceCount(v[1]), 1);
     EXPECT_EQ(s.GetVertexReferenceCount(v[3]), 1);
@@ -852,9 +860,10 @@ TEST(ShellFreezing, MeltRefusesVertexWhoseSlotWasReused)
         }
         const VH stranger = s.AddVertexH(GxVec3(9, 9, 9));
         ASSERT_EQ(stranger, v[1]); // the freed slot was taken again
-        CaptureStdout();
-        EXPECT_EQ(s.MeltPolygon(first), GXERR);
-        EXPECT_EQ(GetCapturedStdout(), "GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = s.MeltPolygon(first); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, "GxShell::MeltPolygon()\n  A vertex of the polygon is not alive.\n");
         EXPECT_EQ(s.IsFrozen(first), GXTRUE);
         EXPECT_EQ(s.GetNumPolygon(), 1);
         EXPECT_EQ(s.GetVertexReferenceCount(stranger), 0);

@@ -5,6 +5,7 @@
 #include "gxshell_edgelist.h"
 #include "gxtest_shell.h"
 #include "gxtest_topology.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -132,9 +130,10 @@ TEST(ShellEdgeList, LookupsIdsAndRefusals)
     VH x = a, y = a;
     for (int bad : {5, -1}) {
         EXPECT_EQ(list.GetEdge(bad), nullptr);
-        CaptureStdout();
-        EXPECT_EQ(list.GetEdge(x, y, bad), GXERR);
-        EXPECT_EQ(GetCapturedStdout(), "GxShellEdgeList::GetEdge()\n  Edge not found\n");
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = list.GetEdge(x, y, bad); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, "GxShellEdgeList::GetEdge()\n  Edge not found\n");
     }
     EXPECT_EQ(list.GetEdge(x, y, 4), GXOK);
     EXPECT_EQ(x, d);

@@ -10,10 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -35,12 +33,13 @@ TEST(ShellGroup, AverageNormalAtVertex)
     const TestCube c = AddTestCube(s, GxVec3(0, 0, 0), 1.0, true);
     const VH lonely = s.AddVertexH(GxVec3(5, 5, 5));
     GxVec3 n;
-    CaptureStdout();
-    EXPECT_EQ(s.GetAverageNormalAtVertex(n, c.corner[1][1][1]), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShell::GetAverageNormalAtVertex()\n"
-                                   "  Search Table is required for this operation.\n"
-                                   "  Use AttachSearchTable(GxShellSearchTable *search);\n"
-                                   "  to attach a search table.\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = s.GetAverageNormalAtVertex(n, c.corner[1][1][1]); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::GetAverageNormalAtVertex()\n"
+                       "  Search Table is required for this operation.\n"
+                       "  Use AttachSearchTable(GxShellSearchTable *search);\n"
+                       "  to attach a search table.\n");
     GxShellSearchTable table;
     s.AttachSearchTable(&table);
     EXPECT_EQ(s.GetAverageNormalAtVertex(n, c.corner[1][1][1]), GXOK);
@@ -66,10 +65,11 @@ TEST(ShellGroup, GroupsByNormalSimilarity)
         s.SetNormalOfPolygon(strip[i], GxVec3(0, 0, 0.5 + i));
     }
     GxArray<PH, 16> group;
-    CaptureStdout();
-    EXPECT_EQ(s.GetPolygonGroupByNormalSimilarity(group, c.face[0], nullptr, 0.9), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxShell::GetPolygonGroupByNormalSimilarity()\n  Error: Search table is not attached.\n");
+    GXRESULT res = GXOK;
+    const std::string printed =
+        CapturedStdout([&] { res = s.GetPolygonGroupByNormalSimilarity(group, c.face[0], nullptr, 0.9); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::GetPolygonGroupByNormalSimilarity()\n  Error: Search table is not attached.\n");
     GxShellSearchTable table;
     s.AttachSearchTable(&table);
     ASSERT_EQ(s.GetPolygonGroupByNormalSimilarity(group, c.face[0], nullptr, 0.9), GXOK);
@@ -92,11 +92,12 @@ TEST(ShellGroup, CircumferentialAngles)
     const PH p = s.AddPolygonH(3, v);
     double lo = 5, hi = 5;
     VH loV, hiV;
-    CaptureStdout();
-    EXPECT_EQ(s.GetCircumferentialAngleOfPolygonGroup(lo, loV, hi, hiV, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, &p),
-              GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxShell::GetCircumferentialAngleOfPolygonGroup()\n  Error: Search table is not attached.\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] {
+        res = s.GetCircumferentialAngleOfPolygonGroup(lo, loV, hi, hiV, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, &p);
+    });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::GetCircumferentialAngleOfPolygonGroup()\n  Error: Search table is not attached.\n");
     EXPECT_EQ(lo, 5.0);
     GxShellSearchTable table;
     s.AttachSearchTable(&table);
@@ -113,10 +114,11 @@ TEST(ShellGroup, CircumferentialAngles)
     EXPECT_EQ(hiV, VH());
     // An empty polygon as the first one has no seed vertex.
     const PH empty = s.AddPolygonH(0, v);
-    CaptureStdout();
-    EXPECT_EQ(s.GetCircumferentialAngleOfPolygonGroup(lo, loV, hi, hiV, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, &empty),
-              GXERR);
-    GetCapturedStdout();
+    res = GXOK;
+    CapturedStdout([&] {
+        res = s.GetCircumferentialAngleOfPolygonGroup(lo, loV, hi, hiV, GxVec3(0, 0, 0), GxVec3(0, 0, 1), 1, &empty);
+    });
+    EXPECT_EQ(res, GXERR);
     s.DetachSearchTable();
 }
 

@@ -10,10 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -270,11 +268,17 @@ TEST(ShellMeasure, CentresAndInsidePoints)
     other.AddVertexH(GxVec3(0, 0, 0));
     const VH dead = s.AddVertexH(GxVec3(9, 9, 9));
     s.DeleteVertex(dead);
-    CaptureStdout();
-    ExpectVec(s.GetCenterOfTriangle(c, sq[0], sq[1], dead), 0, 0, 0);
-    ExpectVec(s.GetCenterOfEdge(c, dead, sq[1]), 0, 0, 0);
-    EXPECT_EQ(s.GetEdgeLength(dead, sq[1]), 0.0);
-    EXPECT_FALSE(GetCapturedStdout().empty());
+    GxVec3 triangleCentre(9, 9, 9), edgeCentre(9, 9, 9);
+    double length = -1.0;
+    const std::string printed = CapturedStdout([&] {
+        triangleCentre = s.GetCenterOfTriangle(c, sq[0], sq[1], dead);
+        edgeCentre = s.GetCenterOfEdge(c, dead, sq[1]);
+        length = s.GetEdgeLength(dead, sq[1]);
+    });
+    ExpectVec(triangleCentre, 0, 0, 0);
+    ExpectVec(edgeCentre, 0, 0, 0);
+    EXPECT_EQ(length, 0.0);
+    EXPECT_FALSE(printed.empty());
     (void)foreign;
     // Inside points: the square's is inside, an empty polygon's the origin.
     s.GetArbitraryInsidePointOfPolygon(c, p);
@@ -345,9 +349,9 @@ TEST(ShellMeasure, EdgesOfAPolygon)
     EXPECT_EQ(s.GetPolygonEdgeIndex(p, sq[2], sq[1]), 1);
     EXPECT_EQ(s.GetPolygonEdgeIndex(p, e), 3);
     EXPECT_EQ(s.GetPolygonEdgeIndex(p, sq[0], sq[2]), -1);
-    CaptureStdout();
-    EXPECT_EQ(s.GetPolygonEdgeIndex(PH(), sq[0], sq[1]), -1);
-    GetCapturedStdout();
+    long index = 0;
+    CapturedStdout([&] { index = s.GetPolygonEdgeIndex(PH(), sq[0], sq[1]); });
+    EXPECT_EQ(index, -1);
     const VH ed[2] = {sq[1], sq[2]};
     const VH diag[2] = {sq[0], sq[2]};
     EXPECT_EQ(s.IsPolygonUsingEdgePiece(p, ed), GXTRUE);

@@ -18,18 +18,15 @@
 #include <tuple>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 // Merge with the progress lines and lattice messages kept out of the log.
 int Merge(GxShell &s, int nx, int ny, int nz)
 {
     int nDeleted = -1;
-    CaptureStdout();
-    EXPECT_EQ(s.DeleteVertexAtTheSamePosition(nDeleted, nx, ny, nz), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = s.DeleteVertexAtTheSamePosition(nDeleted, nx, ny, nz); });
+    EXPECT_EQ(res, GXOK);
     return nDeleted;
 }
 
@@ -141,9 +138,9 @@ TEST(ShellMerge, FrozenPolygonsFollowTheMerge)
     ASSERT_EQ(s.FreezePolygon(h2), GXOK);
     EXPECT_EQ(Merge(s, 2, 2, 2), 2);
     EXPECT_EQ(s.GetNumVertex(), 4);
-    CaptureStdout();
-    const GXRESULT melted = s.MeltPolygon(h2);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    GXRESULT melted = GXERR;
+    const std::string printed = CapturedStdout([&] { melted = s.MeltPolygon(h2); });
+    EXPECT_EQ(printed, "");
     ASSERT_EQ(melted, GXOK);
     GxArray<GxVec3, 4> pos;
     s.GetVertexListOfPolygon(pos, h2);
@@ -236,9 +233,9 @@ TEST(ShellRayCrossings, LatticeAndAllPolygonsAgree)
     AddTestSphere(s, 14, GxVec3(0.3, -0.2, 0.1));
     Merge(s, 8, 8, 8);
     GxShellLattice ltc(256);
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(s, 6, 6, 6), GXOK);
-    GetCapturedStdout();
+    GXRESULT domain = GXERR;
+    CapturedStdout([&] { domain = ltc.SetDomain(s, 6, 6, 6); });
+    ASSERT_EQ(domain, GXOK);
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(-2.0, 2.0);
     int total = 0;
@@ -264,9 +261,7 @@ TEST(ShellRayCrossings, LatticeAndAllPolygonsAgree)
     GxShell other;
     AddTestCube(other, GxVec3(5, 5, 5));
     GxShellLattice elsewhere(256);
-    CaptureStdout();
-    elsewhere.SetDomain(other, 2, 2, 2);
-    GetCapturedStdout();
+    CapturedStdout([&] { elsewhere.SetDomain(other, 2, 2, 2); });
     GxArray<GxVec3> i1, i2;
     GxArray<GxShellPolygonHandle> h1, h2;
     s.ShootFiniteRay(i1, h1, GxVec3(0.35, -0.17, -3), GxVec3(0.35, -0.17, 3), &elsewhere);
@@ -325,9 +320,9 @@ TEST(ShellRayCrossings, SmallTrianglesNearAndFarFromTheOrigin)
         GxShell s;
         AddUvSphere(s, 10, 20, 0.01, c);
         GxShellLattice ltc(256);
-        CaptureStdout();
-        ASSERT_EQ(ltc.SetDomain(s, 5, 5, 5), GXOK);
-        GetCapturedStdout();
+        GXRESULT domain = GXERR;
+        CapturedStdout([&] { domain = ltc.SetDomain(s, 5, 5, 5); });
+        ASSERT_EQ(domain, GXOK);
         for (GxShellPolygonHandle h : s.AllPolygon()) {
             GxArray<GxVec3, 4> v;
             s.GetVertexListOfPolygon(v, h);

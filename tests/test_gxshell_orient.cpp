@@ -126,9 +126,9 @@ TEST(ShellOrient, CubeRepairedByStoredNormals)
         NumberMarks(t.s, 7);
         const std::vector<int> marks = PolygonMarks(t.s);
         GxArray<PH, 1> inverted;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(t.s.RepairPolygonOrientationBasedOnNormal(inverted), GXOK) << k.name;
-        const std::string out = testing::internal::GetCapturedStdout();
+        GXRESULT res = GXERR;
+        const std::string out = CapturedStdout([&] { res = t.s.RepairPolygonOrientationBasedOnNormal(inverted); });
+        EXPECT_EQ(res, GXOK) << k.name;
         EXPECT_EQ(out.rfind("GxShell::RepairPolygonOrientationBasedOnNormal\n  Repairing Flip Direction (Pass 1)\n", 0),
                   0u)
             << out;
@@ -207,9 +207,9 @@ TEST(ShellOrient, ClosedCubeAllReversed)
     NumberMarks(t.s, 7);
     const std::vector<int> marks = PolygonMarks(t.s);
     GxArray<PH, 1> inverted;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(t.s.RepairPolygonOrientationAssumingClosedShell(inverted), GXOK);
-    const std::string out = testing::internal::GetCapturedStdout();
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = t.s.RepairPolygonOrientationAssumingClosedShell(inverted); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_EQ(out.rfind("GxShell::RepairFlipDirectionAssumingClosedShell\n  Marking Overlapping Polygon\n", 0), 0u)
         << out;
     EXPECT_NE(out.find("[0 overlap]\n  Repairing Flip Direction\n"), std::string::npos) << out;
@@ -234,9 +234,9 @@ TEST(ShellOrient, TwoDisjointClosedCubesAreSeededEachOnItsOwn)
     }
     s.AttachSearchTable(&table);
     GxArray<PH, 1> inverted;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(s.RepairPolygonOrientationAssumingClosedShell(inverted), GXOK);
-    const std::string out = testing::internal::GetCapturedStdout();
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = s.RepairPolygonOrientationAssumingClosedShell(inverted); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_NE(out.find("#TST=2 #DONE=12\n"), std::string::npos) << out;
     EXPECT_EQ(inverted.GetN(), 12);
     EXPECT_NEAR(s.ComputeVolume(), 9.0, 1e-12);
@@ -275,10 +275,11 @@ TEST(ShellOrient, RandomFlipsOfAClosedMeshComeBack)
         }
         s.AttachSearchTable(&table);
         GxArray<PH, 1> inverted;
-        testing::internal::CaptureStdout();
-        const GXRESULT r = byNormals ? s.RepairPolygonOrientationBasedOnNormal(inverted)
-                                     : s.RepairPolygonOrientationAssumingClosedShell(inverted);
-        testing::internal::GetCapturedStdout();
+        GXRESULT r = GXERR;
+        CapturedStdout([&] {
+            r = byNormals ? s.RepairPolygonOrientationBasedOnNormal(inverted)
+                          : s.RepairPolygonOrientationAssumingClosedShell(inverted);
+        });
         EXPECT_EQ(r, GXOK);
         EXPECT_NEAR(s.ComputeVolume(), volume, 1e-9 * volume);
         const std::vector<PH> list = Listed(inverted);
@@ -311,9 +312,7 @@ TEST(ShellOrient, OverlapsSliversAndShortPolygons)
     EXPECT_EQ(s.IsOverlappingPolygon(thin), GXFALSE);
     EXPECT_EQ(s.IsOverlappingPolygon(torus.face[1]), GXFALSE);
     GxArray<PH, 1> inverted;
-    testing::internal::CaptureStdout();
-    s.RepairPolygonOrientationAssumingClosedShell(inverted);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = CapturedStdout([&] { s.RepairPolygonOrientationAssumingClosedShell(inverted); });
     EXPECT_NE(out.find("[2 overlap]\n"), std::string::npos) << out;
     ExpectVec(s.GetNormal(copy), 0, 0, 0);
     ExpectVec(s.GetNormal(torus.face[0]), 0, 0, 0);
@@ -323,9 +322,7 @@ TEST(ShellOrient, OverlapsSliversAndShortPolygons)
     }
     // By stored normals: the two-vertex polygon is no seed and keeps its
     // normal.
-    testing::internal::CaptureStdout();
-    s.RepairPolygonOrientationBasedOnNormal(inverted);
-    testing::internal::GetCapturedStdout();
+    CapturedStdout([&] { s.RepairPolygonOrientationBasedOnNormal(inverted); });
     ExpectVec(s.GetNormal(pair), 0, 0, 5);
     s.DetachSearchTable();
 }
@@ -343,9 +340,9 @@ TEST(ShellOrient, OpenSheetsAndEdgesOfThreePolygons)
     const PH p2 = s.AddPolygonH(3, t2);
     s.AttachSearchTable(&table);
     GxArray<PH, 1> inverted;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(s.RepairPolygonOrientationBasedOnNormal(inverted), GXOK);
-    testing::internal::GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = s.RepairPolygonOrientationBasedOnNormal(inverted); });
+    EXPECT_EQ(res, GXOK);
     ASSERT_EQ(inverted.GetN(), 1);
     EXPECT_EQ(inverted[0], p2);
     EXPECT_TRUE(Consistent(s));
@@ -354,9 +351,9 @@ TEST(ShellOrient, OpenSheetsAndEdgesOfThreePolygons)
     const VH t3[3] = {v[0], v[2], v[4]};
     s.AddPolygonH(3, t3);
     s.InvertPolygon(p1);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(s.RepairPolygonOrientationBasedOnNormal(inverted), GXOK);
-    testing::internal::GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = s.RepairPolygonOrientationBasedOnNormal(inverted); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_EQ(inverted.GetN(), 0);
     s.DetachSearchTable();
 }
@@ -369,22 +366,24 @@ TEST(ShellOrient, WithoutASearchTable)
     const GxShellPolygon before = *s.GetPolygon(c.face[2]);
     GxArray<PH, 1> inverted;
     for (int form = 0; form < 2; ++form) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(form == 0 ? s.RepairPolygonOrientationBasedOnNormal(inverted)
-                            : s.RepairPolygonOrientationAssumingClosedShell(inverted),
-                  GXERR);
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] {
+            res = form == 0 ? s.RepairPolygonOrientationBasedOnNormal(inverted)
+                            : s.RepairPolygonOrientationAssumingClosedShell(inverted);
+        });
+        EXPECT_EQ(res, GXERR);
         const std::string head = form == 0 ? "GxShell::RepairPolygonOrientationBasedOnNormal()\n"
                                            : "GxShell::RepairPolygonOrientationAssumingClosedShell()\n";
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), head +
-                                                              "  Search Table is required for this operation.\n"
-                                                              "  Use AttachSearchTable(GxShellSearchTable *search);\n"
-                                                              "  to attach a search table.\n");
+        EXPECT_EQ(printed, head + "  Search Table is required for this operation.\n"
+                                  "  Use AttachSearchTable(GxShellSearchTable *search);\n"
+                                  "  to attach a search table.\n");
     }
     EXPECT_EQ(s.GetPolygon(c.face[2])->vertexList[0], before.vertexList[0]);
     EXPECT_EQ(s.GetPolygon(c.face[2])->vertexList[1], before.vertexList[1]);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(s.IsOverlappingPolygon(c.face[0]), GXFALSE);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxShell::IsOverlappingPolygon()\n  Search table required.\n");
+    GXBOOL overlapping = GXTRUE;
+    const std::string printed = CapturedStdout([&] { overlapping = s.IsOverlappingPolygon(c.face[0]); });
+    EXPECT_EQ(overlapping, GXFALSE);
+    EXPECT_EQ(printed, "GxShell::IsOverlappingPolygon()\n  Search table required.\n");
 }
 
 TEST(ShellOrient, SaveWithNeighbours)
@@ -398,10 +397,10 @@ TEST(ShellOrient, SaveWithNeighbours)
     s.GetPolygon(p[0])->freeAttribute4 = 4;
     s.GetPolygon(p[1])->freeAttribute4 = 5;
     GxArray<GxPair<PH, int>, 64> saved;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(s.SaveFreeAttribute4OfPolygonAndNeighbor(saved, 2, p, 9), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxShell::SaveFreeAttribute4OfPolygonAndNeighbor()\n  Error: Search table is not attached.\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = s.SaveFreeAttribute4OfPolygonAndNeighbor(saved, 2, p, 9); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShell::SaveFreeAttribute4OfPolygonAndNeighbor()\n  Error: Search table is not attached.\n");
     s.AttachSearchTable(&table);
     ASSERT_EQ(s.SaveFreeAttribute4OfPolygonAndNeighbor(saved, 2, p, 9), GXOK);
     ASSERT_EQ(saved.GetN(), 4);

@@ -16,9 +16,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -209,9 +206,11 @@ TEST(ShellRay, DirectionLengthAndNonFiniteInput)
     ExpectAnswer(Count(s, GxVec3(notANumber, 0, 0), down), UNKNOWNSIDE, 0);
     ExpectAnswer(Count(s, GxVec3(HUGE_VAL, 0, 0), down), UNKNOWNSIDE, 0);
 
-    CaptureStdout();
-    EXPECT_EQ(s.CheckInsideSolid(GxVec3(notANumber, 0.5, 0.5), nullptr, nullptr, GXFALSE), UNKNOWNSIDE);
-    EXPECT_EQ(GetCapturedStdout(), msgUndecided);
+    GXSIDE side = INSIDE;
+    const std::string printed =
+        CapturedStdout([&] { side = s.CheckInsideSolid(GxVec3(notANumber, 0.5, 0.5), nullptr, nullptr, GXFALSE); });
+    EXPECT_EQ(side, UNKNOWNSIDE);
+    EXPECT_EQ(printed, msgUndecided);
 }
 
 // Positions are taken through the shell's matrix.
@@ -235,8 +234,10 @@ TEST(ShellRay, WatchTracesEveryCrossing)
     const TestCube c = AddTestCube(s);
     s.Encache();
     int count;
-    CaptureStdout();
-    EXPECT_EQ(s.CountRayIntersection(count, GxVec3(0.5, 2, 0.5), down, 1, GXTRUE), INSIDE);
+    GXSIDE side = OUTSIDE;
+    const std::string printed =
+        CapturedStdout([&] { side = s.CountRayIntersection(count, GxVec3(0.5, 2, 0.5), down, 1, GXTRUE); });
+    EXPECT_EQ(side, INSIDE);
     std::ostringstream expected;
     expected << "GxShell::CountRayIntersection <- plIdSkip\n"
              << "Intersect Key=" << s.GetSearchKey(c.face[0]) << ",Id=0,(" << Vec(GxVec3(0.5, 0, 0.5)) << ")\n"
@@ -245,7 +246,7 @@ TEST(ShellRay, WatchTracesEveryCrossing)
         expected << "(" << Vec(p) << ")\n";
     }
     expected << "Counter=1\n";
-    EXPECT_EQ(GetCapturedStdout(), expected.str());
+    EXPECT_EQ(printed, expected.str());
 }
 
 // A polygon without a plane is passed over, and named only when watched.
@@ -259,9 +260,10 @@ TEST(ShellRay, PolygonWithoutPlaneIsSkipped)
     const GxVec3 centre(0.5, 0.5, 0.5);
     int count;
     for (GXBOOL watch : {GXFALSE, GXTRUE}) {
-        CaptureStdout();
-        EXPECT_EQ(s.CountRayIntersection(count, centre, down, nullptr, nullptr, watch), INSIDE);
-        const std::string out = GetCapturedStdout();
+        GXSIDE side = OUTSIDE;
+        const std::string out =
+            CapturedStdout([&] { side = s.CountRayIntersection(count, centre, down, nullptr, nullptr, watch); });
+        EXPECT_EQ(side, INSIDE);
         EXPECT_EQ(out.find("GxShell::CountRayIntersection\n  Skipping Bad polygon\n") != std::string::npos,
                   watch == GXTRUE)
             << out;
@@ -288,9 +290,10 @@ TEST(ShellInside, UnitCubePoints)
     };
     for (const auto &cs : cases) {
         SCOPED_TRACE(Vec(cs.p));
-        CaptureStdout();
-        EXPECT_EQ(GxSideToStr(s.CheckInsideSolid(cs.p, nullptr, nullptr, GXFALSE)), std::string(GxSideToStr(cs.side)));
-        EXPECT_EQ(GetCapturedStdout(), "");
+        GXSIDE side = UNKNOWNSIDE;
+        const std::string printed = CapturedStdout([&] { side = s.CheckInsideSolid(cs.p, nullptr, nullptr, GXFALSE); });
+        EXPECT_EQ(GxSideToStr(side), std::string(GxSideToStr(cs.side)));
+        EXPECT_EQ(printed, "");
     }
 }
 
@@ -311,9 +314,9 @@ TEST(ShellInside, DirectionSequence)
         s.AddPolygonH(3, tri);
     }
     const GxVec3 org(0, 0, 0);
-    CaptureStdout();
-    EXPECT_EQ(s.CheckInsideSolid(org, nullptr, nullptr, GXTRUE), OUTSIDE);
-    const std::string out = GetCapturedStdout();
+    GXSIDE side = INSIDE;
+    const std::string out = CapturedStdout([&] { side = s.CheckInsideSolid(org, nullptr, nullptr, GXTRUE); });
+    EXPECT_EQ(side, OUTSIDE);
     std::vector<std::string> traced;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {

@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 // The shell's answer and the grid's for each point, with what each printed.
@@ -25,12 +22,10 @@ void ExpectSameAnswers(const GxShell &s, const std::vector<GxVec3> &points)
 {
     GxShellRayGrid grid(s);
     for (const GxVec3 &p : points) {
-        CaptureStdout();
-        const GXSIDE direct = s.CheckInsideSolid(p, nullptr, nullptr, GXFALSE);
-        const std::string directOut = GetCapturedStdout();
-        CaptureStdout();
-        const GXSIDE fast = grid.CheckInsideSolid(p);
-        const std::string fastOut = GetCapturedStdout();
+        GXSIDE direct = UNKNOWNSIDE, fast = UNKNOWNSIDE;
+        const std::string directOut =
+            CapturedStdout([&] { direct = s.CheckInsideSolid(p, nullptr, nullptr, GXFALSE); });
+        const std::string fastOut = CapturedStdout([&] { fast = grid.CheckInsideSolid(p); });
         EXPECT_EQ(fast, direct) << p.x() << " " << p.y() << " " << p.z();
         EXPECT_EQ(fastOut, directOut);
     }
@@ -40,9 +35,7 @@ TEST(ShellRayGrid, SameAnswersAsTheShell)
 {
     GxShell s;
     AddTestSphere(s, 16, GxVec3(0.2, 0.1, -0.3));
-    CaptureStdout();
-    s.DeleteVertexAtTheSamePosition(4, 4, 4);
-    GetCapturedStdout();
+    CapturedStdout([&] { s.DeleteVertexAtTheSamePosition(4, 4, 4); });
     AddTestCube(s, GxVec3(3, 0, 0));
 
     std::vector<GxVec3> points;

@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -203,10 +200,10 @@ TEST(ShellSrf, ErrorCapOutput)
     SrfShell s;
     s.BeginReadSrf();
     ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F"});
-    CaptureStdout();
-    s.ReadSrfOneLine("V 5 0 -1 3 99999999999 -99999999999", nullptr, nullptr);
-    s.ReadSrfOneLine("V 1 x 7 8 9 10 11 12 13", nullptr, nullptr);
-    const std::string out = GetCapturedStdout();
+    const std::string out = CapturedStdout([&] {
+        s.ReadSrfOneLine("V 5 0 -1 3 99999999999 -99999999999", nullptr, nullptr);
+        s.ReadSrfOneLine("V 1 x 7 8 9 10 11 12 13", nullptr, nullptr);
+    });
     std::string expected;
     for (const char *n : {"5", "-1", "3", "2147483647", "-2147483648", "7", "8", "9", "10", "11"}) {
         expected += std::string("Vertex ") + n + " referred from a polygon doesn't exist.\n\n";
@@ -220,17 +217,15 @@ TEST(ShellSrf, ErrorCapOutput)
     EXPECT_EQ(s.GetNumVertexOfPolygon(FirstPolygon(s)), 3);
     // A new reading counts from 0 again.
     s.BeginMergeSrf();
-    CaptureStdout();
-    ReadLines(s, {"F", "V 0"});
-    EXPECT_EQ(GetCapturedStdout(), "Vertex 0 referred from a polygon doesn't exist.\n\n");
+    const std::string again = CapturedStdout([&] { ReadLines(s, {"F", "V 0"}); });
+    EXPECT_EQ(again, "Vertex 0 referred from a polygon doesn't exist.\n\n");
 }
 
 TEST(ShellSrf, MessageTextIsNeverAFormat)
 {
     GxShellReadSrfVariable rs;
-    CaptureStdout();
-    rs.PrintErrorMessage("100% %s %n done");
-    EXPECT_EQ(GetCapturedStdout(), "100% %s %n done\n");
+    const std::string printed = CapturedStdout([&] { rs.PrintErrorMessage("100% %s %n done"); });
+    EXPECT_EQ(printed, "100% %s %n done\n");
 }
 
 TEST(ShellSrf, MergeNumbersFromTheMergedText)
@@ -261,11 +256,10 @@ TEST(ShellSrf, CleanUpDuringAReading)
     // New vertices take the freed slots and even the same search keys; the
     // old numbers must not reach them.
     ReadLines(s, {"V 0 0 1", "V 1 0 1", "V 0 1 1"});
-    CaptureStdout();
-    ReadLines(s, {"F", "V 0 1 2", "E"});
-    EXPECT_EQ(GetCapturedStdout(), "Vertex 0 referred from a polygon doesn't exist.\n\n"
-                                   "Vertex 1 referred from a polygon doesn't exist.\n\n"
-                                   "Vertex 2 referred from a polygon doesn't exist.\n\n");
+    const std::string printed = CapturedStdout([&] { ReadLines(s, {"F", "V 0 1 2", "E"}); });
+    EXPECT_EQ(printed, "Vertex 0 referred from a polygon doesn't exist.\n\n"
+                       "Vertex 1 referred from a polygon doesn't exist.\n\n"
+                       "Vertex 2 referred from a polygon doesn't exist.\n\n");
     EXPECT_EQ(s.GetNumPolygon(), 0);
     ReadLines(s, {"F", "V 3 4 5", "E"});
     ASSERT_EQ(s.GetNumPolygon(), 1);
@@ -282,9 +276,8 @@ TEST(ShellSrf, DeletedVertexIsNotReplacedByANewOne)
     ASSERT_EQ(s.DeleteVertex(gone), GXOK);
     const VH other = s.AddVertexH(GxVec3(9, 9, 9));
     ASSERT_EQ(other, gone); // the slot is reused
-    CaptureStdout();
-    ReadLines(s, {"F", "V 0 1 2", "E"});
-    EXPECT_EQ(GetCapturedStdout(), "Vertex 1 referred from a polygon doesn't exist.\n\n");
+    const std::string printed = CapturedStdout([&] { ReadLines(s, {"F", "V 0 1 2", "E"}); });
+    EXPECT_EQ(printed, "Vertex 1 referred from a polygon doesn't exist.\n\n");
     EXPECT_EQ(s.GetNumPolygon(), 0);
     s.EndReadSrf();
 }

@@ -10,9 +10,6 @@
 #include <set>
 #include <string>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -88,9 +85,8 @@ TEST(ShellStores, WithoutShellEachOperationNamesItselfAndFails)
     GxShellEdgeStore es;
     std::string out;
     auto run = [&out](const char *operation, auto call, int expected) {
-        CaptureStdout();
-        const int r = call();
-        out = GetCapturedStdout();
+        int r = -1;
+        out = CapturedStdout([&] { r = call(); });
         EXPECT_EQ(r, expected) << operation;
         EXPECT_EQ(out, std::string(operation) + noShellTail) << operation;
     };

@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -217,9 +214,8 @@ TEST(VertexTree, TraceLinesInDebugMode)
     t.debugMode = 1;
     const int visited = Gx3dTreeNumTraverse;
     GxArray<int, 8> list;
-    CaptureStdout();
-    t.MakeItemList(list, GxVec3(-1, -1, -1), GxVec3(2, 1, 1));
-    EXPECT_EQ(GetCapturedStdout(), "XX4\nC " + std::to_string(visited) + "\nE 0\nF\nE 1\nF\nD\nXX5 1\n");
+    const std::string printed = CapturedStdout([&] { t.MakeItemList(list, GxVec3(-1, -1, -1), GxVec3(2, 1, 1)); });
+    EXPECT_EQ(printed, "XX4\nC " + std::to_string(visited) + "\nE 0\nF\nE 1\nF\nD\nXX5 1\n");
     EXPECT_EQ(Gx3dTreeNumTraverse - visited, 2);
 }
 
@@ -244,9 +240,10 @@ TEST(ShellVertexTree, BuildWithStoresAndProgress)
         "Building KDTree\n  Shuffling\n3/3\nDone!\n  Adding Node Points\n3/3\nDone!\n  Done\n";
     {
         GxShell3dTree t;
-        CaptureStdout();
-        EXPECT_EQ(t.Build(s, nullptr, nullptr), GXOK);
-        EXPECT_EQ(GetCapturedStdout(), progress3);
+        GXRESULT res = GXERR;
+        const std::string printed = CapturedStdout([&] { res = t.Build(s, nullptr, nullptr); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(printed, progress3);
         EXPECT_EQ(found(t), (std::vector<VH>{a, b, c})); // reported positions
     }
     {
@@ -255,26 +252,24 @@ TEST(ShellVertexTree, BuildWithStoresAndProgress)
         include.Add(b);
         exclude.Add(b);
         GxShell3dTree t;
-        CaptureStdout();
-        t.Build(s, &include, &exclude);
-        GetCapturedStdout();
+        CapturedStdout([&] { t.Build(s, &include, &exclude); });
         EXPECT_EQ(found(t), std::vector<VH>{a});
     }
     {
         GxShellVertexStore none(s);
         GxShell3dTree t;
-        CaptureStdout();
-        t.Build(s, &none, nullptr);
-        EXPECT_EQ(GetCapturedStdout(), "Building KDTree\n  Shuffling\nDone!\n  Adding Node Points\nDone!\n  Done\n");
+        const std::string printed = CapturedStdout([&] { t.Build(s, &none, nullptr); });
+        EXPECT_EQ(printed, "Building KDTree\n  Shuffling\nDone!\n  Adding Node Points\nDone!\n  Done\n");
         EXPECT_EQ(found(t), std::vector<VH>());
         t.AddVertex(s, c);
         EXPECT_EQ(found(t), std::vector<VH>{c});
     }
     GxShell empty;
     GxShell3dTree t;
-    CaptureStdout();
-    EXPECT_EQ(t.Build(empty, nullptr, nullptr), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    GXRESULT res = GXERR;
+    const std::string printed = CapturedStdout([&] { res = t.Build(empty, nullptr, nullptr); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(printed, "");
 }
 
 // ---------------------------------------------------------------- merging
@@ -293,9 +288,9 @@ TEST(ShellMergeByTree, TwoTrianglesWithOwnCopiesShareTheirEdge)
     const PH p2 = s.AddPolygonH(3, v + 3);
     s.SetNormalOfPolygon(p2, GxVec3(0, 0, 7));
     int nDeleted = -1;
-    CaptureStdout();
-    EXPECT_EQ(s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_EQ(nDeleted, 2);
     EXPECT_EQ(s.GetNumVertex(), 4);
     EXPECT_EQ(Vertices(s, p1), (std::vector<VH>{v[0], v[1], v[2]}));
@@ -326,10 +321,11 @@ TEST(ShellMergeByTree, FrozenPolygonsMeltAfterTheMerge)
             const VH survivor = Vertices(s, first)[0];
             ASSERT_EQ(s.FreezePolygon(frozen), GXOK);
             int nDeleted = 0;
-            CaptureStdout();
-            s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, 1e-5);
-            const GXRESULT melted = s.MeltPolygon(frozen);
-            const std::string out = GetCapturedStdout();
+            GXRESULT melted = GXERR;
+            const std::string out = CapturedStdout([&] {
+                s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, 1e-5);
+                melted = s.MeltPolygon(frozen);
+            });
             EXPECT_EQ(out.find("not alive"), std::string::npos) << out;
             ASSERT_EQ(melted, GXOK) << frozenFirst;
             EXPECT_EQ(nDeleted, 1);
@@ -357,9 +353,7 @@ TEST(ShellMergeByTree, ExactlyTolApartMergeWhicheverComesFirst)
         const VH b = s.AddVertexH(GxVec3(tol - first, 0, 0));
         const VH c = s.AddVertexH(GxVec3(5, 5, 5)); // alone, and used by no polygon
         int nDeleted = 0;
-        CaptureStdout();
-        s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, tol);
-        GetCapturedStdout();
+        CapturedStdout([&] { s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, tol); });
         EXPECT_EQ(nDeleted, 1);
         EXPECT_EQ(s.GetNumVertex(), 2);
         EXPECT_EQ(s.GetSearchKey(b), GXNULLHASHKEY);
@@ -378,16 +372,12 @@ TEST(ShellMergeByTree, GroupingFollowsQueryOrder)
              c = s.AddVertexH(GxVec3(1.75, 0, 0));
     const VH tri[3] = {a, b, c};
     const PH p = s.AddPolygonH(3, tri);
-    CaptureStdout();
-    s.MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(tol);
-    GetCapturedStdout();
+    CapturedStdout([&] { s.MakeVertexMappingToDeleteVertexAtTheSamePositionByKdTree(tol); });
     EXPECT_EQ(s.FindVertexMapping(a), a);
     EXPECT_EQ(s.FindVertexMapping(b), b);
     EXPECT_EQ(s.FindVertexMapping(c), b);
     int nDeleted = 0;
-    CaptureStdout();
-    s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, tol);
-    GetCapturedStdout();
+    CapturedStdout([&] { s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, tol); });
     EXPECT_EQ(nDeleted, 1);
     // Repeated corners are kept.
     EXPECT_EQ(Vertices(s, p), (std::vector<VH>{a, b, b}));
@@ -400,18 +390,14 @@ TEST(ShellMergeByTree, NothingToMergeAndZeroTolerance)
     const VH v[3] = {s.AddVertexH(GxVec3(0, 0, 0)), s.AddVertexH(GxVec3(1, 0, 0)), s.AddVertexH(GxVec3(0, 1, 0))};
     const PH p = s.AddPolygonH(3, v);
     int nDeleted = -1;
-    CaptureStdout();
-    s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance);
-    const std::string quiet = GetCapturedStdout();
+    const std::string quiet = CapturedStdout([&] { s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance); });
     EXPECT_EQ(quiet.find("KdTree seems"), std::string::npos);
     EXPECT_EQ(nDeleted, 0);
     EXPECT_EQ(Vertices(s, p), (std::vector<VH>{v[0], v[1], v[2]}));
 
     // With tol 0 every box is empty: one message per vertex, no merge.
     s.AddVertexH(GxVec3(0, 0, 0));
-    CaptureStdout();
-    s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, 0.0);
-    const std::string out = GetCapturedStdout();
+    const std::string out = CapturedStdout([&] { s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, 0.0); });
     EXPECT_EQ(nDeleted, 0);
     EXPECT_EQ(s.GetNumVertex(), 4);
     size_t count = 0;
@@ -435,9 +421,7 @@ TEST(ShellMergeByTree, ManyCoincidentVerticesBecomeOne)
     const VH tri[3] = {v[n - 1], v[1], nanVertex};
     const PH p = s.AddPolygonH(3, tri);
     int nDeleted = 0;
-    CaptureStdout();
-    s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance);
-    const std::string out = GetCapturedStdout();
+    const std::string out = CapturedStdout([&] { s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance); });
     EXPECT_EQ(nDeleted, n - 1);
     EXPECT_EQ(s.GetNumVertex(), 2);
     EXPECT_EQ(Vertices(s, p), (std::vector<VH>{v[0], v[0], nanVertex}));

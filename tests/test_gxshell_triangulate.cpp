@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -79,9 +76,10 @@ TEST(ShellTriangulate, TriangleAndSmallerAreRefusedSilently)
     for (PH h : {tri, two}) {
         GxArray<PH, 1> made;
         made.Append(PH());
-        CaptureStdout();
-        EXPECT_EQ(s.Triangulate(made, h, GXTRUE), GXERR);
-        EXPECT_EQ(GetCapturedStdout(), "");
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = s.Triangulate(made, h, GXTRUE); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, "");
         EXPECT_EQ(made.GetN(), 0);
     }
     EXPECT_EQ(s.GetNumPolygon(), 2);
@@ -156,15 +154,16 @@ TEST(ShellTriangulate, PolygonsBecomeTrianglesCoveringThem)
             const GxVec3 area = VectorArea(PositionsOf(s, list));
 
             GxArray<PH, 1> made;
-            CaptureStdout();
-            ASSERT_EQ(s.Triangulate(made, src, deleteSource), GXOK);
-            EXPECT_EQ(GetCapturedStdout(), "");
+            GXRESULT res = GXERR;
+            const std::string printed = CapturedStdout([&] { res = s.Triangulate(made, src, deleteSource); });
+            ASSERT_EQ(res, GXOK);
+            EXPECT_EQ(printed, "");
             ASSERT_EQ(made.GetN(), cs.nTriangle);
             EXPECT_EQ(s.GetNumVertex(), static_cast<long>(cs.p.size()));
             EXPECT_EQ(s.GetNumPolygon(), 2 + cs.nTriangle - (deleteSource == GXTRUE ? 1 : 0));
-            CaptureStdout();
-            EXPECT_EQ(s.GetPolygon(src) != nullptr, deleteSource != GXTRUE);
-            GetCapturedStdout();
+            bool sourceAlive = false;
+            CapturedStdout([&] { sourceAlive = s.GetPolygon(src) != nullptr; });
+            EXPECT_EQ(sourceAlive, deleteSource != GXTRUE);
             EXPECT_EQ(ListOf(s, other), std::vector<VH>(v.begin(), v.begin() + 3));
 
             GxVec3 sum(0, 0, 0);
@@ -255,9 +254,10 @@ TEST(ShellTriangulate, TwoDistinctVerticesLeaveNoTriangle)
         const VH list[4] = {v[0], v[0], v[1], v[1]};
         const PH src = s.AddPolygonH(4, list);
         GxArray<PH, 1> made;
-        CaptureStdout();
-        EXPECT_EQ(s.Triangulate(made, src, deleteSource), GXOK);
-        EXPECT_EQ(GetCapturedStdout(), "");
+        GXRESULT res = GXERR;
+        const std::string printed = CapturedStdout([&] { res = s.Triangulate(made, src, deleteSource); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(printed, "");
         EXPECT_EQ(made.GetN(), 0);
         EXPECT_EQ(s.GetNumPolygon(), deleteSource == GXTRUE ? 0 : 1);
         EXPECT_EQ(s.GetVertexReferenceCount(v[0]), deleteSource == GXTRUE ? 0 : 2);
@@ -296,9 +296,8 @@ TEST(ShellTriangulate, FailureLeavesShellUnchanged)
         const PH src = s.AddPolygonH(static_cast<long>(list.size()), list.data());
         const auto before = Snapshot(s);
         GxArray<PH, 1> made;
-        CaptureStdout();
-        const GXRESULT r = s.Triangulate(made, src, GXTRUE);
-        const std::string out = GetCapturedStdout();
+        GXRESULT r = GXERR;
+        const std::string out = CapturedStdout([&] { r = s.Triangulate(made, src, GXTRUE); });
         if (r == GXOK) {
             ASSERT_TRUE(cs.mayFail);
             EXPECT_EQ(out, "");
@@ -323,9 +322,10 @@ TEST(ShellTriangulate, DeadHandleIsRefused)
 {
     GxShell s;
     GxArray<PH, 1> made;
-    CaptureStdout();
-    EXPECT_EQ(s.Triangulate(made, PH(), GXTRUE), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = s.Triangulate(made, PH(), GXTRUE); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(made.GetN(), 0);
 }
 
@@ -390,12 +390,14 @@ TEST(ShellAutoNormal, RefusesWhatHasNoNormal)
     const VH bad[3] = {v[0], v[1], s.AddVertexH(GxVec3(0, std::nan(""), 0))};
     const PH notANumber = s.AddPolygonH(3, bad);
     s.SetNormalOfPolygon(notANumber, GxVec3(0, 0, 2));
-    CaptureStdout();
-    EXPECT_EQ(s.AutoComputeNormal(PH(), GXTRUE, GXTRUE), GXERR);
-    EXPECT_EQ(s.AutoComputeNormal(edge, GXTRUE, GXTRUE), GXERR);
-    EXPECT_EQ(s.AutoComputeNormal(line, GXTRUE, GXTRUE), GXERR);
-    EXPECT_EQ(s.AutoComputeNormal(notANumber, GXTRUE, GXTRUE), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    std::vector<GXRESULT> refused;
+    const std::string printed = CapturedStdout([&] {
+        for (PH h : {PH(), edge, line, notANumber}) {
+            refused.push_back(s.AutoComputeNormal(h, GXTRUE, GXTRUE));
+        }
+    });
+    EXPECT_EQ(refused, std::vector<GXRESULT>(4, GXERR));
+    EXPECT_EQ(printed, "");
     ExpectVec(s.GetNormal(line), 0, 0, 0, 0.0);
     ExpectVec(s.GetNormal(notANumber), 0, 0, 2, 0.0);
 }

@@ -21,9 +21,6 @@
 #include <utility>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -146,9 +143,8 @@ testing::AssertionResult Consistent(const GxShell &s, const GxShellSearchTable &
 GXRESULT QuietDiagnostic(const GxShellSearchTable &t, const GxShell &s)
 {
     GxTestStillClock still;
-    CaptureStdout();
-    const GXRESULT r = t.SelfDiagnostic(s);
-    GetCapturedStdout();
+    GXRESULT r = GXERR;
+    CapturedStdout([&] { r = t.SelfDiagnostic(s); });
     return r;
 }
 
@@ -231,11 +227,12 @@ public:
         case 7:
             if (!frozenPolygons.empty()) {
                 const size_t k = static_cast<size_t>(Pick(static_cast<int>(frozenPolygons.size())));
-                CaptureStdout(); // a melt refused for a vertex gone meanwhile prints
-                if (s.MeltPolygon(frozenPolygons[k]) != GXOK) {
-                    s.DeleteFrozenPolygon(frozenPolygons[k]);
-                }
-                GetCapturedStdout();
+                // A melt refused for a vertex gone meanwhile prints.
+                CapturedStdout([&] {
+                    if (s.MeltPolygon(frozenPolygons[k]) != GXOK) {
+                        s.DeleteFrozenPolygon(frozenPolygons[k]);
+                    }
+                });
                 frozenPolygons.erase(frozenPolygons.begin() + static_cast<long>(k));
             }
             return "melt polygon";
@@ -327,9 +324,9 @@ TEST(ShellSearchTable, CleanUpCopyAndVertexMergingKeepTheTableInStep)
     const VH tri[3] = {twin, s.GetVertexHandleFromId(0), s.GetVertexHandleFromId(1)};
     s.AddPolygonH(3, tri);
     int nDeleted = 0;
-    CaptureStdout();
-    EXPECT_EQ(s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = s.DeleteVertexAtTheSamePositionByKdTree(nDeleted, GxTolerance); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_EQ(nDeleted, 1);
     EXPECT_TRUE(Consistent(s, t));
     EXPECT_EQ(QuietDiagnostic(t, s), GXOK);
@@ -345,14 +342,14 @@ TEST(ShellSearchTable, StlReadingIntoAShellWithATable)
     GxShellSearchTable t;
     AddTestTorus(s, 3, 3);
     ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
-    CaptureStdout();
-    ASSERT_EQ(s.LoadStl(path.c_str()), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = s.LoadStl(path.c_str()); });
+    ASSERT_EQ(res, GXOK);
     EXPECT_EQ(s.GetNumPolygon(), 40);
     EXPECT_TRUE(Consistent(s, t));
-    CaptureStdout();
-    ASSERT_EQ(s.MergeStl(path.c_str()), GXOK);
-    GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = s.MergeStl(path.c_str()); });
+    ASSERT_EQ(res, GXOK);
     EXPECT_TRUE(Consistent(s, t));
     std::remove(path.c_str());
 }
@@ -365,9 +362,9 @@ TEST(ShellSearchTable, TriangulatingPolygonsKeepsTheTableInStep)
     const TestCube cube = AddTestCube(s);
     for (int f = 0; f < 6; ++f) {
         GxArray<PH, 1> made;
-        CaptureStdout();
-        EXPECT_EQ(s.Triangulate(made, cube.face[f], f % 2 == 0 ? GXTRUE : GXFALSE), GXOK) << f;
-        GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = s.Triangulate(made, cube.face[f], f % 2 == 0 ? GXTRUE : GXFALSE); });
+        EXPECT_EQ(res, GXOK) << f;
         ASSERT_TRUE(Consistent(s, t)) << f;
     }
     EXPECT_EQ(QuietDiagnostic(t, s), GXOK);
@@ -572,9 +569,10 @@ TEST(ShellSearchTableAttach, RefusalsAndMessages)
          "GxShell::DetachSearchTable()\n  Search table is not attached.\n"},
     };
     for (const Case &c : cases) {
-        CaptureStdout();
-        EXPECT_EQ(c.run(s, other, t, u), c.result) << c.name;
-        EXPECT_EQ(GetCapturedStdout(), c.message) << c.name;
+        GXRESULT res = c.result == GXOK ? GXERR : GXOK;
+        const std::string printed = CapturedStdout([&] { res = c.run(s, other, t, u); });
+        EXPECT_EQ(res, c.result) << c.name;
+        EXPECT_EQ(printed, c.message) << c.name;
     }
     // Nothing refused changed the first table.
     EXPECT_EQ(s.GetSearchTable(), &t);
@@ -742,9 +740,10 @@ TEST(ShellSearchTableAttach, FillsEveryTableAsStepByStepAdding)
         if (c.maxSize > 0) {
             t.EnableAutoResizing(c.minSize, c.maxSize);
         }
-        CaptureStdout();
-        ASSERT_EQ(s.AttachSearchTable(&t), GXOK) << c.name;
-        EXPECT_EQ(GetCapturedStdout(), "") << c.name;
+        GXRESULT res = GXERR;
+        const std::string printed = CapturedStdout([&] { res = s.AttachSearchTable(&t); });
+        ASSERT_EQ(res, GXOK) << c.name;
+        EXPECT_EQ(printed, "") << c.name;
         EXPECT_TRUE(SameAsStepByStep(s, t, c.minSize, c.maxSize)) << c.name;
         EXPECT_TRUE(Consistent(s, t)) << c.name;
     }
@@ -852,30 +851,49 @@ TEST(ShellSearchTableQuery, BoundaryThreeWayEdgeAndUnknownItems)
     EXPECT_EQ(edge[1], c);
     EXPECT_EQ(s.DeletePolygon(quad), GXOK);
     // Nothing known: null answers, no message.
-    CaptureStdout();
-    int n = 7;
-    const PH *list = &p1;
-    EXPECT_EQ(t.FindPolygonListByVertex(n, list, s, lone), GXERR);
-    EXPECT_EQ(n, 0);
-    EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(t.FindPolygonListByEdge(s, c, d), nullptr);
-    EXPECT_EQ(t.FindPolygonListByEdge(n, list, s, s.GetSearchKey(c), s.GetSearchKey(e)), GXERR);
-    EXPECT_EQ(t.FindVertex(s, 999999), VH());
-    EXPECT_EQ(t.FindPolygon(s, s.GetSearchKey(a)), PH());
-    EXPECT_EQ(t.GetNeighborPolygon(s, PH(), 0), PH());
+    int n = 7, nByVertex = 7;
+    const PH *list = &p1, *listByVertex = &p1;
+    GXRESULT byVertex = GXOK, byKeys = GXOK, ringFound = GXERR, shared = GXOK, edgeOfNone = GXOK;
+    const GxArray<PH, 2> *byEdge = nullptr, *byNone = nullptr;
+    VH found = a;
+    PH foundPolygon = p1, neighbour = p1;
     GxArray<VH, 16> ring;
-    EXPECT_EQ(t.GetConnectedVertexList(ring, s, lone), GXOK);
+    GxShellEdgeEnumHandle none = nullptr;
+    int usingNone = -1;
+    unsigned int k1 = 5, k2 = 6;
+    const std::string printed = CapturedStdout([&] {
+        byVertex = t.FindPolygonListByVertex(n, list, s, lone);
+        nByVertex = n;
+        listByVertex = list;
+        byEdge = t.FindPolygonListByEdge(s, c, d);
+        byKeys = t.FindPolygonListByEdge(n, list, s, s.GetSearchKey(c), s.GetSearchKey(e));
+        found = t.FindVertex(s, 999999);
+        foundPolygon = t.FindPolygon(s, s.GetSearchKey(a));
+        neighbour = t.GetNeighborPolygon(s, PH(), 0);
+        ringFound = t.GetConnectedVertexList(ring, s, lone);
+        shared = t.GetSharedEdge(edge, s, p1, PH());
+        byNone = t.FindPolygonListByEdge(s, none);
+        usingNone = t.GetNumPolygonUsingEdge(s, none);
+        edgeOfNone = t.GetEdge(k1, k2, s, none);
+    });
+    EXPECT_EQ(byVertex, GXERR);
+    EXPECT_EQ(nByVertex, 0);
+    EXPECT_EQ(listByVertex, nullptr);
+    EXPECT_EQ(byEdge, nullptr);
+    EXPECT_EQ(byKeys, GXERR);
+    EXPECT_EQ(found, VH());
+    EXPECT_EQ(foundPolygon, PH());
+    EXPECT_EQ(neighbour, PH());
+    EXPECT_EQ(ringFound, GXOK);
     EXPECT_EQ(ring.GetN(), 0);
-    EXPECT_EQ(t.GetSharedEdge(edge, s, p1, PH()), GXERR);
+    EXPECT_EQ(shared, GXERR);
     EXPECT_EQ(edge[0], VH());
     EXPECT_EQ(edge[1], VH());
-    GxShellEdgeEnumHandle none = nullptr;
-    EXPECT_EQ(t.FindPolygonListByEdge(s, none), nullptr);
-    EXPECT_EQ(t.GetNumPolygonUsingEdge(s, none), 0);
-    unsigned int k1 = 5, k2 = 6;
-    EXPECT_EQ(t.GetEdge(k1, k2, s, none), GXERR);
+    EXPECT_EQ(byNone, nullptr);
+    EXPECT_EQ(usingNone, 0);
+    EXPECT_EQ(edgeOfNone, GXERR);
     EXPECT_EQ(k1, 5u);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(printed, "");
     // By keys, in either order.
     EXPECT_EQ(t.GetNumPolygonUsingEdge(s, s.GetSearchKey(c), s.GetSearchKey(a)), 1);
     // Enumeration from either end, and the keys of an edge.
@@ -988,18 +1006,20 @@ TEST(ShellSearchSubTables, DeletesGoOnPastAMissingEntry)
     ep.AddPolygon(s, p);
     s.GetPolygon(p)->vertexList[0] = x; // now (x, b, c)
 
-    CaptureStdout();
-    EXPECT_EQ(vp.DeletePolygon(s, p), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellVtxToPlgTable::DeletePolygon()\n  Cannot find an entry\n");
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = vp.DeletePolygon(s, p); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShellVtxToPlgTable::DeletePolygon()\n  Cannot find an entry\n");
     EXPECT_EQ(vp.FindPolygonList(s, b), nullptr);
     EXPECT_EQ(vp.FindPolygonList(s, c), nullptr);
     EXPECT_NE(vp.FindPolygonList(s, a), nullptr);
 
     // Walk of (x, b, c): c-x and x-b are unknown, b-c goes.
-    CaptureStdout();
-    EXPECT_EQ(ep.DeletePolygon(s, p), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellEdgToPlgTable::DeletePolygon()\n  Cannot find a polygon to be deleted(2)\n"
-                                   "GxShellEdgToPlgTable::DeletePolygon()\n  Cannot find a polygon to be deleted(2)\n");
+    res = GXOK;
+    printed = CapturedStdout([&] { res = ep.DeletePolygon(s, p); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShellEdgToPlgTable::DeletePolygon()\n  Cannot find a polygon to be deleted(2)\n"
+                       "GxShellEdgToPlgTable::DeletePolygon()\n  Cannot find a polygon to be deleted(2)\n");
     EXPECT_EQ(ep.GetEdgToPlgTable(s, b, c), nullptr);
     EXPECT_EQ(ep.GetNumEdge(), 2);
 
@@ -1007,9 +1027,9 @@ TEST(ShellSearchSubTables, DeletesGoOnPastAMissingEntry)
     const VH q1[3] = {b, c, x};
     const PH q = s.AddPolygonH(3, q1);
     ep.AddPolygon(s, q);
-    CaptureStdout();
-    EXPECT_EQ(ep.DeletePolygon(s, p), GXERR);
-    const std::string out = GetCapturedStdout();
+    res = GXOK;
+    const std::string out = CapturedStdout([&] { res = ep.DeletePolygon(s, p); });
+    EXPECT_EQ(res, GXERR);
     EXPECT_NE(out.find("  Cannot find a polygon to be deleted(0) 1 1\nLIST " + std::to_string(s.GetSearchKey(q)) +
                        "\nWANT " + std::to_string(s.GetSearchKey(p)) + "\n"),
               std::string::npos)
@@ -1027,15 +1047,17 @@ TEST(ShellSearchSubTables, OneSidedVertexToEdgeEntries)
     half.useCount = 1;
     const unsigned int ka = s.GetSearchKey(a);
     ve.table.AddElement(1, &ka, half);
-    CaptureStdout();
-    EXPECT_EQ(ve.AddEdge(s, a, b), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellVtxToEdgTable::AddEdge()\n  Detected a conflict in the table.\n");
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = ve.AddEdge(s, a, b); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxShellVtxToEdgTable::AddEdge()\n  Detected a conflict in the table.\n");
     // The refused edge left the count as it was.
     EXPECT_EQ((*ve.FindEdge(s, a))[0].useCount, 1);
     // Deleting between vertices without values is a silent GXERR.
-    CaptureStdout();
-    EXPECT_EQ(ve.DeleteEdge(s, b, c), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    res = GXOK;
+    printed = CapturedStdout([&] { res = ve.DeleteEdge(s, b, c); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "");
     // A proper edge goes in both directions and leaves with its last use;
     // the table shrinks on the way, so b's side is looked up afresh.
     EXPECT_EQ(ve.AddEdge(s, b, c), GXOK);
@@ -1054,9 +1076,9 @@ TEST(ShellSearchSubTables, DiagnosticsReportATableOutOfStep)
     GxShellSearchTable t;
     AddTestTorus(s, 3, 3);
     ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
-    CaptureStdout();
-    EXPECT_EQ(t.SelfDiagnostic(s), GXOK);
-    const std::string good = GetCapturedStdout();
+    GXRESULT res = GXERR;
+    const std::string good = CapturedStdout([&] { res = t.SelfDiagnostic(s); });
+    EXPECT_EQ(res, GXOK);
     for (const char *header : {"**** Self Diagnostics Vertex Search Key to Vertex Handle Table ****\n",
                                "**** Self Diagnostics Vertex To Edge Table ****\n",
                                "**** Self Diagnostics Polygon Search Key to Polygon Handle Table ****\n",
@@ -1072,9 +1094,9 @@ TEST(ShellSearchSubTables, DiagnosticsReportATableOutOfStep)
     s.DetachSearchTable();
     const VH tri[3] = {s.GetVertexHandleFromId(0), s.GetVertexHandleFromId(5), s.GetVertexHandleFromId(1)};
     const PH p = s.AddPolygonH(3, tri);
-    CaptureStdout();
-    EXPECT_EQ(t.SelfDiagnostic(s), GXERR);
-    const std::string bad = GetCapturedStdout();
+    res = GXOK;
+    const std::string bad = CapturedStdout([&] { res = t.SelfDiagnostic(s); });
+    EXPECT_EQ(res, GXERR);
     EXPECT_NE(bad.find("  Cannot find correct polygon Key=" + std::to_string(s.GetSearchKey(p)) + "\n"),
               std::string::npos);
     EXPECT_NE(bad.find("Vertex To Edge Table is corrupted (3)\n"), std::string::npos);

@@ -23,9 +23,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxShellVertexHandle VH;
@@ -206,9 +203,10 @@ TEST(ShellStlAscii, UntriangulablePolygonIsCountedAndReported)
     AddPolygon(s, {GxVec3(0, 0, 0), GxVec3(1, 0, 0)});
     const std::string path = TempPath("ignored.stl");
     int nIgnored = -1;
-    CaptureStdout();
-    EXPECT_EQ(s.SaveStl(nIgnored, path.c_str(), nullptr), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "1 polygons were not written in STL because they are not triangular.\n");
+    GXRESULT res = GXERR;
+    const std::string printed = CapturedStdout([&] { res = s.SaveStl(nIgnored, path.c_str(), nullptr); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(printed, "1 polygons were not written in STL because they are not triangular.\n");
     EXPECT_EQ(nIgnored, 1);
     EXPECT_EQ(ReadFile(path), std::string(header) + "endsolid\n");
     std::remove(path.c_str());
@@ -285,9 +283,10 @@ TEST(ShellStl, PiecesThatAreNotTrianglesAreCountedNotDropped)
     const GxShell s = PlusAndBowTie();
     const std::string path = TempPath("pieces.stl");
     int nIgnored = -1;
-    CaptureStdout();
-    EXPECT_EQ(s.SaveStl(nIgnored, path.c_str(), nullptr), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "1 polygons were not written in STL because they are not triangular.\n");
+    GXRESULT res = GXERR;
+    const std::string printed = CapturedStdout([&] { res = s.SaveStl(nIgnored, path.c_str(), nullptr); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(printed, "1 polygons were not written in STL because they are not triangular.\n");
     EXPECT_EQ(nIgnored, 1);
     const std::vector<GxVec3> ascii = AsciiCorners(ReadFile(path));
     EXPECT_EQ(ascii.size(), 30u);
@@ -514,9 +513,9 @@ std::string LoadText(GxShell &s, const std::string &bytes, GXRESULT expected, co
     const std::string path = TempPath(name);
     WriteBytes(path, bytes);
     GxTestStillClock clock;
-    CaptureStdout();
-    EXPECT_EQ(s.LoadStl(path.c_str()), expected);
-    const std::string out = GetCapturedStdout();
+    GXRESULT res = expected == GXOK ? GXERR : GXOK;
+    const std::string out = CapturedStdout([&] { res = s.LoadStl(path.c_str()); });
+    EXPECT_EQ(res, expected);
     std::remove(path.c_str());
     return out;
 }
@@ -607,9 +606,11 @@ TEST(ShellStlReadKind, FileEndingInsideTheBinaryHeaderIsNoStlFile)
     const std::string out = LoadText(s, BinaryStl(0, {}), GXOK);
     EXPECT_EQ(out, "It looks like a binary stl.\n0 Polygons\nDone!\nnPlg in the file 0\nActual           0\n");
     // No file: GXERR without a word.
-    CaptureStdout();
-    EXPECT_EQ(s.LoadStl(TempPath("missing.stl").c_str()), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    const std::string missing = TempPath("missing.stl");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = s.LoadStl(missing.c_str()); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "");
 }
 
 TEST(ShellStlReadKind, AsciiFileWithoutFacetsSaysSo)
@@ -859,10 +860,13 @@ TEST(ShellStlReadMerge, MergeTwiceDoublesAndKeepsEarlierItems)
     GxMatrix4x4 m(GXTRUE);
     m.Translate(0, 0, 10);
     s.SetMatrix(m);
-    CaptureStdout();
-    EXPECT_EQ(s.MergeStl(path.c_str()), GXOK);
-    EXPECT_EQ(s.MergeStl(path.c_str()), GXOK);
-    GetCapturedStdout();
+    GXRESULT merged[2] = {GXERR, GXERR};
+    CapturedStdout([&] {
+        merged[0] = s.MergeStl(path.c_str());
+        merged[1] = s.MergeStl(path.c_str());
+    });
+    EXPECT_EQ(merged[0], GXOK);
+    EXPECT_EQ(merged[1], GXOK);
     EXPECT_EQ(s.GetNumVertex(), 7);
     EXPECT_EQ(s.GetNumPolygon(), 2);
     EXPECT_EQ(s.GetVertexReferenceCount(before), 0);
@@ -870,9 +874,9 @@ TEST(ShellStlReadMerge, MergeTwiceDoublesAndKeepsEarlierItems)
     const PH p = s.FindNextPolygon(PH());
     ExpectVec(s.GetVertexPosition(s.GetPolygonVertex(p)[1]), 1, 0, 0, 0);
     ExpectVec(s.GetNormal(p), 0, 0, 2, 0);
-    CaptureStdout();
-    EXPECT_EQ(s.LoadStl(path.c_str()), GXOK);
-    GetCapturedStdout();
+    GXRESULT loaded = GXERR;
+    CapturedStdout([&] { loaded = s.LoadStl(path.c_str()); });
+    EXPECT_EQ(loaded, GXOK);
     EXPECT_EQ(s.GetNumVertex(), 3);
     std::remove(path.c_str());
 }
@@ -960,9 +964,9 @@ TEST(ShellStlReadMerge, GridRoundTrip)
         ASSERT_EQ(binary ? grid.SaveBinStl(path.c_str(), nullptr) : grid.SaveStl(path.c_str(), nullptr), GXOK);
         GxTestStillClock clock;
         GxShell back;
-        CaptureStdout();
-        EXPECT_EQ(back.LoadStl(path.c_str()), GXOK);
-        GetCapturedStdout();
+        GXRESULT loaded = GXERR;
+        CapturedStdout([&] { loaded = back.LoadStl(path.c_str()); });
+        EXPECT_EQ(loaded, GXOK);
         std::remove(path.c_str());
         EXPECT_EQ(back.GetNumVertex(), nx * ny);
         EXPECT_EQ(back.GetNumPolygon(), 2 * (nx - 1) * (ny - 1));

@@ -3,6 +3,7 @@
 #include "gxsort.h"
 #include "gxarray_edit.h"
 #include "gxstring.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -161,9 +159,11 @@ TEST(GxQuickSortAny, PolygonHandlesWithNullHandles)
     // the smallest item is swapped to the front instead, twice.
     std::vector<ItemHandle> items = {null, h[0], h[2], h[0], null, h[1]};
     std::vector<int> tags = {0, 1, 2, 3, 4, 5};
-    CaptureStdout();
-    EXPECT_EQ(GxQuickSortAny(static_cast<long>(items.size()), items.data(), tags.data(), GXTRUE), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "Next: 1,5\nNext: 1,4\nNext: 2,2\nNext: 1,1\nAll Equal\n");
+    GXRESULT res = GXERR;
+    const std::string printed = CapturedStdout(
+        [&] { res = GxQuickSortAny(static_cast<long>(items.size()), items.data(), tags.data(), GXTRUE); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(printed, "Next: 1,5\nNext: 1,4\nNext: 2,2\nNext: 1,1\nAll Equal\n");
     const std::vector<ItemHandle> sorted = {h[0], h[0], h[1], h[2], null, null};
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_TRUE(items[i] == sorted[i]) << i;
@@ -179,9 +179,11 @@ TEST(GxQuickSortAny, SortsWithCompanionsSilently)
     for (int round = 0; round < 10; ++round) {
         const auto keys = RandomKeys<int>(gen, 100, -5, 5);
         Keyed<int> k(keys);
-        CaptureStdout();
-        EXPECT_EQ(GxQuickSortAny(k.n(), k.keys.data(), k.pos.data(), GXFALSE), GXOK);
-        EXPECT_EQ(GetCapturedStdout(), "");
+        GXRESULT res = GXERR;
+        const std::string printed =
+            CapturedStdout([&] { res = GxQuickSortAny(k.n(), k.keys.data(), k.pos.data(), GXFALSE); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(printed, "");
         ExpectSortedWithCompanions(k, keys);
     }
 }
@@ -200,9 +202,10 @@ TEST(GxQuickSortAny, WatchTracesRanges)
     };
     for (const auto &c : cases) {
         std::vector<int> items = c.in;
-        CaptureStdout();
-        GxQuickSortAny(static_cast<long>(items.size()), items.data(), static_cast<int *>(nullptr), GXTRUE);
-        EXPECT_EQ(GetCapturedStdout(), c.trace);
+        const std::string printed = CapturedStdout([&] {
+            GxQuickSortAny(static_cast<long>(items.size()), items.data(), static_cast<int *>(nullptr), GXTRUE);
+        });
+        EXPECT_EQ(printed, c.trace);
         EXPECT_EQ(items, c.out);
     }
 }

@@ -2,6 +2,8 @@
 // splitting, line reading, formatting, and the free text helpers.
 #include "gxstring.h"
 
+#include "gxtest_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,9 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -166,9 +165,10 @@ TEST(GxString, MovedFromStringIsEmptyAndUsable)
         EXPECT_STREQ(b.c_str(), text);
         EXPECT_STREQ(a.c_str(), "");
         EXPECT_EQ(a.Strlen(), 0);
-        CaptureStdout();
-        EXPECT_EQ(a.Append("more"), GXOK);
-        EXPECT_EQ(GetCapturedStdout(), "");
+        GXRESULT appended = GXERR;
+        const std::string printed = CapturedStdout([&] { appended = a.Append("more"); });
+        EXPECT_EQ(appended, GXOK);
+        EXPECT_EQ(printed, "");
         EXPECT_STREQ(a.c_str(), "more");
         EXPECT_EQ(a.Strlen(), 4);
     }

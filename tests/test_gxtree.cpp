@@ -5,6 +5,7 @@
 
 #include "gxsort.h"
 #include "gxstring.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -262,9 +263,9 @@ TEST(GxAVLTree, BrokenBalanceIsReportedAndTheWalkStops)
     std::vector<Handle> h;
     for (int k = 1; k <= 5; ++k)
         h.push_back(t.Tree::Insert(k, 0)); // plain insertion: a chain
-    testing::internal::CaptureStdout();
-    t.AutoRebalance(h[1]); // its parent leans right by 4
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tree balance already broken.\n");
+    // The parent of h[1] leans right by 4.
+    const std::string printed = CapturedStdout([&] { t.AutoRebalance(h[1]); });
+    EXPECT_EQ(printed, "Tree balance already broken.\n");
     EXPECT_EQ(CheckTree(t, false), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
@@ -296,11 +297,11 @@ TEST(GxAVLTree, TakingFirstRepeatedlyYieldsAscendingKeys)
 
 TEST(GxAVLTree, RandomOperationsMatchMultiset)
 {
-    testing::internal::CaptureStdout();
     std::mt19937 rng(12345);
     Avl t;
     std::multiset<int> ref;
     std::vector<std::pair<Handle, int>> live;
+    std::string printed; // by every insertion and deletion
     for (int step = 0; step < 4000; ++step) {
         // Grow the tree first, then shrink it, so that deletions also meet
         // deep trees.
@@ -308,12 +309,14 @@ TEST(GxAVLTree, RandomOperationsMatchMultiset)
         unsigned op = rng() % 10;
         if (op < insertShare || live.empty()) {
             int k = static_cast<int>(rng() % 300);
-            live.push_back({t.Insert(k, step), k});
+            Handle h;
+            printed += CapturedStdout([&] { h = t.Insert(k, step); });
+            live.push_back({h, k});
             ref.insert(k);
         } else if (op < 9) {
             size_t i = rng() % live.size();
             EXPECT_EQ(KeyAt(t, live[i].first), live[i].second);
-            t.Delete(live[i].first);
+            printed += CapturedStdout([&] { t.Delete(live[i].first); });
             ref.erase(ref.find(live[i].second));
             live[i] = live.back();
             live.pop_back();
@@ -321,7 +324,7 @@ TEST(GxAVLTree, RandomOperationsMatchMultiset)
             Handle f = t.First();
             int k = KeyAt(t, f);
             EXPECT_EQ(k, *ref.begin());
-            t.Delete(f);
+            printed += CapturedStdout([&] { t.Delete(f); });
             ref.erase(ref.begin());
             auto it = std::find_if(live.begin(), live.end(), [f](auto &e) { return e.first == f; });
             if (it == live.end()) {
@@ -331,13 +334,13 @@ TEST(GxAVLTree, RandomOperationsMatchMultiset)
             *it = live.back();
             live.pop_back();
         }
-        // Stop at the first difference but still end the capture below.
+        // Stop at the first difference.
         if (CheckTree(t, true) != std::vector<int>(ref.begin(), ref.end())) {
             ADD_FAILURE() << "keys differ after step " << step;
             break;
         }
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Tree balance already broken."), std::string::npos);
+    EXPECT_EQ(printed.find("Tree balance already broken."), std::string::npos);
 }
 
 TEST(GxAVLTree, CostQueueOfTheTriangulation)
