@@ -2,7 +2,8 @@
 # blend.sh -- times the Boolean blend (mix, and, or, minus) of two closed
 # spheres of 10k and of 100k triangles each that overlap in a lens, and of a
 # prism whose caps have 100 to 600 vertices with a box running through both
-# caps (few but large polygons). Prints seconds (the mix and the selection
+# caps (few but large polygons) and with a wide box whose bottom face all the
+# prism's sides cut (its pieces get about n^2 vertices). Prints seconds (the mix and the selection
 # apart), polygon count, volume and open edges per operation, and the peak
 # memory of each run. Each STL file of a closed sphere named after the
 # program is timed the same way against a turned, moved copy of itself.
@@ -23,10 +24,12 @@ for n in 10000 100000; do
     measure "$prog" "$n"
     printf '  (whole run with mesh generation: %s s, peak %s MB)\n' "$secs" "$rss_mb"
 done
-for n in 100 200 300 400 600; do
-    "$prog" prism "$n" 2>&1 >/dev/null
-    measure "$prog" prism "$n"
-    printf '  (whole run: %s s, peak %s MB)\n' "$secs" "$rss_mb"
+for mode in prism prism-bottom; do
+    for n in 100 200 300 400 600; do
+        "$prog" "$mode" "$n" 2>&1 >/dev/null
+        measure "$prog" "$mode" "$n"
+        printf '  (whole run: %s s, peak %s MB)\n' "$secs" "$rss_mb"
+    done
 done
 for stl in "$@"; do
     "$prog" "$stl" 2>&1 >/dev/null

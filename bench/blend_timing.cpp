@@ -5,7 +5,8 @@
 // UV sphere), the second sphere is a copy of it turned by 0.5 radians about
 // the x axis and moved by 0.7 of its radius. With "prism", a prism whose two
 // caps are regular n-gons (few but large polygons) and a box that cuts
-// through both caps and the sides. Prints on the standard error stream one
+// through both caps and the sides; with "prism-bottom", the same prism and a
+// wide box whose bottom face every side of the prism cuts. Prints on the standard error stream one
 // line per operation with its seconds, split into the mix and the selection
 // that follows it (with the merges that end it), the polygon count, the
 // enclosed volume next to the one it should have, and the edges not matched
@@ -13,6 +14,7 @@
 // output. Run by bench/blend.sh.
 // Usage: blend_timing <triangles per sphere | sphere.stl> [and|or|minus ...]
 //        blend_timing prism <vertices per cap> [and|or|minus ...]
+//        blend_timing prism-bottom <vertices per cap> [and|or|minus ...]
 //   (the operations to time after the mix; all when none is named)
 #include "gxtools.h"
 
@@ -234,12 +236,31 @@ void TimePrism(int argc, char **argv, long n)
     TimeOperations(argc, argv, 3, a, b, 2.0, Volume(a), Volume(b), "exact");
 }
 
+// The same prism against the box [-2, 2] x [-2, 2] x [0, 2], whose bottom
+// face every side of the prism crosses: each side's plane cuts that face's
+// pieces across, so the vertices made on their edges number about n^2.
+void TimePrismBottom(int argc, char **argv, long n)
+{
+    GxShell a, b;
+    MakePrism(a, n, 1.0, -1.0, 1.0);
+    MakeBox(b, GxVec3(-2, -2, 0), GxVec3(2, 2, 2));
+    std::fprintf(stderr, "prism with caps of %ld vertices (volume %.4f) and a box over its upper half (volume %.4f)\n",
+                 n, Volume(a), Volume(b));
+    // The part of the prism inside the box: its upper half.
+    const double cap = 0.5 * n * std::sin(2 * GxPi / n);
+    TimeOperations(argc, argv, 3, a, b, cap, Volume(a), Volume(b), "exact");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "prism") == 0) {
         TimePrism(argc, argv, std::atol(argv[2]));
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "prism-bottom") == 0) {
+        TimePrismBottom(argc, argv, std::atol(argv[2]));
         return 0;
     }
     const char *arg = argc > 1 ? argv[1] : "10000";

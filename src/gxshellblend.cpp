@@ -316,6 +316,9 @@ GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &ol
         newShell.DeletePolygon(P);
 
         sword.Encache();
+        // A polygon cut by many others logs many vertices, each renamed in
+        // turn: the renamer finds an id's places without walking them all.
+        GxSwordIdRenamer renamer(sword);
         for (long i = 0; i < sword.GetNumNewVertex(); ++i) {
             const GxSwordNewVertexLog *lg = sword.GetNewVertexLog(static_cast<int>(i));
             if (lg == nullptr)
@@ -324,7 +327,7 @@ GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &ol
             const GxShellVertexHandle v =
                 AddVertexOnEdge(newShell, static_cast<unsigned int>(e.edgeId1), static_cast<unsigned int>(e.edgeId2),
                                 e.position, *table, tag);
-            sword.UpdateVertexId(e.newId, static_cast<int>(newShell.GetSearchKey(v)));
+            renamer.Rename(e.newId, static_cast<int>(newShell.GetSearchKey(v)));
         }
         for (long i = 0; i < sword.GetNumPolygon(); ++i) {
             int q = 0;

@@ -442,6 +442,7 @@ void GxSword::DeleteAll()
     plgList = nullptr;
     LogNode::DeleteList(logList);
     logList = nullptr;
+    logIndex.Clear();
     nextNewId = -1;
 }
 
@@ -467,10 +468,9 @@ void GxSword::ReplacePiece(PieceNode *piece, PieceNode *parts)
 // of an earlier record at the same place, else a new negative id, logged.
 int GxSword::LogNewVertex(int idA, int idB, const GxVec3 &c)
 {
-    for (const LogNode *node = logList; node != nullptr; node = node->Next()) {
-        if (node->position == c) {
-            return node->newId;
-        }
+    const GxSwordNewVertexLog *earlier = logIndex.Find(c);
+    if (earlier != nullptr) {
+        return earlier->newId;
     }
     LogNode *rec = new LogNode;
     rec->edgeId1 = idA;
@@ -478,6 +478,7 @@ int GxSword::LogNewVertex(int idA, int idB, const GxVec3 &c)
     rec->newId = nextNewId;
     rec->position = c;
     logList = LogNode::Append(logList, rec);
+    logIndex.Add(rec);
     return nextNewId--;
 }
 

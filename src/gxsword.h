@@ -11,6 +11,7 @@
 #include "gxgeometry.h"
 #include "gxmatrix.h"
 #include "gxwizard.h"
+#include "gxsword_index.h"
 
 #include <algorithm>
 
@@ -151,6 +152,7 @@ public:
     GXRESULT Convexnize(GXCONVEXNIZESTRATEGY strategy);
 
     // Renames id from to id to in every piece and every log record; GXOK.
+    // (GxSwordIdRenamer does the same for many renames in a row.)
     GXRESULT UpdateVertexId(int from, int to);
     // Inserts a created vertex (p3 in 3D, p2 in 2D, id newId) into every
     // piece but skip that has the edge e1-e2 in either direction; GXOK.
@@ -191,11 +193,15 @@ protected:
     // Indices of a piece's vertices on a slashing plane; a few per piece, so
     // they are kept in the object.
     typedef GxArray<long, 8, long> SlashIndexList;
+    friend class GxSwordIdRenamer;
 
     int nextNewId;
     GxMatrix4x4 projMat;
     PieceNode *plgList;
     LogNode *logList;
+    // The log's records by position, so that a created vertex finds an
+    // earlier record at its place without walking the log.
+    GxSwordLogIndex logIndex;
 
     void DeleteAll();
     GxVec2 Project(const GxVec3 &p) const;
