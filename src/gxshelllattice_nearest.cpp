@@ -436,10 +436,9 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
                 s.emptyRings[static_cast<std::size_t>(k)] = 0;
                 queue.push_back(k);
                 const long row = k / nx, x = k % nx, y = row % ny, z = row / ny;
-                s.nonEmptyBits[static_cast<std::size_t>(row * s.nonEmptyRowWords + x / 64)] |= std::uint64_t(1)
-                                                                                               << (x % 64);
-                s.nonEmptyColumnBits[static_cast<std::size_t>((z * nx + x) * s.nonEmptyColumnWords + y / 64)] |=
-                    std::uint64_t(1) << (y % 64);
+                const std::uint64_t xBit = std::uint64_t(1) << (x % 64), yBit = std::uint64_t(1) << (y % 64);
+                s.nonEmptyBits[static_cast<std::size_t>(row * s.nonEmptyRowWords + x / 64)] |= xBit;
+                s.nonEmptyColumnBits[static_cast<std::size_t>((z * nx + x) * s.nonEmptyColumnWords + y / 64)] |= yBit;
             }
         }
         // A ring holds no more cells with polygons than there are, nor more
