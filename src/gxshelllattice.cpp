@@ -3,6 +3,7 @@
 // over a shell: block counts, box, grid, and registration of every vertex
 // and polygon in the cells they meet.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include <cstdio>
 
@@ -22,7 +23,7 @@ GxShellLattice::GxShellLattice(int hashSize_)
       shl(nullptr), enablePlgToCellTable(GXTRUE), enableInsideOutsideInfo(GXTRUE), hashSize(hashSize_),
       shellInXYPlane(GXFALSE), shellInXZPlane(GXFALSE), shellInYZPlane(GXFALSE), subLattice(nullptr),
       plgToCellTable(hashSize_), plgToCellTableBuilt(GXFALSE), plgVisitRound(1), nullVisitRound(0),
-      emptyRingsValid(GXFALSE), nonEmptyRowWords(0)
+      scratch(new gxshelllattice_detail::Scratch)
 {
     for (int &r : subLatticeRange) {
         r = -1;
@@ -44,23 +45,14 @@ GxShellLattice::~GxShellLattice()
     DestroyElementLock();
 }
 
-void GxShellLattice::ForgetKeptGeometry() const
-{
-    rayPolygonBox.clear();
-    nearTriangle.clear();
-    keptPlane.clear();
-    nearTree = gxshelllattice_detail::NearTree();
-    ForgetNearBoxRuns();
-}
-
 void GxShellLattice::ResetTableAndSubLattice()
 {
     if (enablePlgToCellTable == GXTRUE) {
         plgToCellTable.PrepareTable();
     }
     plgToCellTableBuilt = GXFALSE;
-    emptyRingsValid = GXFALSE;
-    ForgetKeptGeometry();
+    scratch->emptyRingsValid = GXFALSE;
+    scratch->ForgetKeptGeometry();
     delete subLattice;
     subLattice = nullptr;
     for (int &r : subLatticeRange) {
@@ -72,8 +64,8 @@ void GxShellLattice::CleanUp()
 {
     plgToCellTable.PrepareTable();
     plgToCellTableBuilt = GXFALSE;
-    emptyRingsValid = GXFALSE;
-    ForgetKeptGeometry();
+    scratch->emptyRingsValid = GXFALSE;
+    scratch->ForgetKeptGeometry();
     GxLattice3d<GxShellLatticeElem>::CleanUp();
     delete subLattice;
     subLattice = nullptr;
@@ -467,10 +459,10 @@ GXRESULT GxShellLattice::TryAddPolygonToBlock(long x, long y, long z, GxCollisio
     cell->side = BOUNDARY;
     cell->plgList.Append(plHd);
     cell->Unlock();
-    emptyRingsValid = GXFALSE;
-    ForgetNearBoxRuns();
-    ForgetRayPolygonBox(plHd);
-    ForgetKeptPlane(plHd);
+    scratch->emptyRingsValid = GXFALSE;
+    scratch->ForgetNearBoxRuns();
+    scratch->ForgetRayPolygonBox(plHd);
+    scratch->ForgetKeptPlane(plHd);
     if (enablePlgToCellTable == GXTRUE && plgToCellTableBuilt == GXTRUE) {
         LockPlgToCellTable();
         const unsigned int key = shl->GetSearchKey(plHd);

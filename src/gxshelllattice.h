@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GxCollisionOfPolygon;
@@ -52,28 +53,7 @@ void SetPolygonToTest(GxCollisionOfPolygon &coll, long n, const GxVec3 *v);
 
 class NearestPolygonSearch;
 class NearTreeBuilder;
-
-// A set of unordered pairs of 32-bit keys that a query empties in constant
-// time (a round counter) and that keeps its storage from query to query, so
-// that only growth allocates.
-class PairVisitSet {
-public:
-    PairVisitSet() : round(1), nUsed(0) {}
-    // Empties the set.
-    void Begin();
-    // true the first time the pair (in either order) is met since Begin.
-    bool Visit(unsigned int a, unsigned int b);
-
-private:
-    struct Slot {
-        unsigned long long key;
-        unsigned int round;
-    };
-    std::vector<Slot> slot;
-    unsigned int round;
-    std::size_t nUsed;
-    void Grow();
-};
+struct Scratch;
 
 } // namespace gxshelllattice_detail
 
@@ -282,109 +262,11 @@ public:
     GxShellLatticeElem() : reservedPtr(nullptr) {}
 
     // Hooks around the update of one cell; they do nothing in this
-    // single-threaded build.
+    // single-threaded build (a lattice serves one thread at a time, see
+    // GxShellLattice).
     void Lock();
     void Unlock();
 };
-
-// The box of one polygon's corners, rounded outward to floats, and the
-// search key of the polygon it belongs to (0: none).
-struct GxShellLatticePolygonBox {
-    unsigned int key;
-    float lo[3], hi[3];
-};
-
-// The corners of one triangle rounded to floats, and the search key of the
-// polygon it belongs to (0: none). With them what the nearest-polygon
-// search's bounds need of the corners alone: the longest edge (negative for
-// a sliver) and the largest corner coordinate in magnitude.
-struct GxShellLatticeKeptTriangle {
-    unsigned int key;
-    float p[3][3];
-    double edge;
-    double cornerScale;
-};
-
-namespace gxshelllattice_detail {
-
-// The box of the n >= 1 points, rounded outward to floats, for the polygon
-// of the search key.
-GxShellLatticePolygonBox PolygonBox(unsigned int key, long n, const GxVec3 *p);
-
-// A block waiting in the nearest-polygon search (its index in the grid,
-// extra layer included), with a lower bound of its squared distance from
-// the query point.
-struct NearestQueueItem {
-    double sq;
-    std::size_t block;
-};
-
-// The box of one polygon's corners rounded outward to floats, as a block's
-// run of boxes holds it (infinite while the polygon's box is unknown).
-struct FloatBox {
-    float lo[3], hi[3];
-};
-
-// One polygon of a block's run: its box and its handle.
-struct RunEntry {
-    FloatBox box;
-    GxShellPolygonHandle plHd;
-};
-
-// Where a block's run of polygon boxes lies in the shared pool: at at the
-// box of the whole run (with a null handle), then its n entries, unknown of
-// them infinite; made while the lattice's lists were in the state numbered
-// epoch.
-struct BoxRun {
-    std::uint32_t at;
-    std::int32_t n;
-    std::uint32_t unknown, epoch;
-};
-
-// The most polygons a leaf of the polygon tree holds.
-constexpr std::uint32_t nearTreeLeafSize = 4;
-
-// A node of the polygon tree: the box of its polygons' boxes; a leaf holds
-// count > 0 entries from first on, an inner node its two children at first
-// and first + 1.
-struct NearTreeNode {
-    FloatBox box;
-    std::uint32_t first, count;
-};
-
-// A polygon of the tree: its kept corners (all a search needs of it until
-// it is measured) and its handle.
-struct NearTreeEntry {
-    GxShellLatticeKeptTriangle kept;
-    GxShellPolygonHandle plHd;
-};
-
-// A bounding-volume tree over the polygons listed in the lattice (each
-// once), made for the nearest-polygon search when the order in which it
-// measures polygons cannot change what it answers or prints (see
-// NearTreeBuilder). It belongs to the lists of epoch, the grid and the
-// tolerance it was made with.
-struct NearTree {
-    std::vector<NearTreeNode> node;
-    std::vector<NearTreeEntry> entry;
-    std::uint32_t epoch = 0;
-    const void *grid = nullptr;
-    double tolerance = 0.0;
-    // Whether the search may use it at all. A search of normal precision
-    // over a shell that trusts its normals uses the stored normals: it may
-    // use the tree when every one sets a plane without a message
-    // (normalsSound), and the foot on such a plane strays from the triangle
-    // by less than the tolerance. It strays by at most normalSlope (0
-    // without stored normals) times the distance from the point to the
-    // corners' mean, which lies within radius of centre.
-    bool usable = false, normalsSound = false;
-    double normalSlope = 0.0, radius = 0.0;
-    GxVec3 centre;
-    // Searches run without it since it went stale.
-    long staleSearches = 0;
-};
-
-} // namespace gxshelllattice_detail
 
 // Polygon search key to the cells holding the polygon: (x, y, z, position
 // in that cell's plgList when it was added).
@@ -395,6 +277,14 @@ typedef GxFixedLengthToMultiHashTable<GxFixedLengthArray<int, 4>, 1, 4> GxShellL
 // whether it lies inside or outside the solid. The shell is not owned and
 // must outlive the lattice and stay unchanged while it is used, apart from
 // the edits the lattice is told about.
+//
+// One lattice serves one thread at a time. Its const queries are not
+// read-only: they reuse scratch storage kept in the object (visit marks,
+// block and polygon lists, queues, and what they keep of the polygons to
+// answer faster), so two threads querying one lattice at once race, even
+// when neither edits it. Each thread needs a lattice of its own; lattices
+// over one shell may be queried from their own threads at once while
+// nothing edits the shell.
 class GxShellLattice : public GxLattice3d<GxShellLatticeElem> {
     friend class gxshelllattice_detail::NearestPolygonSearch;
     friend class gxshelllattice_detail::NearTreeBuilder;
@@ -435,105 +325,17 @@ protected:
     mutable unsigned int plgVisitRound;
     mutable unsigned int nullVisitRound;
 
-    // The planes fitted to polygons by the inside test, by polygon slot (a
-    // zero normal: none kept), valid for keptPlaneTolerance only; see
-    // gxshelllattice_inside.cpp.
-    mutable std::vector<GxPlane> keptPlane;
-    mutable double keptPlaneTolerance = 0.0;
-    const GxPlane *KeptPlane(GxShellPolygonHandle plHd) const;
+    // The storage that the const queries reuse from query to query and
+    // what they keep of the polygons and the grid to answer faster: speed
+    // only, no answer depends on it (see gxshelllattice_internal.h). Made
+    // at construction, it is held here only by a pointer so that its types
+    // stay out of this header.
+    std::unique_ptr<gxshelllattice_detail::Scratch> scratch;
+    // Keeps the plane fitted to the polygon's corners v (and their box)
+    // for the inside test and its parity rays.
     void KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, const GxArray<GxVec3, 16> &v) const;
+    // The same for a plane fitted here, when that fit prints nothing.
     void KeepSilentPlane(GxShellPolygonHandle plHd, const GxArray<GxVec3, 16> &v) const;
-    void ForgetKeptPlane(GxShellPolygonHandle plHd) const;
-
-    // A block list that a const query may reuse from call to call, so that
-    // a long walk through the grid allocates only the first time.
-    mutable GxArray<unsigned int, 64> scratchBlockList;
-    // A polygon list that a const query may reuse the same way (the
-    // candidates of the cell-to-cell parity ray).
-    mutable GxArray<GxShellPolygonHandle, 16> scratchPolygonList;
-    // Edge pieces already met by the current query.
-    mutable gxshelllattice_detail::PairVisitSet edgeVisit;
-    // Per cell (extra layer included), the number of rings of blocks around
-    // it that hold no polygon (the Chebyshev distance in blocks to the
-    // nearest cell with polygons), so the nearest-polygon search starts at
-    // the first ring that can hold one. Derived from the cells on first use;
-    // every registration of a polygon makes it stale (removals leave it an
-    // underestimate, which is safe).
-    mutable std::vector<int> emptyRings;
-    mutable GXBOOL emptyRingsValid;
-    // The same picture one bit per cell (set where a cell holds polygons),
-    // rows along x of nonEmptyRowWords words each, rows in (y, z) order:
-    // small enough to stay in cache, so a search finds the cells with
-    // polygons in a run of blocks a word at a time. Valid with emptyRings.
-    mutable std::vector<std::uint64_t> nonEmptyBits;
-    mutable long nonEmptyRowWords;
-    // The same picture in columns along y, nonEmptyColumnWords words each,
-    // columns in (x, z) order: a ring's two x faces a word at a time.
-    mutable std::vector<std::uint64_t> nonEmptyColumnBits;
-    mutable long nonEmptyColumnWords = 0;
-    // The blocks waiting in one ring of the nearest-polygon
-    // search, kept from query to query so that only growth allocates.
-    mutable std::vector<gxshelllattice_detail::NearestQueueItem> nearestQueue;
-
-    // The boxes of the polygons met by the first-hit search, by polygon
-    // slot; emptied whenever the lattice is set anew, and a slot's box is
-    // forgotten whenever a polygon is registered in a cell (it may have taken
-    // over the slot of a polygon that is gone).
-    mutable std::vector<GxShellLatticePolygonBox> rayPolygonBox;
-    // The corners of the triangles met by the nearest-polygon search, by
-    // polygon slot, kept and forgotten with the boxes: a close bound that
-    // spares reading the shell for most triangles it passes over.
-    mutable std::vector<GxShellLatticeKeptTriangle> nearTriangle;
-
-    // Per block (extra layer included), its polygons with their kept boxes
-    // in list order, side by side in one pool: the nearest-polygon search
-    // reads a block's boxes in a row and reads the records only of the
-    // polygons whose box lies within reach. A box is copied from the kept
-    // box of the polygon's slot, unknown (infinite) until that is kept; a
-    // run holding unknown boxes is made again when read, and every run is
-    // stale once a cell's list has changed (a new epoch), when the pool
-    // starts over.
-    mutable std::vector<gxshelllattice_detail::BoxRun> nearBoxRun;
-    mutable std::vector<gxshelllattice_detail::RunEntry> nearBoxes;
-    mutable std::uint32_t nearBoxEpoch = 1, nearBoxPoolEpoch = 0;
-    // The run of a block (its linear index), made or brought up to date;
-    // its whole box is nearBoxes[run.at], its entries follow in the order
-    // of the block's list.
-    const gxshelllattice_detail::BoxRun &NearBoxRun(std::size_t block) const;
-    // Makes every run stale: a cell's list has changed.
-    void ForgetNearBoxRuns() const
-    {
-        if (++nearBoxEpoch == 0) {
-            // After the counter wraps, no run may look current.
-            nearBoxEpoch = 1;
-            nearBoxRun.clear();
-            nearTree.epoch = 0;
-        }
-    }
-
-    // The polygon tree of the nearest-polygon search and the one place
-    // that decides when it is made: once the lattice's lists have served,
-    // unchanged, enough searches to pay for it. Null while it is not made
-    // or may not serve a search from pos that puts feet on the stored
-    // normals' planes (storedNormals) or on the polygons' own.
-    mutable gxshelllattice_detail::NearTree nearTree;
-    const gxshelllattice_detail::NearTree *NearTreeFor(bool storedNormals, const GxVec3 &pos) const;
-
-    // Forgets what queries kept of the polygons: boxes, triangles, planes
-    // and runs (the lattice is set anew).
-    void ForgetKeptGeometry() const;
-
-    // Forgets the kept box and triangle of the polygon's slot.
-    void ForgetRayPolygonBox(GxShellPolygonHandle plHd) const
-    {
-        const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
-        if (slot < rayPolygonBox.size()) {
-            rayPolygonBox[slot].key = 0;
-        }
-        if (slot < nearTriangle.size()) {
-            nearTriangle[slot].key = 0;
-        }
-    }
 
 public:
     // An empty lattice whose polygon-to-cell table starts with hashSize
@@ -592,7 +394,7 @@ public:
         return VisitPolygonOutsideMarks(plHd);
     }
 
-    // ---- lock hooks (empty in this single-threaded build) ----
+    // ---- lock hooks (empty: a lattice serves one thread at a time) ----
     void InitLock();
     void DestroyLock();
     void AssignElementLock();
@@ -668,8 +470,8 @@ public:
     // same distance, the one met first along the ray is kept. The excluded
     // polygons (one handle, null for none; a count and a list; or a mask)
     // are never returned. GXERR, the outputs untouched, for a direction that
-    // cannot be normalised. Allocates nothing once the per-thread storage
-    // of the search has grown to the lattice's needs.
+    // cannot be normalised. Allocates nothing once the lattice's scratch
+    // storage has grown to its needs.
     GXRESULT FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir,
                                    GxShellPolygonHandle exclude) const;
     GXRESULT FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir,

@@ -3,6 +3,7 @@
 // shell's own inside test as the last resort, and the flood fill that
 // spreads a decision over a whole empty region.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,7 +109,8 @@ GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int 
 {
     // The candidates live in the lattice's scratch list, so that the inside
     // test, which shoots these rays, does not allocate per query.
-    GxArray<GxShellPolygonHandle, 16> &candidate = scratchPolygonList;
+    gxshelllattice_detail::Scratch &s = *scratch;
+    GxArray<GxShellPolygonHandle, 16> &candidate = s.polygonList;
     if (!shl || MakeListOfPolygonsThatGoThroughTheBlockRegion(candidate, bx0, by0, bz0, bx1, by1, bz1) != GXOK) {
         return UNKNOWNSIDE;
     }
@@ -126,15 +128,15 @@ GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int 
         // through it is spared the corners: the test below, which fits that
         // same plane, finds no crossing then whatever it checks first. Nor
         // is a crossing that its inside test would put outside the polygon.
-        const GxPlane *kept = KeptPlane(candidate[i]);
+        const GxPlane *kept = s.KeptPlane(candidate[i]);
         GxVec3 through;
         if (kept) {
             if (kept->GetPenetration(through, from, to) != GXOK) {
                 continue;
             }
             const std::size_t slot = static_cast<std::size_t>(candidate[i].GetRawIndex());
-            if (slot < rayPolygonBox.size() && rayPolygonBox[slot].key != 0 &&
-                CrossingClearOfBox(rayPolygonBox[slot], through)) {
+            if (slot < s.rayPolygonBox.size() && s.rayPolygonBox[slot].key != 0 &&
+                CrossingClearOfBox(s.rayPolygonBox[slot], through)) {
                 continue;
             }
         }
@@ -143,7 +145,7 @@ GXSIDE GxShellLattice::ShootFiniteRay(const GxVec3 &from, int bx0, int by0, int 
             GxErrOut("  Cannot get polygon vertices\n");
             return UNKNOWNSIDE;
         }
-        if (!kept && !keptPlane.empty()) {
+        if (!kept && !s.keptPlane.empty()) {
             // Once the inside test keeps planes (not while the lattice is
             // being set up, whose rays meet most polygons once), so do its
             // rays.

@@ -3,6 +3,7 @@
 // thickness, re-deciding empty cells around changed places, and the edge
 // pieces that the nearest-edge search looks at.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include <cmath>
 
@@ -132,7 +133,7 @@ GXRESULT GxShellLattice::DeletePolygon(GxShellPolygonHandle plHd)
             continue;
         }
         cell->plgList.Delete(i);
-        ForgetNearBoxRuns();
+        scratch->ForgetNearBoxRuns();
         if (cell->plgList.GetN() == 0) {
             indeterminantCellList.Append(GxFixedLengthArray<int, 3>{{at[0], at[1], at[2]}});
         }

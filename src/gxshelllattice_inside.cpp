@@ -4,6 +4,7 @@
 // nearest decided blocks, ring by ring. Also the planes kept per polygon
 // slot that spare these tests most plane fits and corner reads.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include "gxadvgeometryx.h"
 
@@ -74,7 +75,7 @@ bool SameTolerance(double kept)
 // is kept with its plane (see CrossingClearOfBox in
 // gxshelllattice_classify.cpp). One plane per polygon slot: 48 bytes each.
 
-const GxPlane *GxShellLattice::KeptPlane(GxShellPolygonHandle plHd) const
+const GxPlane *gxshelllattice_detail::Scratch::KeptPlane(GxShellPolygonHandle plHd) const
 {
     const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
     if (slot >= keptPlane.size() || !SameTolerance(keptPlaneTolerance) || !HoldsPlane(keptPlane[slot])) {
@@ -85,6 +86,7 @@ const GxPlane *GxShellLattice::KeptPlane(GxShellPolygonHandle plHd) const
 
 void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, const GxArray<GxVec3, 16> &v) const
 {
+    gxshelllattice_detail::Scratch &s = *scratch;
     const int raw = plHd.GetRawIndex();
     if (raw < 0 || !HoldsPlane(pln)) {
         return;
@@ -96,17 +98,17 @@ void GxShellLattice::KeepPlane(GxShellPolygonHandle plHd, const GxPlane &pln, co
             return;
         }
     }
-    if (!SameTolerance(keptPlaneTolerance)) {
-        std::fill(keptPlane.begin(), keptPlane.end(), NoPlane());
-        keptPlaneTolerance = GxTolerance;
+    if (!SameTolerance(s.keptPlaneTolerance)) {
+        std::fill(s.keptPlane.begin(), s.keptPlane.end(), NoPlane());
+        s.keptPlaneTolerance = GxTolerance;
     }
     const std::size_t slot = static_cast<std::size_t>(raw);
-    if (slot >= keptPlane.size()) {
+    if (slot >= s.keptPlane.size()) {
         // Once per lattice: room for every polygon slot at once.
-        keptPlane.resize(GxGreater(slot + 1, plgVisitStamp.size()), NoPlane());
+        s.keptPlane.resize(GxGreater(slot + 1, plgVisitStamp.size()), NoPlane());
     }
-    keptPlane[slot] = pln;
-    if (slot >= rayPolygonBox.size() || rayPolygonBox[slot].key == 0) {
+    s.keptPlane[slot] = pln;
+    if (slot >= s.rayPolygonBox.size() || s.rayPolygonBox[slot].key == 0) {
         KeepPolygonBox(slot, plHd, v);
     }
 }
@@ -122,7 +124,7 @@ void GxShellLattice::KeepSilentPlane(GxShellPolygonHandle plHd, const GxArray<Gx
     }
 }
 
-void GxShellLattice::ForgetKeptPlane(GxShellPolygonHandle plHd) const
+void gxshelllattice_detail::Scratch::ForgetKeptPlane(GxShellPolygonHandle plHd)
 {
     const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
     if (slot < keptPlane.size()) {
@@ -194,10 +196,11 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
     // For each polygon: read the corners, fit the plane, and when pos is on
     // it, test pos against the polygon. With a kept plane the corners are
     // read only for that last test.
+    const gxshelllattice_detail::Scratch &s = *scratch;
     GxArray<GxVec3, 16> plVtPos;
     for (long i = 0; i < cell->plgList.GetN(); ++i) {
         const GxShellPolygonHandle plHd = cell->plgList[i];
-        const GxPlane *kept = KeptPlane(plHd);
+        const GxPlane *kept = s.KeptPlane(plHd);
         GxPlane pln;
         if (!kept) {
             if (shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK ||

@@ -5,6 +5,7 @@
 // it has one, that falls back on the ring order only to settle exact ties),
 // and the edge pieces registered in a box or at a block distance.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include <climits>
 #include <cmath>
@@ -417,42 +418,43 @@ void gxshelllattice_detail::PairVisitSet::Grow()
 long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
 {
     const long nx = nBlkX + 1, ny = nBlkY + 1, nz = nBlkZ + 1;
-    if (emptyRingsValid != GXTRUE) {
+    gxshelllattice_detail::Scratch &s = *scratch;
+    if (s.emptyRingsValid != GXTRUE) {
         // Chebyshev distance to the nearest cell with polygons: a search in
         // breadth over the 26 neighbours from every such cell at once.
         const std::size_t total = static_cast<std::size_t>(nx * ny * nz);
-        emptyRings.assign(total, INT_MAX);
-        nonEmptyRowWords = (nx + 63) / 64;
-        nonEmptyBits.assign(static_cast<std::size_t>(ny * nz * nonEmptyRowWords), 0u);
-        nonEmptyColumnWords = (ny + 63) / 64;
-        nonEmptyColumnBits.assign(static_cast<std::size_t>(nx * nz * nonEmptyColumnWords), 0u);
+        s.emptyRings.assign(total, INT_MAX);
+        s.nonEmptyRowWords = (nx + 63) / 64;
+        s.nonEmptyBits.assign(static_cast<std::size_t>(ny * nz * s.nonEmptyRowWords), 0u);
+        s.nonEmptyColumnWords = (ny + 63) / 64;
+        s.nonEmptyColumnBits.assign(static_cast<std::size_t>(nx * nz * s.nonEmptyColumnWords), 0u);
         std::vector<long> queue;
         std::size_t entries = 0;
         for (long k = 0; k < nx * ny * nz; ++k) {
             entries += static_cast<std::size_t>(blocks[k].plgList.GetN());
             if (blocks[k].plgList.GetN() > 0) {
-                emptyRings[static_cast<std::size_t>(k)] = 0;
+                s.emptyRings[static_cast<std::size_t>(k)] = 0;
                 queue.push_back(k);
                 const long row = k / nx, x = k % nx, y = row % ny, z = row / ny;
-                nonEmptyBits[static_cast<std::size_t>(row * nonEmptyRowWords + x / 64)] |= std::uint64_t(1) << (x % 64);
-                nonEmptyColumnBits[static_cast<std::size_t>((z * nx + x) * nonEmptyColumnWords + y / 64)] |=
-                    std::uint64_t(1) << (y % 64);
+                const std::uint64_t xBit = std::uint64_t(1) << (x % 64), yBit = std::uint64_t(1) << (y % 64);
+                s.nonEmptyBits[static_cast<std::size_t>(row * s.nonEmptyRowWords + x / 64)] |= xBit;
+                s.nonEmptyColumnBits[static_cast<std::size_t>((z * nx + x) * s.nonEmptyColumnWords + y / 64)] |= yBit;
             }
         }
         // A ring holds no more cells with polygons than there are, nor more
         // cells than the grid's surface: the nearest-polygon search's queue
         // needs no more room than that.
         const std::size_t surface = static_cast<std::size_t>(2 * (nx * ny + ny * nz + nz * nx));
-        nearestQueue.reserve(GxSmaller(queue.size(), surface));
+        s.nearestQueue.reserve(GxSmaller(queue.size(), surface));
         // Room for a run of boxes per block with polygons (its whole box
         // and an entry per polygon) and a quarter more, so that runs made
         // again after edits rarely make the pool grow.
         const std::size_t pooled = entries + queue.size();
-        nearBoxes.reserve(pooled + pooled / 4 + 64);
+        s.nearBoxes.reserve(pooled + pooled / 4 + 64);
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const long k = queue[head];
             const long qx = k % nx, qy = (k / nx) % ny, qz = k / (nx * ny);
-            const int next = emptyRings[static_cast<std::size_t>(k)] + 1;
+            const int next = s.emptyRings[static_cast<std::size_t>(k)] + 1;
             for (long dz = -1; dz <= 1; ++dz) {
                 for (long dy = -1; dy <= 1; ++dy) {
                     for (long dx = -1; dx <= 1; ++dx) {
@@ -461,20 +463,20 @@ long GxShellLattice::EmptyRingsAround(long x, long y, long z) const
                             continue;
                         }
                         const std::size_t at = static_cast<std::size_t>(ax + nx * (ay + ny * az));
-                        if (emptyRings[at] > next) {
-                            emptyRings[at] = next;
+                        if (s.emptyRings[at] > next) {
+                            s.emptyRings[at] = next;
                             queue.push_back(static_cast<long>(at));
                         }
                     }
                 }
             }
         }
-        emptyRingsValid = GXTRUE;
+        s.emptyRingsValid = GXTRUE;
     }
     if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) {
         return 0;
     }
-    return emptyRings[static_cast<std::size_t>(x + nx * (y + ny * z))];
+    return s.emptyRings[static_cast<std::size_t>(x + nx * (y + ny * z))];
 }
 
 // ---------------------------------------------------------------------------
@@ -486,6 +488,7 @@ void GxShellLattice::KeepPolygonBox(std::size_t slot, GxShellPolygonHandle plHd,
     if (key == 0 || key == GXNULLHASHKEY || v.GetN() < 1) {
         return;
     }
+    std::vector<GxShellLatticePolygonBox> &rayPolygonBox = scratch->rayPolygonBox;
     if (slot >= rayPolygonBox.size()) {
         // Once per lattice: room for every polygon slot at once.
         rayPolygonBox.resize(GxGreater(slot + 1, plgVisitStamp.size()),
@@ -500,6 +503,7 @@ void GxShellLattice::KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd, c
     if (v.GetN() != 3 || key == 0 || key == GXNULLHASHKEY) {
         return;
     }
+    std::vector<GxShellLatticeKeptTriangle> &nearTriangle = scratch->nearTriangle;
     if (slot >= nearTriangle.size()) {
         // Once per lattice: room for every polygon slot at once.
         nearTriangle.resize(GxGreater(slot + 1, plgVisitStamp.size()), GxShellLatticeKeptTriangle{0, {}, 0.0, 0.0});
@@ -518,12 +522,11 @@ void GxShellLattice::KeepTriangle(std::size_t slot, GxShellPolygonHandle plHd, c
     t.cornerScale = shape.cornerScale;
 }
 
-const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t block) const
+const gxshelllattice_detail::BoxRun &gxshelllattice_detail::Scratch::NearBoxRun(const GxShellLattice &lat,
+                                                                                std::size_t block)
 {
-    using gxshelllattice_detail::BoxRun;
-    using gxshelllattice_detail::FloatBox;
     static const FloatBox unknown = {{-INFINITY, -INFINITY, -INFINITY}, {INFINITY, INFINITY, INFINITY}};
-    const std::size_t nBlock = static_cast<std::size_t>((nBlkX + 1) * (nBlkY + 1) * (nBlkZ + 1));
+    const std::size_t nBlock = static_cast<std::size_t>((lat.nBlkX + 1) * (lat.nBlkY + 1) * (lat.nBlkZ + 1));
     if (nearBoxRun.size() != nBlock) {
         nearBoxRun.assign(nBlock, BoxRun{0, 0, 0, 0});
     }
@@ -536,13 +539,13 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t bloc
     if (run.epoch == nearBoxEpoch && run.unknown == 0) {
         return run;
     }
-    const GxShellLatticeElem &cell = blocks[block];
+    const GxShellLatticeElem &cell = lat.blocks[block];
     const long n = cell.plgList.GetN();
     if (run.epoch != nearBoxEpoch) {
         run = BoxRun{static_cast<std::uint32_t>(nearBoxes.size()), static_cast<std::int32_t>(n), 0, nearBoxEpoch};
         nearBoxes.resize(nearBoxes.size() + 1 + static_cast<std::size_t>(n));
     }
-    gxshelllattice_detail::RunEntry *entry = nearBoxes.data() + run.at + 1;
+    RunEntry *entry = nearBoxes.data() + run.at + 1;
     FloatBox all = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
     run.unknown = 0;
     for (long i = 0; i < n; ++i) {
@@ -562,8 +565,7 @@ const gxshelllattice_detail::BoxRun &GxShellLattice::NearBoxRun(std::size_t bloc
     }
     // The whole run's box lets a search pass over the block only when every
     // box in it is known (and there is one).
-    nearBoxes[run.at] =
-        gxshelllattice_detail::RunEntry{n > 0 && run.unknown == 0 ? all : unknown, GxShellPolygonHandle()};
+    nearBoxes[run.at] = RunEntry{n > 0 && run.unknown == 0 ? all : unknown, GxShellPolygonHandle()};
     return run;
 }
 
@@ -592,7 +594,7 @@ class NearestPolygonSearch {
 public:
     NearestPolygonSearch(const GxShellLattice &lat, const GxVec3 &pos, GXBOOL highPrecision, GXBOOL filter,
                          int filterValue)
-        : lat(lat), pos(pos), highPrecision(highPrecision == GXTRUE),
+        : lat(lat), scratch(*lat.scratch), pos(pos), highPrecision(highPrecision == GXTRUE),
           trustNormals(lat.shl && lat.shl->TrustPolygonNormal() == GXTRUE), filter(filter == GXTRUE),
           filterValue(filterValue)
     {
@@ -602,6 +604,8 @@ public:
 
 private:
     const GxShellLattice &lat;
+    // The lattice's scratch storage, bound once per query.
+    Scratch &scratch;
     const GxVec3 pos;
     const bool highPrecision;
     // Whether stored normals are read at all: only when the shell trusts
@@ -734,8 +738,8 @@ bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq
     // shared with the first-hit search; boxWithin tells that the caller
     // found the kept box within the limit.
     const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
-    const bool kept = boxWithin || (slot < lat.rayPolygonBox.size() && lat.rayPolygonBox[slot].key != 0);
-    if (kept && !boxWithin && best.taken && BoxSquareDistance(lat.rayPolygonBox[slot], pos) > limitSq) {
+    const bool kept = boxWithin || (slot < scratch.rayPolygonBox.size() && scratch.rayPolygonBox[slot].key != 0);
+    if (kept && !boxWithin && best.taken && BoxSquareDistance(scratch.rayPolygonBox[slot], pos) > limitSq) {
         return false;
     }
     if (best.taken && !treePass && KeptTriangleBeyond(slot, plHd, limitSq)) {
@@ -759,7 +763,7 @@ bool NearestPolygonSearch::ReadPolygon(GxShellPolygonHandle plHd, double limitSq
     if (!kept) {
         lat.KeepPolygonBox(slot, plHd, v);
     }
-    if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
+    if (slot >= scratch.nearTriangle.size() || scratch.nearTriangle[slot].key == 0) {
         lat.KeepTriangle(slot, plHd, v);
     }
     if (best.taken && PointsSquareDistance(v, pos) > limitSq) {
@@ -859,10 +863,10 @@ bool NearestPolygonSearch::TriangleBeyond(double limitSq)
 // foot lies in the triangle is left to the full test).
 bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHandle plHd, double limitSq) const
 {
-    if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
+    if (slot >= scratch.nearTriangle.size() || scratch.nearTriangle[slot].key == 0) {
         return false;
     }
-    const GxShellLatticeKeptTriangle &t = lat.nearTriangle[slot];
+    const GxShellLatticeKeptTriangle &t = scratch.nearTriangle[slot];
     const double l = KeptCornersReach(t);
     if (!(l > 0.0 && l * l > limitSq)) {
         return false;
@@ -904,7 +908,8 @@ bool NearestPolygonSearch::HoldsPolygons(long x, long y, long z) const
     if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) {
         return false;
     }
-    const std::uint64_t word = lat.nonEmptyBits[static_cast<std::size_t>((z * ny + y) * lat.nonEmptyRowWords + x / 64)];
+    const std::uint64_t word =
+        scratch.nonEmptyBits[static_cast<std::size_t>((z * ny + y) * scratch.nonEmptyRowWords + x / 64)];
     return (word >> (x % 64)) & 1u;
 }
 
@@ -921,8 +926,8 @@ void NearestPolygonSearch::ExamineInRingOrder(long x, long y, long z)
     if (!HoldsPolygons(x, y, z)) {
         return;
     }
-    const gxshelllattice_detail::BoxRun &run = lat.NearBoxRun(LinearIndex(lat, x, y, z));
-    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at + 1;
+    const gxshelllattice_detail::BoxRun &run = scratch.NearBoxRun(lat, LinearIndex(lat, x, y, z));
+    const gxshelllattice_detail::RunEntry *entry = scratch.nearBoxes.data() + run.at + 1;
     for (long i = 0; i < run.n; ++i) {
         const GxShellPolygonHandle plHd = entry[i].plHd;
         if (best.taken && BoxSquareDistance(entry[i].box, pos) > best.sq) {
@@ -951,7 +956,7 @@ void NearestPolygonSearch::SearchInRingOrder()
 // beyond maxTies when there are more).
 void NearestPolygonSearch::SearchNearestFirst()
 {
-    std::vector<gxshelllattice_detail::NearestQueueItem> &queue = lat.nearestQueue;
+    std::vector<gxshelllattice_detail::NearestQueueItem> &queue = scratch.nearestQueue;
     for (long r = first; r <= last; ++r) {
         GatherRing(r, best.taken ? Widened(best.sq) : farDistance);
         std::make_heap(queue.begin(), queue.end(), Farther);
@@ -967,7 +972,7 @@ void NearestPolygonSearch::SearchNearestFirst()
             for (std::size_t next = 0; next < 3 && next < queue.size(); ++next) {
                 FetchBlockAhead(queue[next]);
             }
-            MeasureBlockNearestFirst(lat.NearBoxRun(item.block));
+            MeasureBlockNearestFirst(scratch.NearBoxRun(lat, item.block));
         }
         queue.clear();
     }
@@ -1061,10 +1066,10 @@ void NearestPolygonSearch::MeasureLeaf(const NearTree &tree, const NearTreeNode 
 // overlap.
 void NearestPolygonSearch::MeasureBlockNearestFirst(const gxshelllattice_detail::BoxRun &run)
 {
-    if (best.taken && BoxSquareDistance(lat.nearBoxes[run.at].box, pos) > Widened(best.sq)) {
+    if (best.taken && BoxSquareDistance(scratch.nearBoxes[run.at].box, pos) > Widened(best.sq)) {
         return;
     }
-    const gxshelllattice_detail::RunEntry *entry = lat.nearBoxes.data() + run.at + 1;
+    const gxshelllattice_detail::RunEntry *entry = scratch.nearBoxes.data() + run.at + 1;
     static const int maxPick = 64;
     int pick[maxPick];
     for (long from = 0; from < run.n; from += maxPick) {
@@ -1093,11 +1098,11 @@ void NearestPolygonSearch::MeasureBlockNearestFirst(const gxshelllattice_detail:
 // made, is fetched while this block is measured.
 void NearestPolygonSearch::FetchBlockAhead(const gxshelllattice_detail::NearestQueueItem &item) const
 {
-    if (item.block >= lat.nearBoxRun.size() || lat.nearBoxRun[item.block].epoch != lat.nearBoxEpoch) {
+    if (item.block >= scratch.nearBoxRun.size() || scratch.nearBoxRun[item.block].epoch != scratch.nearBoxEpoch) {
         return;
     }
-    const gxshelllattice_detail::BoxRun &run = lat.nearBoxRun[item.block];
-    const char *from = reinterpret_cast<const char *>(lat.nearBoxes.data() + run.at);
+    const gxshelllattice_detail::BoxRun &run = scratch.nearBoxRun[item.block];
+    const char *from = reinterpret_cast<const char *>(scratch.nearBoxes.data() + run.at);
     const std::size_t bytes = static_cast<std::size_t>(run.n + 1) * sizeof(gxshelllattice_detail::RunEntry);
     for (std::size_t b = 0; b < bytes && b < 1024; b += 64) {
         __builtin_prefetch(from + b);
@@ -1112,8 +1117,8 @@ void NearestPolygonSearch::FetchAhead(GxShellPolygonHandle plHd) const
     if (slot < lat.plgVisitStamp.size()) {
         __builtin_prefetch(&lat.plgVisitStamp[slot]);
     }
-    if (slot < lat.nearTriangle.size()) {
-        __builtin_prefetch(&lat.nearTriangle[slot]);
+    if (slot < scratch.nearTriangle.size()) {
+        __builtin_prefetch(&scratch.nearTriangle[slot]);
     }
     lat.shl->PrefetchPolygon(plHd);
 }
@@ -1220,7 +1225,7 @@ bool NearestPolygonSearch::SettleTie()
 // farDistance), with their squared distances.
 void NearestPolygonSearch::GatherRing(long r, double limitSq)
 {
-    lat.nearestQueue.clear();
+    scratch.nearestQueue.clear();
     const long n[3] = {lat.nBlkX, lat.nBlkY, lat.nBlkZ};
     const bool bounded = limitSq < farDistance;
     long lo[3], hi[3];
@@ -1253,8 +1258,8 @@ void NearestPolygonSearch::GatherRing(long r, double limitSq)
         const std::uint64_t *column[2] = {nullptr, nullptr};
         for (int f = 0; f < 2; ++f) {
             if (lo[0] <= xFace[f] && xFace[f] <= hi[0]) {
-                column[f] = lat.nonEmptyColumnBits.data() +
-                            static_cast<std::size_t>((z * (lat.nBlkX + 1) + xFace[f]) * lat.nonEmptyColumnWords);
+                column[f] = scratch.nonEmptyColumnBits.data() +
+                            static_cast<std::size_t>((z * (lat.nBlkX + 1) + xFace[f]) * scratch.nonEmptyColumnWords);
             }
         }
         for (long w = lo[1] / 64; w <= hi[1] / 64; ++w) {
@@ -1313,7 +1318,7 @@ void NearestPolygonSearch::GatherRow(long y, long z, long x0, long x1, double yS
         return;
     }
     const std::uint64_t *row =
-        lat.nonEmptyBits.data() + static_cast<std::size_t>((z * (lat.nBlkY + 1) + y) * lat.nonEmptyRowWords);
+        scratch.nonEmptyBits.data() + static_cast<std::size_t>((z * (lat.nBlkY + 1) + y) * scratch.nonEmptyRowWords);
     for (long w = x0 / 64; w <= x1 / 64; ++w) {
         std::uint64_t bits = row[w] & WordWithin(w, x0, x1);
         while (bits) {
@@ -1331,11 +1336,11 @@ void NearestPolygonSearch::GatherBlock(long x, long y, long z, double ySq, doubl
     const double sq = AxisSquareDistance(lat, 0, x, pos[0]) + ySq + zSq;
     if (sq <= limitSq) {
         const std::size_t at = LinearIndex(lat, x, y, z);
-        lat.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, at});
+        scratch.nearestQueue.push_back(gxshelllattice_detail::NearestQueueItem{sq, at});
         // Most gathered blocks are read soon: where they are in the pool is
         // fetched while the ring is still being gathered.
-        if (at < lat.nearBoxRun.size()) {
-            __builtin_prefetch(&lat.nearBoxRun[at]);
+        if (at < scratch.nearBoxRun.size()) {
+            __builtin_prefetch(&scratch.nearBoxRun[at]);
         }
     }
 }
@@ -1358,7 +1363,7 @@ GxShellPolygonHandle NearestPolygonSearch::Run(double &dist, GxVec3 &nearPos)
         return result;
     }
     const long lastOfAll = last;
-    if (const NearTree *tree = lat.NearTreeFor(!highPrecision && trustNormals, pos)) {
+    if (const NearTree *tree = scratch.NearTreeFor(lat, !highPrecision && trustNormals, pos)) {
         SearchTree(*tree);
     } else {
         SkipEmptyRings();
@@ -1416,6 +1421,7 @@ GXRESULT GxShellLattice::FindNearestEdgePiece(GxShellVertexHandle edVtHd[2], uns
     const bool useDir = (dir == GxOrigin()) != GXTRUE;
     const long n[3] = {nBlkX, nBlkY, nBlkZ};
     Best best;
+    gxshelllattice_detail::PairVisitSet &edgeVisit = scratch->edgeVisit;
     edgeVisit.Begin();
     auto examine = [&](long x, long y, long z) {
         const GxShellLatticeElem *cell = GetBlock(x, y, z);
@@ -1512,6 +1518,7 @@ GXRESULT GxShellLattice::MakeEdgePieceListByBoundingBox(GxArray<GxShellVertexHan
     if (!shl || GetBlockIndexAutoBound(x0, y0, z0, lo) != GXOK || GetBlockIndexAutoBound(x1, y1, z1, hi) != GXOK) {
         return GXERR;
     }
+    gxshelllattice_detail::PairVisitSet &edgeVisit = scratch->edgeVisit;
     edgeVisit.Begin();
     for (int x = x0; x <= x1; ++x) {
         for (int y = y0; y <= y1; ++y) {

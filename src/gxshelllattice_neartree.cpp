@@ -17,6 +17,7 @@
 // shell trusts its normals is no edit: the tree keeps its bound of the
 // stored normals whatever the shell says, and each search asks.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,11 +90,14 @@ namespace gxshelllattice_detail {
 // on fewer axes).
 class NearTreeBuilder {
 public:
-    explicit NearTreeBuilder(const GxShellLattice &lat);
+    NearTreeBuilder(const GxShellLattice &lat, Scratch &s);
     void Build();
 
 private:
     const GxShellLattice &lat;
+    // The lattice's scratch storage, where the tree and the kept boxes and
+    // triangles live.
+    Scratch &s;
     NearTree &tree;
     // The grid's corners (extra layer included) and the slack of the
     // contact tests: far above the rounding of the index arithmetic and of
@@ -112,7 +116,7 @@ private:
     void Split(std::size_t at, std::uint32_t begin, std::uint32_t end);
 };
 
-NearTreeBuilder::NearTreeBuilder(const GxShellLattice &lat) : lat(lat), tree(lat.nearTree)
+NearTreeBuilder::NearTreeBuilder(const GxShellLattice &lat, Scratch &s) : lat(lat), s(s), tree(s.nearTree)
 {
     GxVec3 unused;
     lat.GetBlockRange(gridLo, unused, 0, 0, 0);
@@ -129,7 +133,7 @@ void NearTreeBuilder::Build()
 {
     tree.node.clear();
     tree.entry.clear();
-    tree.epoch = lat.nearBoxEpoch;
+    tree.epoch = s.nearBoxEpoch;
     tree.grid = lat.blocks;
     tree.tolerance = GxTolerance;
     tree.usable = false;
@@ -164,7 +168,7 @@ void NearTreeBuilder::Build()
     Split(0, 0, static_cast<std::uint32_t>(boxed.size()));
     tree.entry.reserve(boxed.size());
     for (const RunEntry &e : boxed) {
-        tree.entry.push_back(NearTreeEntry{lat.nearTriangle[static_cast<std::size_t>(e.plHd.GetRawIndex())], e.plHd});
+        tree.entry.push_back(NearTreeEntry{s.nearTriangle[static_cast<std::size_t>(e.plHd.GetRawIndex())], e.plHd});
     }
     tree.usable = true;
 }
@@ -197,16 +201,16 @@ bool NearTreeBuilder::Take(GxShellPolygonHandle plHd)
         return false;
     }
     const std::size_t slot = static_cast<std::size_t>(plHd.GetRawIndex());
-    if (slot >= lat.rayPolygonBox.size() || lat.rayPolygonBox[slot].key == 0) {
+    if (slot >= s.rayPolygonBox.size() || s.rayPolygonBox[slot].key == 0) {
         lat.KeepPolygonBox(slot, plHd, v);
     }
-    if (slot >= lat.nearTriangle.size() || lat.nearTriangle[slot].key == 0) {
+    if (slot >= s.nearTriangle.size() || s.nearTriangle[slot].key == 0) {
         lat.KeepTriangle(slot, plHd, v);
     }
     if ((nom == GxOrigin()) != GXTRUE) {
-        TakeNormal(nom, lat.nearTriangle[slot]);
+        TakeNormal(nom, s.nearTriangle[slot]);
     }
-    const GxShellLatticePolygonBox &kept = lat.rayPolygonBox[slot];
+    const GxShellLatticePolygonBox &kept = s.rayPolygonBox[slot];
     boxed.push_back(
         RunEntry{FloatBox{{kept.lo[0], kept.lo[1], kept.lo[2]}, {kept.hi[0], kept.hi[1], kept.hi[2]}}, plHd});
     return true;
@@ -333,14 +337,16 @@ void NearTreeBuilder::Split(std::size_t at, std::uint32_t begin, std::uint32_t e
 
 } // namespace gxshelllattice_detail
 
-const gxshelllattice_detail::NearTree *GxShellLattice::NearTreeFor(bool storedNormals, const GxVec3 &pos) const
+const gxshelllattice_detail::NearTree *
+gxshelllattice_detail::Scratch::NearTreeFor(const GxShellLattice &lat, bool storedNormals, const GxVec3 &pos)
 {
-    gxshelllattice_detail::NearTree &tree = nearTree;
-    if (tree.epoch != nearBoxEpoch || tree.grid != blocks || tree.tolerance != GxTolerance) {
+    NearTree &tree = nearTree;
+    if (tree.epoch != nearBoxEpoch || tree.grid != lat.blocks || tree.tolerance != GxTolerance) {
+        const GxShell *shl = lat.GetShell();
         if (!shl || ++tree.staleSearches < SearchesWorthATree(shl->GetNumPolygon())) {
             return nullptr;
         }
-        gxshelllattice_detail::NearTreeBuilder(*this).Build();
+        NearTreeBuilder(lat, *this).Build();
     }
     if (!tree.usable || (storedNormals && !tree.normalsSound)) {
         return nullptr;

@@ -2,6 +2,7 @@
 // the shell lattice, and the element of a polygon (vertex, edge or inside) at
 // a point found on it.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include "gxadvgeometryx.h"
 #include "gxclip.h"
@@ -21,20 +22,6 @@ void ReportEntryOutsideBox()
 {
     GxErrOut("GxShellLattice::FindFirstIntersection()\n");
     GxErrOut("  GxClipInfiniteLine returned GXOK, but the point doesn't give voxel index.\n");
-}
-
-// The storage that the searches of one thread reuse, so that a search
-// allocates nothing once it has grown to the lattice's needs. A search uses
-// it only during its own scan; the sub-lattice is asked before or after.
-struct RayScratch {
-    std::vector<double> reach;    // per block: least distance a crossing in it or later can have
-    GxArray<GxVec3, 4> positions; // vertex positions of the polygon at hand
-};
-
-RayScratch &Scratch()
-{
-    thread_local RayScratch scratch;
-    return scratch;
 }
 
 // An exclusion list as the search reads it: a positive count with no list,
@@ -464,8 +451,10 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
         std::max(org.GetLongestDimension(), std::max(min.GetLongestDimension(), max.GetLongestDimension()));
     const double margin = SearchMargin(scale);
     const RayLine line(org, dir);
-    RayScratch &scratch = Scratch();
-    GxArray<GxVec3, 4> &pos = scratch.positions;
+    // The lattice's scratch storage, so that a search allocates nothing once
+    // that has grown to the lattice's needs (the sub-lattice has its own).
+    gxshelllattice_detail::Scratch &s = *scratch;
+    GxArray<GxVec3, 4> &pos = s.rayCorners;
     GxPlane pln;
     const bool storedPositions = ReportsStoredPositions(*shl);
     double bestSq = 0.0;
@@ -499,7 +488,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
             // forgotten when a polygon is registered anew).
             const size_t slot = static_cast<size_t>(candidate.GetRawIndex());
             bool read = false;
-            if (slot >= rayPolygonBox.size() || rayPolygonBox[slot].key == 0) {
+            if (slot >= s.rayPolygonBox.size() || s.rayPolygonBox[slot].key == 0) {
                 if (!CornerPositions(*shl, storedPositions, candidate, pos)) {
                     continue;
                 }
@@ -507,15 +496,15 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
                 const unsigned int key = shl->GetSearchKey(candidate);
                 const GxShellLatticePolygonBox box = gxshelllattice_detail::PolygonBox(key, pos.GetN(), pos.GetArray());
                 if (key != 0 && key != GXNULLHASHKEY) {
-                    if (slot >= rayPolygonBox.size()) {
-                        rayPolygonBox.resize(slot + 1, GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
+                    if (slot >= s.rayPolygonBox.size()) {
+                        s.rayPolygonBox.resize(slot + 1, GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
                     }
-                    rayPolygonBox[slot] = box;
+                    s.rayPolygonBox[slot] = box;
                 }
                 if (!line.MeetsBox(box, margin)) {
                     continue;
                 }
-            } else if (!line.MeetsBox(rayPolygonBox[slot], margin)) {
+            } else if (!line.MeetsBox(s.rayPolygonBox[slot], margin)) {
                 continue;
             }
             if (!read && !CornerPositions(*shl, storedPositions, candidate, pos)) {
@@ -558,9 +547,9 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     // meets them, and the scan stops once no block left can hold a crossing
     // nearer than the best one (each block widened by the margin).
     BeginPolygonVisit();
-    if (rayPolygonBox.size() < plgVisitStamp.size()) {
+    if (s.rayPolygonBox.size() < plgVisitStamp.size()) {
         // Room for a box per slot the visit marks cover, taken at once.
-        rayPolygonBox.resize(plgVisitStamp.size(), GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
+        s.rayPolygonBox.resize(plgVisitStamp.size(), GxShellLatticePolygonBox{0, {0, 0, 0}, {0, 0, 0}});
     }
     const int a = axis;
     if (a >= 0) {
@@ -593,8 +582,8 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
             scanBlock(at[0], at[1], at[2]);
         }
     } else {
-        GxArray<unsigned int, 64> &list = scratchBlockList;
-        std::vector<double> &reach = scratch.reach;
+        GxArray<unsigned int, 64> &list = s.blockList;
+        std::vector<double> &reach = s.rayReach;
         if (MakeIntersectingBlockList(list, start, end) != GXOK) {
             return GXOK;
         }

@@ -2,6 +2,7 @@
 // polygon a segment crosses, with the crossing points, and every polygon a
 // ray crosses with the parity of the count.
 #include "gxshelllattice.h"
+#include "gxshelllattice_internal.h"
 
 #include <cstdio>
 
@@ -75,7 +76,7 @@ GXRESULT GxShellLattice::ShootFiniteRayWithPrecisionFlag(GxArray<GxVec3, 16> &it
         nExclude = 0;
     }
     const GxVec3 d = p2 - p1;
-    GxArray<unsigned int, 64> &blkList = scratchBlockList;
+    GxArray<unsigned int, 64> &blkList = scratch->blockList;
     if (!shl || MakeIntersectingBlockList(blkList, p1, p2) != GXOK) {
         return GXERR;
     }
@@ -135,7 +136,7 @@ GXSIDE GxShellLattice::ShootRay(GxArray<GxVec3, 16> &itscList, GxArray<GxShellPo
     const double diagonal = (max - min).GetLength();
     const double reach = 2.0 * diagonal + (org - (min + max) / 2.0).GetLength();
     const GxVec3 far = org + reach * unit;
-    GxArray<unsigned int, 64> &blkList = scratchBlockList;
+    GxArray<unsigned int, 64> &blkList = scratch->blockList;
     if (MakeIntersectingBlockList(blkList, org, far) != GXOK) {
         return UNKNOWNSIDE;
     }

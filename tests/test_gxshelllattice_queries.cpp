@@ -1,7 +1,8 @@
 // test_gxshelllattice_queries.cpp -- the lattice's queries and edits: the
 // inside test, ray shooting, edits and edge pieces, candidate lists, nearest
 // polygon and edge piece, the sub-lattice, flat shells, polygon subsets and
-// incremental set-up, checked against brute force over every polygon.
+// incremental set-up, checked against brute force over every polygon; and
+// lattices over one shell queried from their own threads at once.
 #include "gxshelllattice.h"
 
 #include "gxtest_shell.h"
@@ -9,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -1756,6 +1759,94 @@ TEST(LatticeFlat, BeginSetDomainRegistersNothing)
     EXPECT_EQ(lat.shellInXYPlane, GXFALSE);
     EXPECT_EQ(lat.shellInXZPlane, GXFALSE);
     EXPECT_EQ(lat.shellInYZPlane, GXFALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+// The answers of the lattice to one query per origin, flattened: the first
+// hit of the ray along dir (polygon slot, point), the nearest polygon (slot,
+// distance, point) and the inside test's side.
+std::vector<double> AskFirstHitNearestAndSide(const GxShellLattice &lat, const std::vector<GxVec3> &org,
+                                              const std::vector<GxVec3> &dir)
+{
+    std::vector<double> out;
+    out.reserve(org.size() * 10);
+    for (std::size_t i = 0; i < org.size(); ++i) {
+        GxShellPolygonHandle hit;
+        GxVec3 at;
+        lat.FindFirstIntersection(hit, at, org[i], dir[i], GxShellPolygonHandle());
+        double dist = -1.0;
+        GxVec3 near;
+        const GxShellPolygonHandle nearest = lat.FindNearestPolygon(dist, near, org[i], GXFALSE, 0);
+        const GXSIDE side = lat.CheckInsideSolid(org[i], GXFALSE);
+        out.insert(out.end(), {static_cast<double>(hit.GetRawIndex()), at.x(), at.y(), at.z(),
+                               static_cast<double>(nearest.GetRawIndex()), dist, near.x(), near.y(), near.z(),
+                               static_cast<double>(side)});
+    }
+    return out;
+}
+
+TEST(LatticeThreads, TwoLatticesOverOneShellAnswerAtOnceAsOneThreadAlone)
+{
+    // A lattice serves one thread at a time; two lattices over one shell,
+    // each queried by its own thread at the same time, must give the bits
+    // that a third one gives queried alone (the nearest-polygon search
+    // makes its polygon tree part way through).
+    GxShell shell;
+    AddTorus(shell, 2.0, 0.7, 48, 24, GxVec3(1e3, -2e3, 5e2));
+    GxVec3 lo, hi;
+    shell.GetBoundingBox(lo, hi);
+    GxShellLattice alone(256), first(256), second(256);
+    for (GxShellLattice *lat : {&alone, &first, &second}) {
+        SetQuietly(*lat, shell, 12, 12, 5);
+    }
+    const std::vector<GxVec3> org = SamplePoints(lo, hi, 3000, 11);
+    std::vector<GxVec3> dir;
+    std::mt19937 rng(12);
+    std::normal_distribution<double> g(0.0, 1.0);
+    for (std::size_t i = 0; i < org.size(); ++i) {
+        // Towards the torus's centre, bent at random, so that most rays hit.
+        dir.push_back((lo + hi) / 2.0 - org[i] + GxVec3(g(rng), g(rng), g(rng)));
+    }
+
+    std::vector<double> want, got[2];
+    const std::string printedAlone = CapturedStdout([&] { want = AskFirstHitNearestAndSide(alone, org, dir); });
+    std::atomic<int> ready{0};
+    auto ask = [&](const GxShellLattice *lat, std::vector<double> *answers) {
+        ++ready;
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        *answers = AskFirstHitNearestAndSide(*lat, org, dir);
+    };
+    const std::string printedTogether = CapturedStdout([&] {
+        std::thread a(ask, &first, &got[0]);
+        std::thread b(ask, &second, &got[1]);
+        a.join();
+        b.join();
+    });
+
+    EXPECT_EQ(printedAlone, "");
+    EXPECT_EQ(printedTogether, "");
+    // The queries are not idle: rays hit, points lie inside and outside.
+    long hits = 0, inside = 0, outside = 0;
+    for (std::size_t i = 0; i < org.size(); ++i) {
+        hits += want[10 * i] >= 0.0 ? 1 : 0;
+        inside += want[10 * i + 9] == INSIDE ? 1 : 0;
+        outside += want[10 * i + 9] == OUTSIDE ? 1 : 0;
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 1000);
+    for (const std::vector<double> &answers : got) {
+        ASSERT_EQ(answers.size(), want.size());
+        std::size_t differ = 0;
+        while (differ < want.size() && answers[differ] == want[differ]) {
+            ++differ;
+        }
+        EXPECT_EQ(differ, want.size()) << "first difference at query " << differ / 10;
+    }
 }
 
 } // namespace
