@@ -19,9 +19,6 @@
 #include <tuple>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxLattice3d<GxShellLatticeElem> Grid;
@@ -293,11 +290,15 @@ TEST(GxLattice3d, CreateLaysOutElementsAndBoxes)
     ExpectVec(lo, 2, 3, 4, 0);
 
     // Bad counts leave the grid as it was.
-    CaptureStdout();
-    EXPECT_EQ(g.Create(0, 1, 1, GxVec3(0, 0, 0), GxVec3(1, 1, 1)), GXERR);
-    EXPECT_EQ(g.Create(-3, 1, 1, GxVec3(0, 0, 0), GxVec3(1, 1, 1)), GXERR);
-    EXPECT_EQ(g.Create(LONG_MAX / 2, LONG_MAX / 2, 4, GxVec3(0, 0, 0), GxVec3(1, 1, 1)), GXERR);
-    const std::string out = GetCapturedStdout();
+    GXRESULT zero = GXOK, negative = GXOK, huge = GXOK;
+    const std::string out = CapturedStdout([&] {
+        zero = g.Create(0, 1, 1, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+        negative = g.Create(-3, 1, 1, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+        huge = g.Create(LONG_MAX / 2, LONG_MAX / 2, 4, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+    });
+    EXPECT_EQ(zero, GXERR);
+    EXPECT_EQ(negative, GXERR);
+    EXPECT_EQ(huge, GXERR);
     EXPECT_NE(out.find("GxLattice3d::Create()\n  Low memory warning!!\n"), std::string::npos);
     EXPECT_EQ(g.GetNumBlockX(), 2);
     EXPECT_EQ(g.GetBlock(2, 3, 4), g.blocks + 59);
@@ -546,9 +547,9 @@ TEST(GxLattice3d, PolygonAndPlaneBlocksAgainstBruteForce)
     // A degenerate polygon (a sliver on one line) goes the edge path.
     const GxVec3 line[3] = {GxVec3(0.5, 0.5, 0.5), GxVec3(2.5, 0.5, 0.5), GxVec3(1.5, 0.5, 0.5)};
     flat.Resize(0);
-    CaptureStdout();
-    ASSERT_EQ(g.MakePotentiallyIntersectingBlockListPolygon(flat, 3, line), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = g.MakePotentiallyIntersectingBlockListPolygon(flat, 3, line); });
+    ASSERT_EQ(res, GXOK);
     const std::set<Blk> edgeBlocks = FlatToSet(flat, unique);
     EXPECT_TRUE(unique);
     // (The walk of each edge runs on by less than a block past its end.)
@@ -602,9 +603,9 @@ TEST(GxShellLattice, RegistersEveryPolygonInEveryBlockItMeets)
     AddBox(shl, GxVec3(0.1, -0.3, 2), GxVec3(1.3, 0.7, 2.9));
     AddBox(shl, GxVec3(0.5, 0.1, 2.2), GxVec3(0.9, 0.3, 2.4));
     OpenLattice ltc;
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(shl, 5, 4, 6), GXOK);
-    const std::string out = GetCapturedStdout();
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = ltc.SetDomain(shl, 5, 4, 6); });
+    ASSERT_EQ(res, GXOK);
     EXPECT_NE(out.find("Set Vertices\n"), std::string::npos);
     EXPECT_NE(out.find("Setting Polygons\n"), std::string::npos);
     ExpectCompleteRegistration(ltc, shl);
@@ -657,9 +658,9 @@ TEST(GxShellLattice, RegistersEveryPolygonInEveryBlockItMeets)
     // With the table off, the cells are still filled.
     OpenLattice off;
     off.DisablePolygonToCellHashTable();
-    CaptureStdout();
-    ASSERT_EQ(off.SetDomain(shl, 5, 4, 6), GXOK);
-    GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = off.SetDomain(shl, 5, 4, 6); });
+    ASSERT_EQ(res, GXOK);
     ExpectCompleteRegistration(off, shl);
     EXPECT_EQ(off.GetPlgToCellTable().nElem, 0);
 }
@@ -677,9 +678,9 @@ TEST(GxShellLattice, CubesGetCountsAndMargin)
         GxShell shl;
         AddBox(shl, GxVec3(0, 0, 0), GxVec3(c.edge, c.edge, c.edge));
         GxShellLattice ltc(256);
-        CaptureStdout();
-        ASSERT_EQ(ltc.PrepareLattice(shl, c.nCell), GXOK);
-        GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = ltc.PrepareLattice(shl, c.nCell); });
+        ASSERT_EQ(res, GXOK);
         EXPECT_EQ(Blk(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ()), Blk(c.n, c.n, c.n));
         ExpectVec(ltc.GetMin(), c.low, c.low, c.low);
         ExpectVec(ltc.GetBlockDimension(), c.block, c.block, c.block);
@@ -694,9 +695,7 @@ TEST(GxShellLattice, FlatAndTinyMeshesStayWithinTheBudget)
         GxShell shl;
         AddTerrain(shl, 20, 1000.0, 0.0);
         GxShellLattice ltc(256);
-        CaptureStdout();
-        ltc.SetDomain(shl, shl.GetNumPolygon() + 1);
-        GetCapturedStdout();
+        CapturedStdout([&] { ltc.SetDomain(shl, shl.GetNumPolygon() + 1); });
         const double blocks = static_cast<double>(ltc.GetNumBlockX()) * ltc.GetNumBlockY() * ltc.GetNumBlockZ();
         EXPECT_LE(blocks, 4.0 * (shl.GetNumPolygon() + 1));
         EXPECT_GE(ltc.GetNumBlockX(), 20);
@@ -710,9 +709,9 @@ TEST(GxShellLattice, FlatAndTinyMeshesStayWithinTheBudget)
     const std::pair<const GxShell *, Blk> sized[] = {{&thin, Blk(28, 28, 1)}, {&tiny, Blk(2, 2, 2)}};
     for (const auto &c : sized) {
         GxShellLattice ltc(256);
-        CaptureStdout();
-        ASSERT_EQ(ltc.PrepareLattice(*c.first, c.first->GetNumPolygon() + 1), GXOK);
-        GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = ltc.PrepareLattice(*c.first, c.first->GetNumPolygon() + 1); });
+        ASSERT_EQ(res, GXOK);
         EXPECT_EQ(Blk(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ()), c.second);
     }
     // A box thinner than twice the tolerance around flat polygons: every
@@ -722,9 +721,9 @@ TEST(GxShellLattice, FlatAndTinyMeshesStayWithinTheBudget)
         AddTerrain(shl, 4, 10.0, 0.0);
         OpenLattice ltc;
         ltc.DisableInsideOutsideInfo();
-        CaptureStdout();
-        ASSERT_EQ(ltc.SetDomain(shl, GxVec3(-0.5, -0.5, -5e-6), GxVec3(10.5, 10.5, 5e-6), 4, 4, 1), GXOK);
-        GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = ltc.SetDomain(shl, GxVec3(-0.5, -0.5, -5e-6), GxVec3(10.5, 10.5, 5e-6), 4, 4, 1); });
+        ASSERT_EQ(res, GXOK);
         ExpectCompleteRegistration(ltc, shl);
         const GxShellPolygonHandle p = shl.FindNextPolygon(GxShellPolygonHandle());
         const unsigned int key = shl.GetSearchKey(p);
@@ -741,9 +740,9 @@ TEST(GxShellLattice, UnregistrablePolygonIsReported)
     shl.AddPolygonVertexH(3, bad);
     GxShellLattice ltc(256);
     ltc.SetIsSubLattice(GXTRUE); // the NaN vertex itself is skipped
-    CaptureStdout();
-    const GXRESULT r = ltc.SetDomain(shl, GxVec3(-1, -1, -1), GxVec3(2, 2, 2), 3, 3, 3);
-    const std::string out = GetCapturedStdout();
+    GXRESULT r = GXOK;
+    const std::string out =
+        CapturedStdout([&] { r = ltc.SetDomain(shl, GxVec3(-1, -1, -1), GxVec3(2, 2, 2), 3, 3, 3); });
     EXPECT_EQ(r, GXERR);
     EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Cannot add polygon\n"), std::string::npos);
     EXPECT_NE(out.find("SetDomain\n  Cannot create lattice\n"), std::string::npos);
@@ -755,9 +754,10 @@ TEST(GxShellLattice, VertexOnTheMaxFace)
     AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
     {
         GxShellLattice ltc(256);
-        CaptureStdout();
-        EXPECT_EQ(ltc.SetDomain(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1), 2, 2, 2), GXERR);
-        const std::string out = GetCapturedStdout();
+        GXRESULT res = GXOK;
+        const std::string out =
+            CapturedStdout([&] { res = ltc.SetDomain(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1), 2, 2, 2); });
+        EXPECT_EQ(res, GXERR);
         EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Cannot add vertex\nBbx   0.000000   0.000000   0.000000"
                            "   1.000000   1.000000   1.000000\nVtx   1.000000   0.000000   0.000000\n"),
                   std::string::npos)
@@ -767,9 +767,9 @@ TEST(GxShellLattice, VertexOnTheMaxFace)
         GxShellLattice ltc(256);
         ltc.SetIsSubLattice(GXTRUE);
         ltc.DisableInsideOutsideInfo();
-        CaptureStdout();
-        EXPECT_EQ(ltc.SetDomain(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1), 2, 2, 2), GXOK);
-        GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = ltc.SetDomain(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1), 2, 2, 2); });
+        EXPECT_EQ(res, GXOK);
         ExpectCompleteRegistration(ltc, shl);
     }
 }
@@ -782,9 +782,9 @@ TEST(GxShellLattice, FloodFillIsIterative)
     GxShell empty;
     GxShellLattice ltc(256);
     ltc.DisableInsideOutsideInfo();
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(empty, GxVec3(0, 0, 0), GxVec3(100, 100, 1), 100, 100, 1), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = ltc.SetDomain(empty, GxVec3(0, 0, 0), GxVec3(100, 100, 1), 100, 100, 1); });
+    ASSERT_EQ(res, GXOK);
     EXPECT_EQ(ltc.GetNumCellMarkedAsInsideOrOutside(), 0);
     // An undecided side fills nothing, also by recursion (which would
     // otherwise branch six ways at every step).
@@ -803,18 +803,19 @@ TEST(GxShellLattice, EmptyLatticeAndRangesBeyondTheGrid)
     AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
     GxShellLattice ltc(256);
     // No grid: every vertex is refused, nothing is touched.
-    CaptureStdout();
-    EXPECT_EQ(ltc.RegisterShell(shl), GXERR);
-    EXPECT_NE(GetCapturedStdout().find("  Cannot add vertex\n"), std::string::npos);
+    GXRESULT res = GXOK;
+    const std::string out = CapturedStdout([&] { res = ltc.RegisterShell(shl); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_NE(out.find("  Cannot add vertex\n"), std::string::npos);
     GxShell empty;
-    CaptureStdout();
-    EXPECT_EQ(ltc.RegisterShell(empty), GXOK);
-    GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = ltc.RegisterShell(empty); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_EQ(ltc.GetNumCellMarkedAsInsideOrOutside(), 0);
 
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(shl, 2, 2, 2), GXOK);
-    GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = ltc.SetDomain(shl, 2, 2, 2); });
+    ASSERT_EQ(res, GXOK);
     EXPECT_EQ(ltc.FillUndeterminedBlockRange(shl, -50, -50, -50, 50, 50, 50, nullptr, nullptr), GXOK);
     GxArray<GxShellPolygonHandle, 16> list;
     EXPECT_EQ(ltc.MakeListOfPolygonsThatGoThroughTheBlockRegion(list, 50, 50, 50, -50, -50, -50), GXOK);
@@ -830,9 +831,9 @@ TEST(GxShellLattice, ParityRaysAndPrint)
     AddBox(shl, GxVec3(2.45, 0.1, 0.1), GxVec3(2.55, 0.9, 0.9));
     GxShellLattice ltc(256);
     ltc.DisableInsideOutsideInfo();
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(shl, GxVec3(0, 0, 0), GxVec3(5, 1, 1), 5, 1, 1), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = ltc.SetDomain(shl, GxVec3(0, 0, 0), GxVec3(5, 1, 1), 5, 1, 1); });
+    ASSERT_EQ(res, GXOK);
     ASSERT_EQ(ltc.GetBlock(2, 0, 0)->side, BOUNDARY);
     ltc.GetBlock(4, 0, 0)->side = OUTSIDE;
     // From cell 1 to cell 4 the segment crosses the slab twice: same side.
@@ -850,9 +851,7 @@ TEST(GxShellLattice, ParityRaysAndPrint)
     ExpectVec(ltc.rayTo, 4.5, 0.5, 0.5);
 
     ltc.FillUndeterminedBlock(0, 0, 0, INSIDE);
-    CaptureStdout();
-    ltc.Print();
-    EXPECT_EQ(GetCapturedStdout(), "Z=0\nIIBUO\n");
+    EXPECT_EQ(CapturedStdout([&] { ltc.Print(); }), "Z=0\nIIBUO\n");
 }
 
 TEST(GxShellLattice, EmptyCellsAgreeWithTheShellsInsideTest)
@@ -864,9 +863,9 @@ TEST(GxShellLattice, EmptyCellsAgreeWithTheShellsInsideTest)
     AddBox(shl, GxVec3(3.1, 3.2, 2.9), GxVec3(7.3, 6.8, 7.1));
     AddBox(shl, GxVec3(11.5, 1, 1), GxVec3(14.5, 4.2, 3.7));
     GxShellLattice ltc(256);
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(shl, 3000), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = ltc.SetDomain(shl, 3000); });
+    ASSERT_EQ(res, GXOK);
     long inside = 0, outside = 0;
     for (int z = 0; z < ltc.GetNumBlockZ(); ++z) {
         for (int y = 0; y < ltc.GetNumBlockY(); ++y) {
@@ -895,9 +894,9 @@ TEST(GxShellLattice, CubeIsRebuiltWhenNothingCanBeClassified)
     GxShell shl;
     AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
     GxShellLattice ltc(256);
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
-    const std::string out = GetCapturedStdout();
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = ltc.SetDomain(shl, shl.GetNumPolygon() + 1); });
+    ASSERT_EQ(res, GXOK);
     EXPECT_NE(out.find("Re-creating with increased lattice size.\n"), std::string::npos);
     ASSERT_EQ(ltc.GetNumBlockX(), 4);
     ASSERT_EQ(ltc.GetNumBlockZ(), 4);
@@ -919,9 +918,10 @@ TEST(GxShellLattice, CubeIsRebuiltWhenNothingCanBeClassified)
     // empty cell undecided.
     GxShellLattice off(256);
     off.DisableInsideOutsideInfo();
-    CaptureStdout();
-    ASSERT_EQ(off.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
-    EXPECT_NE(GetCapturedStdout().find("Re-creating with increased lattice size.\n"), std::string::npos);
+    res = GXERR;
+    const std::string offOut = CapturedStdout([&] { res = off.SetDomain(shl, shl.GetNumPolygon() + 1); });
+    ASSERT_EQ(res, GXOK);
+    EXPECT_NE(offOut.find("Re-creating with increased lattice size.\n"), std::string::npos);
     EXPECT_EQ(off.GetBlock(0, 0, 0)->side, UNKNOWNSIDE);
     EXPECT_EQ(off.GetNumCellMarkedAsInsideOrOutside(), 0);
 }

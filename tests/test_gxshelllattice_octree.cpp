@@ -19,9 +19,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 typedef GxOctreeNode<GXSIDE> Node;
@@ -131,22 +128,25 @@ TEST(Octree, RefinesOnlyWhereThePolygonPasses)
 TEST(Octree, RefusesWithoutDomainOrPoints)
 {
     GxOctree<GXSIDE> tree;
-    CaptureStdout();
-    EXPECT_EQ(tree.SubdivideByPolygon(3, cornerTriangle, 2, BOUNDARY, OUTSIDE), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxOctree::SubdivideByPolygon()\n  Domain is not set.\n");
+    GXRESULT res = GXOK;
+    std::string out = CapturedStdout([&] { res = tree.SubdivideByPolygon(3, cornerTriangle, 2, BOUNDARY, OUTSIDE); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "GxOctree::SubdivideByPolygon()\n  Domain is not set.\n");
     // Without a domain nothing can hold a point.
     EXPECT_EQ(tree.GetNode(GxVec3(0, 0, 0)), nullptr);
     EXPECT_EQ(tree.GoTraverse(GXFALSE, 0, 0), GXOK);
 
     tree.SetDomain(GxVec3(0, 0, 0), GxVec3(1, 1, 1), UNKNOWNSIDE);
     for (int np : {0, -1}) {
-        CaptureStdout();
-        EXPECT_EQ(tree.SubdivideByPolygon(np, cornerTriangle, 2, BOUNDARY, OUTSIDE), GXERR);
-        EXPECT_NE(GetCapturedStdout(), "");
+        res = GXOK;
+        out = CapturedStdout([&] { res = tree.SubdivideByPolygon(np, cornerTriangle, 2, BOUNDARY, OUTSIDE); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_NE(out, "");
     }
-    CaptureStdout();
-    EXPECT_EQ(tree.SubdivideByPolygon(3, nullptr, 2, BOUNDARY, OUTSIDE), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxOctree::SubdivideByPolygon()\n  No polygon is given.\n");
+    res = GXOK;
+    out = CapturedStdout([&] { res = tree.SubdivideByPolygon(3, nullptr, 2, BOUNDARY, OUTSIDE); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "GxOctree::SubdivideByPolygon()\n  No polygon is given.\n");
     EXPECT_EQ(tree.root->children, nullptr);
     EXPECT_EQ(tree.root->value, UNKNOWNSIDE);
 
@@ -191,9 +191,10 @@ TEST(Octree, TraversalVisitsParentsFirstThenChildrenInZYXOrder)
     // The base visit only complains.
     GxOctree<GXSIDE> plain;
     plain.SetDomain(GxVec3(0, 0, 0), GxVec3(1, 1, 1), UNKNOWNSIDE);
-    CaptureStdout();
-    EXPECT_EQ(plain.GoTraverse(GXFALSE, 0, 0), GXOK);
-    EXPECT_EQ(GetCapturedStdout(), "GxOctree::TraverseFunc()\n  This function must be overrided.\n");
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = plain.GoTraverse(GXFALSE, 0, 0); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(out, "GxOctree::TraverseFunc()\n  This function must be overrided.\n");
 }
 
 TEST(Octree, SeekTakesTheUpperChildOnACentrePlane)
@@ -238,9 +239,9 @@ TEST(ShellOctree, CubeLeavesAndPointClasses)
     AddTestCube(s);
     GxShellOctree oct;
     EXPECT_EQ(oct.CheckInside(GxVec3(0.5, 0.5, 0.5)), UNKNOWNSIDE);
-    CaptureStdout();
-    ASSERT_EQ(s.BuildOctree(oct, 3, 1.6), GXOK);
-    const std::string out = GetCapturedStdout();
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = s.BuildOctree(oct, 3, 1.6); });
+    ASSERT_EQ(res, GXOK);
     const size_t a = out.find("Building Octree\n  Marking boundary nodes\n");
     const size_t b = out.find("  Marking Outside/Inside\n");
     const size_t c = out.find("  Done.\n");
@@ -284,18 +285,14 @@ TEST(ShellOctree, CubeLeavesAndPointClasses)
 
     // A second build starts over; the counts add up.
     const int before = oct.nSolidTest + oct.nSpread;
-    CaptureStdout();
-    s.BuildOctree(oct, 3, 1.6);
-    GetCapturedStdout();
+    CapturedStdout([&] { s.BuildOctree(oct, 3, 1.6); });
     EXPECT_EQ(oct.nSolidTest + oct.nSpread, 2 * before);
     count[0] = count[1] = count[2] = count[3] = 0;
     CountLeaves(oct.root, count);
     EXPECT_EQ(count[INSIDE] + count[OUTSIDE] + count[BOUNDARY], 456);
 
     // Depth 0: the root alone, BOUNDARY.
-    CaptureStdout();
-    s.BuildOctree(oct, 0, 1.6);
-    GetCapturedStdout();
+    CapturedStdout([&] { s.BuildOctree(oct, 0, 1.6); });
     EXPECT_EQ(oct.root->children, nullptr);
     EXPECT_EQ(oct.CheckInside(GxVec3(-0.25, 0.5, 0.5)), BOUNDARY);
 }
@@ -304,11 +301,11 @@ TEST(ShellOctree, DecidedLeavesAgreeWithTheShell)
 {
     GxShell s;
     AddTestSphere(s, 16, GxVec3(0.2, 0.1, -0.3));
-    CaptureStdout();
-    s.DeleteVertexAtTheSamePosition(4, 4, 4);
     GxShellOctree oct;
-    s.BuildOctree(oct, 5, 1.2);
-    GetCapturedStdout();
+    CapturedStdout([&] {
+        s.DeleteVertexAtTheSamePosition(4, 4, 4);
+        s.BuildOctree(oct, 5, 1.2);
+    });
     int count[4] = {0, 0, 0, 0};
     CountLeaves(oct.root, count);
     EXPECT_EQ(count[UNKNOWNSIDE], 0);
@@ -338,9 +335,7 @@ TEST(ShellOctree, ARatioBelowOneIsRaisedAndTheDepthKeptAboveTheTolerance)
     const double inf = std::numeric_limits<double>::infinity();
     for (double ratio : {0.5, 0.0, -1.0, std::nan(""), inf, -inf}) {
         GxShellOctree oct;
-        CaptureStdout();
-        s.BuildOctree(oct, 2, ratio);
-        const std::string out = GetCapturedStdout();
+        const std::string out = CapturedStdout([&] { s.BuildOctree(oct, 2, ratio); });
         EXPECT_NE(out.find("GxShell::BuildOctree()\n"), std::string::npos) << ratio;
         // The whole solid lies in the domain: a point just inside a face is
         // not OUTSIDE.
@@ -353,9 +348,7 @@ TEST(ShellOctree, ARatioBelowOneIsRaisedAndTheDepthKeptAboveTheTolerance)
     GxShell tiny;
     AddTestCube(tiny, GxVec3(0, 0, 0), 1e-4);
     GxShellOctree oct;
-    CaptureStdout();
-    tiny.BuildOctree(oct, 30, 1.0);
-    const std::string out = GetCapturedStdout();
+    const std::string out = CapturedStdout([&] { tiny.BuildOctree(oct, 30, 1.0); });
     EXPECT_NE(out.find("Depth 30 is lowered to 2"), std::string::npos) << out;
     const GxOctreeNode<GXSIDE> *leaf = oct.GetNode(GxVec3(1e-5, 1e-5, 1e-5));
     ASSERT_NE(leaf, nullptr);
@@ -431,9 +424,9 @@ TEST(ShellLatticeCandidates, PolygonsAlongASegmentOnceEach)
     GxShell s;
     const TestCube cube = AddTestCube(s);
     GxShellLattice ltc(256);
-    CaptureStdout();
-    ASSERT_EQ(ltc.SetDomain(s, 4, 4, 4), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = ltc.SetDomain(s, 4, 4, 4); });
+    ASSERT_EQ(res, GXOK);
     GxArray<GxShellPolygonHandle, 16> list;
     // Across the cube through the middle: the faces x = 0 and x = 1, and
     // those registered in the same blocks.
@@ -517,10 +510,12 @@ TEST(ShellOctree, LeavesOfASmallSphereLieOnTheirSide)
         }
         ASSERT_GT(rIn, 0.9 * r);
         GxShellOctree oct;
-        CaptureStdout();
-        s.DeleteVertexAtTheSamePosition(4, 4, 4);
-        ASSERT_EQ(s.BuildOctree(oct, 6, 1.2), GXOK);
-        GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] {
+            s.DeleteVertexAtTheSamePosition(4, 4, 4);
+            res = s.BuildOctree(oct, 6, 1.2);
+        });
+        ASSERT_EQ(res, GXOK);
         int checked = 0, wrong = 0;
         CheckLeavesAgainstSphere(oct.root, oct.min, oct.max, c, rIn, r, checked, wrong);
         EXPECT_GT(checked, 1000) << c.x();

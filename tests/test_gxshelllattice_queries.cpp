@@ -21,9 +21,6 @@
 #include <tuple>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 // ---- fixtures built in code ----
@@ -69,9 +66,7 @@ std::vector<GxShellPolygonHandle> Polygons(const GxShell &s)
 // swallowed.
 void SetQuietly(GxShellLattice &lat, const GxShell &s, long nx, long ny, long nz)
 {
-    CaptureStdout();
-    lat.SetDomain(s, nx, ny, nz);
-    GetCapturedStdout();
+    CapturedStdout([&] { lat.SetDomain(s, nx, ny, nz); });
 }
 
 // Random points of three kinds around a box: inside it, in a shell just
@@ -234,9 +229,7 @@ struct TorusCase {
     TorusCase()
     {
         AddTorus(shell, 2.0, 0.7, 24, 12);
-        CaptureStdout();
-        lat.SetDomain(shell, shell.GetNumPolygon() + 1);
-        GetCapturedStdout();
+        CapturedStdout([&] { lat.SetDomain(shell, shell.GetNumPolygon() + 1); });
         shell.GetBoundingBox(lo, hi);
     }
 };
@@ -332,14 +325,16 @@ TEST(LatticeInside, DecidedCellsAndWatchLines)
     int x, y, z;
     ASSERT_EQ(t.lat.GetBlockIndex(x, y, z, p), GXOK);
     ASSERT_EQ(t.lat.GetBlock(x, y, z)->side, OUTSIDE);
-    CaptureStdout();
-    EXPECT_EQ(t.lat.CheckInsideSolid(p, GXTRUE), OUTSIDE);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::CheckInsideSolid()\n  Check 1\n");
+    GXSIDE side = UNKNOWNSIDE;
+    std::string out = CapturedStdout([&] { side = t.lat.CheckInsideSolid(p, GXTRUE); });
+    EXPECT_EQ(side, OUTSIDE);
+    EXPECT_EQ(out, "GxShellLattice::CheckInsideSolid()\n  Check 1\n");
     // Outside the box, and on its high face (the box is half-open).
-    CaptureStdout();
-    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(0.0, 0.0, 100.0), GXTRUE), OUTSIDE);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::CheckInsideSolid()\n"
-                                   "  Report : Outside of the grids.  Assuming outside of the solid.\n");
+    side = UNKNOWNSIDE;
+    out = CapturedStdout([&] { side = t.lat.CheckInsideSolid(GxVec3(0.0, 0.0, 100.0), GXTRUE); });
+    EXPECT_EQ(side, OUTSIDE);
+    EXPECT_EQ(out, "GxShellLattice::CheckInsideSolid()\n"
+                   "  Report : Outside of the grids.  Assuming outside of the solid.\n");
     EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(t.lat.max.x(), 0.0, 0.0), GXFALSE), OUTSIDE);
 }
 
@@ -389,10 +384,11 @@ TEST(LatticeInside, OneBlockGridReachesDeadEnd)
     AddTestCube(s);
     GxShellLattice lat(256);
     SetQuietly(lat, s, 1, 1, 1);
-    CaptureStdout();
-    EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 0.6), GXFALSE), UNKNOWNSIDE);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary()\n"
-                                   "  Reached dead end!\n");
+    GXSIDE side = BOUNDARY;
+    const std::string out = CapturedStdout([&] { side = lat.CheckInsideSolid(GxVec3(0.3, 0.4, 0.6), GXFALSE); });
+    EXPECT_EQ(side, UNKNOWNSIDE);
+    EXPECT_EQ(out, "GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary()\n"
+                   "  Reached dead end!\n");
     // A point on a face of the cube is on the boundary.
     EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 1.0), GXFALSE), BOUNDARY);
 }
@@ -407,9 +403,7 @@ TEST(LatticeInside, OnAndNextToFacesNearAndFarFromTheOrigin)
         GxShell s;
         AddTorus(s, 2.0, 0.7, 24, 12, c);
         GxShellLattice lat(256);
-        CaptureStdout();
-        lat.SetDomain(s, s.GetNumPolygon() + 1);
-        GetCapturedStdout();
+        CapturedStdout([&] { lat.SetDomain(s, s.GetNumPolygon() + 1); });
         std::vector<std::pair<GxVec3, GXSIDE>> cases;
         long k = 0;
         for (GxShellPolygonHandle h : Polygons(s)) {
@@ -474,12 +468,14 @@ TEST(LatticeInside, BadPolygonInABoundaryCellPrintsAtEveryQuery)
     rays += std::string("Failed 10 times.  Giving Up.\nPosition ") + onLine.Txt("%10.6lf %10.6lf %10.6lf") +
             "\nGxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundary()\n  Reached dead end!\n";
     for (int round = 0; round < 3; ++round) {
-        CaptureStdout();
-        EXPECT_EQ(lat.CheckInsideSolid(onFace, GXFALSE), BOUNDARY);
-        EXPECT_EQ(GetCapturedStdout(), message);
-        CaptureStdout();
-        EXPECT_EQ(lat.CheckInsideSolid(onLine, GXFALSE), UNKNOWNSIDE);
-        EXPECT_EQ(GetCapturedStdout(), rays);
+        GXSIDE side = UNKNOWNSIDE;
+        std::string out = CapturedStdout([&] { side = lat.CheckInsideSolid(onFace, GXFALSE); });
+        EXPECT_EQ(side, BOUNDARY);
+        EXPECT_EQ(out, message);
+        side = BOUNDARY;
+        out = CapturedStdout([&] { side = lat.CheckInsideSolid(onLine, GXFALSE); });
+        EXPECT_EQ(side, UNKNOWNSIDE);
+        EXPECT_EQ(out, rays);
     }
 }
 
@@ -488,10 +484,6 @@ TEST(LatticeInside, BadPolygonInABoundaryCellPrintsAtEveryQuery)
 // under 1e-3 (its edges are below the tolerance).
 TEST(LatticeInside, KeptPlanesFollowTheTolerance)
 {
-    struct Restore {
-        double tol = GxTolerance;
-        ~Restore() { GxTolerance = tol; }
-    } restore;
     GxShell s;
     AddTestCube(s);
     const GxShellVertexHandle tri[3] = {s.AddVertexH(GxVec3(0.5, 0.5, 0.5)), s.AddVertexH(GxVec3(0.5002, 0.5, 0.5)),
@@ -501,11 +493,12 @@ TEST(LatticeInside, KeptPlanesFollowTheTolerance)
     SetQuietly(lat, s, 4, 4, 4);
     const GxVec3 p(0.5002, 0.5, 0.5);
     EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
-    GxTolerance = 1e-3;
-    CaptureStdout();
-    EXPECT_NE(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
-    GetCapturedStdout();
-    GxTolerance = restore.tol;
+    GXSIDE coarse = BOUNDARY;
+    {
+        GxTestTolerance guard(1e-3);
+        CapturedStdout([&] { coarse = lat.CheckInsideSolid(p, GXFALSE); });
+    }
+    EXPECT_NE(coarse, BOUNDARY);
     EXPECT_EQ(lat.CheckInsideSolid(p, GXFALSE), BOUNDARY);
 }
 
@@ -522,9 +515,10 @@ TEST(LatticeInside, DisabledClassificationAndPointsOutsideTheGrid)
               UNKNOWNSIDE);
     t.lat.SetIsSubLattice(GXFALSE);
     t.lat.DisableInsideOutsideInfo();
-    CaptureStdout();
-    EXPECT_EQ(t.lat.CheckInsideSolid(GxVec3(2, 0, 0), GXFALSE), UNKNOWNSIDE);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::CheckInsideSolid()\n  Inside/Outside information is disabled.\n");
+    GXSIDE side = BOUNDARY;
+    const std::string out = CapturedStdout([&] { side = t.lat.CheckInsideSolid(GxVec3(2, 0, 0), GXFALSE); });
+    EXPECT_EQ(side, UNKNOWNSIDE);
+    EXPECT_EQ(out, "GxShellLattice::CheckInsideSolid()\n  Inside/Outside information is disabled.\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -535,9 +529,7 @@ TEST(LatticeShoot, ShootRayCountsEveryCrossingFromAFarOrigin)
     GxShell s;
     AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 13);
-    GetCapturedStdout();
+    CapturedStdout([&] { lat.SetDomain(s, 13); });
     GxArray<GxVec3, 16> itsc;
     GxArray<GxShellPolygonHandle, 16> plHd;
     struct Case {
@@ -574,9 +566,7 @@ TEST(LatticeShoot, FiniteRayListsCrossingsEndsAndExclusions)
     GxShell s;
     const TestCube cube = AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 27);
-    GetCapturedStdout();
+    CapturedStdout([&] { lat.SetDomain(s, 27); });
     GxArray<GxVec3, 16> itsc;
     GxArray<GxShellPolygonHandle, 16> plHd;
     // Through both z faces.
@@ -667,10 +657,10 @@ TEST(LatticeEdit, DeletePolygonMessagesAndOrder)
     EXPECT_EQ(lat.DeletePolygon(cube.face[0]), GXOK);
     EXPECT_EQ(lat.GetCellListFromPolygon(cells, cube.face[0]), GXERR);
     EXPECT_EQ(cells.GetN(), 0);
-    CaptureStdout();
-    EXPECT_EQ(lat.DeletePolygon(cube.face[0]), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxShellLattice::DeletePolygon()\n  Tried to delete a polygon that is not listed.\n");
+    GXRESULT res = GXOK;
+    std::string out = CapturedStdout([&] { res = lat.DeletePolygon(cube.face[0]); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "GxShellLattice::DeletePolygon()\n  Tried to delete a polygon that is not listed.\n");
     // Deleting the rest in any order keeps the search from the stored
     // position working although earlier removals moved items down.
     for (int f : {3, 1, 5, 2, 4}) {
@@ -678,10 +668,10 @@ TEST(LatticeEdit, DeletePolygonMessagesAndOrder)
         ExpectTableMatchesCells(lat);
     }
     lat.DisablePolygonToCellHashTable();
-    CaptureStdout();
-    EXPECT_EQ(lat.DeletePolygon(cube.face[1]), GXERR);
-    EXPECT_EQ(GetCapturedStdout(),
-              "GxShellLattice::DeletePolygon is unavailable because\nplgToCellTable is disabled.\n");
+    res = GXOK;
+    out = CapturedStdout([&] { res = lat.DeletePolygon(cube.face[1]); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "GxShellLattice::DeletePolygon is unavailable because\nplgToCellTable is disabled.\n");
 }
 
 TEST(LatticeEdit, DeletePolygonCleansEveryCellEvenWhenOneDoesNotMatch)
@@ -700,9 +690,10 @@ TEST(LatticeEdit, DeletePolygonCleansEveryCellEvenWhenOneDoesNotMatch)
             first->plgList.Delete(i);
         }
     }
-    CaptureStdout();
-    EXPECT_EQ(lat.DeletePolygon(cube.face[2]), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::DeletePolygon()\n  Lattice and plgToCellTable do not match.\n");
+    GXRESULT res = GXOK;
+    const std::string out = CapturedStdout([&] { res = lat.DeletePolygon(cube.face[2]); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "GxShellLattice::DeletePolygon()\n  Lattice and plgToCellTable do not match.\n");
     // The other cells are clean and the table no longer names the polygon.
     for (long c = 1; c < cells.GetN(); ++c) {
         const GxShellLatticeElem *cell = lat.GetBlock(cells[c][0], cells[c][1], cells[c][2]);
@@ -779,9 +770,9 @@ TEST(LatticeEdit, FixIndeterminantCellFailsWhenACellStaysUnknown)
     // The only tiled cell, emptied: no decided neighbour, no decisive ray.
     lat.GetBlock(0, 0, 0)->plgList.CleanUp();
     lat.indeterminantCellList.Append(GxFixedLengthArray<int, 3>{{0, 0, 0}});
-    CaptureStdout();
-    EXPECT_EQ(lat.FixIndeterminantCell(), GXERR);
-    const std::string out = GetCapturedStdout();
+    GXRESULT res = GXOK;
+    const std::string out = CapturedStdout([&] { res = lat.FixIndeterminantCell(); });
+    EXPECT_EQ(res, GXERR);
     EXPECT_NE(out.find("GxShellLattice::FixIndeterminantCell()\n  Cannot fix an indeterminant cell 0 0 0\n"
                        "  SIDE=UNKNOWN\n"),
               std::string::npos);
@@ -930,10 +921,11 @@ TEST(LatticeCandidate, NeighboursSharedEdgesAndPiercingEdges)
     EXPECT_EQ(lat.CheckPolygonIntersection(p4), GXFALSE);
 
     lat.DisablePolygonToCellHashTable();
-    CaptureStdout();
-    EXPECT_EQ(lat.MakePossibllyCollidingPolygonList(list, p1), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::MakePossibllyCollidingPolygonList(plHdList,plHd)\n"
-                                   "  This function is unavailable because plgToCellTable is disabled.\n");
+    GXRESULT res = GXOK;
+    const std::string out = CapturedStdout([&] { res = lat.MakePossibllyCollidingPolygonList(list, p1); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "GxShellLattice::MakePossibllyCollidingPolygonList(plHdList,plHd)\n"
+                   "  This function is unavailable because plgToCellTable is disabled.\n");
 }
 
 TEST(LatticeCandidate, SmallTrianglesFindWhatPiercesThem)
@@ -975,14 +967,12 @@ TEST(LatticeCandidate, SelfDiagnosticOfAClosedShell)
     GxShell s;
     AddTestCube(s);
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 13);
-    GetCapturedStdout();
+    CapturedStdout([&] { lat.SetDomain(s, 13); });
     GxArray<GxVec3, 1> bad;
     bad.Append(GxVec3(1, 2, 3));
-    CaptureStdout();
-    EXPECT_EQ(lat.SelfDiagnostic(bad), GXOK);
-    const std::string out = GetCapturedStdout();
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = lat.SelfDiagnostic(bad); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_EQ(bad.GetN(), 0);
     EXPECT_NE(out.find("(# of Bad Result 0)\n"), std::string::npos);
 }
@@ -1229,14 +1219,10 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
             pts.push_back((v[0] + v[1] + v[2]) / 3.0);
         }
         GxShellLattice shared(256);
-        CaptureStdout();
-        shared.SetDomain(s, 200);
-        GetCapturedStdout();
+        CapturedStdout([&] { shared.SetDomain(s, 200); });
         for (const GxVec3 &p : pts) {
             GxShellLattice fresh(256);
-            CaptureStdout();
-            fresh.SetDomain(s, 200);
-            GetCapturedStdout();
+            CapturedStdout([&] { fresh.SetDomain(s, 200); });
             for (const GXBOOL precise : {GXFALSE, GXTRUE}) {
                 double dist[2] = {-1, -1};
                 GxVec3 at[2];
@@ -1244,9 +1230,10 @@ TEST(LatticeNearest, AnswersAndMessagesDoNotDependOnEarlierQueries)
                 std::string said[2];
                 int i = 0;
                 for (const GxShellLattice *lat : {&shared, &fresh}) {
-                    CaptureStdout();
-                    h[i] = lat->FindNearestPolygonWithPrecisionFlag(dist[i], at[i], p, precise, GXFALSE, 0);
-                    said[i++] = GetCapturedStdout();
+                    said[i] = CapturedStdout([&] {
+                        h[i] = lat->FindNearestPolygonWithPrecisionFlag(dist[i], at[i], p, precise, GXFALSE, 0);
+                    });
+                    ++i;
                 }
                 const std::string where = p.Txt("%.17g %.17g %.17g");
                 EXPECT_EQ(h[0], h[1]) << where;
@@ -1272,9 +1259,7 @@ TEST(LatticeNearest, APolygonStickingOutOfTheGridKeepsTheBlockOrder)
     AddSplitBox(s, 0, GxVec3(0, 0, 0));
     GxShellLattice shared(256), fresh(256);
     for (GxShellLattice *lat : {&shared, &fresh}) {
-        CaptureStdout();
-        lat->SetDomain(s, 2000);
-        GetCapturedStdout();
+        CapturedStdout([&] { lat->SetDomain(s, 2000); });
     }
     const double x = shared.max.x();
     const GxVec3 p(x + 0.3, 1.5, 0.75);
@@ -1402,9 +1387,7 @@ TEST(LatticeNearest, MovedTriangleIsMeasuredWhereItIsNow)
         first.push_back(v[0]);
     }
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, 300);
-    GetCapturedStdout();
+    CapturedStdout([&] { lat.SetDomain(s, 300); });
     GxVec3 lo, hi;
     s.GetBoundingBox(lo, hi);
     const std::vector<GxVec3> pts = SamplePoints(lo, hi, 90, 6);
@@ -1437,9 +1420,9 @@ TEST(LatticeNearest, IncrementallyBuiltLatticeSearchesEveryRing)
     s.GetBoundingBox(lo, hi);
     ExpectNearestMatchesBrute(lat, s, SamplePoints(lo, hi, 150, 9));
     const GxVec3 corners[2] = {lat.min, lat.max};
-    CaptureStdout();
-    ASSERT_EQ(lat.RepairLatticeAfterModification(s, 2, corners), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = lat.RepairLatticeAfterModification(s, 2, corners); });
+    ASSERT_EQ(res, GXOK);
     ExpectInsideMatchesShell(lat, s, SamplePoints(lo, hi, 300, 10));
 }
 
@@ -1506,24 +1489,30 @@ TEST(LatticeSub, TheMiddleCellExample)
         s.AddPolygonH(3, t);
     }
     GxShellLattice lat(256);
-    CaptureStdout();
-    ASSERT_EQ(lat.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = lat.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10); });
+    ASSERT_EQ(res, GXOK);
     int x0, y0, z0, x1, y1, z1, plgPct = -1, volPct = -1;
     GxVec3 box[2];
-    CaptureStdout();
-    EXPECT_EQ(lat.CheckSubLatticeNecessity_SimpleCase(x0, y0, z0, x1, y1, z1, box, plgPct, volPct), GXERR);
-    EXPECT_EQ(plgPct, -1);
-    ASSERT_EQ(lat.CheckSubLatticeNecessity(x0, y0, z0, x1, y1, z1, box, plgPct, volPct), GXOK);
-    const std::string out = GetCapturedStdout();
+    GXRESULT simple = GXOK;
+    int simplePct = 0;
+    res = GXERR;
+    const std::string out = CapturedStdout([&] {
+        simple = lat.CheckSubLatticeNecessity_SimpleCase(x0, y0, z0, x1, y1, z1, box, plgPct, volPct);
+        simplePct = plgPct;
+        res = lat.CheckSubLatticeNecessity(x0, y0, z0, x1, y1, z1, box, plgPct, volPct);
+    });
+    EXPECT_EQ(simple, GXERR);
+    EXPECT_EQ(simplePct, -1);
+    ASSERT_EQ(res, GXOK);
     EXPECT_EQ(std::make_tuple(x0, y0, z0, x1, y1, z1), std::make_tuple(5, 5, 5, 5, 5, 5));
     EXPECT_EQ(plgPct, 100);
     EXPECT_EQ(volPct, 0);
     EXPECT_NE(out.find("Range (5 5 5)-(5 5 5)\n100% of polygons are concentrated in 0% of the bounding volume.\n"),
               std::string::npos);
-    CaptureStdout();
-    ASSERT_EQ(lat.MakeSubLattice(64), GXOK);
-    GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = lat.MakeSubLattice(64); });
+    ASSERT_EQ(res, GXOK);
     ASSERT_NE(lat.GetSubLattice(), nullptr);
     ExpectVec(lat.GetSubLattice()->GetMin(), 5, 5, 5);
     ExpectVec(lat.GetSubLattice()->GetMax(), 6, 6, 6);
@@ -1540,13 +1529,15 @@ TEST(LatticeSub, TheMiddleCellExample)
 
     GxShell empty;
     GxShellLattice none(256);
-    CaptureStdout();
-    none.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10);
-    none.DeletePolygon(Polygons(s)[1]);
-    none.DeletePolygon(Polygons(s)[2]);
-    none.DeletePolygon(Polygons(s)[3]);
-    EXPECT_EQ(none.CheckSubLatticeNecessity(x0, y0, z0, x1, y1, z1, box, plgPct, volPct), GXERR);
-    GetCapturedStdout();
+    res = GXOK;
+    CapturedStdout([&] {
+        none.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10);
+        none.DeletePolygon(Polygons(s)[1]);
+        none.DeletePolygon(Polygons(s)[2]);
+        none.DeletePolygon(Polygons(s)[3]);
+        res = none.CheckSubLatticeNecessity(x0, y0, z0, x1, y1, z1, box, plgPct, volPct);
+    });
+    EXPECT_EQ(res, GXERR);
     EXPECT_EQ(plgPct, 0);
     EXPECT_EQ(volPct, 0);
 }
@@ -1557,19 +1548,22 @@ TEST(LatticeSub, DenseTorusInALargeBoxAgreesWithAndWithoutSubLattice)
     AddTestCube(s, GxVec3(-50, -50, -50), 100.0);
     AddTorus(s, 2.0, 0.7, 32, 16, GxVec3(10, 12, -5));
     GxShellLattice lat(256);
-    CaptureStdout();
-    ASSERT_EQ(lat.SetDomain(s, 2000), GXOK);
-    ASSERT_EQ(lat.MakeSubLattice(4000), GXOK);
-    GetCapturedStdout();
+    GXRESULT set = GXERR, sub = GXERR;
+    CapturedStdout([&] {
+        set = lat.SetDomain(s, 2000);
+        sub = lat.MakeSubLattice(4000);
+    });
+    ASSERT_EQ(set, GXOK);
+    ASSERT_EQ(sub, GXOK);
     ASSERT_NE(lat.GetSubLattice(), nullptr);
     const std::vector<GxVec3> pts = SamplePoints(GxVec3(7, 9, -6), GxVec3(13, 15, -4), 300, 12);
     ExpectInsideMatchesShell(lat, s, pts);
     ExpectNearestMatchesBrute(lat, s, pts);
     // First hits and candidate lists are those of a lattice without one.
     GxShellLattice plain(256);
-    CaptureStdout();
-    ASSERT_EQ(plain.SetDomain(s, 2000), GXOK);
-    GetCapturedStdout();
+    set = GXERR;
+    CapturedStdout([&] { set = plain.SetDomain(s, 2000); });
+    ASSERT_EQ(set, GXOK);
     ASSERT_EQ(plain.GetSubLattice(), nullptr);
     std::mt19937 rng(21);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -1623,10 +1617,12 @@ TEST(LatticeSub, FailedSubLatticeIsNotKept)
     s.AddPolygonH(3, t);
     s.CreatePolygon();
     GxShellLattice lat(256);
-    CaptureStdout();
-    lat.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10);
-    EXPECT_EQ(lat.MakeSubLattice(64), GXERR);
-    GetCapturedStdout();
+    GXRESULT res = GXOK;
+    CapturedStdout([&] {
+        lat.SetDomain(s, GxVec3(0, 0, 0), GxVec3(10, 10, 10), 10, 10, 10);
+        res = lat.MakeSubLattice(64);
+    });
+    EXPECT_EQ(res, GXERR);
     EXPECT_EQ(lat.GetSubLattice(), nullptr);
     EXPECT_EQ(lat.subLatticeRange[0], -1);
 }
@@ -1652,9 +1648,9 @@ TEST(LatticeFlat, TenByFiveAndTheAxisChoice)
                                     s.AddVertexH(c.extent), s.AddVertexH(GxVec3(0, c.extent.y(), c.extent.z()))};
         s.AddPolygonH(4, v);
         GxShellLattice lat(256);
-        CaptureStdout();
-        ASSERT_EQ(lat.SetDomain2DMode(s, c.nCell), GXOK);
-        GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = lat.SetDomain2DMode(s, c.nCell); });
+        ASSERT_EQ(res, GXOK);
         EXPECT_EQ(lat.nBlkX, c.nx) << c.extent.Txt("%g %g %g");
         EXPECT_EQ(lat.nBlkY, c.ny);
         EXPECT_EQ(lat.nBlkZ, c.nz);
@@ -1666,9 +1662,9 @@ TEST(LatticeFlat, TenByFiveAndTheAxisChoice)
                                 s.AddVertexH(GxVec3(10, 5, 0)), s.AddVertexH(GxVec3(0, 5, 0))};
     s.AddPolygonH(4, v);
     GxShellLattice lat(256);
-    CaptureStdout();
-    ASSERT_EQ(lat.SetDomainXYMode(s, 49), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = lat.SetDomainXYMode(s, 49); });
+    ASSERT_EQ(res, GXOK);
     ExpectVec(lat.min, -0.1, -0.05, -0.5, 1e-12);
     ExpectVec(lat.max, 10.1, 5.05, 0.5, 1e-12);
 }
@@ -1680,18 +1676,19 @@ TEST(LatticeFlat, ShellsWithoutAreaAndBadCellCounts)
                                       line.AddVertexH(GxVec3(2, 0, 0))};
     line.AddPolygonH(3, v);
     GxShellLattice lat(256);
-    CaptureStdout();
-    EXPECT_EQ(lat.SetDomain2DMode(line, 100), GXERR);
-    EXPECT_EQ(GetCapturedStdout(), "GxShellLattice::SetDomain()\n  Cannot create lattice\n");
+    GXRESULT res = GXOK;
+    const std::string out = CapturedStdout([&] { res = lat.SetDomain2DMode(line, 100); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "GxShellLattice::SetDomain()\n  Cannot create lattice\n");
     GxShell sq;
     GxShellVertexHandle w[4] = {sq.AddVertexH(GxVec3(0, 0, 0)), sq.AddVertexH(GxVec3(10, 0, 0)),
                                 sq.AddVertexH(GxVec3(10, 5, 0)), sq.AddVertexH(GxVec3(0, 5, 0))};
     sq.AddPolygonH(4, w);
     for (long nCell : {0L, -1L, -5L}) {
         GxShellLattice flat(256);
-        CaptureStdout();
-        ASSERT_EQ(flat.SetDomainXYMode(sq, nCell), GXOK);
-        GetCapturedStdout();
+        res = GXERR;
+        CapturedStdout([&] { res = flat.SetDomainXYMode(sq, nCell); });
+        ASSERT_EQ(res, GXOK);
         // One cell asked for: l = sqrt(50 / 2) = 5.
         EXPECT_EQ(flat.nBlkX, 3);
         EXPECT_EQ(flat.nBlkY, 2);
@@ -1706,9 +1703,9 @@ TEST(LatticeFlat, PolygonSubsets)
     // the whole shell gives the first one.
     for (const GxShellPolygonHandle *list : {static_cast<const GxShellPolygonHandle *>(nullptr), all.data()}) {
         GxShellLattice lat(256);
-        CaptureStdout();
-        ASSERT_EQ(lat.SetDomain(t.shell, list ? 0 : 5, list, 4, 4, 4), GXOK);
-        const std::string out = GetCapturedStdout();
+        GXRESULT res = GXERR;
+        const std::string out = CapturedStdout([&] { res = lat.SetDomain(t.shell, list ? 0 : 5, list, 4, 4, 4); });
+        ASSERT_EQ(res, GXOK);
         EXPECT_EQ(out.rfind("Building Shell Lattice\n", 0), 0u);
         GxVec3 bmin, bmax;
         lat.GetBlockRange(bmin, bmax, 0, 0, 0);
@@ -1728,15 +1725,17 @@ TEST(LatticeFlat, PolygonSubsets)
     // The whole shell as a subset, counts from the shell's box: the same
     // answers as a full lattice.
     GxShellLattice lat(256);
-    CaptureStdout();
-    ASSERT_EQ(lat.SetDomain(t.shell, static_cast<long>(all.size()), all.data(), t.shell.GetNumPolygon() + 1), GXOK);
-    GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout(
+        [&] { res = lat.SetDomain(t.shell, static_cast<long>(all.size()), all.data(), t.shell.GetNumPolygon() + 1); });
+    ASSERT_EQ(res, GXOK);
     ExpectInsideMatchesShell(lat, t.shell, SamplePoints(t.lo, t.hi, 300, 13));
     // A vertex outside a given box: four lines through GxPrintf, GXERR.
     GxShellLattice small(256);
-    CaptureStdout();
-    EXPECT_EQ(small.SetDomain(t.shell, 0, nullptr, GxVec3(-1, -1, -1), GxVec3(1, 1, 1), 2, 2, 2), GXERR);
-    const std::string out = GetCapturedStdout();
+    res = GXOK;
+    const std::string out = CapturedStdout(
+        [&] { res = small.SetDomain(t.shell, 0, nullptr, GxVec3(-1, -1, -1), GxVec3(1, 1, 1), 2, 2, 2); });
+    EXPECT_EQ(res, GXERR);
     EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Cannot add vertex\nBbx "), std::string::npos);
 }
 

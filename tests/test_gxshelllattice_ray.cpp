@@ -104,12 +104,6 @@ bool PolygonHolds(const GxShell &shl, Handle plHd, const GxVec3 &p)
     return side == INSIDE || side == BOUNDARY;
 }
 
-class CaptureStdout {
-public:
-    CaptureStdout() { testing::internal::CaptureStdout(); }
-    std::string Text() { return testing::internal::GetCapturedStdout(); }
-};
-
 const std::string badPolygon = "GxShellLattice::CalculatePolygonRayIntersection()\n  The ray hits a bad polygon\n";
 
 } // namespace
@@ -229,9 +223,11 @@ TEST(GxShellLatticeRay, SegmentCrossingOfADegeneratePolygon)
     for (const auto &c : cases) {
         GXBOOL hit = GXTRUE;
         GxVec3 itsc;
-        CaptureStdout capture;
-        EXPECT_EQ(lat.CalculatePolygonRayIntersection(hit, itsc, 3, line, c.p1, c.p2, GXFALSE), c.result) << c.name;
-        EXPECT_EQ(capture.Text(), c.message) << c.name;
+        GXRESULT res = c.result == GXOK ? GXERR : GXOK;
+        const std::string printed =
+            CapturedStdout([&] { res = lat.CalculatePolygonRayIntersection(hit, itsc, 3, line, c.p1, c.p2, GXFALSE); });
+        EXPECT_EQ(res, c.result) << c.name;
+        EXPECT_EQ(printed, c.message) << c.name;
         EXPECT_EQ(hit, GXFALSE) << c.name;
     }
 }
@@ -242,20 +238,20 @@ TEST(GxShellLatticeRay, SegmentCrossingWatchPrintsItsSteps)
     const GxVec3 square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     GXBOOL hit;
     GxVec3 itsc;
-    {
-        CaptureStdout capture;
-        EXPECT_EQ(lat.CalculatePolygonRayIntersection(hit, itsc, 4, square, GxVec3(0.5, 0.25, 1), GxVec3(0.5, 0.25, -1),
-                                                      GXTRUE),
-                  GXOK);
-        EXPECT_EQ(capture.Text(), "nForward=1\nitsc   0.500000   0.250000   0.000000 side 0\n");
-    }
-    {
-        CaptureStdout capture;
-        EXPECT_EQ(lat.CalculatePolygonRayIntersection(hit, itsc, 4, square, GxVec3(0.5, 0.25, 1), GxVec3(0.5, 0.25, 2),
-                                                      GXTRUE),
-                  GXOK);
-        EXPECT_EQ(capture.Text(), "nForward=0\n");
-    }
+    GXRESULT res = GXERR;
+    std::string printed = CapturedStdout([&] {
+        res = lat.CalculatePolygonRayIntersection(hit, itsc, 4, square, GxVec3(0.5, 0.25, 1), GxVec3(0.5, 0.25, -1),
+                                                  GXTRUE);
+    });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(printed, "nForward=1\nitsc   0.500000   0.250000   0.000000 side 0\n");
+    res = GXERR;
+    printed = CapturedStdout([&] {
+        res = lat.CalculatePolygonRayIntersection(hit, itsc, 4, square, GxVec3(0.5, 0.25, 1), GxVec3(0.5, 0.25, 2),
+                                                  GXTRUE);
+    });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(printed, "nForward=0\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -384,9 +380,11 @@ TEST_F(FirstHit, MissesAreSilentAndEmpty)
     for (const auto &c : cases) {
         Handle plHd = cube[0];
         GxVec3 itsc(7, 7, 7);
-        CaptureStdout capture;
-        EXPECT_EQ(lat.FindFirstIntersection(plHd, itsc, c.org, c.dir, Handle()), GXOK) << c.name;
-        EXPECT_EQ(capture.Text(), "") << c.name;
+        GXRESULT res = GXERR;
+        const std::string printed =
+            CapturedStdout([&] { res = lat.FindFirstIntersection(plHd, itsc, c.org, c.dir, Handle()); });
+        EXPECT_EQ(res, GXOK) << c.name;
+        EXPECT_EQ(printed, "") << c.name;
         EXPECT_EQ(plHd, Handle()) << c.name;
         ExpectVec(itsc, 0, 0, 0, 0);
     }
@@ -497,10 +495,14 @@ TEST(GxShellLatticeRayFirstHit, LatticeNeverSetHoldsNothing)
     const GxShellLattice lat(256);
     Handle plHd = Handle();
     GxVec3 itsc(1, 2, 3);
-    CaptureStdout capture;
-    EXPECT_EQ(lat.FindFirstIntersection(plHd, itsc, GxVec3(0, 0, 5), GxVec3(0, 0, -1), Handle()), GXOK);
-    EXPECT_EQ(lat.FindFirstIntersection(plHd, itsc, GxVec3(0.5, 0.5, 0), GxVec3(1, 1, 0), Handle()), GXOK);
-    EXPECT_EQ(capture.Text(), "");
+    GXRESULT down = GXERR, across = GXERR;
+    const std::string printed = CapturedStdout([&] {
+        down = lat.FindFirstIntersection(plHd, itsc, GxVec3(0, 0, 5), GxVec3(0, 0, -1), Handle());
+        across = lat.FindFirstIntersection(plHd, itsc, GxVec3(0.5, 0.5, 0), GxVec3(1, 1, 0), Handle());
+    });
+    EXPECT_EQ(down, GXOK);
+    EXPECT_EQ(across, GXOK);
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(plHd, Handle());
     ExpectVec(itsc, 0, 0, 0, 0);
 }
