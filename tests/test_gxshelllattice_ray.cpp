@@ -322,9 +322,9 @@ protected:
     void SetUp() override
     {
         cube = AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
-        GxPrintf::masterSwitch = GXFALSE;
-        ASSERT_EQ(lat.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
-        GxPrintf::masterSwitch = GXTRUE;
+        GXRESULT set = GXERR;
+        CapturedStdout([&] { set = lat.SetDomain(shl, shl.GetNumPolygon() + 1); });
+        ASSERT_EQ(set, GXOK);
     }
 };
 
@@ -480,9 +480,9 @@ TEST_F(FirstHit, LatticeSetAnewSeesMovedVertices)
         shl.GetVertexPosition(p, vtHd);
         shl.ModifyVertexPosition(vtHd, p + GxVec3(2, 0, 0));
     }
-    GxPrintf::masterSwitch = GXFALSE;
-    ASSERT_EQ(lat.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
-    GxPrintf::masterSwitch = GXTRUE;
+    GXRESULT set = GXERR;
+    CapturedStdout([&] { set = lat.SetDomain(shl, shl.GetNumPolygon() + 1); });
+    ASSERT_EQ(set, GXOK);
     ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, org, down, Handle()), GXOK);
     EXPECT_EQ(plHd, Handle());
     ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, org + GxVec3(2, 0, 0), down, Handle()), GXOK);
@@ -515,9 +515,9 @@ TEST(GxShellLatticeRayFirstHit, ParallelPlaneIsNeverHit)
     AddPolygon(shl, {{0, 0.5, 0}, {1, 0.5, 0}, {1, 0.5, 1}, {0, 0.5, 1}});
     const Handle floor = AddPolygon(shl, {{-1, -1, -1}, {2, -1, -1}, {2, 2, -1}, {-1, 2, -1}});
     GxShellLattice lat(256);
-    GxPrintf::masterSwitch = GXFALSE;
-    ASSERT_EQ(lat.SetDomain(shl, 8L), GXOK);
-    GxPrintf::masterSwitch = GXTRUE;
+    GXRESULT set = GXERR;
+    CapturedStdout([&] { set = lat.SetDomain(shl, 8L); });
+    ASSERT_EQ(set, GXOK);
     for (double z : {3.0, 0.5}) {
         Handle plHd;
         GxVec3 itsc;
@@ -558,9 +558,9 @@ TEST(GxShellLatticeRayFirstHit, AgreesWithASearchOverEveryPolygon)
         }
     }
     GxShellLattice lat(256);
-    GxPrintf::masterSwitch = GXFALSE;
-    ASSERT_EQ(lat.SetDomain(shl, shl.GetNumPolygon() + 1), GXOK);
-    GxPrintf::masterSwitch = GXTRUE;
+    GXRESULT set = GXERR;
+    CapturedStdout([&] { set = lat.SetDomain(shl, shl.GetNumPolygon() + 1); });
+    ASSERT_EQ(set, GXOK);
 
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(-1, 1);
@@ -600,9 +600,10 @@ TEST(GxShellLatticeRayFirstHit, SubLatticeHitsCountOnlyInsideItsBox)
     const Handle a = AddPolygon(shl, {{0.2, 0.2, -1.2}, {0.8, 0.2, -1.2}, {0.8, 0.8, -1.2}, {0.2, 0.8, -1.2}});
     const Handle b = AddPolygon(shl, {{0.3, -1, -4}, {0.3, 2, -4}, {0.9, 0.5, 2}});
     const Handle c = AddPolygon(shl, {{0.3, 0.3, 0.5}, {0.7, 0.3, 0.5}, {0.7, 0.7, 0.5}, {0.3, 0.7, 0.5}});
-    GxPrintf::masterSwitch = GXFALSE;
     GxShellLattice lat(256);
-    ASSERT_EQ(lat.SetDomain(shl, 4L, 6L, 12L), GXOK);
+    GXRESULT set = GXERR;
+    CapturedStdout([&] { set = lat.SetDomain(shl, 4L, 6L, 12L); });
+    ASSERT_EQ(set, GXOK);
     int lo[3], hi[3];
     ASSERT_EQ(lat.GetBlockIndex(lo[0], lo[1], lo[2], GxVec3(0.5, 0.0, 0.0)), GXOK);
     ASSERT_EQ(lat.GetBlockIndex(hi[0], hi[1], hi[2], GxVec3(0.5, 1.0, 1.0)), GXOK);
@@ -613,11 +614,13 @@ TEST(GxShellLatticeRayFirstHit, SubLatticeHitsCountOnlyInsideItsBox)
     lat.GetBlockRange(unused, subMax, hi[0], hi[1], hi[2]);
     ASSERT_GT(subMin.z(), -1.2);
     ASSERT_LT(subMax.z(), 2.0);
-    auto *sub = new GxShellLattice(256);
+    // The lattice owns its sub-lattice from here on.
+    lat.subLattice = new GxShellLattice(256);
+    GxShellLattice *sub = lat.subLattice;
     sub->SetIsSubLattice(GXTRUE);
-    ASSERT_EQ(sub->SetDomain(shl, subMin, subMax, 1L, 1L, 1L), GXOK);
-    GxPrintf::masterSwitch = GXTRUE;
-    lat.subLattice = sub;
+    set = GXERR;
+    CapturedStdout([&] { set = sub->SetDomain(shl, subMin, subMax, 1L, 1L, 1L); });
+    ASSERT_EQ(set, GXOK);
     for (int k = 0; k < 3; ++k) {
         lat.subLatticeRange[k] = lo[k];
         lat.subLatticeRange[3 + k] = hi[k];
@@ -661,9 +664,9 @@ TEST(GxShellLatticeRay, ConvertIntersectionNamesVertexEdgeOrPolygon)
     GxShell shl;
     const std::vector<Handle> cube = AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
     GxShellLattice lat(256);
-    GxPrintf::masterSwitch = GXFALSE;
-    ASSERT_EQ(lat.SetDomain(shl, 13L), GXOK);
-    GxPrintf::masterSwitch = GXTRUE;
+    GXRESULT set = GXERR;
+    CapturedStdout([&] { set = lat.SetDomain(shl, 13L); });
+    ASSERT_EQ(set, GXOK);
     const Handle top = cube[2]; // corners (0,0,1), (1,0,1), (1,1,1)
     GxArray<GxShellVertexHandle, 4> vt;
     ASSERT_EQ(shl.GetPolygon(vt, top), GXOK);
