@@ -552,7 +552,7 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashInd
         GxVec3 c;
         if (pln.CheckOnPlane(a) == GXTRUE || (pln.GetIntersection(c, a, b - a) == GXOK && c == a)) {
             slashIdx.Append(k);
-        } else if (pln.GetPenetration(c, a, b) == GXOK && c != b) {
+        } else if (pln.GetPenetration(c, a, b) == GXOK && c != b && pln.CheckOnPlane(b) != GXTRUE) {
             slashIdx.Append(k + 1);
             int id = 0;
             if (hasId == GXTRUE) {

@@ -52,6 +52,6 @@
 #include "gxshelllattice.h"
 #include "gxshelllattice_octree.h"
 #include "gxshellblend.h"
-#include "gxshell_blend.h"
+#include "gxshellblend_boolean.h"
 
 #endif

@@ -1,4 +1,4 @@
-// gxshell_search.cpp -- attaching a topology search table to a shell and
+// gxshellsearch_attach.cpp -- attaching a topology search table to a shell and
 // detaching it; the upkeep calls themselves sit in the shell's edits.
 #include "gxshellsearch.h"
 

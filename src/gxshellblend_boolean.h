@@ -1,9 +1,9 @@
-// gxshell_blend.h -- Boolean operations on closed shells (mix, intersection,
+// gxshellblend_boolean.h -- Boolean operations on closed shells (mix, intersection,
 // union, difference, and difference with intersection in one call), the
 // test that settles pieces shared by both shells, and two editing helpers
 // (replacing an edge by a vertex chain, appending one shell to another).
-#ifndef GXSHELL_BLEND_H
-#define GXSHELL_BLEND_H
+#ifndef GXSHELLBLEND_BOOLEAN_H
+#define GXSHELLBLEND_BOOLEAN_H
 
 #include "gxshell.h"
 

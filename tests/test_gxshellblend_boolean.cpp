@@ -3,7 +3,7 @@
 // checked for closure and volume, aliasing of output and inputs, the
 // shared-piece orientation, separation, edge replacement and appending
 // shells.
-#include "gxshell_blend.h"
+#include "gxshellblend_boolean.h"
 
 #include "gxshellblend.h"
 #include "gxshellsearch.h"
@@ -103,6 +103,18 @@ struct CurvedCase {
     bool large;
 };
 
+// Rounds every vertex position to single precision, as an STL file stores
+// it. Where two such spheres cross, the two sides' cut points lie a few
+// tolerances apart on some seams, which leaves sliver holes to close.
+void RoundToFloat(GxShell &s)
+{
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        const GxVec3 p = s.GetVertexPosition(h);
+        s.ModifyVertexPosition(h,
+                               GxVec3(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
+    }
+}
+
 std::vector<CurvedCase> CurvedCases()
 {
     return {
@@ -129,6 +141,14 @@ std::vector<CurvedCase> CurvedCases()
              TurnAboutXAndMove(b, 0.7, GxVec3(0.6, 0.13, 0.07));
          },
          1.8626006137181614, 5.328260999715444, 2.2963708226228658, true},
+        {"spheres stored in single precision",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 40, 60, 1.0);
+             RoundToFloat(a);
+             b = a;
+             TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
+         },
+         2.069332790027, 6.2800551468828045, 2.1053611784278066, true},
         {"torus and a box",
          [](GxShell &a, GxShell &b) {
              AddTestTorus(a, 1.0, 0.35, 32, 12);
@@ -250,6 +270,41 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
             EXPECT_NEAR(SignedVolume(rMinus) + SignedVolume(rAnd), va, 1e-9);
         }
     }
+}
+
+TEST(BlendShell, UnionOfTwoLargeSpheresIsClosed)
+{
+    // Two spheres of 89,400 triangles stored in single precision: besides
+    // the slivers of rounding, one seam leaves a hole whose zip passes a
+    // vertex that the zipped polygon has already, which pinches it in two.
+    GxShell a, b, r;
+    AddTestUvSphere(a, 150, 300, 1.0);
+    RoundToFloat(a);
+    b = a;
+    TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = GxBlendShell(r, a, b, GXBOOLEANOR); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_TRUE(IsClosed(r));
+    EXPECT_NEAR(SignedVolume(r), 6.2974950221743917, 1e-7);
+}
+
+TEST(BlendShell, IntersectionOfSpheresWithAWiderSliverHoleIsClosed)
+{
+    // Spheres of 64 x 96 stored in single precision: one seam of their
+    // intersection leaves a hole 2e-4 wide (twenty tolerances) along an edge
+    // of 2.6e-3, too wide to be rounding but thin for its length; zipping
+    // it moves the volume by a few 1e-9 only.
+    GxShell a, b, r;
+    AddTestUvSphere(a, 64, 96, 1.0);
+    RoundToFloat(a);
+    b = a;
+    TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = GxBlendShell(r, a, b, GXBOOLEANAND); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_TRUE(IsClosed(r));
+    EXPECT_NEAR(SignedVolume(r), 2.0752641042438014, 1e-8);
 }
 
 // The unit cube and its copy moved by half an edge, both scaled to edge

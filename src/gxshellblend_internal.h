@@ -1,0 +1,29 @@
+// gxshellblend_internal.h -- what the Boolean operations share with the
+// closing of their seams: the replacement of one edge of a vertex list by
+// a vertex chain, and the seam closing itself. Not part of the installed
+// interface: only the blend's sources include it.
+#ifndef GXSHELLBLEND_INTERNAL_H
+#define GXSHELLBLEND_INTERNAL_H
+
+#include "gxshell.h"
+
+#include <vector>
+
+namespace gxshellblend_detail {
+
+// The k vertices vl of a polygon with the edge v1-v2 replaced by the chain
+// of n vertices vList (in reverse where the polygon runs v2 to v1), v1 and
+// v2 themselves dropped, into out. False when the polygon lacks the edge.
+bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShellVertexHandle *vl,
+                       GxShellVertexHandle v1, GxShellVertexHandle v2, long n, const GxShellVertexHandle vList[]);
+
+// Closes the seams of a selected mixed shell where the pieces of its two
+// sources (told apart by freeAttribute2) meet without sharing their edges:
+// vertices at one position are merged, seam vertices lying on an edge that
+// only one polygon uses are inserted into it, and sliver holes between the
+// two sides are zipped. Edges that cannot be closed so stay open.
+void CloseSeams(GxShell &shell);
+
+} // namespace gxshellblend_detail
+
+#endif
