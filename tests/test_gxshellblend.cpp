@@ -6,6 +6,7 @@
 #include "gxshellsearch.h"
 #include "gxtest_shell.h"
 #include "gxtest_solid.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -252,10 +253,10 @@ TEST(SlashNewShellByOldShell, NeedsASearchTableAndKeepsUncuttablePolygons)
     // take them, so the polygon stays as it is.
     const GxShellVertexHandle v[2] = {s.AddVertexH(GxVec3(0.2, 0.2, 0)), s.AddVertexH(GxVec3(0.8, 0.7, 0))};
     const GxShellPolygonHandle seg = s.AddPolygonH(2, v);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxSlashNewShellByOldShell(s, 0, cutter, GXTRUE), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxSlashNewShellByOldShell()\n  GxShellSearchTable must be attached before this process\n");
+    GXRESULT res = GXOK;
+    const std::string printed = CapturedStdout([&] { res = GxSlashNewShellByOldShell(s, 0, cutter, GXTRUE); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxSlashNewShellByOldShell()\n  GxShellSearchTable must be attached before this process\n");
     GxShellSearchTable table;
     s.AttachSearchTable(&table);
     EXPECT_EQ(GxSlashNewShellByOldShell(s, 0, cutter, GXTRUE), GXOK);

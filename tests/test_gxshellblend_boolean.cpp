@@ -167,15 +167,19 @@ TEST(BlendShell, TableOfBoxCasesThroughBlendShell)
 {
     for (const BoolCase &c : Cases()) {
         Inputs in(c);
-        GxShell r;
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANAND), GXOK);
-        CheckResult(r, c, c.vAnd, kAnd, "and");
-        ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANOR), GXOK);
-        CheckResult(r, c, c.vOr, kOr, "or");
-        ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS), GXOK);
-        CheckResult(r, c, c.vMinus, kMinus, "minus");
-        testing::internal::GetCapturedStdout();
+        GxShell rAnd, rOr, rMinus;
+        GXRESULT res[3] = {GXERR, GXERR, GXERR};
+        CapturedStdout([&] {
+            res[0] = GxBlendShell(rAnd, in.a, in.b, GXBOOLEANAND);
+            res[1] = GxBlendShell(rOr, in.a, in.b, GXBOOLEANOR);
+            res[2] = GxBlendShell(rMinus, in.a, in.b, GXBOOLEANMINUS);
+        });
+        ASSERT_EQ(res[0], GXOK);
+        CheckResult(rAnd, c, c.vAnd, kAnd, "and");
+        ASSERT_EQ(res[1], GXOK);
+        CheckResult(rOr, c, c.vOr, kOr, "or");
+        ASSERT_EQ(res[2], GXOK);
+        CheckResult(rMinus, c, c.vMinus, kMinus, "minus");
     }
 }
 
@@ -194,10 +198,14 @@ TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
                     {GxBlendMinus, c.vMinus, &kMinus, "minus"}};
         for (const auto &op : ops) {
             GxShell r;
-            testing::internal::CaptureStdout();
-            ASSERT_EQ(GxMixShell(r, in.a, in.b), GXOK);
-            EXPECT_EQ(op.f(r, in.a, in.b), GXOK);
-            const std::string out = testing::internal::GetCapturedStdout();
+            GXRESULT mixed = GXERR, selected = GXERR;
+            const std::string out = CapturedStdout([&] {
+                mixed = GxMixShell(r, in.a, in.b);
+                if (mixed == GXOK)
+                    selected = op.f(r, in.a, in.b);
+            });
+            ASSERT_EQ(mixed, GXOK);
+            EXPECT_EQ(selected, GXOK);
             CheckResult(r, c, op.v, *op.expect, op.what);
             const bool notice =
                 out.find("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell\n") !=
@@ -427,9 +435,9 @@ TEST(BlendShell, OutputMayBeAnInput)
     for (int which = 0; which < 2; ++which) {
         Inputs in(c);
         GxShell &out = which == 0 ? in.a : in.b;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(GxBlendShell(out, in.a, in.b, GXBOOLEANMINUS), GXOK);
-        testing::internal::GetCapturedStdout();
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = GxBlendShell(out, in.a, in.b, GXBOOLEANMINUS); });
+        EXPECT_EQ(res, GXOK);
         EXPECT_NEAR(SignedVolume(out), 0.875, 1e-9);
         EXPECT_TRUE(IsClosed(out));
     }
@@ -461,23 +469,23 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     const BoolCase c = Cases()[2];
     Inputs in(c);
     GxShell d, i;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxSeparateShell(d, i, in.a, in.b), GXOK);
-    testing::internal::GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = GxSeparateShell(d, i, in.a, in.b); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(d), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(i), 0.125, 1e-9);
 
     // Outputs equal to the inputs.
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxSeparateShell(in.a, in.b, in.a, in.b), GXOK);
-    testing::internal::GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = GxSeparateShell(in.a, in.b, in.a, in.b); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(in.a), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(in.b), 0.125, 1e-9);
 
     Inputs far(Cases()[0]);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxSeparateShell(d, i, far.a, far.b), GXOK);
-    testing::internal::GetCapturedStdout();
+    res = GXERR;
+    CapturedStdout([&] { res = GxSeparateShell(d, i, far.a, far.b); });
+    EXPECT_EQ(res, GXOK);
     EXPECT_EQ(d.GetNumPolygon(), 6);
     EXPECT_EQ(i.GetNumPolygon(), 0);
 }
@@ -504,9 +512,9 @@ TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)
     // out as 1/3.
     Inputs in(Cases()[4]);
     GxShell r;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS), GXOK);
-    testing::internal::GetCapturedStdout();
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS); });
+    ASSERT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(r), 1.0, 1e-9);
     int atOne = 0;
     for (GxShellPolygonHandle h : r.AllPolygon()) {
@@ -535,9 +543,10 @@ TEST(ReplaceShellEdge, ChainIntoBothNeighbours)
     const GxShellPolygonHandle p1 = s.AddPolygonH(4, q1), p2 = s.AddPolygonH(4, q2);
     const GxShellVertexHandle chain[3] = {v[1], v[5], v[2]};
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxReplaceShellEdge(s, v[1], v[2], 3, chain), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GxReplaceShellEdge()\n  This function requires search table.\n");
+    GXRESULT res = GXOK;
+    std::string printed = CapturedStdout([&] { res = GxReplaceShellEdge(s, v[1], v[2], 3, chain); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "GxReplaceShellEdge()\n  This function requires search table.\n");
 
     GxShellSearchTable table;
     s.AttachSearchTable(&table);
@@ -551,9 +560,10 @@ TEST(ReplaceShellEdge, ChainIntoBothNeighbours)
     EXPECT_EQ(std::vector<GxShellVertexHandle>(l, l + n),
               std::vector<GxShellVertexHandle>({v[2], v[5], v[1], v[6], v[7]}));
     // An edge no polygon has: silent GXERR.
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(GxReplaceShellEdge(s, v[3], v[6], 3, chain), GXERR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    res = GXOK;
+    printed = CapturedStdout([&] { res = GxReplaceShellEdge(s, v[3], v[6], 3, chain); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(printed, "");
     s.DetachSearchTable();
 }
 

@@ -5,6 +5,7 @@
 
 #include "gxgeometry_plane.h"
 #include "gxgeometry_polygon.h"
+#include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
@@ -535,9 +536,7 @@ TEST(GxSword, IdListOutOfStepIsReportedWhileSlashing)
     const Poly sq = Square2();
     ASSERT_EQ(sword.SetInitialPolygon(4, sq.data(), kIds4.data()), GXOK);
     sword.Piece(0).vtxId.DeleteLast();
-    testing::internal::CaptureStdout();
-    sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0)));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = CapturedStdout([&] { sword.Slash(PlaneOf(GxVec3(1, 0, 0), GxVec3(1, 0, 0))); });
     const std::string w2 = "GxSword::FindAddSlashPoint()\n  Warning2\n";
     const std::string w1 = "GxSword::FindAddSlashPoint()\n  Warning1\n";
     EXPECT_EQ(out, w2 + w2 + w2 + w2 + w1);
@@ -552,10 +551,8 @@ TEST(GxSword, PartThatCannotBeSplitIsKeptAndReported)
                        GxVec3(1, 3, 0), GxVec3(3, 0, 0), GxVec3(3, 2, 0)};
     GxSword sword;
     ASSERT_EQ(sword.SetInitialPolygon(7, poly.data()), GXOK);
-    testing::internal::CaptureStdout();
-    sword.Triangulate(GXCONVEXNIZE_DEFAULT);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n");
+    const std::string out = CapturedStdout([&] { sword.Triangulate(GXCONVEXNIZE_DEFAULT); });
+    EXPECT_EQ(out, "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n");
     ASSERT_EQ(sword.GetNumPolygon(), 2);
     EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 3);
     const Poly loop = Points(sword, 1);
