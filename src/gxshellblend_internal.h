@@ -20,8 +20,9 @@ bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShe
 // Closes the seams of a selected mixed shell where the pieces of its two
 // sources (told apart by freeAttribute2) meet without sharing their edges:
 // vertices at one position are merged, seam vertices lying on an edge that
-// only one polygon uses are inserted into it, and sliver holes between the
-// two sides are zipped. Edges that cannot be closed so stay open.
+// only one polygon uses are inserted into it, spikes whose tip is on a seam
+// are cut off, and sliver holes between the two sides are zipped. Edges
+// that cannot be closed so stay open.
 void CloseSeams(GxShell &shell);
 
 } // namespace gxshellblend_detail

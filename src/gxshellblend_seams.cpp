@@ -1,8 +1,9 @@
 // gxshellblend_seams.cpp -- the closing of the seams of a Boolean result:
 // the pieces of both shells were cut on vertex sets of their own, so where
 // they meet, vertices at one position are merged, seam vertices are
-// inserted into the open edges they lie on, and the sliver holes that the
-// rounding of the cuts leaves between the two sides are zipped.
+// inserted into the open edges they lie on, spikes hung on a seam are cut
+// off, and the sliver holes that the rounding of the cuts leaves between
+// the two sides are zipped.
 #include "gxshellblend_internal.h"
 
 #include "gxadvgeometry.h"
@@ -272,13 +273,50 @@ bool InsertIntoEdge(GxShell &shell, Seams &seams, const PolygonEdge &e, const Ed
     return true;
 }
 
+// Removes from every polygon each spike (v, a, v) whose tip a is a seam
+// end. A spike encloses nothing, but where the cut runs within a tolerance
+// of a corner and the crossing points on the corner's two edges merge, it
+// hangs the corner on the polygon, and its two edges, matched with each
+// other, would use the corner's edges once too often. True when a polygon
+// changed.
+bool RemoveSeamSpikes(GxShell &shell, const Seams &seams, std::vector<GxShellVertexHandle> &list)
+{
+    const auto isEnd = [&seams](GxShellVertexHandle v) {
+        return std::binary_search(seams.ends.begin(), seams.ends.end(), v);
+    };
+    bool changed = false;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK || n < 5)
+            continue;
+        list.assign(vl, vl + n);
+        bool spiked = false;
+        for (std::size_t i = 0; list.size() >= 5 && i < list.size();) {
+            const std::size_t m = list.size(), tip = (i + 1) % m, back = (i + 2) % m;
+            if (list[i] == list[back] && list[tip] != list[i] && isEnd(list[tip])) {
+                list.erase(list.begin() + static_cast<long>(std::max(tip, back)));
+                list.erase(list.begin() + static_cast<long>(std::min(tip, back)));
+                spiked = true;
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        if (spiked && shell.ModifyPolygon(h, static_cast<long>(list.size()), list.data()) == GXOK)
+            changed = true;
+    }
+    return changed;
+}
+
 // ---------------------------------------------------------- sliver holes
 
 // How wide a hole between the two sides may be to be zipped: a few
 // tolerances, by which the cuts of the two shells round their crossing
-// points apart, or a small share of its length, as where a sliver piece of
-// one side went with the other. A wider hole is no sliver and stays open,
-// where it shows.
+// points apart, or a quarter of the length of its shorter run, as where a
+// sliver piece of one side went with the other. A wider hole is no sliver
+// and stays open, where it shows. Steps back along a run are taken as
+// rounding up to the same few tolerances.
 const double kSliverWidthInTolerances = 10.0;
 const double kSliverWidthPerLength = 0.25;
 
@@ -390,6 +428,13 @@ std::pair<double, double> AlongPolyline(const std::vector<GxVec3> &p, const GxVe
     return std::make_pair(bestAt, std::sqrt(std::max(bestSq, 0.0)));
 }
 
+// Whether a step along a run, which should not go back, goes back by no
+// more than the cuts' rounding (false for NaN).
+bool StepsOn(double step)
+{
+    return step >= 0.0 || GxIsBelowTolerance(step / kSliverWidthInTolerances);
+}
+
 // An inner vertex of a run: 0 for X, 1 for Y, and its index in the run's
 // points.
 using RunVertex = std::pair<int, std::size_t>;
@@ -397,9 +442,9 @@ using RunVertex = std::pair<int, std::size_t>;
 // The inner vertices of both runs in their order from X's start to its end
 // (px and py being the runs' points, py running the other way), by where
 // they lie along X, X's first on ties. False when the inner vertices of
-// each run do not come in the same order along the other, or when one
-// lies farther than a sliver's width from it: zipping would then fold the
-// polygons or move them.
+// each run do not come in the same order along the other (steps back
+// within rounding aside), or when one lies farther than a sliver's width
+// from it: zipping would then fold the polygons or move them.
 bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, const std::vector<GxVec3> &py)
 {
     std::vector<double> atX(px.size(), 0.0);
@@ -412,7 +457,7 @@ bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, c
         const std::pair<double, double> a = AlongPolyline(px, py[j]);
         atY[j] = a.first;
         width = std::max(width, a.second);
-        if (!(atY[j] <= atY[j - 1]))
+        if (!StepsOn(atY[j - 1] - atY[j]))
             return false;
     }
     const std::vector<GxVec3> pyBack(py.rbegin(), py.rend());
@@ -420,11 +465,15 @@ bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, c
     for (std::size_t i = 1; i + 1 < px.size(); ++i) {
         const std::pair<double, double> a = AlongPolyline(pyBack, px[i]);
         width = std::max(width, a.second);
-        if (!(a.first >= last))
+        if (!StepsOn(a.first - last))
             return false;
         last = a.first;
     }
-    if (!GxIsBelowTolerance(width / kSliverWidthInTolerances) && !(width <= kSliverWidthPerLength * atX.back()))
+    double lengthY = 0.0;
+    for (std::size_t j = 1; j < py.size(); ++j)
+        lengthY += (py[j] - py[j - 1]).GetLength();
+    const double shorter = std::min(atX.back(), lengthY);
+    if (!GxIsBelowTolerance(width / kSliverWidthInTolerances) && !(width <= kSliverWidthPerLength * shorter))
         return false;
     merged.clear();
     std::size_t i = 1, j = py.size() - 2;
@@ -598,10 +647,11 @@ namespace gxshellblend_detail {
 // the merge, or the two sides' crossing points may have been rounded apart
 // by a few tolerances. Round after round, such vertices are merged, the
 // seam vertices lying on an edge that only one polygon uses are inserted
-// into it, and, when neither closes anything, the sliver holes are zipped,
-// until no edge can be closed so. A merge removes a vertex, and an
-// insertion or a zip gives polygons vertices they lacked, so the rounds
-// end.
+// into it, and, when neither closes anything, spikes on the seams are cut
+// off and then the sliver holes are zipped, until no edge can be closed
+// so. A merge removes a vertex, a cut removes a spike and nothing makes
+// one, and an insertion or a zip gives polygons vertices they lacked, so
+// the rounds end.
 void CloseSeams(GxShell &shell)
 {
     Seams seams;
@@ -624,6 +674,8 @@ void CloseSeams(GxShell &shell)
                 changed = true;
             i = j;
         }
+        if (!changed)
+            changed = RemoveSeamSpikes(shell, seams, list);
         if (!changed)
             changed = ZipSliverHoles(shell, seams);
     }
