@@ -2,8 +2,8 @@
 // the pieces of both shells were cut on vertex sets of their own, so where
 // they meet, vertices at one position are merged, seam vertices are
 // inserted into the open edges they lie on, spikes hung on a seam are cut
-// off, and the sliver holes that the rounding of the cuts leaves between
-// the two sides are zipped.
+// off, and the needles and sliver holes that the rounding of the cuts
+// leaves are folded and zipped.
 #include "gxshellblend_internal.h"
 
 #include "gxadvgeometry.h"
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -144,6 +146,28 @@ private:
     }
 };
 
+// Gives every polygon target(v) in place of each of its vertices v.
+template <class Target>
+void RenameVertices(GxShell &shell, const Target &target)
+{
+    std::vector<GxShellVertexHandle> list;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        list.assign(vl, vl + n);
+        bool moved = false;
+        for (GxShellVertexHandle &v : list) {
+            const GxShellVertexHandle t = target(v);
+            moved = moved || t != v;
+            v = t;
+        }
+        if (moved)
+            shell.ModifyPolygon(h, n, list.data());
+    }
+}
+
 // Seam ends at one position (within GxTolerance) that the block-wise merge
 // kept apart, one on each side of a block boundary, become the one of the
 // smallest slot in every polygon; the others are deleted. True when any
@@ -179,26 +203,10 @@ bool MergeCoincidentEnds(GxShell &shell, const std::vector<GxShellVertexHandle> 
     }
     if (!any)
         return false;
-    const auto target = [&](GxShellVertexHandle v) {
+    RenameVertices(shell, [&](GxShellVertexHandle v) {
         const auto it = std::lower_bound(ends.begin(), ends.end(), v);
         return it != ends.end() && *it == v ? ends[find(static_cast<std::size_t>(it - ends.begin()))] : v;
-    };
-    std::vector<GxShellVertexHandle> list;
-    for (GxShellPolygonHandle h : shell.AllPolygon()) {
-        int n = 0;
-        const GxShellVertexHandle *vl = nullptr;
-        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
-            continue;
-        list.assign(vl, vl + n);
-        bool moved = false;
-        for (GxShellVertexHandle &v : list) {
-            const GxShellVertexHandle t = target(v);
-            moved = moved || t != v;
-            v = t;
-        }
-        if (moved)
-            shell.ModifyPolygon(h, n, list.data());
-    }
+    });
     for (std::size_t i = 0; i < ends.size(); ++i)
         if (find(i) != i)
             shell.DeleteVertex(ends[i]);
@@ -322,6 +330,15 @@ const double kSliverWidthPerLength = 0.25;
 
 // The open edges that leave each vertex, by the vertex's search key.
 using EdgesFrom = std::unordered_map<std::uint64_t, std::vector<std::size_t>>;
+
+// The open edges by the vertex they leave.
+EdgesFrom OpenEdgesFrom(const GxShell &shell, const std::vector<PolygonEdge> &open)
+{
+    EdgesFrom from;
+    for (std::size_t i = 0; i < open.size(); ++i)
+        from[shell.GetSearchKey(open[i].a)].push_back(i);
+    return from;
+}
 
 // Which source shell the polygon that runs the edge came from.
 int SideOf(const GxShell &shell, const PolygonEdge &e)
@@ -608,15 +625,84 @@ bool ApplyEdits(GxShell &shell, Seams &seams, const std::vector<EdgeEdit> &edits
     return changed;
 }
 
+// Where a hole runs p -> a -> q with p and q a few tolerances apart, the
+// cuts rounded one crossing point into two, and the hole's two edges at a
+// lie along each other as a needle. Merging q into p makes them one edge
+// used both ways. Pairs that one polygon holds both of stay apart: merging
+// them would fold that polygon. True when any pair was merged.
+bool FoldNeedles(GxShell &shell, const Seams &seams)
+{
+    const std::vector<PolygonEdge> &open = seams.open;
+    const EdgesFrom from = OpenEdgesFrom(shell, open);
+    std::vector<bool> seen(open.size(), false);
+    std::vector<std::size_t> cycle;
+    // Each merged vertex with the vertex it goes into.
+    std::map<GxShellVertexHandle, GxShellVertexHandle> into;
+    std::set<GxShellVertexHandle> used;
+    for (std::size_t s = 0; s < open.size(); ++s) {
+        if (seen[s] || !TraceHole(cycle, seen, s, shell, open, from))
+            continue;
+        const std::size_t m = cycle.size();
+        for (std::size_t i = 0; i < m; ++i) {
+            const GxShellVertexHandle p = open[cycle[i]].a, q = open[cycle[(i + 1) % m]].b;
+            const double gap = (shell.GetVertexPosition(q) - shell.GetVertexPosition(p)).GetLength();
+            if (p == q || !GxIsBelowTolerance(gap / kSliverWidthInTolerances) || used.count(p) || used.count(q))
+                continue;
+            into[q] = p;
+            used.insert(p);
+            used.insert(q);
+            break;
+        }
+    }
+    // A polygon that holds both vertices of a pair may hold them as an
+    // edge, which the merge shrinks away; anything else folds the polygon.
+    std::vector<GxShellPolygonHandle> shrunk;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (into.empty() || shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const auto it = into.find(vl[i]);
+            if (it == into.end() || std::find(vl, vl + n, it->second) == vl + n)
+                continue;
+            if (n >= 4 && (vl[(i + 1) % n] == it->second || vl[(i + n - 1) % n] == it->second))
+                shrunk.push_back(h);
+            else
+                into.erase(it);
+        }
+    }
+    if (into.empty())
+        return false;
+    RenameVertices(shell, [&into](GxShellVertexHandle v) {
+        const auto it = into.find(v);
+        return it == into.end() ? v : it->second;
+    });
+    std::vector<GxShellVertexHandle> list;
+    for (GxShellPolygonHandle h : shrunk) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        list.clear();
+        for (int i = 0; i < n; ++i)
+            if (vl[i] != vl[(i + 1) % n])
+                list.push_back(vl[i]);
+        if (list.size() >= 3 && static_cast<int>(list.size()) < n)
+            shell.ModifyPolygon(h, static_cast<long>(list.size()), list.data());
+    }
+    for (const auto &f : into)
+        shell.DeleteVertex(f.first);
+    return true;
+}
+
 // Zips every sliver hole between the two sides: a cycle of open edges made
 // of one run of each side's pieces, no wider than a few tolerances, whose
 // vertices come in one order along both runs. True when the shell changed.
 bool ZipSliverHoles(GxShell &shell, Seams &seams)
 {
     const std::vector<PolygonEdge> &open = seams.open;
-    EdgesFrom from;
-    for (std::size_t i = 0; i < open.size(); ++i)
-        from[shell.GetSearchKey(open[i].a)].push_back(i);
+    const EdgesFrom from = OpenEdgesFrom(shell, open);
     std::vector<bool> seen(open.size(), false);
     std::vector<std::size_t> cycle, xs, ys;
     std::vector<GxVec3> px, py;
@@ -644,14 +730,14 @@ namespace gxshellblend_detail {
 // The pieces of both shells were cut on vertex sets of their own, so where
 // they meet a vertex of one side may lie inside an edge of the other, which
 // then has no opposite, or two vertices at one position may have escaped
-// the merge, or the two sides' crossing points may have been rounded apart
-// by a few tolerances. Round after round, such vertices are merged, the
-// seam vertices lying on an edge that only one polygon uses are inserted
-// into it, and, when neither closes anything, spikes on the seams are cut
-// off and then the sliver holes are zipped, until no edge can be closed
-// so. A merge removes a vertex, a cut removes a spike and nothing makes
-// one, and an insertion or a zip gives polygons vertices they lacked, so
-// the rounds end.
+// the merge, or the cuts may have rounded crossing points apart by a few
+// tolerances. Round after round, such vertices are merged, the seam
+// vertices lying on an edge that only one polygon uses are inserted into
+// it, and, when neither closes anything, spikes on the seams are cut off,
+// then needles folded, then sliver holes zipped, until no edge can be
+// closed so. A merge or a fold removes a vertex, a cut removes a spike and
+// nothing makes one, and an insertion or a zip gives polygons vertices they
+// lacked, so the rounds end.
 void CloseSeams(GxShell &shell)
 {
     Seams seams;
@@ -676,6 +762,8 @@ void CloseSeams(GxShell &shell)
         }
         if (!changed)
             changed = RemoveSeamSpikes(shell, seams, list);
+        if (!changed)
+            changed = FoldNeedles(shell, seams);
         if (!changed)
             changed = ZipSliverHoles(shell, seams);
     }

@@ -104,8 +104,8 @@ struct CurvedCase {
 };
 
 // Rounds every vertex position to single precision, as an STL file stores
-// it. Where two such spheres cross, the two sides' cut points lie a few
-// tolerances apart on some seams, which leaves sliver holes to close.
+// it. Where two such spheres cross, the cuts round crossing points a few
+// tolerances apart, which leaves sliver holes and needles on the seams.
 void RoundToFloat(GxShell &s)
 {
     for (GxShellVertexHandle h : s.AllVertex()) {
@@ -143,12 +143,12 @@ std::vector<CurvedCase> CurvedCases()
          1.8626006137181614, 5.328260999715444, 2.2963708226228658, true},
         {"spheres stored in single precision",
          [](GxShell &a, GxShell &b) {
-             AddTestUvSphere(a, 40, 60, 1.0);
+             AddTestUvSphere(a, 88, 132, 1.0);
              RoundToFloat(a);
              b = a;
              TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
          },
-         2.069332790027, 6.2800551468828045, 2.1053611784278066, true},
+         2.0770583990490641, 6.2946907874340203, 2.1088161942954322, true},
         {"torus and a box",
          [](GxShell &a, GxShell &b) {
              AddTestTorus(a, 1.0, 0.35, 32, 12);
