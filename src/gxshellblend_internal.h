@@ -21,8 +21,8 @@ bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShe
 // sources (told apart by freeAttribute2) meet without sharing their edges:
 // vertices at one position are merged, seam vertices lying on an edge that
 // only one polygon uses are inserted into it, spikes whose tip is on a seam
-// are cut off, needles whose two base points lie a few tolerances apart are
-// folded, and sliver holes between the two sides are zipped. Edges that
+// are cut off, needles and chains whose two ends lie a few tolerances apart
+// are folded, and sliver holes between the two sides are zipped. Edges that
 // cannot be closed so stay open.
 void CloseSeams(GxShell &shell);
 

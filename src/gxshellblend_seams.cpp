@@ -625,11 +625,45 @@ bool ApplyEdits(GxShell &shell, Seams &seams, const std::vector<EdgeEdit> &edits
     return changed;
 }
 
+// Adds to into (end -> start) every chain of open edges that runs one way
+// from a vertex no open edge enters to a vertex no open edge leaves a few
+// tolerances from it: the cuts rounded one crossing point into the two
+// ends, which keeps the hole from closing.
+void FindChainGaps(std::map<GxShellVertexHandle, GxShellVertexHandle> &into, std::set<GxShellVertexHandle> &used,
+                   const GxShell &shell, const std::vector<PolygonEdge> &open, const EdgesFrom &from)
+{
+    std::unordered_set<std::uint64_t> entered;
+    for (const PolygonEdge &e : open)
+        entered.insert(shell.GetSearchKey(e.b));
+    for (std::size_t s = 0; s < open.size(); ++s) {
+        const GxShellVertexHandle start = open[s].a;
+        if (entered.count(shell.GetSearchKey(start)) || from.at(shell.GetSearchKey(start)).size() != 1)
+            continue;
+        std::size_t e = s, length = 1;
+        for (; length <= open.size(); ++length) {
+            const auto it = from.find(shell.GetSearchKey(open[e].b));
+            if (it == from.end() || it->second.size() != 1)
+                break;
+            e = it->second.front();
+        }
+        const GxShellVertexHandle end = open[e].b;
+        const double gap = (shell.GetVertexPosition(end) - shell.GetVertexPosition(start)).GetLength();
+        if (length < 2 || length > open.size() || from.count(shell.GetSearchKey(end)) || end == start ||
+            !GxIsBelowTolerance(gap / kSliverWidthInTolerances) || used.count(start) || used.count(end))
+            continue;
+        into[end] = start;
+        used.insert(start);
+        used.insert(end);
+    }
+}
+
 // Where a hole runs p -> a -> q with p and q a few tolerances apart, the
 // cuts rounded one crossing point into two, and the hole's two edges at a
 // lie along each other as a needle. Merging q into p makes them one edge
-// used both ways. Pairs that one polygon holds both of stay apart: merging
-// them would fold that polygon. True when any pair was merged.
+// used both ways. The two ends of a chain gap are merged alike, which lets
+// the hole close. Pairs that one polygon holds otherwise than as an edge
+// stay apart: merging them would fold that polygon. True when any pair was
+// merged.
 bool FoldNeedles(GxShell &shell, const Seams &seams)
 {
     const std::vector<PolygonEdge> &open = seams.open;
@@ -654,6 +688,7 @@ bool FoldNeedles(GxShell &shell, const Seams &seams)
             break;
         }
     }
+    FindChainGaps(into, used, shell, open, from);
     // A polygon that holds both vertices of a pair may hold them as an
     // edge, which the merge shrinks away; anything else folds the polygon.
     std::vector<GxShellPolygonHandle> shrunk;
@@ -734,7 +769,7 @@ namespace gxshellblend_detail {
 // tolerances. Round after round, such vertices are merged, the seam
 // vertices lying on an edge that only one polygon uses are inserted into
 // it, and, when neither closes anything, spikes on the seams are cut off,
-// then needles folded, then sliver holes zipped, until no edge can be
+// then needles and chain gaps folded, then sliver holes zipped, until no edge can be
 // closed so. A merge or a fold removes a vertex, a cut removes a spike and
 // nothing makes one, and an insertion or a zip gives polygons vertices they
 // lacked, so the rounds end.

@@ -315,6 +315,26 @@ TEST(BlendShell, IntersectionOfSpheresWithAWiderSliverHoleIsClosed)
     EXPECT_NEAR(SignedVolume(r), 2.0752641042438014, 1e-8);
 }
 
+TEST(SeparateShell, SpheresWhoseSeamAFewTolerancesShortOfClosingAreClosed)
+{
+    // Spheres of 76 x 114 stored in single precision: on one seam of the
+    // separation, the open edges run as a chain from one vertex to another
+    // 2.3e-5 away, the one crossing point that the cuts rounded into two.
+    GxShell a, b, d, i;
+    AddTestUvSphere(a, 76, 114, 1.0);
+    RoundToFloat(a);
+    b = a;
+    TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = GxSeparateShell(d, i, a, b); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_TRUE(IsClosed(d));
+    EXPECT_TRUE(IsClosed(i));
+    // The volumes GxBlendShell gives for the difference and the intersection.
+    EXPECT_NEAR(SignedVolume(d), 2.1085082090060263, 1e-8);
+    EXPECT_NEAR(SignedVolume(i), 2.076373363596026, 1e-8);
+}
+
 // The unit cube and its copy moved by half an edge, both scaled to edge
 // length s: the three results are exact (1/8, 15/8 and 7/8 of s^3) and
 // closed at every size, the small ones included.
