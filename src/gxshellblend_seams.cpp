@@ -769,10 +769,10 @@ namespace gxshellblend_detail {
 // tolerances. Round after round, such vertices are merged, the seam
 // vertices lying on an edge that only one polygon uses are inserted into
 // it, and, when neither closes anything, spikes on the seams are cut off,
-// then needles and chain gaps folded, then sliver holes zipped, until no edge can be
-// closed so. A merge or a fold removes a vertex, a cut removes a spike and
-// nothing makes one, and an insertion or a zip gives polygons vertices they
-// lacked, so the rounds end.
+// then needles and chain gaps folded, then sliver holes zipped, until no
+// edge can be closed so. A merge or a fold removes a vertex, a cut removes
+// a spike and nothing makes one, and an insertion or a zip gives polygons
+// vertices they lacked, so the rounds end.
 void CloseSeams(GxShell &shell)
 {
     Seams seams;
