@@ -606,16 +606,13 @@ bool ApplyEdits(GxShell &shell, Seams &seams, const std::vector<EdgeEdit> &edits
             continue;
         if (!second.empty()) {
             const GxShellPolygonHandle np = shell.AddPolygonH(static_cast<long>(second.size()), second.data());
+            // Adding may move the records, so both are looked up afterwards.
             GxShellPolygon *dst = shell.GetPolygon(np);
             const GxShellPolygon *src = shell.GetPolygon(h);
             if (dst != nullptr && src != nullptr) {
                 dst->SetColor(src->GetColor());
                 dst->SetNormal(src->GetNormal());
-                dst->freeAttribute0 = src->freeAttribute0;
-                dst->freeAttribute1 = src->freeAttribute1;
-                dst->freeAttribute2 = src->freeAttribute2;
-                dst->freeAttribute3 = src->freeAttribute3;
-                dst->freeAttribute4 = src->freeAttribute4;
+                dst->CopyAttribute(*src);
             }
         }
         for (std::size_t i = 0; i + 1 < ed.chain.size(); ++i)

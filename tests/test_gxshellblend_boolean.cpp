@@ -115,6 +115,17 @@ void RoundToFloat(GxShell &s)
     }
 }
 
+// A unit UV sphere of the given rings and segments stored in single
+// precision, and a copy of it turned by 0.5 radians about x and moved by
+// 0.7 along x, so that the two overlap in a lens.
+void AddFloatSpherePair(GxShell &a, GxShell &b, int rings, int segs)
+{
+    AddTestUvSphere(a, rings, segs, 1.0);
+    RoundToFloat(a);
+    b = a;
+    TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
+}
+
 std::vector<CurvedCase> CurvedCases()
 {
     return {
@@ -141,13 +152,7 @@ std::vector<CurvedCase> CurvedCases()
              TurnAboutXAndMove(b, 0.7, GxVec3(0.6, 0.13, 0.07));
          },
          1.8626006137181614, 5.328260999715444, 2.2963708226228658, true},
-        {"spheres stored in single precision",
-         [](GxShell &a, GxShell &b) {
-             AddTestUvSphere(a, 88, 132, 1.0);
-             RoundToFloat(a);
-             b = a;
-             TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
-         },
+        {"spheres stored in single precision", [](GxShell &a, GxShell &b) { AddFloatSpherePair(a, b, 88, 132); },
          2.0770583990490641, 6.2946907874340203, 2.1088161942954322, true},
         {"torus and a box",
          [](GxShell &a, GxShell &b) {
@@ -280,39 +285,33 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     }
 }
 
-TEST(BlendShell, UnionOfTwoLargeSpheresIsClosed)
+TEST(BlendShell, LargerSpheresStoredInSinglePrecisionGiveClosedResults)
 {
-    // Two spheres of 89,400 triangles stored in single precision: besides
-    // the slivers of rounding, one seam leaves a hole whose zip passes a
-    // vertex that the zipped polygon has already, which pinches it in two.
-    GxShell a, b, r;
-    AddTestUvSphere(a, 150, 300, 1.0);
-    RoundToFloat(a);
-    b = a;
-    TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
-    GXRESULT res = GXERR;
-    CapturedStdout([&] { res = GxBlendShell(r, a, b, GXBOOLEANOR); });
-    EXPECT_EQ(res, GXOK);
-    EXPECT_TRUE(IsClosed(r));
-    EXPECT_NEAR(SignedVolume(r), 6.2974950221743917, 1e-7);
-}
-
-TEST(BlendShell, IntersectionOfSpheresWithAWiderSliverHoleIsClosed)
-{
-    // Spheres of 64 x 96 stored in single precision: one seam of their
-    // intersection leaves a hole 2e-4 wide (twenty tolerances) along an edge
-    // of 2.6e-3, too wide to be rounding but thin for its length; zipping
-    // it moves the volume by a few 1e-9 only.
-    GxShell a, b, r;
-    AddTestUvSphere(a, 64, 96, 1.0);
-    RoundToFloat(a);
-    b = a;
-    TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
-    GXRESULT res = GXERR;
-    CapturedStdout([&] { res = GxBlendShell(r, a, b, GXBOOLEANAND); });
-    EXPECT_EQ(res, GXOK);
-    EXPECT_TRUE(IsClosed(r));
-    EXPECT_NEAR(SignedVolume(r), 2.0752641042438014, 1e-8);
+    const struct {
+        const char *what;
+        int rings, segs;
+        GXBOOLEANOPERATION op;
+        double volume, within;
+    } cases[] = {
+        // Besides the slivers of rounding, one seam leaves a hole whose zip
+        // passes a vertex that the zipped polygon has already, which
+        // pinches it in two.
+        {"union of two spheres of 89,400 triangles", 150, 300, GXBOOLEANOR, 6.2974950221743917, 1e-7},
+        // One seam leaves a hole 2e-4 wide (twenty tolerances) along an
+        // edge of 2.6e-3, too wide to be rounding but thin for its length;
+        // zipping it moves the volume by a few 1e-9 only.
+        {"intersection with a wider sliver hole", 64, 96, GXBOOLEANAND, 2.0752641042438014, 1e-8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        GxShell a, b, r;
+        AddFloatSpherePair(a, b, c.rings, c.segs);
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = GxBlendShell(r, a, b, c.op); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_TRUE(IsClosed(r));
+        EXPECT_NEAR(SignedVolume(r), c.volume, c.within);
+    }
 }
 
 TEST(SeparateShell, SpheresWhoseSeamAFewTolerancesShortOfClosingAreClosed)
@@ -321,10 +320,7 @@ TEST(SeparateShell, SpheresWhoseSeamAFewTolerancesShortOfClosingAreClosed)
     // separation, the open edges run as a chain from one vertex to another
     // 2.3e-5 away, the one crossing point that the cuts rounded into two.
     GxShell a, b, d, i;
-    AddTestUvSphere(a, 76, 114, 1.0);
-    RoundToFloat(a);
-    b = a;
-    TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
+    AddFloatSpherePair(a, b, 76, 114);
     GXRESULT res = GXERR;
     CapturedStdout([&] { res = GxSeparateShell(d, i, a, b); });
     EXPECT_EQ(res, GXOK);

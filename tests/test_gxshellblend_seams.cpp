@@ -4,10 +4,13 @@
 // end are cut off.
 #include "gxshellblend_internal.h"
 
+#include "gxtest_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,19 +56,31 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
         {"too wide for its length", 0.6, -0.3, 0.3, -0.3, false},
         {"a vertex that is not a number", 0.6, nan, 0.3, -1.5e-5, false},
     };
+    // Each case also far from the origin, and at 1/1024 of its size with
+    // the tolerance scaled alike.
+    const struct {
+        GxVec3 at;
+        double scale;
+        const char *what;
+    } places[3] = {{GxVec3(0, 0, 0), 1.0, "at the origin"},
+                   {GxVec3(1e3, -2e3, 5e2), 1.0, "far away"},
+                   {GxVec3(0.3, 0.2, 0.1), 1.0 / 1024, "small"}};
     for (const HoleCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        GxShell s;
-        const GxShellVertexHandle x0 = s.AddVertexH(GxVec3(0, 0, 0)), xm = s.AddVertexH(GxVec3(1, 0, 0)),
-                                  p = s.AddVertexH(GxVec3(0.5, 1, 0)), q = s.AddVertexH(GxVec3(0.5, -1, 0)),
-                                  y1 = s.AddVertexH(GxVec3(c.x1, c.h1, 0)), y2 = s.AddVertexH(GxVec3(c.x2, c.h2, 0));
-        const GxShellPolygonHandle top = AddPiece(s, {x0, xm, p}, 0);
-        const GxShellPolygonHandle bottom = AddPiece(s, {xm, y1, y2, x0, q}, 1);
-        CloseSeams(s);
-        const std::vector<GxShellVertexHandle> zipped = {x0, y2, y1, xm, p};
-        const std::vector<GxShellVertexHandle> open = {x0, xm, p};
-        EXPECT_EQ(VerticesOf(s, top), c.zipped ? zipped : open);
-        EXPECT_EQ(VerticesOf(s, bottom), std::vector<GxShellVertexHandle>({xm, y1, y2, x0, q}));
+        for (const auto &pl : places) {
+            SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
+            GxTestTolerance guard(GxTolerance * pl.scale);
+            GxShell s;
+            const auto add = [&](double x, double y) { return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, 0)); };
+            const GxShellVertexHandle x0 = add(0, 0), xm = add(1, 0), p = add(0.5, 1), q = add(0.5, -1),
+                                      y1 = add(c.x1, c.h1), y2 = add(c.x2, c.h2);
+            const GxShellPolygonHandle top = AddPiece(s, {x0, xm, p}, 0);
+            const GxShellPolygonHandle bottom = AddPiece(s, {xm, y1, y2, x0, q}, 1);
+            CloseSeams(s);
+            const std::vector<GxShellVertexHandle> zipped = {x0, y2, y1, xm, p};
+            const std::vector<GxShellVertexHandle> open = {x0, xm, p};
+            EXPECT_EQ(VerticesOf(s, top), c.zipped ? zipped : open);
+            EXPECT_EQ(VerticesOf(s, bottom), std::vector<GxShellVertexHandle>({xm, y1, y2, x0, q}));
+        }
     }
 }
 
