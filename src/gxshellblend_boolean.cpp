@@ -5,7 +5,6 @@
 // both shells meet are closed in gxshellblend_seams.cpp.
 #include "gxshellblend_boolean.h"
 
-#include "gxadvgeometry.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxgeometry_polygon.h"
 #include "gxlist_memory.h"
@@ -14,11 +13,9 @@
 #include "gxshellblend_internal.h"
 #include "gxshellsearch.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace {

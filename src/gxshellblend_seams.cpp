@@ -10,6 +10,7 @@
 #include "gxshell_boxgrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
