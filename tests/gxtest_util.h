@@ -1,7 +1,8 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, capturing what a piece of code prints, a tolerance set for
-// one scope, the scale check, reading and writing a whole file, listing a
-// directory, and a still clock for progress counters.
+// within a bound, the plane points under a list of space points, capturing
+// what a piece of code prints, a tolerance set for one scope, the scale
+// check, reading and writing a whole file, listing a directory, and a still
+// clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -32,6 +33,17 @@ inline void ExpectVec(const GxVec2 &v, double x, double y, double eps = 1e-12)
 {
     EXPECT_NEAR(v.x(), x, eps);
     EXPECT_NEAR(v.y(), y, eps);
+}
+
+// The (x, y) of every point of v, in order.
+inline std::vector<GxVec2> XYOf(const std::vector<GxVec3> &v)
+{
+    std::vector<GxVec2> out;
+    out.reserve(v.size());
+    for (const GxVec3 &p : v) {
+        out.push_back(p.xy());
+    }
+    return out;
 }
 
 // Runs run() with the standard output captured and returns what it printed.
