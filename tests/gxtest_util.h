@@ -138,6 +138,19 @@ struct GxScaleAnswer {
     }
 };
 
+// A named case of the scale check on two lines (or segments), p1-p2 and
+// q1-q2.
+struct GxTwoLinesCase {
+    const char *name;
+    GxVec3 p1, p2, q1, q2;
+
+    // The case with its points multiplied by a.s.
+    GxTwoLinesCase Scaled(const GxScaleAnswer &a) const
+    {
+        return {name, a.Scaled(p1), a.Scaled(p2), a.Scaled(q1), a.Scaled(q2)};
+    }
+};
+
 // Runs run(answer) at scale 1 and at scale 2^-10 (the tolerance scaled
 // alike) and expects the same values; NaN counts as equal to NaN. With eps
 // above 0 the values (in the case's own units) may differ by that much: for
