@@ -182,8 +182,10 @@ GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const G
     nom.Set(a, b, c);
     const GxVec3 cen = GxGetCenter(n, p);
     const double t = (-cen) * nom - d;
+    // A squared length of dimensionless coefficients: held against the
+    // squared bound, as the normalisation below holds it.
     const double l2 = nom.GetSquareLength();
-    if (!GxIsAboveRelativeTolerance(l2)) {
+    if (GxIsDegenerateRelativeSq(l2)) {
         return GXERR;
     }
     org = cen + (t / l2) * nom;

@@ -66,6 +66,28 @@ void CircumTerms(const Tet &t, double &den, GxVec3 &sum)
     sum = d.GetSquareLength() * (a ^ b) + b.GetSquareLength() * (d ^ a) + a.GetSquareLength() * (b ^ d);
 }
 
+// r = rad, GXOK, when rad is a finite number; else GXERR, r untouched.
+GXRESULT SetFiniteRadius(double &r, double rad)
+{
+    if (!std::isfinite(rad)) {
+        return GXERR;
+    }
+    r = rad;
+    return GXOK;
+}
+
+// The circle or sphere about cen through p: c = cen and r = |p - cen|, GXOK,
+// when both are finite numbers; else GXERR, c and r untouched.
+template <class V>
+GXRESULT SetFiniteSphere(V &c, double &r, const V &cen, const V &p)
+{
+    if (!GxIsFinite(cen) || SetFiniteRadius(r, (p - cen).GetLength()) != GXOK) {
+        return GXERR;
+    }
+    c = cen;
+    return GXOK;
+}
+
 // Insphere of a tetrahedron: the radius, the centre (when c is not null);
 // false, with both untouched, when the total surface is exactly 0 or an
 // answer is not a finite number (a coordinate is NaN or the sums overflow).
@@ -148,14 +170,7 @@ GXRESULT GxGetCircumCircle(GxVec2 &c, double &r, const GxVec2 &p1, const GxVec2 
     if (!Solve3(rows, s)) {
         return GXERR;
     }
-    const GxVec2 cen = p1 + GxVec2(s[0], s[1]);
-    const double rad = (p1 - cen).GetLength();
-    if (!GxIsFinite(cen) || !std::isfinite(rad)) {
-        return GXERR;
-    }
-    c = cen;
-    r = rad;
-    return GXOK;
+    return SetFiniteSphere(c, r, p1 + GxVec2(s[0], s[1]), p1);
 }
 
 GXRESULT GxGetInscribedCircle(GxVec2 &c, double &r, const GxVec2 &p1, const GxVec2 &p2, const GxVec2 &p3)
@@ -183,14 +198,7 @@ GXRESULT GxGetCircumSphere(GxVec3 &c, double &r, const GxVec3 *const *tet)
     if (den == 0.0) {
         return GXERR;
     }
-    const GxVec3 cen = t.p0 + sum / den;
-    const double rad = (t.p0 - cen).GetLength();
-    if (!GxIsFinite(cen) || !std::isfinite(rad)) {
-        return GXERR;
-    }
-    c = cen;
-    r = rad;
-    return GXOK;
+    return SetFiniteSphere(c, r, t.p0 + sum / den, t.p0);
 }
 
 GXRESULT GxGetCircumSphere(GxVec3 &c, double &r, const GxVec3 *tet)
@@ -207,12 +215,7 @@ GXRESULT GxGetCircumSphereRadius(double &r, const GxVec3 *const *tet)
     if (den == 0.0) {
         return GXERR;
     }
-    const double rad = sum.GetLength() / std::fabs(den);
-    if (!std::isfinite(rad)) {
-        return GXERR;
-    }
-    r = rad;
-    return GXOK;
+    return SetFiniteRadius(r, sum.GetLength() / std::fabs(den));
 }
 
 GXRESULT GxGetCircumSphereRadius(double &r, const GxVec3 *tet)
@@ -229,12 +232,7 @@ GXRESULT GxGetCircumSphereRadius(double &r, const GxVec3 *tet)
     if (!Solve3(rows, s)) {
         return GXERR;
     }
-    const double rad = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-    if (!std::isfinite(rad)) {
-        return GXERR;
-    }
-    r = rad;
-    return GXOK;
+    return SetFiniteRadius(r, std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
 }
 
 GXRESULT GxGetInscribedSphere(GxVec3 &c, double &r, const GxVec3 *const *tet)

@@ -1,7 +1,8 @@
 // gxtest_util.h -- small checks shared by the test files: vector components
-// within a bound, capturing what a piece of code prints, a tolerance set for
-// one scope, the scale check, reading and writing a whole file, listing a
-// directory, and a still clock for progress counters.
+// within a bound, the plane points under a list of space points, capturing
+// what a piece of code prints, a tolerance set for one scope, the scale
+// check, reading and writing a whole file, listing a directory, and a still
+// clock for progress counters.
 #ifndef GXTEST_UTIL_H
 #define GXTEST_UTIL_H
 
@@ -32,6 +33,17 @@ inline void ExpectVec(const GxVec2 &v, double x, double y, double eps = 1e-12)
 {
     EXPECT_NEAR(v.x(), x, eps);
     EXPECT_NEAR(v.y(), y, eps);
+}
+
+// The (x, y) of every point of v, in order.
+inline std::vector<GxVec2> XYOf(const std::vector<GxVec3> &v)
+{
+    std::vector<GxVec2> out;
+    out.reserve(v.size());
+    for (const GxVec3 &p : v) {
+        out.push_back(p.xy());
+    }
+    return out;
 }
 
 // Runs run() with the standard output captured and returns what it printed.
@@ -123,6 +135,19 @@ struct GxScaleAnswer {
             out.push_back(p[i] * s);
         }
         return out;
+    }
+};
+
+// A named case of the scale check on two lines (or segments), p1-p2 and
+// q1-q2.
+struct GxTwoLinesCase {
+    const char *name;
+    GxVec3 p1, p2, q1, q2;
+
+    // The case with its points multiplied by a.s.
+    GxTwoLinesCase Scaled(const GxScaleAnswer &a) const
+    {
+        return {name, a.Scaled(p1), a.Scaled(p2), a.Scaled(q1), a.Scaled(q2)};
     }
 };
 

@@ -146,10 +146,7 @@ TEST(NearestPoints, TwoLinesOfAnySizeAndPlace)
 
 TEST(NearestPoints, SameAnswersAtEveryScale)
 {
-    struct Case {
-        const char *name;
-        GxVec3 p1, p2, q1, q2;
-    } cases[] = {
+    const GxTwoLinesCase cases[] = {
         {"skew", {0, 0, 0}, {1, 0, 0}, {0.25, -1, 0.5}, {0.25, 1, 0.5}},
         {"crossing", {0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}},
         {"touching", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}},
@@ -163,9 +160,9 @@ TEST(NearestPoints, SameAnswersAtEveryScale)
         {"repeated end", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
         {"NaN", {0, 0, 0}, {1, 0, 0}, {NAN, 1, 0}, {0.5, -1, 0}},
     };
-    for (const Case &c : cases) {
+    for (const GxTwoLinesCase &c : cases) {
         ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
-            const GxVec3 p1 = a.Scaled(c.p1), p2 = a.Scaled(c.p2), q1 = a.Scaled(c.q1), q2 = a.Scaled(c.q2);
+            const auto [name, p1, p2, q1, q2] = c.Scaled(a);
             GxVec3 x(0, 0, 0), y(0, 0, 0);
             a.Add(GxGetNearestPointOfTwoLine(x, y, p1, p2, q1, q2));
             a.AddPoint(x);

@@ -238,10 +238,7 @@ TEST(PlaneHelpers, BisectorPlaneWhateverTheTolerance)
 
 TEST(PlaneHelpers, SameAnswersAtEveryScale)
 {
-    struct Case {
-        const char *name;
-        GxVec3 p1, p2, q1, q2;
-    } cases[] = {
+    const GxTwoLinesCase cases[] = {
         {"skew", {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 2, 1}},
         {"parallel", {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {1, 2, 0}},
         {"from one point", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
@@ -250,9 +247,9 @@ TEST(PlaneHelpers, SameAnswersAtEveryScale)
         {"one line", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}},
         {"NaN", {0, 0, 0}, {1, 0, 0}, {0, NAN, 1}, {0, 2, 1}},
     };
-    for (const Case &c : cases) {
+    for (const GxTwoLinesCase &c : cases) {
         ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
-            const GxVec3 p1 = a.Scaled(c.p1), p2 = a.Scaled(c.p2), q1 = a.Scaled(c.q1), q2 = a.Scaled(c.q2);
+            const auto [name, p1, p2, q1, q2] = c.Scaled(a);
             GxPlane pl(GxVec3(0, 0, 0), GxVec3(0, 0, 1));
             a.Add(GxGetBisectorPlane(pl, p1, p2, q1, q2));
             a.AddPoint(pl.GetOrigin());

@@ -759,10 +759,7 @@ TEST(Measures, SameAnswersAtEveryScale)
     for (const Case &c : cases) {
         ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
             std::vector<GxVec3> v = a.Scaled(c.v, c.n);
-            std::vector<GxVec2> v2;
-            for (const GxVec3 &p : v) {
-                v2.push_back(p.xy());
-            }
+            const std::vector<GxVec2> v2 = XYOf(v);
             a.Add(GxCalculateQuadWarpage(v.data()));
             a.AddLength(GxCalculateTotalLength3(c.n, v.data(), GXTRUE));
             a.AddLength(GxCalculateTotalLength2(c.n, v2.data(), GXFALSE));

@@ -137,10 +137,7 @@ TEST(PolygonSelfIntersection, SameAnswersAtEveryScale)
         ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
             const long n = static_cast<long>(c.p.size());
             const std::vector<GxVec3> p = a.Scaled(c.p.data(), n);
-            std::vector<GxVec2> p2;
-            for (const GxVec3 &v : p) {
-                p2.push_back(v.xy());
-            }
+            const std::vector<GxVec2> p2 = XYOf(p);
             a.Add(GxCheckPolygonSelfIntersection(n, p2.data()));
             a.Add(GxCheckPolygonSelfIntersection(n, p.data(), GxVec3(0, 0, 1)));
             a.Add(GxCheckPolygonSelfIntersection(n, p.data()));

@@ -126,10 +126,7 @@ TEST(InsidePolygon3, TiltedCopiesAgreeWithTheFlatPolygon)
     for (int round = 0; round < 400; ++round) {
         const std::vector<GxVec3> flat = RandomFlatPolygon(rng, 4 + round % 9);
         const long n = static_cast<long>(flat.size());
-        std::vector<GxVec2> flat2;
-        for (const GxVec3 &v : flat) {
-            flat2.push_back(v.xy());
-        }
+        const std::vector<GxVec2> flat2 = XYOf(flat);
         if (!IsSimple(flat2)) {
             continue;
         }
@@ -200,9 +197,7 @@ std::vector<GXSIDE> TiltedAnswersAgainstTheTruth(double size, double far, int ro
     for (int round = 0; round < rounds; ++round) {
         const std::vector<GxVec3> unit = RandomFlatPolygon(rng, 3 + round % 10);
         const long n = static_cast<long>(unit.size());
-        std::vector<GxVec2> unit2;
-        for (const GxVec3 &v : unit)
-            unit2.push_back(v.xy());
+        const std::vector<GxVec2> unit2 = XYOf(unit);
         const GxVec3 offset(shift(rng) * far, shift(rng) * far, shift(rng) * far);
         const double a = turn(rng), b = turn(rng), c = turn(rng);
         if (!IsSimple(unit2))

@@ -605,10 +605,7 @@ TEST(Segments, Penetration3OfAnySizeAndPlace)
 
 TEST(Segments, SameAnswersAtEveryScale)
 {
-    struct Case {
-        const char *name;
-        GxVec3 p1, p2, q1, q2;
-    } cases[] = {
+    const GxTwoLinesCase cases[] = {
         {"crossing", {0, 0, 0}, {2, 0, 0}, {1, -1, 0}, {1, 1, 0}},
         {"skew", {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0.5}},
         {"touching", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 1}},
@@ -623,9 +620,9 @@ TEST(Segments, SameAnswersAtEveryScale)
         {"degenerate", {0, 0, 0}, {1, 0, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0}},
         {"NaN", {0, 0, 0}, {1, 0, 0}, {0.5, NAN, 0}, {0.5, 1, 0}},
     };
-    for (const Case &c : cases) {
+    for (const GxTwoLinesCase &c : cases) {
         ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
-            const GxVec3 p1 = a.Scaled(c.p1), p2 = a.Scaled(c.p2), q1 = a.Scaled(c.q1), q2 = a.Scaled(c.q2);
+            const auto [name, p1, p2, q1, q2] = c.Scaled(a);
             a.Add(GxGetLinePenetration3(p1, p2, q1, q2));
             a.Add(GxGetLinePenetration2(p1.xy(), p2.xy(), q1.xy(), q2.xy()));
             GxVec2 x(0, 0);

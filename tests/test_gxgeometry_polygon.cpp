@@ -226,9 +226,7 @@ std::vector<GXSIDE> FlatAnswersAgainstTheTruth(double size, double far, int roun
     std::uniform_real_distribution<double> shift(-1.0, 1.0);
     std::vector<GXSIDE> answers;
     for (int round = 0; round < rounds; ++round) {
-        std::vector<GxVec2> unit;
-        for (const GxVec3 &v : RandomFlatPolygon(rng, 4 + round % 9))
-            unit.push_back(v.xy());
+        const std::vector<GxVec2> unit = XYOf(RandomFlatPolygon(rng, 4 + round % 9));
         const long n = static_cast<long>(unit.size());
         const GxVec2 offset(shift(rng) * far, shift(rng) * far);
         if (!IsSimple(unit))
@@ -678,10 +676,7 @@ TEST(Measures, SameAnswersAtEveryScale)
     for (const Case &c : cases) {
         ExpectSameAtScale(c.name, [&](GxScaleAnswer &a) {
             const std::vector<GxVec3> v = a.Scaled(c.v, c.n);
-            std::vector<GxVec2> v2;
-            for (const GxVec3 &p : v) {
-                v2.push_back(p.xy());
-            }
+            const std::vector<GxVec2> v2 = XYOf(v);
             for (const GxVec3 &q : probes) {
                 a.Add(GxCheckInsideTriangle2(a.Scaled(q).xy(), v2.data()));
                 a.Add(GxCheckInsideTriangle3(a.Scaled(q), v.data()));
