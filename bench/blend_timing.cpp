@@ -221,34 +221,36 @@ void TimeOperations(int argc, char **argv, int firstOp, const GxShell &a, const 
     }
 }
 
-// The prism of radius 1 from z = -1 to 1 with caps of n vertices against the
-// box [-0.5, 0.5] x [-0.5, 0.5] x [-2, 2], which runs through both caps: each
-// cap is cut by the box's sides and cuts them in turn, so the large caps are
-// handed to the cutting again and again.
-void TimePrism(int argc, char **argv, long n)
+// The prism of radius 1 from z = -1 to 1 with caps of n vertices against a
+// box from lo to hi, whose part in common with the prism has the volume
+// both; what names the box in the heading line.
+void TimePrismAndBox(int argc, char **argv, long n, const GxVec3 &lo, const GxVec3 &hi, const char *what, double both)
 {
     GxShell a, b;
     MakePrism(a, n, 1.0, -1.0, 1.0);
-    MakeBox(b, GxVec3(-0.5, -0.5, -2), GxVec3(0.5, 0.5, 2));
-    std::fprintf(stderr, "prism with caps of %ld vertices (volume %.4f) and a box (volume %.4f)\n", n, Volume(a),
+    MakeBox(b, lo, hi);
+    std::fprintf(stderr, "prism with caps of %ld vertices (volume %.4f) and %s (volume %.4f)\n", n, Volume(a), what,
                  Volume(b));
-    // The part of the box inside the prism: 1 by 1 by 2.
-    TimeOperations(argc, argv, 3, a, b, 2.0, Volume(a), Volume(b), "exact");
+    TimeOperations(argc, argv, 3, a, b, both, Volume(a), Volume(b), "exact");
 }
 
-// The same prism against the box [-2, 2] x [-2, 2] x [0, 2], whose bottom
-// face every side of the prism crosses: each side's plane cuts that face's
-// pieces across, so the vertices made on their edges number about n^2.
+// The box [-0.5, 0.5] x [-0.5, 0.5] x [-2, 2] runs through both caps: each
+// cap is cut by the box's sides and cuts them in turn, so the large caps are
+// handed to the cutting again and again. The part of the box inside the
+// prism is 1 by 1 by 2.
+void TimePrism(int argc, char **argv, long n)
+{
+    TimePrismAndBox(argc, argv, n, GxVec3(-0.5, -0.5, -2), GxVec3(0.5, 0.5, 2), "a box", 2.0);
+}
+
+// The box [-2, 2] x [-2, 2] x [0, 2], whose bottom face every side of the
+// prism crosses: each side's plane cuts that face's pieces across, so the
+// vertices made on their edges number about n^2. The part of the prism
+// inside the box is its upper half.
 void TimePrismBottom(int argc, char **argv, long n)
 {
-    GxShell a, b;
-    MakePrism(a, n, 1.0, -1.0, 1.0);
-    MakeBox(b, GxVec3(-2, -2, 0), GxVec3(2, 2, 2));
-    std::fprintf(stderr, "prism with caps of %ld vertices (volume %.4f) and a box over its upper half (volume %.4f)\n",
-                 n, Volume(a), Volume(b));
-    // The part of the prism inside the box: its upper half.
-    const double cap = 0.5 * n * std::sin(2 * GxPi / n);
-    TimeOperations(argc, argv, 3, a, b, cap, Volume(a), Volume(b), "exact");
+    TimePrismAndBox(argc, argv, n, GxVec3(-2, -2, 0), GxVec3(2, 2, 2), "a box over its upper half",
+                    0.5 * n * std::sin(2 * GxPi / n));
 }
 
 } // namespace

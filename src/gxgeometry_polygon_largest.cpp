@@ -121,21 +121,12 @@ double BoxDiagonal(long n, const V *v)
     return box.GetDimension().GetLength() * (1.0 + kRoom);
 }
 
-bool IsFinite(const GxVec2 &a)
-{
-    return std::isfinite(a.x()) && std::isfinite(a.y());
-}
-bool IsFinite(const GxVec3 &a)
-{
-    return std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(a.z());
-}
-
 // GXFALSE when a point is not finite or (in 3D) the polygon has no normal.
 bool Flatten(FlatPolygon &f, long n, const GxVec2 *v)
 {
     f.p.resize(static_cast<size_t>(n));
     for (long k = 0; k < n; ++k) {
-        if (!IsFinite(v[k])) {
+        if (!GxIsFinite(v[k])) {
             return false;
         }
         f.p[static_cast<size_t>(k)] = v[k] - v[0];
@@ -149,7 +140,7 @@ bool Flatten(FlatPolygon &f, long n, const GxVec3 *v)
 {
     GxVec3 nrm(0.0, 0.0, 0.0);
     for (long k = 0; k < n; ++k) {
-        if (!IsFinite(v[k])) {
+        if (!GxIsFinite(v[k])) {
             return false;
         }
         nrm += (v[k] - v[0]) ^ (v[(k + 1) % n] - v[0]);
@@ -160,9 +151,7 @@ bool Flatten(FlatPolygon &f, long n, const GxVec3 *v)
     }
     nrm = nrm / len;
     // Any unit vector across the normal, then the third one across both.
-    const double ax = std::fabs(nrm.x()), ay = std::fabs(nrm.y()), az = std::fabs(nrm.z());
-    const GxVec3 axis = (ax <= ay && ax <= az) ? GxVec3(1, 0, 0) : (ay <= az) ? GxVec3(0, 1, 0) : GxVec3(0, 0, 1);
-    GxVec3 u = nrm ^ axis;
+    GxVec3 u = nrm.GetArbitraryPerpendicularVector();
     u = u / u.GetLength();
     const GxVec3 w = nrm ^ u;
     f.p.resize(static_cast<size_t>(n));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -517,8 +518,8 @@ std::vector<long> LargestByEveryTriple(const std::vector<V> &v)
 // all round), grid points (exact ties, repeated points), squares with points
 // on their sides, stars, rings with points inside, nearly collinear points,
 // and clouds off any one plane; flat or tilted, at unit size or 1e-4, near
-// the origin or as far as 1e8. Last come squares with points on their sides
-// tilted step by step.
+// the origin or as far as 1e8, a few with a vertex not finite. Last come
+// squares with points on their sides tilted step by step.
 std::vector<std::vector<GxVec3>> LargePolygons()
 {
     std::mt19937 rng(20261215);
@@ -552,6 +553,15 @@ std::vector<std::vector<GxVec3>> LargePolygons()
                 q.RotateXZ(ay);
             }
             q = q + GxVec3(far, -0.7 * far, 0.3 * far);
+        }
+        // Outside input: now and then a vertex not a number or infinite
+        // (in x for both searches, in z for the 3D one only).
+        if (round % 10 == 9) {
+            const double bad[4] = {std::nan(""), std::numeric_limits<double>::infinity(), std::nan(""),
+                                   -std::numeric_limits<double>::infinity()};
+            GxVec3 &q = p[rng() % p.size()];
+            const double b = bad[(round / 10) % 4];
+            q = ((round / 40) % 2 == 0) ? GxVec3(b, q.y(), q.z()) : GxVec3(q.x(), q.y(), b);
         }
         out.push_back(p);
     }
