@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "gxtools.h"
@@ -78,8 +77,6 @@ bool ReservePoints(std::vector<GxVec3> &points, long long nx, long long ny)
     try {
         points.reserve(static_cast<size_t>(n));
     } catch (const std::bad_alloc &) {
-        return false;
-    } catch (const std::length_error &) {
         return false;
     }
     return true;

@@ -972,7 +972,8 @@ public:
     // corners that meet within GxTolerance (vertices that the shell held
     // before are not merged with). GXERR, with the shell unchanged, when the
     // file cannot be opened or is no STL file. An ASCII file that gives no
-    // facet (an empty solid among them) adds nothing and says so; GXOK.
+    // facet (an empty solid among them) adds nothing and says so, one that
+    // ends inside a facet leaves that facet out and says so; GXOK.
     GXRESULT MergeStl(const char *fName);
 
     // ---- STL writing ----

@@ -367,6 +367,7 @@ const char *const msgTrailing = "  %ld bytes after the last whole facet are igno
 const char *const msgBadCorner = "  %ld facets skipped: a corner coordinate is not a finite number.\n";
 const char *const msgBadNormal = "  %ld facet normals that are not finite numbers were taken as (0,0,0).\n";
 const char *const msgNoFacet = "  %s holds no facet.\n";
+const char *const msgOpenFacet = "  The file ends inside a facet: its %ld corners are ignored.\n";
 
 const int detectBytes = 1024;
 const int lastKeywordOffset = 1017;
@@ -723,6 +724,12 @@ GXRESULT ReadAsciiStl(GxShell &shl, const char *fName)
     });
     bool headPrinted = false;
     sink.Finish(headPrinted);
+    // A file cut short within a facet: that facet is not made, and not
+    // lost without a word.
+    if (inLoop) {
+        StlFacetSink::ReportHead(headPrinted);
+        GxErrOut(msgOpenFacet, static_cast<long>(points.size()));
+    }
     // Nothing read from a file that looked like ASCII STL is worth a word:
     // an empty solid, or lines the reader does not take.
     if (sink.NumFacet() == 0) {

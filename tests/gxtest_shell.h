@@ -4,7 +4,8 @@
 // tetrahedron with right or wrong stored normals, the area of a polygon
 // computed from its corners alone, and the distance to the nearest polygon
 // by brute force over exact closest points, with a driver of nearest-point
-// checks over the tetrahedron.
+// checks over the tetrahedron, and a driver of checks at every size and
+// place.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
@@ -280,6 +281,30 @@ void ForEachTetrahedronCase(Run run)
             run(c);
         }
     }
+}
+
+// Calls check(size, origin) for edges of size 1 down to 1e-4, near and far
+// (to 1e6) from the origin, each followed by the same case scaled by 2^-10
+// under the tolerance scaled alike.
+template <class Check>
+void ForEachSizeAndPlace(Check &&check)
+{
+    const double k = 1.0 / 1024.0;
+    for (double size : {1.0, 1e-2, 1e-3, 1e-4}) {
+        for (const GxVec3 &origin : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 3e3), GxVec3(-1e6, 2e6, 5e5)}) {
+            check(size, origin);
+            GxTestTolerance guard(GxTolerance * k);
+            check(size * k, origin * k);
+        }
+    }
+}
+
+// How far the unit normal of a face of edge size at origin may stray from
+// the exact one: positions far from the origin are rounded to about 1e-16
+// of their distance, which tilts a small face by that over its size.
+inline double NormalSlack(double size, const GxVec3 &origin)
+{
+    return 1e-12 + 1e-15 * origin.GetLength() / size;
 }
 
 // Adds a closed UV sphere of radius r around c to s, wound outward: a fan of

@@ -189,15 +189,14 @@ TEST(ShellMeasure, NormalsFromGeometry)
 namespace {
 
 // Checks the normals from geometry of a cube's six quads, of triangles cut
-// from them and of a regular 5-gon and 12-gon listed both ways, all of edge
-// about size at origin, against the exact ones (outward for the cube, whose
-// faces wind counter-clockwise seen from outside).
+// from them, of the quads with a straight and a repeated corner added, and
+// of a regular 5-gon and 12-gon listed both ways, all of edge about size at
+// origin, against the exact ones (outward for the cube, whose faces wind
+// counter-clockwise seen from outside).
 void CheckNormalsFromGeometry(double size, const GxVec3 &origin)
 {
     SCOPED_TRACE(testing::Message() << "size " << size << " at " << origin.x());
-    // Positions far from the origin are rounded to about 1e-16 of their
-    // distance, which tilts a small face by that over its size.
-    const double eps = 1e-12 + 1e-15 * origin.GetLength() / size;
+    const double eps = NormalSlack(size, origin);
     GxShell s;
     const TestCube c = AddTestCube(s, origin, size);
     for (int f = 0; f < 6; ++f) {
@@ -214,6 +213,11 @@ void CheckNormalsFromGeometry(double size, const GxVec3 &origin)
                       GXOK);
             ExpectVec(n, out.x(), out.y(), out.z(), eps);
         }
+        // The face with a straight corner at an edge's midpoint and a
+        // repeated corner: the same normal.
+        const VH mid = s.AddVertexH((s.GetVertexPosition(v[0]) + s.GetVertexPosition(v[1])) / 2.0);
+        EXPECT_EQ(s.ComputeNormalOfPolygonFromGeometry(n, AddLoop(s, {v[0], mid, v[1], v[2], v[2], v[3]})), GXOK);
+        ExpectVec(n, out.x(), out.y(), out.z(), eps);
     }
     // Regular polygons in a tilted plane: counter-clockwise about u x v.
     const GxVec3 u(0.36, 0.48, 0.8), w(0.8, -0.6, 0), up = u ^ w;
@@ -240,14 +244,7 @@ void CheckNormalsFromGeometry(double size, const GxVec3 &origin)
 // tolerance scaled alike, give the same normals.
 TEST(ShellMeasure, NormalsFromGeometryAtAnySizeAndPlace)
 {
-    const double k = 1.0 / 1024.0;
-    for (double size : {1.0, 1e-2, 1e-3, 1e-4}) {
-        for (const GxVec3 &origin : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 3e3), GxVec3(-1e6, 2e6, 5e5)}) {
-            CheckNormalsFromGeometry(size, origin);
-            GxTestTolerance guard(GxTolerance * k);
-            CheckNormalsFromGeometry(size * k, origin * k);
-        }
-    }
+    ForEachSizeAndPlace(CheckNormalsFromGeometry);
 }
 
 TEST(ShellMeasure, CentresAndInsidePoints)

@@ -168,9 +168,7 @@ void CheckNormalsOfAnUnhintedCube(double size, const GxVec3 &origin)
     CapturedStdout([&] { r = s.RepairPolygonOrientationBasedOnNormal(inverted); });
     EXPECT_EQ(r, GXOK);
     EXPECT_EQ(inverted.GetN(), 0);
-    // Positions far from the origin are rounded to about 1e-16 of their
-    // distance, which tilts a small face by that over its size.
-    const double eps = 1e-12 + 1e-15 * origin.GetLength() / size;
+    const double eps = NormalSlack(size, origin);
     for (int f = 0; f < 6; ++f) {
         const GxVec3 &out = c.outward[f];
         ExpectVec(s.GetNormal(c.face[f]), out.x(), out.y(), out.z(), eps);
@@ -187,14 +185,7 @@ void CheckNormalsOfAnUnhintedCube(double size, const GxVec3 &origin)
 TEST(ShellOrient, SeedsWithoutNormalsGetTheirUnitNormalsAtAnySize)
 {
     GxTestStillClock still;
-    const double k = 1.0 / 1024.0;
-    for (double size : {1.0, 1e-2, 1e-3, 1e-4}) {
-        for (const GxVec3 &origin : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 3e3), GxVec3(-1e6, 2e6, 5e5)}) {
-            CheckNormalsOfAnUnhintedCube(size, origin);
-            GxTestTolerance guard(GxTolerance * k);
-            CheckNormalsOfAnUnhintedCube(size * k, origin * k);
-        }
-    }
+    ForEachSizeAndPlace(CheckNormalsOfAnUnhintedCube);
 }
 
 TEST(ShellOrient, ClosedCubeAllReversed)

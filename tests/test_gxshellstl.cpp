@@ -613,24 +613,35 @@ TEST(ShellStlReadKind, FileEndingInsideTheBinaryHeaderIsNoStlFile)
     EXPECT_EQ(printed, "");
 }
 
-TEST(ShellStlReadKind, AsciiFileWithoutFacetsSaysSo)
+// An ASCII file that gives no facet, or ends inside one, says so; the
+// facets it closes are kept.
+TEST(ShellStlReadKind, AsciiFileWithoutFacetsOrCutInsideOneSaysSo)
 {
     const std::string facet = asciiFacet;
+    const std::string cut = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n";
     struct Case {
         const char *name;
         std::string bytes;
         long nPolygon;
+        const char *openFacet; // the report of a facet left open, or null
     } cases[] = {
-        {"emptySolid", "solid empty\nendsolid empty\n", 0},
-        {"emptySolidCapitals", "SOLID\r\nENDSOLID\r\n", 0},
-        {"noEndloop", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendsolid t\n", 0},
-        {"oneFacet", "solid t\n" + facet + "endsolid t\n", 1},
+        {"emptySolid", "solid empty\nendsolid empty\n", 0, nullptr},
+        {"emptySolidCapitals", "SOLID\r\nENDSOLID\r\n", 0, nullptr},
+        {"noEndloop", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendsolid t\n", 0,
+         "  The file ends inside a facet: its 1 corners are ignored.\n"},
+        {"oneFacet", "solid t\n" + facet + "endsolid t\n", 1, nullptr},
+        {"cutAfterOneFacet", "solid t\n" + facet + cut, 1,
+         "  The file ends inside a facet: its 2 corners are ignored.\n"},
     };
     for (const Case &c : cases) {
         GxShell s;
         const std::string out = LoadText(s, c.bytes, GXOK, c.name);
-        const std::string noFacet = "GxShell::MergeStl()\n  " + TempPath(c.name) + " holds no facet.\n";
-        EXPECT_EQ(out, c.nPolygon == 0 ? looksAscii + noFacet : std::string(looksAscii)) << c.name;
+        std::string says = std::string(c.openFacet ? c.openFacet : "") +
+                           (c.nPolygon == 0 ? "  " + TempPath(c.name) + " holds no facet.\n" : "");
+        if (!says.empty()) {
+            says = "GxShell::MergeStl()\n" + says;
+        }
+        EXPECT_EQ(out, looksAscii + says) << c.name;
         EXPECT_EQ(s.GetNumPolygon(), c.nPolygon) << c.name;
         EXPECT_EQ(s.GetNumVertex(), 3 * c.nPolygon) << c.name;
     }
