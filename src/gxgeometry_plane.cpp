@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kRefinePasses = 10;
-constexpr long kLeastSquareMinPoints = 10;
 
 // Stores n into normal, normalised unless it is of unit length already; a
 // degenerate vector stays as given.

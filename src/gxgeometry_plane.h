@@ -47,8 +47,11 @@ public:
     GXRESULT GetPenetration(GxVec3 &out, const GxVec3 &p1, const GxVec3 &p2) const;
     // As GetPenetration, with the iterated crossing.
     GXRESULT GetPenetrationHighPrecision(GxVec3 &out, const GxVec3 &p1, const GxVec3 &p2) const;
-    // Fits the plane to n points: the least-squares normal for 10 or more
-    // points, the largest triangle's normal for 3 to 9; origin = v[0].
+    // The fewest points MakeBestFitPlane fits by least squares.
+    static constexpr long kLeastSquareMinPoints = 10;
+    // Fits the plane to n points: the least-squares normal for
+    // kLeastSquareMinPoints or more points, the largest triangle's normal for
+    // fewer (from 3); origin = v[0].
     GXRESULT MakeBestFitPlane(long n, const GxVec3 *v);
     // The plane of the triangle, normal right-handed with p1, p2, p3; the
     // origin becomes p1 even on failure.

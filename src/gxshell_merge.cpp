@@ -289,15 +289,7 @@ GXRESULT GxShell::ShootFiniteRay(GxArray<GxVec3> &itsc, GxArray<GxShellPolygonHa
         if (pln.GetPenetration(x, p1, p2) != GXOK) {
             continue;
         }
-        // A triangle is placed with its own normal from unit edges: left to
-        // find one, the test takes the cross product of two edges, an area,
-        // and refuses every triangle of area below GxTolerance. (Other
-        // polygons get a fitted normal there, with a fallback that holds at
-        // any size.)
-        GxVec3 own;
-        const GXSIDE side = n == 3 && GxGetAverageNormalVector(own, n, buf) == GXOK
-                                ? GxCheckInsidePolygon3(x, n, buf, own)
-                                : GxCheckInsidePolygon3(x, n, buf);
+        const GXSIDE side = GxCheckInsidePolygon3(x, n, buf);
         if (side == INSIDE || side == BOUNDARY) {
             itsc.Append(x);
             plHd.Append(h);

@@ -31,10 +31,6 @@ const double firstPitchDeg = -90.0;
 const double pitchStepDeg = 30.0;
 const double headingStepDeg = 95.0;
 
-// The fewest corners that GxPlane::MakeBestFitPlane fits by least squares;
-// below, it takes the normal of the largest corner triangle.
-const long leastSquareFitCorners = 10;
-
 bool IsFinite(const GxVec3 &v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
@@ -221,7 +217,7 @@ GxBoxGrid GxShellRayGrid::Place(const GxShell &shl, std::vector<GxShellPolygonHa
             // it of every polygon put all of those on every ray.)
             usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() &&
                       IsFinite(nom)) ||
-                     (n >= 3 && (n < leastSquareFitCorners
+                     (n >= 3 && (n < GxPlane::kLeastSquareMinPoints
                                      ? GxGetAverageNormalVector(nom, n, pos.GetArray()) == GXOK
                                      : GxFindLeastSquareFittingPlaneNormal(nom, n, pos.GetArray()) == GXOK));
         }

@@ -214,10 +214,10 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
             if (kept && shl->GetVertexListOfPolygon(plVtPos, plHd) != GXOK) {
                 continue;
             }
-            // Judged on the fitted plane (a triangle's own cross product is
-            // refused below an area of GxTolerance). A point on the plane
-            // that cannot be placed is taken as on the polygon: a parity ray
-            // from there cannot see that polygon either.
+            // Judged on the fitted plane, the one the point was found on. A
+            // point on the plane that cannot be placed is taken as on the
+            // polygon: a parity ray from there cannot see that polygon
+            // either.
             const GXSIDE side = GxCheckInsidePolygon3(pos, plVtPos.GetN(), plVtPos.GetArray(), plane.GetNormal());
             if (side != OUTSIDE) {
                 return BOUNDARY;

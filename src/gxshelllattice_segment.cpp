@@ -36,9 +36,7 @@ GXRESULT GxShellLattice::CalculatePolygonRayIntersection(GXBOOL &hit, GxVec3 &it
         if (pln.GetPenetration(itsc, p1, p2) != GXOK) {
             return GXOK;
         }
-        // Judged on the fitted plane, as the other ray tests judge: without a
-        // normal the test would take one from the corners' cross product,
-        // which it refuses for any triangle of area below GxTolerance.
+        // Judged on the fitted plane, as the other ray tests judge.
         const GXSIDE side = GxCheckInsidePolygon3(itsc, np, p, pln.GetNormal());
         if (watch == GXTRUE) {
             printf("itsc %s side %d\n", itsc.Txt("%10.6lf %10.6lf %10.6lf"), static_cast<int>(side));
