@@ -80,6 +80,23 @@ std::string CapturedStdout(Run &&run)
     return window.Close();
 }
 
+// Where a test puts a case made near the origin at unit size: p goes to
+// at + scale * p, the test scaling GxTolerance alike; what names the place
+// in a trace.
+struct GxTestPlace {
+    GxVec3 at;
+    double scale;
+    const char *what;
+};
+// The three places of the scale checks: the origin, far from it, and near
+// it at the given small scale.
+inline std::vector<GxTestPlace> GxTestPlaces(double smallScale)
+{
+    return {{GxVec3(0, 0, 0), 1.0, "at the origin"},
+            {GxVec3(1e3, -2e3, 5e2), 1.0, "far away"},
+            {GxVec3(0.3, 0.2, 0.1), smallScale, "small"}};
+}
+
 // While alive, GxTolerance holds the given value; the value before comes back
 // at the end of the scope, whatever way the test leaves it. A case scaled by
 // a power of two with the tolerance scaled alike must give the same answers.

@@ -230,13 +230,7 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     // vol(minus) + vol(and) = vol(A). Each case also runs far from the
     // origin and at 1/128 of its size with the tolerance scaled alike; the
     // volumes are taken after putting the results back.
-    const struct {
-        GxVec3 at;
-        double scale;
-        const char *what;
-    } places[3] = {{GxVec3(0, 0, 0), 1.0, " at the origin"},
-                   {GxVec3(1e3, -2e3, 5e2), 1.0, " far away"},
-                   {GxVec3(0.3, 0.2, 0.1), 1.0 / 128, " small"}};
+    const std::vector<GxTestPlace> places = GxTestPlaces(1.0 / 128);
     const auto place = [](GxShell &s, double k, const GxVec3 &at) {
         for (GxShellVertexHandle h : s.AllVertex())
             s.ModifyVertexPosition(h, at + k * s.GetVertexPosition(h));
@@ -245,7 +239,7 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
         for (const auto &pl : places) {
             if (c.large && &pl != &places[0])
                 continue;
-            SCOPED_TRACE(std::string(c.name) + pl.what);
+            SCOPED_TRACE(std::string(c.name) + " " + pl.what);
             GxTestTolerance guard(GxTolerance * pl.scale);
             GxShell a, b;
             c.make(a, b);

@@ -58,15 +58,8 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
     };
     // Each case also far from the origin, and at 1/1024 of its size with
     // the tolerance scaled alike.
-    const struct {
-        GxVec3 at;
-        double scale;
-        const char *what;
-    } places[3] = {{GxVec3(0, 0, 0), 1.0, "at the origin"},
-                   {GxVec3(1e3, -2e3, 5e2), 1.0, "far away"},
-                   {GxVec3(0.3, 0.2, 0.1), 1.0 / 1024, "small"}};
     for (const HoleCase &c : cases) {
-        for (const auto &pl : places) {
+        for (const GxTestPlace &pl : GxTestPlaces(1.0 / 1024)) {
             SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
             GxTestTolerance guard(GxTolerance * pl.scale);
             GxShell s;
