@@ -142,8 +142,10 @@ public:
 
 // Evens out the magnitudes of the rows of the system A x = b: each row and
 // its right side is scaled by (mean magnitude of all entries) / (mean
-// magnitude of the row). GXERR at the first row whose mean magnitude is below
-// GxTolerance, the rows before it already scaled.
+// magnitude of the row). A is a dimensionless matrix (the normal equations of
+// the fits below, their lengths normalised), so a row's mean magnitude is
+// held against GxRelativeTolerance: GXERR at the first row whose mean lies
+// below it, the rows before it already scaled.
 template <int N>
 GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
 {
@@ -160,7 +162,7 @@ GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
             row += std::fabs(A.v(i, j));
         }
         const double rowAvg = row / N;
-        if (GxIsBelowTolerance(rowAvg)) {
+        if (GxIsBelowRelativeTolerance(rowAvg)) {
             return GXERR;
         }
         for (int j = 1; j <= N; ++j) {
@@ -175,9 +177,11 @@ GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
 // parameterisations c = 1, b = 1, a = 1 and keeping the one with the smallest
 // largest squared residual (the earlier on a tie); (a, b, c) is of unit
 // length and its fixed component positive. The sums are taken about the
-// points' centre, a small polygon's scaled up to about unit size, so that
-// polygons of any size and place are fitted. GXERR with the outputs untouched
-// when no parameterisation gives a plane.
+// points' centre with the lengths divided by a power of two of the points'
+// own extent, so that polygons of any size and place are fitted, and the
+// points scaled by a power of two give the same normal and d scaled alike,
+// bit for bit. GXERR with the outputs untouched when no parameterisation
+// gives a plane.
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p);
 // The unit normal of that plane; the zero vector and GXERR when the fit fails.
 GXRESULT GxFindLeastSquareFittingPlaneNormal(GxVec3 &nom, long n, const GxVec3 *p);
