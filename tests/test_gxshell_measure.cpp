@@ -240,8 +240,8 @@ void CheckNormalsFromGeometry(double size, const GxVec3 &origin)
 } // namespace
 
 // Normals from geometry follow the winding, for polygons of every size near
-// and far from the origin; the same cases scaled by 2^-10, with the
-// tolerance scaled alike, give the same normals.
+// and far from the origin; the same cases scaled by 2^13 and 2^-13, with
+// the tolerance scaled alike, give the same normals.
 TEST(ShellMeasure, NormalsFromGeometryAtAnySizeAndPlace)
 {
     ForEachSizeAndPlace(CheckNormalsFromGeometry);
