@@ -1,13 +1,15 @@
-// gxtest_solid.h -- checks of closed shells shared by the Boolean tests and
-// the blend benchmark: boxes (optionally turned about a vertical axis), UV
-// spheres and tori of triangles, the signed volume by the divergence
-// theorem, and whether every edge is used by exactly two polygons running it
-// opposite ways.
+// gxtest_solid.h -- closed shells and their checks shared by the Boolean
+// tests: boxes (optionally turned about a vertical axis), UV spheres of
+// triangles or of quadrilaterals, icospheres, tori of triangles and prisms
+// over regular polygons, turning and moving a shell, the signed volume by
+// the divergence theorem, and whether every edge is used by exactly two
+// polygons running it opposite ways.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
 #include "gxshell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -63,9 +65,10 @@ struct TestBox {
 };
 
 // Adds a closed UV sphere of radius r around the origin: a fan of triangles
-// at each pole and two triangles per quadrilateral between rings, sharing
-// their vertices and wound outward (2 * segs * (rings - 1) triangles).
-inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r)
+// at each pole and, between rings, two triangles per quadrilateral (2 * segs
+// * (rings - 1) triangles) or with quads the quadrilaterals themselves,
+// sharing their vertices and wound outward.
+inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r, bool quads = false)
 {
     std::vector<GxShellVertexHandle> v(1, s.AddVertexH(GxVec3(0, 0, r)));
     for (int i = 1; i < rings; ++i)
@@ -81,11 +84,83 @@ inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r)
         for (int j = 0; j < segs; ++j) {
             const GxShellVertexHandle t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
             const GxShellVertexHandle t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+            const GxShellVertexHandle q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            if (quads && i > 0 && i + 1 < rings) {
+                s.AddPolygonH(4, q);
+                continue;
+            }
             if (i + 1 < rings)
                 s.AddPolygonH(3, t1);
             if (i > 0)
                 s.AddPolygonH(3, t2);
         }
+}
+
+// Adds a closed icosphere of radius r around the origin: the icosahedron
+// with each triangle split into four, subdivisions times over, the new
+// vertices pushed out onto the sphere (20 * 4^subdivisions triangles,
+// sharing their vertices, wound outward).
+inline void AddTestIcosphere(GxShell &s, int subdivisions, double r)
+{
+    const double g = (1.0 + std::sqrt(5.0)) / 2.0;
+    std::vector<GxVec3> pos = {GxVec3(-1, g, 0), GxVec3(1, g, 0), GxVec3(-1, -g, 0), GxVec3(1, -g, 0),
+                               GxVec3(0, -1, g), GxVec3(0, 1, g), GxVec3(0, -1, -g), GxVec3(0, 1, -g),
+                               GxVec3(g, 0, -1), GxVec3(g, 0, 1), GxVec3(-g, 0, -1), GxVec3(-g, 0, 1)};
+    std::vector<std::vector<int>> tri = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    for (GxVec3 &p : pos)
+        p = p * (r / p.GetLength());
+    for (int k = 0; k < subdivisions; ++k) {
+        std::map<std::pair<int, int>, int> middle;
+        const auto mid = [&](int a, int b) {
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            const auto it = middle.find(key);
+            if (it != middle.end())
+                return it->second;
+            const GxVec3 m = (pos[static_cast<std::size_t>(a)] + pos[static_cast<std::size_t>(b)]) / 2.0;
+            pos.push_back(m * (r / m.GetLength()));
+            return middle[key] = static_cast<int>(pos.size()) - 1;
+        };
+        std::vector<std::vector<int>> next;
+        for (const auto &t : tri) {
+            const int ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
+            next.insert(next.end(), {{t[0], ab, ca}, {t[1], bc, ab}, {t[2], ca, bc}, {ab, bc, ca}});
+        }
+        tri.swap(next);
+    }
+    std::vector<GxShellVertexHandle> v;
+    for (const GxVec3 &p : pos)
+        v.push_back(s.AddVertexH(p));
+    for (const auto &t : tri) {
+        const GxShellVertexHandle hd[3] = {v[static_cast<std::size_t>(t[0])], v[static_cast<std::size_t>(t[1])],
+                                           v[static_cast<std::size_t>(t[2])]};
+        s.AddPolygonH(3, hd);
+    }
+}
+
+// Adds a closed prism over the regular n-gon of circumradius r around the
+// vertical axis through the origin, with a corner at angle `phase` (radians
+// from the x axis), from height z0 to z1: two n-gon caps and n
+// quadrilateral sides, sharing their vertices, wound outward. Its volume is
+// n r^2 sin(2 pi / n) (z1 - z0) / 2.
+inline void AddTestPrism(GxShell &s, int n, double r, double z0, double z1, double phase = 0.0)
+{
+    std::vector<GxShellVertexHandle> lo, hi;
+    for (int i = 0; i < n; ++i) {
+        const double a = phase + 2 * GxPi * i / n;
+        lo.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z0)));
+        hi.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z1)));
+    }
+    const std::vector<GxShellVertexHandle> bottom(lo.rbegin(), lo.rend());
+    s.AddPolygonH(n, bottom.data());
+    s.AddPolygonH(n, hi.data());
+    for (int i = 0; i < n; ++i) {
+        const std::size_t a = static_cast<std::size_t>(i), b = static_cast<std::size_t>((i + 1) % n);
+        const GxShellVertexHandle side[4] = {lo[a], lo[b], hi[b], hi[a]};
+        s.AddPolygonH(4, side);
+    }
 }
 
 // Adds a closed torus around the z axis through the origin, of ring radius
@@ -117,6 +192,18 @@ inline void TurnAboutXAndMove(GxShell &s, double angle, const GxVec3 &d)
     for (GxShellVertexHandle h : s.AllVertex()) {
         const GxVec3 p = s.GetVertexPosition(h);
         s.ModifyVertexPosition(h, d + GxVec3(p.x(), c * p.y() - sn * p.z(), sn * p.y() + c * p.z()));
+    }
+}
+
+// Turns every vertex of s by angle (radians) about the axis through the
+// origin along axis (any length), then moves it by d.
+inline void TurnAboutAxisAndMove(GxShell &s, const GxVec3 &axis, double angle, const GxVec3 &d)
+{
+    const GxVec3 u = axis / axis.GetLength();
+    const double c = std::cos(angle), sn = std::sin(angle);
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        const GxVec3 p = s.GetVertexPosition(h);
+        s.ModifyVertexPosition(h, d + p * c + (u ^ p) * sn + u * ((u * p) * (1 - c)));
     }
 }
 
