@@ -5,7 +5,7 @@
 // computed from its corners alone, and the distance to the nearest polygon
 // by brute force over exact closest points, with a driver of nearest-point
 // checks over the tetrahedron, a driver of checks at every size and place,
-// and a box of twelve triangles.
+// a box of twelve triangles and a ray grazing a triangle.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
@@ -362,6 +362,22 @@ inline std::vector<GxShellPolygonHandle> AddTestTriangleBox(GxShell &s, const Gx
         out.push_back(s.AddPolygonH(3, b));
     }
     return out;
+}
+
+// A ray that grazes a triangle: the triangle (-10, -10, 0), (10, -10, 0),
+// (0, 10, 0) and the ray from (0, 0, 0.05) along (1, 0, -0.05) normalised,
+// whose direction makes a cosine of about 0.05 with the triangle's normal
+// and which meets it at (1, 0, 0); every position times scale.
+struct GrazingRay {
+    GxShellPolygonHandle triangle;
+    GxVec3 org, dir;
+};
+inline GrazingRay AddGrazedTriangle(GxShell &s, double scale)
+{
+    const GxVec3 corner[3] = {scale * GxVec3(-10, -10, 0), scale * GxVec3(10, -10, 0), scale * GxVec3(0, 10, 0)};
+    GxVec3 dir(1, 0, -0.05);
+    dir.Normalize();
+    return {s.AddPolygonVertexH(3, corner), scale * GxVec3(0, 0, 0.05), dir};
 }
 
 #endif
