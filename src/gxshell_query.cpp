@@ -118,8 +118,8 @@ GxShell::PolygonAndPos GxShell::FindFirstIntersection(const GxVec3 &org, GxVec3 
         const long n = pos.GetN();
         GxPlane pln;
         GxVec3 p;
-        if (MakeRayQueryPlane(pln, plHd, n, pos.GetArray()) != GXOK || pln.GetIntersection(p, org, dir) != GXOK ||
-            !((p - org) * dir >= 0.0)) {
+        if (MakeRayQueryPlane(pln, plHd, n, pos.GetArray()) != GXOK ||
+            pln.GetIntersectionAlongDirection(p, org, dir) != GXOK || !((p - org) * dir >= 0.0)) {
             continue;
         }
         const GXSIDE side = GxCheckInsidePolygon3(p, n, pos.GetArray());
