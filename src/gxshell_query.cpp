@@ -203,7 +203,7 @@ GxShell::PolygonAndPos GxShell::FindNearestPolygonWithPrecisionFlag(const GxVec3
                     side = GxCheckInsideTriangle3(q, p);
                 } else if (hasNormal) {
                     GxVec3 unit = nom;
-                    unit.Normalize();
+                    GxNormalizeDimensionless(unit);
                     side = GxCheckInsidePolygon3(q, n, p, unit);
                 } else {
                     side = GxCheckInsidePolygon3(q, n, p);
