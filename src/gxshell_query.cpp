@@ -38,7 +38,7 @@ GXRESULT GxShell::MakeRayQueryPlane(GxPlane &pln, GxShellPolygonHandle plHd, lon
 {
     GxVec3 nom;
     if (trustPolygonNormal != GXTRUE || GetNormalOfPolygon(nom, plHd) != GXOK ||
-        GxIsDegenerateSq(nom.GetSquareLength())) {
+        GxIsDegenerateRelativeSq(nom.GetSquareLength())) {
         if (GxGetAverageNormalVector(nom, n, pos) != GXOK) {
             return GXERR;
         }
@@ -203,7 +203,7 @@ GxShell::PolygonAndPos GxShell::FindNearestPolygonWithPrecisionFlag(const GxVec3
                     side = GxCheckInsideTriangle3(q, p);
                 } else if (hasNormal) {
                     GxVec3 unit = nom;
-                    unit.Normalize();
+                    GxNormalizeDimensionless(unit);
                     side = GxCheckInsidePolygon3(q, n, p, unit);
                 } else {
                     side = GxCheckInsidePolygon3(q, n, p);
