@@ -84,7 +84,7 @@ GXSIDE GxCheckInsidePolygon3(const GxVec3 &p, long n, const GxVec3 *v, const GxV
     // dimensionless question, not one of its length against GxTolerance
     // (by which a unit normal would count as none once the tolerance
     // reaches 1).
-    if (GxIsDegenerateRelativeSq(nom.GetSquareLength())) {
+    if (GxIsZeroDirection(nom)) {
         return GxCheckInsidePolygon3(p, n, v);
     }
     GXSIDE side;

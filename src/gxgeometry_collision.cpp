@@ -126,7 +126,7 @@ GXRESULT GxCollisionOfPolygon::PrecomputeProjection(Slot &s, const char *unsetMe
     }
     // The plane's normal is of unit length or zero: whether it is set is a
     // dimensionless question.
-    if (GxIsDegenerateRelativeSq(s.plane.GetNormal().GetSquareLength())) {
+    if (GxIsZeroDirection(s.plane.GetNormal())) {
         GxErrOut("%s", noNormalMessage);
         return GXERR;
     }
