@@ -179,17 +179,28 @@ std::vector<PairKind> PairKinds()
              Box(0, 0, 0.25, 1, 1, 1.5, 0.5).AddTo(b);
          },
          SquareOverlapWhenTurned(0.5) * 0.75, false},
+        // The unit cube and a box on its top face, turned by 0.3 radians
+        // about its vertical axis and reaching beyond the cube's sides: the
+        // two touch along part of a face from outside and share no volume.
+        {"boxes touching along part of a face",
+         [](GxShell &a, GxShell &b) {
+             kA.AddTo(a);
+             Box(0.3, 0.2, 1, 1.4, 0.7, 1.5, 0.3).AddTo(b);
+         },
+         0.0, false},
         // A prism over a 24-gon and a box turned about the prism's axis with
-        // a face through it: the box holds half of every cross-section (the
-        // 24-gon is symmetric about its centre) from z = -0.3 to 0.5.
+        // a face through it and its bottom in the plane of the prism's: the
+        // box holds half of every cross-section (the 24-gon is symmetric
+        // about its centre) over the prism's height, and the two bottoms
+        // share a half 24-gon.
         {"prism and a box through its axis",
          [](GxShell &a, GxShell &b) {
              AddTestPrism(a, 24, 1.0, -0.5, 0.5, 0.1);
-             TestBox t = Box(0, -2, -0.3, 2, 2, 0.8, 0.37);
+             TestBox t = Box(0, -2, -0.5, 2, 2, 0.8, 0.37);
              t.axisX = t.axisY = 0.0;
              t.AddTo(b);
          },
-         RegularPolygonArea(24, 1.0) / 2 * 0.8, false},
+         RegularPolygonArea(24, 1.0) / 2, false},
         {"box through a sphere",
          [](GxShell &a, GxShell &b) {
              AddTestUvSphere(a, 16, 32, 1.0);
@@ -238,7 +249,8 @@ struct Placement {
 const Placement kPlacements[] = {{"at the origin", GxVec3(0, 0, 0), 1.0},
                                  {"moved 1e5 away", GxVec3(1e5, -7e4, 4e4), 1.0},
                                  {"scaled by 1e4", GxVec3(0, 0, 0), 1e4},
-                                 {"scaled by 1e-4", GxVec3(0, 0, 0), 1e-4}};
+                                 {"scaled by 1e-4", GxVec3(0, 0, 0), 1e-4},
+                                 {"scaled by 1e6", GxVec3(0, 0, 0), 1e6}};
 
 // Moves every vertex of s from p to at + scale * p.
 void Place(GxShell &s, const GxVec3 &at, double scale)
