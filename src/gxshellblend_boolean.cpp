@@ -13,6 +13,8 @@
 #include "gxshellblend_internal.h"
 #include "gxshellsearch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
@@ -105,6 +107,120 @@ void FinishBlend(GxShell &newShell, bool mergePieces)
         puts("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell");
 }
 
+// The selections of the intersection, the union and the difference on a
+// shell mixed from A and B, each ending with the merges (FinishBlend).
+using Selection = void (*)(GxShell &, const GxShell &, const GxShell &);
+
+void SelectAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
+        if (tag == 2)
+            return shared ? KEEP : DELETE;
+        return inside ? KEEP : DELETE;
+    });
+    FinishBlend(newShell, true);
+}
+
+void SelectOr(GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
+        if (tag == 2)
+            return shared ? KEEP : DELETE;
+        return inside ? DELETE : KEEP;
+    });
+    FinishBlend(newShell, false);
+}
+
+void SelectMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    // A kept shared piece separates A (behind it) from B; its orientation
+    // may be B's, which points into A, so it is turned to face as the
+    // polygon of A it lies on does.
+    std::vector<GxShellPolygonHandle> keptShared;
+    SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
+        if (tag == 0)
+            return inside ? DELETE : KEEP;
+        if (tag == 1)
+            return inside ? INVERT : DELETE;
+        return shared ? DELETE : KEEP;
+    });
+    GxArray<GxVec3, 16> pos, posA;
+    A.Encache();
+    for (GxShellPolygonHandle h : newShell.AllPolygon()) {
+        const GxShellPolygon *rec = newShell.GetPolygon(h);
+        if (rec == nullptr || rec->freeAttribute2 != 2)
+            continue;
+        if (newShell.GetVertexListOfPolygon(pos, h) != GXOK ||
+            A.GetVertexListOfPolygon(posA, A.GetPolygonHandleFromId(rec->freeAttribute3)) != GXOK)
+            continue;
+        if (UnitNormal(pos.GetN(), pos.GetArray()) * UnitNormal(posA.GetN(), posA.GetArray()) < 0.0)
+            keptShared.push_back(h);
+    }
+    for (GxShellPolygonHandle h : keptShared)
+        newShell.InvertPolygon(h);
+    FinishBlend(newShell, true);
+}
+
+// The number of edges of the shell not used by exactly two polygon sides
+// running it opposite ways: an edge used once, three times or twice the
+// same way counts once, and so does every side from a vertex to itself.
+// 0 for a closed, consistently wound surface. One sort of the sides.
+long CountUnmatchedEdges(const GxShell &shell)
+{
+    // Each side under the search keys of its ends, the smaller first, and
+    // whether it runs from the smaller to the larger in the lowest bit.
+    std::vector<std::uint64_t> sides;
+    long unmatched = 0;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t a = shell.GetSearchKey(vl[i]), b = shell.GetSearchKey(vl[(i + 1) % n]);
+            if (a == b) {
+                ++unmatched;
+                continue;
+            }
+            sides.push_back(((std::min(a, b) << 32 | std::max(a, b)) << 1) | (a < b ? 1u : 0u));
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    for (std::size_t i = 0, j = 0; i < sides.size(); i = j) {
+        for (j = i; j < sides.size() && sides[j] >> 1 == sides[i] >> 1; ++j) {
+        }
+        const bool once = j - i == 2 && (sides[i] & 1u) == 0 && (sides[i + 1] & 1u) == 1;
+        if (!once)
+            ++unmatched;
+    }
+    return unmatched;
+}
+
+// Whether both inputs of a Boolean operation enclose a solid, so that its
+// result must too.
+bool BothClosed(const GxShell &A, const GxShell &B)
+{
+    return CountUnmatchedEdges(A) == 0 && CountUnmatchedEdges(B) == 0;
+}
+
+// The answer of a Boolean operation named fn whose results left unmatched
+// edges in all: GXOK when none, else GXERR with the message saying so.
+GXRESULT ClosedOrSaySo(const char *fn, long unmatched)
+{
+    if (unmatched == 0)
+        return GXOK;
+    GxErrOut("%s()\n  The result is not closed: %ld edges are left unmatched.\n", fn, unmatched);
+    return GXERR;
+}
+
+// Runs the selection on newShell; the answer of the Boolean operation named
+// fn: GXERR with a message when A and B are closed and the result is not.
+GXRESULT SelectAndCheck(const char *fn, Selection select, GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    select(newShell, A, B);
+    return BothClosed(A, B) ? ClosedOrSaySo(fn, CountUnmatchedEdges(newShell)) : GXOK;
+}
+
 } // namespace
 
 GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB)
@@ -135,55 +251,17 @@ GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, in
 
 GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
-    SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
-        if (tag == 2)
-            return shared ? KEEP : DELETE;
-        return inside ? KEEP : DELETE;
-    });
-    FinishBlend(newShell, true);
-    return GXOK;
+    return SelectAndCheck("GxBlendAnd", SelectAnd, newShell, A, B);
 }
 
 GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
-    SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
-        if (tag == 2)
-            return shared ? KEEP : DELETE;
-        return inside ? DELETE : KEEP;
-    });
-    FinishBlend(newShell, false);
-    return GXOK;
+    return SelectAndCheck("GxBlendOr", SelectOr, newShell, A, B);
 }
 
 GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
-    // A kept shared piece separates A (behind it) from B; its orientation
-    // may be B's, which points into A, so it is turned to face as the
-    // polygon of A it lies on does.
-    std::vector<GxShellPolygonHandle> keptShared;
-    SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
-        if (tag == 0)
-            return inside ? DELETE : KEEP;
-        if (tag == 1)
-            return inside ? INVERT : DELETE;
-        return shared ? DELETE : KEEP;
-    });
-    GxArray<GxVec3, 16> pos, posA;
-    A.Encache();
-    for (GxShellPolygonHandle h : newShell.AllPolygon()) {
-        const GxShellPolygon *rec = newShell.GetPolygon(h);
-        if (rec == nullptr || rec->freeAttribute2 != 2)
-            continue;
-        if (newShell.GetVertexListOfPolygon(pos, h) != GXOK ||
-            A.GetVertexListOfPolygon(posA, A.GetPolygonHandleFromId(rec->freeAttribute3)) != GXOK)
-            continue;
-        if (UnitNormal(pos.GetN(), pos.GetArray()) * UnitNormal(posA.GetN(), posA.GetArray()) < 0.0)
-            keptShared.push_back(h);
-    }
-    for (GxShellPolygonHandle h : keptShared)
-        newShell.InvertPolygon(h);
-    FinishBlend(newShell, true);
-    return GXOK;
+    return SelectAndCheck("GxBlendMinus", SelectMinus, newShell, A, B);
 }
 
 GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXBOOLEANOPERATION op)
@@ -205,9 +283,9 @@ GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXB
         return GXERR;
     switch (op) {
     case GXBOOLEANMIX: return GXOK;
-    case GXBOOLEANAND: return GxBlendAnd(newShell, A, B);
-    case GXBOOLEANOR: return GxBlendOr(newShell, A, B);
-    case GXBOOLEANMINUS: return GxBlendMinus(newShell, A, B);
+    case GXBOOLEANAND: return SelectAndCheck("GxBlendShell", SelectAnd, newShell, A, B);
+    case GXBOOLEANOR: return SelectAndCheck("GxBlendShell", SelectOr, newShell, A, B);
+    case GXBOOLEANMINUS: return SelectAndCheck("GxBlendShell", SelectMinus, newShell, A, B);
     default: return GXERR;
     }
 }
@@ -227,9 +305,11 @@ GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const G
     if (GxBlendShell1to2(out1, A, B, 0, GXFALSE) != GXOK || GxBlendShell1to2(out1, B, A, 1, GXTRUE) != GXOK)
         return GXERR;
     out2 = out1;
-    const GXRESULT r1 = GxBlendMinus(out1, A, B);
-    const GXRESULT r2 = GxBlendAnd(out2, A, B);
-    return (r1 == GXOK && r2 == GXOK) ? GXOK : GXERR;
+    SelectMinus(out1, A, B);
+    SelectAnd(out2, A, B);
+    if (!BothClosed(A, B))
+        return GXOK;
+    return ClosedOrSaySo("GxSeparateShell", CountUnmatchedEdges(out1) + CountUnmatchedEdges(out2));
 }
 
 GXRESULT GxReplaceShellEdge(GxShell &shell, GxShellVertexHandle v1, GxShellVertexHandle v2, long n,

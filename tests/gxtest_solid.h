@@ -2,12 +2,13 @@
 // the blend benchmark: boxes (optionally turned about a vertical axis), UV
 // spheres and tori of triangles, the signed volume by the divergence
 // theorem, and whether every edge is used by exactly two polygons running it
-// opposite ways.
+// opposite ways with no polygon passing a vertex twice.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
 #include "gxshell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -139,7 +140,9 @@ inline double SignedVolume(const GxShell &s)
 }
 
 // True when every directed edge of every polygon appears once and its
-// reverse once: each edge is used by two polygons, consistently wound.
+// reverse once: each edge is used by two polygons, consistently wound. A
+// polygon that passes one vertex twice (an edge from a vertex to itself, a
+// spike or a pinch) makes the shell not closed, even where its edges match.
 inline bool IsClosed(const GxShell &s)
 {
     std::map<std::pair<unsigned int, unsigned int>, int> edges;
@@ -147,6 +150,12 @@ inline bool IsClosed(const GxShell &s)
         int n = 0;
         const GxShellVertexHandle *vl = nullptr;
         if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            return false;
+        std::vector<unsigned int> keys;
+        for (int i = 0; i < n; ++i)
+            keys.push_back(s.GetSearchKey(vl[i]));
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
             return false;
         for (int i = 0; i < n; ++i)
             ++edges[std::make_pair(s.GetSearchKey(vl[i]), s.GetSearchKey(vl[(i + 1) % n]))];

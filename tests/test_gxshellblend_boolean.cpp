@@ -91,6 +91,16 @@ const std::function<bool(bool, bool)> kAnd = [](bool a, bool b) { return a && b;
 const std::function<bool(bool, bool)> kOr = [](bool a, bool b) { return a || b; };
 const std::function<bool(bool, bool)> kMinus = [](bool a, bool b) { return a && !b; };
 
+// Whether the output of a Boolean operation ends with its one refusal of
+// an open result: the operation's name and the number of unmatched edges.
+bool SaysNotClosed(const std::string &out, const char *fn, long unmatched)
+{
+    const std::string said = std::string(fn) + "()\n  The result is not closed: " + std::to_string(unmatched) +
+                             " edges are left unmatched.\n";
+    return out.size() >= said.size() && out.compare(out.size() - said.size(), said.size(), said) == 0 &&
+           out.find("not closed") == out.size() - said.size() + said.find("not closed");
+}
+
 // Two closed curved solids (or a curved one and a box) that cross, with the
 // volumes of their intersection, union and difference as the operations
 // gave them before their seams were closed: closing a seam only inserts
@@ -430,9 +440,12 @@ TEST(BlendShell, SeamClosingNeverRunsAnEdgeTwiceOneWay)
     GxShell s, none;
     std::vector<GxShellVertexHandle> v;
     AddKeptPolygons(s, pos, triangles, v);
-    GXRESULT r = GXERR;
-    CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
-    EXPECT_EQ(r, GXOK);
+    // The three triangles enclose nothing: the two empty inputs are closed
+    // and the result is not, so the call says so, leaving the result in s.
+    GXRESULT r = GXOK;
+    const std::string out = CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
+    EXPECT_EQ(r, GXERR);
+    EXPECT_TRUE(SaysNotClosed(out, "GxBlendAnd", 8)) << out;
     s.Encache();
     EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(0)), std::vector<GxShellVertexHandle>({v[0], v[5], v[1], v[2]}));
     EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(1)), std::vector<GxShellVertexHandle>({v[0], v[3], v[4]}));
@@ -484,6 +497,8 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(d), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(i), 0.125, 1e-9);
+    EXPECT_TRUE(IsClosed(d));
+    EXPECT_TRUE(IsClosed(i));
 
     // Outputs equal to the inputs.
     res = GXERR;
@@ -491,6 +506,8 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(in.a), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(in.b), 0.125, 1e-9);
+    EXPECT_TRUE(IsClosed(in.a));
+    EXPECT_TRUE(IsClosed(in.b));
 
     Inputs far(Cases()[0]);
     res = GXERR;
@@ -498,6 +515,7 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_EQ(d.GetNumPolygon(), 6);
     EXPECT_EQ(i.GetNumPolygon(), 0);
+    EXPECT_TRUE(IsClosed(d));
 }
 
 TEST(SeparateShell, TableOfBoxCases)
@@ -526,6 +544,7 @@ TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)
     CapturedStdout([&] { res = GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS); });
     ASSERT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(r), 1.0, 1e-9);
+    EXPECT_TRUE(IsClosed(r));
     int atOne = 0;
     for (GxShellPolygonHandle h : r.AllPolygon()) {
         GxArray<GxVec3, 4> p;
