@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -333,6 +334,82 @@ TEST(SeparateShell, SpheresWhoseSeamAFewTolerancesShortOfClosingAreClosed)
     // The volumes GxBlendShell gives for the difference and the intersection.
     EXPECT_NEAR(SignedVolume(d), 2.1085082090060263, 1e-8);
     EXPECT_NEAR(SignedVolume(i), 2.076373363596026, 1e-8);
+}
+
+// A convex solid and a rigid copy of it turned about the axis (1, sqrt 2,
+// sqrt 3) through (0.1, 0.2, 0.3) and moved along (1, 2, 3): their surfaces
+// lie a few tolerances apart, and many pieces are slivers whose inside point
+// lies within the tolerance of the other surface, where the inside test
+// cannot decide. Each result must be right or refused, never an open GXOK;
+// where a piece's decided neighbours tell its side, it must be right.
+struct NearCopyCase {
+    const char *name;
+    int icosphere; // subdivisions of an icosphere; -1: a UV sphere of 3 x 5
+    double angle, move;
+    bool right;
+};
+
+TEST(BlendShell, SurfacesAFewTolerancesApartAreRightOrRefused)
+{
+    const NearCopyCase cases[] = {
+        {"UV sphere turned 1e-4", -1, 1e-4, 0.0, false},
+        {"icosphere moved 1e-4", 1, 0.0, 1e-4, false},
+        // Undecided slivers that take the side of their neighbours.
+        {"UV sphere turned 1e-3 and moved 1e-4", -1, 1e-3, 1e-4, true},
+        {"icosphere turned 1e-4 and moved 5e-4", 1, 1e-4, 5e-4, true},
+    };
+    for (const NearCopyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        GxShell a, b;
+        if (c.icosphere < 0)
+            AddTestUvSphere(a, 3, 5, 1.0);
+        else
+            AddTestIcosphere(a, c.icosphere);
+        b = a;
+        GxVec3 along(1, 2, 3);
+        along.Normalize();
+        TurnAboutAxisAndMove(b, GxVec3(1, std::sqrt(2.0), std::sqrt(3.0)), GxVec3(0.1, 0.2, 0.3), c.angle,
+                             c.move * along);
+        // The exact volumes: the intersection of the two convex solids by
+        // plane clipping, the rest by vol(and) + vol(or) = vol(A) + vol(B)
+        // and vol(minus) = vol(A) - vol(and).
+        const double va = SignedVolume(a), vb = SignedVolume(b), vAnd = ConvexIntersectionVolume(a, b);
+        const double within = 1e-6 * std::max(va, vb);
+        const struct {
+            GXBOOLEANOPERATION op;
+            double volume;
+        } ops[] = {{GXBOOLEANAND, vAnd}, {GXBOOLEANOR, va + vb - vAnd}, {GXBOOLEANMINUS, va - vAnd}};
+        for (const auto &o : ops) {
+            SCOPED_TRACE(o.op);
+            GxShell r;
+            GXRESULT res = GXERR;
+            const std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
+            if (c.right) {
+                EXPECT_EQ(res, GXOK);
+            }
+            if (res == GXOK) {
+                EXPECT_TRUE(IsClosed(r));
+                EXPECT_NEAR(SignedVolume(r), o.volume, within);
+            } else {
+                EXPECT_TRUE(SaysNotClosed(out, "GxBlendShell", UnmatchedEdges(r))) << out;
+                EXPECT_GT(r.GetNumPolygon(), 0);
+            }
+        }
+        GxShell d, i;
+        GXRESULT res = GXERR;
+        const std::string out = CapturedStdout([&] { res = GxSeparateShell(d, i, a, b); });
+        if (c.right) {
+            EXPECT_EQ(res, GXOK);
+        }
+        if (res == GXOK) {
+            EXPECT_TRUE(IsClosed(d));
+            EXPECT_TRUE(IsClosed(i));
+            EXPECT_NEAR(SignedVolume(d), va - vAnd, within);
+            EXPECT_NEAR(SignedVolume(i), vAnd, within);
+        } else {
+            EXPECT_TRUE(SaysNotClosed(out, "GxSeparateShell", UnmatchedEdges(d) + UnmatchedEdges(i))) << out;
+        }
+    }
 }
 
 // The unit cube and its copy moved by half an edge, both scaled to edge
