@@ -521,14 +521,21 @@ GXRESULT GxShell::OmitPolygonAfterBlend()
         if (g.second.pl.size() > 1)
             live.push_back(&g.second);
 
-    std::vector<GxShellVertexHandle> buf;
+    std::vector<GxShellVertexHandle> buf, sorted;
     const auto tryMerge = [&](GxShellPolygonHandle P, GxShellPolygonHandle Q, int &nOut) {
         int n1 = 0, n2 = 0;
         const GxShellVertexHandle *v1 = nullptr, *v2 = nullptr;
         if (GetVertexListOfPolygon(n1, v1, P) != GXOK || GetVertexListOfPolygon(n2, v2, Q) != GXOK)
             return false;
         buf.resize(static_cast<std::size_t>(n1 + n2));
-        return BlendPolygonVtId(nOut, buf.data(), n1 + n2, n1, v1, n2, v2) == GXOK;
+        if (BlendPolygonVtId(nOut, buf.data(), n1 + n2, n1, v1, n2, v2) != GXOK)
+            return false;
+        // Two pieces that also meet away from their common edge enclose
+        // another polygon between them; their merged outline would pass a
+        // vertex twice, bridging that hole to the rim: no simple polygon.
+        sorted.assign(buf.begin(), buf.begin() + nOut);
+        std::sort(sorted.begin(), sorted.end());
+        return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     };
     const auto findPair = [&](Group &g) {
         g.known = true;

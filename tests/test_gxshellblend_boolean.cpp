@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -90,6 +91,16 @@ struct Inputs {
 const std::function<bool(bool, bool)> kAnd = [](bool a, bool b) { return a && b; };
 const std::function<bool(bool, bool)> kOr = [](bool a, bool b) { return a || b; };
 const std::function<bool(bool, bool)> kMinus = [](bool a, bool b) { return a && !b; };
+
+// Whether the output of a Boolean operation ends with its one refusal of
+// an open result: the operation's name and the number of unmatched edges.
+bool SaysNotClosed(const std::string &out, const char *fn, long unmatched)
+{
+    const std::string said = std::string(fn) + "()\n  The result is not closed: " + std::to_string(unmatched) +
+                             " edges are left unmatched.\n";
+    return out.size() >= said.size() && out.compare(out.size() - said.size(), said.size(), said) == 0 &&
+           out.find("not closed") == out.size() - said.size() + said.find("not closed");
+}
 
 // Two closed curved solids (or a curved one and a box) that cross, with the
 // volumes of their intersection, union and difference as the operations
@@ -325,6 +336,82 @@ TEST(SeparateShell, SpheresWhoseSeamAFewTolerancesShortOfClosingAreClosed)
     EXPECT_NEAR(SignedVolume(i), 2.076373363596026, 1e-8);
 }
 
+// A convex solid and a rigid copy of it turned about the axis (1, sqrt 2,
+// sqrt 3) through (0.1, 0.2, 0.3) and moved along (1, 2, 3): their surfaces
+// lie a few tolerances apart, and many pieces are slivers whose inside point
+// lies within the tolerance of the other surface, where the inside test
+// cannot decide. Each result must be right or refused, never an open GXOK;
+// where a piece's decided neighbours tell its side, it must be right.
+struct NearCopyCase {
+    const char *name;
+    int icosphere; // subdivisions of an icosphere; -1: a UV sphere of 3 x 5
+    double angle, move;
+    bool right;
+};
+
+TEST(BlendShell, SurfacesAFewTolerancesApartAreRightOrRefused)
+{
+    const NearCopyCase cases[] = {
+        {"UV sphere turned 1e-4", -1, 1e-4, 0.0, false},
+        {"icosphere moved 1e-4", 1, 0.0, 1e-4, false},
+        // Undecided slivers that take the side of their neighbours.
+        {"UV sphere turned 1e-3 and moved 1e-4", -1, 1e-3, 1e-4, true},
+        {"icosphere turned 1e-4 and moved 5e-4", 1, 1e-4, 5e-4, true},
+    };
+    for (const NearCopyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        GxShell a, b;
+        if (c.icosphere < 0)
+            AddTestUvSphere(a, 3, 5, 1.0);
+        else
+            AddTestIcosphere(a, c.icosphere);
+        b = a;
+        GxVec3 along(1, 2, 3);
+        along.Normalize();
+        TurnAboutAxisAndMove(b, GxVec3(1, std::sqrt(2.0), std::sqrt(3.0)), GxVec3(0.1, 0.2, 0.3), c.angle,
+                             c.move * along);
+        // The exact volumes: the intersection of the two convex solids by
+        // plane clipping, the rest by vol(and) + vol(or) = vol(A) + vol(B)
+        // and vol(minus) = vol(A) - vol(and).
+        const double va = SignedVolume(a), vb = SignedVolume(b), vAnd = ConvexIntersectionVolume(a, b);
+        const double within = 1e-6 * std::max(va, vb);
+        const struct {
+            GXBOOLEANOPERATION op;
+            double volume;
+        } ops[] = {{GXBOOLEANAND, vAnd}, {GXBOOLEANOR, va + vb - vAnd}, {GXBOOLEANMINUS, va - vAnd}};
+        for (const auto &o : ops) {
+            SCOPED_TRACE(o.op);
+            GxShell r;
+            GXRESULT res = GXERR;
+            const std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
+            if (c.right) {
+                EXPECT_EQ(res, GXOK);
+            }
+            if (res == GXOK) {
+                EXPECT_TRUE(IsClosed(r));
+                EXPECT_NEAR(SignedVolume(r), o.volume, within);
+            } else {
+                EXPECT_TRUE(SaysNotClosed(out, "GxBlendShell", UnmatchedEdges(r))) << out;
+                EXPECT_GT(r.GetNumPolygon(), 0);
+            }
+        }
+        GxShell d, i;
+        GXRESULT res = GXERR;
+        const std::string out = CapturedStdout([&] { res = GxSeparateShell(d, i, a, b); });
+        if (c.right) {
+            EXPECT_EQ(res, GXOK);
+        }
+        if (res == GXOK) {
+            EXPECT_TRUE(IsClosed(d));
+            EXPECT_TRUE(IsClosed(i));
+            EXPECT_NEAR(SignedVolume(d), va - vAnd, within);
+            EXPECT_NEAR(SignedVolume(i), vAnd, within);
+        } else {
+            EXPECT_TRUE(SaysNotClosed(out, "GxSeparateShell", UnmatchedEdges(d) + UnmatchedEdges(i))) << out;
+        }
+    }
+}
+
 // The unit cube and its copy moved by half an edge, both scaled to edge
 // length s: the three results are exact (1/8, 15/8 and 7/8 of s^3) and
 // closed at every size, the small ones included.
@@ -430,9 +517,12 @@ TEST(BlendShell, SeamClosingNeverRunsAnEdgeTwiceOneWay)
     GxShell s, none;
     std::vector<GxShellVertexHandle> v;
     AddKeptPolygons(s, pos, triangles, v);
-    GXRESULT r = GXERR;
-    CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
-    EXPECT_EQ(r, GXOK);
+    // The three triangles enclose nothing: the two empty inputs are closed
+    // and the result is not, so the call says so, leaving the result in s.
+    GXRESULT r = GXOK;
+    const std::string out = CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
+    EXPECT_EQ(r, GXERR);
+    EXPECT_TRUE(SaysNotClosed(out, "GxBlendAnd", 8)) << out;
     s.Encache();
     EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(0)), std::vector<GxShellVertexHandle>({v[0], v[5], v[1], v[2]}));
     EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(1)), std::vector<GxShellVertexHandle>({v[0], v[3], v[4]}));
@@ -484,6 +574,8 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(d), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(i), 0.125, 1e-9);
+    EXPECT_TRUE(IsClosed(d));
+    EXPECT_TRUE(IsClosed(i));
 
     // Outputs equal to the inputs.
     res = GXERR;
@@ -491,6 +583,8 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(in.a), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(in.b), 0.125, 1e-9);
+    EXPECT_TRUE(IsClosed(in.a));
+    EXPECT_TRUE(IsClosed(in.b));
 
     Inputs far(Cases()[0]);
     res = GXERR;
@@ -498,6 +592,7 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_EQ(d.GetNumPolygon(), 6);
     EXPECT_EQ(i.GetNumPolygon(), 0);
+    EXPECT_TRUE(IsClosed(d));
 }
 
 TEST(SeparateShell, TableOfBoxCases)
@@ -526,6 +621,7 @@ TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)
     CapturedStdout([&] { res = GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS); });
     ASSERT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(r), 1.0, 1e-9);
+    EXPECT_TRUE(IsClosed(r));
     int atOne = 0;
     for (GxShellPolygonHandle h : r.AllPolygon()) {
         GxArray<GxVec3, 4> p;
