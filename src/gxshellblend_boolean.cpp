@@ -464,6 +464,15 @@ GxVec3 UnitNormal(long n, const GxVec3 *p)
     return nom;
 }
 
+// The unit normal of polygon id of the shell into nom; false when it has
+// none.
+bool SourceNormal(GxVec3 &nom, const GxShell &shell, int id)
+{
+    GxArray<GxVec3, 16> pos;
+    return shell.GetVertexListOfPolygon(pos, shell.GetPolygonHandleFromId(id)) == GXOK && pos.GetN() >= 3 &&
+           GxGetAverageNormalVector(nom, pos.GetN(), pos.GetArray()) == GXOK;
+}
+
 // Merges the vertices of both shells' pieces that lie at one position,
 // closes the seams where they meet, then (with mergePieces) merges
 // neighbouring pieces of one source polygon; without, says that this merge
@@ -581,6 +590,12 @@ GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, in
             continue;
         return (ca % 2) == (cb % 2) ? GXTRUE : GXFALSE;
     }
+    // A piece thinner than the tolerance lies within it of the polygons
+    // around it, so every ray starts on them. The solids lie behind their
+    // outward polygons: on one side of the piece when these face one way.
+    GxVec3 nA, nB;
+    if (SourceNormal(nA, A, idA) && SourceNormal(nB, B, idB))
+        return nA * nB > 0.0 ? GXTRUE : GXFALSE;
     GxErrOut("GxPolygonIsInside()@gxshell\n  Overlapping polygon may exists.\n");
     return GXTRUE;
 }

@@ -48,8 +48,10 @@ GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B);
 // Whether the space just in front of the shared piece id of newShell is
 // inside both solids or outside both (GXTRUE) rather than inside exactly
 // one (GXFALSE), by ray parity counts of A (skipping its polygon idA) and B
-// (skipping idB) along the normal and eight tilts of it; when no direction
-// decides, a notice and GXTRUE.
+// (skipping idB) along the normal and eight tilts of it. When no direction
+// decides (a piece thinner than the tolerance lies within it of the
+// polygons around it), by whether A's and B's polygons face one way; only
+// when one of them has no normal, a notice and GXTRUE.
 GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB);
 // A minus B into out1 and the intersection into out2, from pieces with
 // vertices of their own (GxBlendShell1to2). The outputs may be the inputs.
