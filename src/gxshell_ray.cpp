@@ -45,10 +45,8 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
                                   const std::vector<GxShellPolygonHandle> *only) const
 {
     count = 0;
-    // The parallel test compares dir . normal with the tolerance, which
-    // only means "nearly parallel" for a unit dir: a short one would pass
-    // over polygons it crosses, and no dir at all would call any point
-    // outside. The line itself stays the same.
+    // The ray is followed along its unit direction; no dir at all would
+    // call any point outside.
     GxVec3 dir = dirGiven;
     if (!IsFinite(org) || !IsFinite(dir) || dir.Normalize() != GXOK) {
         return UNKNOWNSIDE;
@@ -73,7 +71,8 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
 
         // A trusted normal must be usable as a plane's normal: not zero and
         // not a NaN or infinity, or the polygon would silently drop out.
-        if (trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() && IsFinite(nom)) {
+        if (trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && !GxIsZeroDirection(nom) &&
+            IsFinite(nom)) {
             pln.Set(pos[0], nom);
         } else if (pln.MakeBestFitPlane(n, pos.GetArray()) != GXOK) {
             if (watch == GXTRUE) {
@@ -90,7 +89,7 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
         if (pln.CheckOnPlane(org) == GXTRUE && IsInOrOn(GxCheckInsidePolygon3(org, n, pos.GetArray(), plnNom))) {
             return BOUNDARY;
         }
-        if (pln.GetIntersection(crossing, org, dir) != GXOK) {
+        if (pln.GetIntersectionAlongDirection(crossing, org, dir) != GXOK) {
             continue;
         }
         if (crossing == org) {
@@ -215,8 +214,8 @@ GxBoxGrid GxShellRayGrid::Place(const GxShell &shl, std::vector<GxShellPolygonHa
             // below that the largest corner triangle's normal. (The
             // least-squares fit fails on slivers and small polygons: asking
             // it of every polygon put all of those on every ray.)
-            usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() &&
-                      IsFinite(nom)) ||
+            usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK &&
+                      !GxIsZeroDirection(nom) && IsFinite(nom)) ||
                      (n >= 3 && (n < GxPlane::kLeastSquareMinPoints
                                      ? GxGetAverageNormalVector(nom, n, pos.GetArray()) == GXOK
                                      : GxFindLeastSquareFittingPlaneNormal(nom, n, pos.GetArray()) == GXOK));

@@ -326,7 +326,7 @@ GXRESULT GxLattice3d<T>::MakePotentiallyIntersectingBlockListPolygon(GxArray<uns
     // polygon's shape), the normal of the largest corner triangle, found
     // from unit edges, serves. Only a polygon without a plane takes the
     // blocks of its edges alone, which miss blocks that its inside crosses.
-    if ((nom == GxOrigin()) != GXTRUE) {
+    if (!GxIsZeroDirection(nom)) {
         const GxPlane pln(sum / static_cast<double>(nPlVt), nom);
         return MakeIntersectingBlockListPlane(blkList, x0, y0, z0, x1, y1, z1, pln);
     }
@@ -375,7 +375,7 @@ GXRESULT GxLattice3d<T>::MakeIntersectingBlockListPlane(GxArray<unsigned int, 64
             GxVec3 corner;
             GetGridPosition(corner, idx[0], idx[1], idx[2]);
             GxVec3 c;
-            if (pln.GetIntersection(c, corner, e) == GXOK) {
+            if (pln.GetIntersectionAlongDirection(c, corner, e) == GXOK) {
                 const std::size_t t = static_cast<std::size_t>((j - lo[v]) * nu + (i - lo[u]));
                 height[t] = c[a];
                 known[t] = 1;
