@@ -1,9 +1,11 @@
-// gxtest_solid.h -- closed shells and their checks shared by the Boolean
-// tests: boxes (optionally turned about a vertical axis), UV spheres of
-// triangles or of quadrilaterals, icospheres, tori of triangles and prisms
-// over regular polygons, turning and moving a shell, the signed volume by
-// the divergence theorem, and whether every edge is used by exactly two
-// polygons running it opposite ways.
+// gxtest_solid.h -- checks of closed shells shared by the Boolean tests and
+// the blend benchmark: boxes (optionally turned about a vertical axis), UV
+// spheres of triangles or of quadrilaterals, icospheres and tori of
+// triangles, prisms over regular polygons, rigid motions, the signed
+// volume by the divergence theorem, the exact volume of the intersection of
+// two convex solids by plane clipping, the edges not used once each way, and
+// whether every edge is used by exactly two polygons running it opposite
+// ways with no polygon passing a vertex twice.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
@@ -96,73 +98,6 @@ inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r, bool quad
         }
 }
 
-// Adds a closed icosphere of radius r around the origin: the icosahedron
-// with each triangle split into four, subdivisions times over, the new
-// vertices pushed out onto the sphere (20 * 4^subdivisions triangles,
-// sharing their vertices, wound outward).
-inline void AddTestIcosphere(GxShell &s, int subdivisions, double r)
-{
-    const double g = (1.0 + std::sqrt(5.0)) / 2.0;
-    std::vector<GxVec3> pos = {GxVec3(-1, g, 0), GxVec3(1, g, 0), GxVec3(-1, -g, 0), GxVec3(1, -g, 0),
-                               GxVec3(0, -1, g), GxVec3(0, 1, g), GxVec3(0, -1, -g), GxVec3(0, 1, -g),
-                               GxVec3(g, 0, -1), GxVec3(g, 0, 1), GxVec3(-g, 0, -1), GxVec3(-g, 0, 1)};
-    std::vector<std::vector<int>> tri = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-    for (GxVec3 &p : pos)
-        p = p * (r / p.GetLength());
-    for (int k = 0; k < subdivisions; ++k) {
-        std::map<std::pair<int, int>, int> middle;
-        const auto mid = [&](int a, int b) {
-            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
-            const auto it = middle.find(key);
-            if (it != middle.end())
-                return it->second;
-            const GxVec3 m = (pos[static_cast<std::size_t>(a)] + pos[static_cast<std::size_t>(b)]) / 2.0;
-            pos.push_back(m * (r / m.GetLength()));
-            return middle[key] = static_cast<int>(pos.size()) - 1;
-        };
-        std::vector<std::vector<int>> next;
-        for (const auto &t : tri) {
-            const int ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
-            next.insert(next.end(), {{t[0], ab, ca}, {t[1], bc, ab}, {t[2], ca, bc}, {ab, bc, ca}});
-        }
-        tri.swap(next);
-    }
-    std::vector<GxShellVertexHandle> v;
-    for (const GxVec3 &p : pos)
-        v.push_back(s.AddVertexH(p));
-    for (const auto &t : tri) {
-        const GxShellVertexHandle hd[3] = {v[static_cast<std::size_t>(t[0])], v[static_cast<std::size_t>(t[1])],
-                                           v[static_cast<std::size_t>(t[2])]};
-        s.AddPolygonH(3, hd);
-    }
-}
-
-// Adds a closed prism over the regular n-gon of circumradius r around the
-// vertical axis through the origin, with a corner at angle `phase` (radians
-// from the x axis), from height z0 to z1: two n-gon caps and n
-// quadrilateral sides, sharing their vertices, wound outward. Its volume is
-// n r^2 sin(2 pi / n) (z1 - z0) / 2.
-inline void AddTestPrism(GxShell &s, int n, double r, double z0, double z1, double phase = 0.0)
-{
-    std::vector<GxShellVertexHandle> lo, hi;
-    for (int i = 0; i < n; ++i) {
-        const double a = phase + 2 * GxPi * i / n;
-        lo.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z0)));
-        hi.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z1)));
-    }
-    const std::vector<GxShellVertexHandle> bottom(lo.rbegin(), lo.rend());
-    s.AddPolygonH(n, bottom.data());
-    s.AddPolygonH(n, hi.data());
-    for (int i = 0; i < n; ++i) {
-        const std::size_t a = static_cast<std::size_t>(i), b = static_cast<std::size_t>((i + 1) % n);
-        const GxShellVertexHandle side[4] = {lo[a], lo[b], hi[b], hi[a]};
-        s.AddPolygonH(4, side);
-    }
-}
-
 // Adds a closed torus around the z axis through the origin, of ring radius
 // ring and tube radius tube: 2 * nu * nv triangles sharing their vertices,
 // wound outward.
@@ -184,6 +119,83 @@ inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv)
         }
 }
 
+// Adds a closed prism over the regular n-gon of circumradius r around the
+// vertical axis through the origin, with a corner at angle phase (radians
+// from the x axis), from height z0 to z1: two n-gon caps and n
+// quadrilateral sides, sharing their vertices, wound outward.
+inline void AddTestPrism(GxShell &s, int n, double r, double z0, double z1, double phase = 0.0)
+{
+    std::vector<GxShellVertexHandle> lo, hi;
+    for (int i = 0; i < n; ++i) {
+        const double a = phase + 2 * GxPi * i / n;
+        lo.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z0)));
+        hi.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z1)));
+    }
+    const std::vector<GxShellVertexHandle> bottom(lo.rbegin(), lo.rend());
+    s.AddPolygonH(n, bottom.data());
+    s.AddPolygonH(n, hi.data());
+    for (int i = 0; i < n; ++i) {
+        const std::size_t a = static_cast<std::size_t>(i), b = static_cast<std::size_t>((i + 1) % n);
+        const GxShellVertexHandle side[4] = {lo[a], lo[b], hi[b], hi[a]};
+        s.AddPolygonH(4, side);
+    }
+}
+
+// Adds a closed icosphere of radius 1 around the origin: the icosahedron
+// with each triangle split into four subdiv times, the new vertices pushed
+// out onto the sphere (20 * 4^subdiv triangles, wound outward).
+inline void AddTestIcosphere(GxShell &s, int subdiv)
+{
+    const double t = (1 + std::sqrt(5.0)) / 2;
+    std::vector<GxVec3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (GxVec3 &p : v)
+        p.Normalize();
+    std::vector<std::vector<int>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    for (int k = 0; k < subdiv; ++k) {
+        std::map<std::pair<int, int>, int> middle;
+        const auto mid = [&](int a, int b) {
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            const auto it = middle.find(key);
+            if (it != middle.end())
+                return it->second;
+            GxVec3 p = v[static_cast<std::size_t>(a)] + v[static_cast<std::size_t>(b)];
+            p.Normalize();
+            v.push_back(p);
+            return middle[key] = static_cast<int>(v.size()) - 1;
+        };
+        std::vector<std::vector<int>> g;
+        for (const auto &tri : f) {
+            const int a = mid(tri[0], tri[1]), b = mid(tri[1], tri[2]), c = mid(tri[2], tri[0]);
+            g.insert(g.end(), {{tri[0], a, c}, {tri[1], b, a}, {tri[2], c, b}, {a, b, c}});
+        }
+        f.swap(g);
+    }
+    std::vector<GxShellVertexHandle> h;
+    for (const GxVec3 &p : v)
+        h.push_back(s.AddVertexH(p));
+    for (const auto &tri : f) {
+        const GxShellVertexHandle q[3] = {h[static_cast<std::size_t>(tri[0])], h[static_cast<std::size_t>(tri[1])],
+                                          h[static_cast<std::size_t>(tri[2])]};
+        s.AddPolygonH(3, q);
+    }
+}
+
+// Turns every vertex of s by angle (radians) about the axis through the
+// point at, then moves it by d.
+inline void TurnAboutAxisAndMove(GxShell &s, GxVec3 axis, const GxVec3 &at, double angle, const GxVec3 &d)
+{
+    axis.Normalize();
+    const double c = std::cos(angle), sn = std::sin(angle);
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        const GxVec3 p = s.GetVertexPosition(h) - at;
+        s.ModifyVertexPosition(h, at + d + p * c + (axis ^ p) * sn + axis * ((axis * p) * (1 - c)));
+    }
+}
+
 // Turns every vertex of s by angle (radians) about the x axis through the
 // origin, then moves it by d.
 inline void TurnAboutXAndMove(GxShell &s, double angle, const GxVec3 &d)
@@ -192,18 +204,6 @@ inline void TurnAboutXAndMove(GxShell &s, double angle, const GxVec3 &d)
     for (GxShellVertexHandle h : s.AllVertex()) {
         const GxVec3 p = s.GetVertexPosition(h);
         s.ModifyVertexPosition(h, d + GxVec3(p.x(), c * p.y() - sn * p.z(), sn * p.y() + c * p.z()));
-    }
-}
-
-// Turns every vertex of s by angle (radians) about the axis through the
-// origin along axis (any length), then moves it by d.
-inline void TurnAboutAxisAndMove(GxShell &s, const GxVec3 &axis, double angle, const GxVec3 &d)
-{
-    const GxVec3 u = axis / axis.GetLength();
-    const double c = std::cos(angle), sn = std::sin(angle);
-    for (GxShellVertexHandle h : s.AllVertex()) {
-        const GxVec3 p = s.GetVertexPosition(h);
-        s.ModifyVertexPosition(h, d + p * c + (u ^ p) * sn + u * ((u * p) * (1 - c)));
     }
 }
 
@@ -225,25 +225,104 @@ inline double SignedVolume(const GxShell &s)
     return v / 6.0;
 }
 
+// The volume of the intersection of two closed convex shells, from plane
+// clipping alone: by the divergence theorem, the part of each face of one
+// inside every face plane of the other, summed over both. A face lying in a
+// face plane of the other shell, facing the same way, counts for the first
+// shell only.
+inline double ConvexIntersectionVolume(const GxShell &a, const GxShell &b)
+{
+    using Face = std::vector<GxVec3>;
+    const auto faces = [](const GxShell &s) {
+        std::vector<Face> out;
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            int n = 0;
+            const GxShellVertexHandle *vl = nullptr;
+            if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
+                continue;
+            Face f;
+            for (int i = 0; i < n; ++i)
+                f.push_back(s.GetVertexPosition(vl[i]));
+            out.push_back(f);
+        }
+        return out;
+    };
+    // The part of f on the inner side of the plane of g, moved out by slack.
+    const auto clip = [](const Face &f, const Face &g, double slack) {
+        GxVec3 n(0, 0, 0);
+        for (std::size_t i = 1; i + 1 < g.size(); ++i)
+            n = n + ((g[i] - g[0]) ^ (g[i + 1] - g[0]));
+        n.Normalize();
+        Face out;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const GxVec3 &p = f[i], &q = f[(i + 1) % f.size()];
+            const double dp = (p - g[0]) * n - slack, dq = (q - g[0]) * n - slack;
+            if (dp <= 0)
+                out.push_back(p);
+            if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0))
+                out.push_back(p + (q - p) * (dp / (dp - dq)));
+        }
+        return out;
+    };
+    const std::vector<Face> fa = faces(a), fb = faces(b);
+    double v = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        for (Face f : k == 0 ? fa : fb) {
+            for (const Face &g : k == 0 ? fb : fa)
+                if (f.size() >= 3)
+                    f = clip(f, g, k == 0 ? 1e-12 : -1e-12);
+            for (std::size_t i = 1; i + 1 < f.size(); ++i)
+                v += f[0] * (f[i] ^ f[i + 1]) / 6.0;
+        }
+    }
+    return v;
+}
+
+// The number of edges not used by exactly two polygon sides running them
+// opposite ways, each side from a vertex to itself counted as one more.
+inline long UnmatchedEdges(const GxShell &s)
+{
+    std::map<std::pair<unsigned int, unsigned int>, std::pair<int, int>> uses;
+    long unmatched = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const unsigned int p = s.GetSearchKey(vl[i]), q = s.GetSearchKey(vl[(i + 1) % n]);
+            if (p == q)
+                ++unmatched;
+            else if (p < q)
+                ++uses[std::make_pair(p, q)].first;
+            else
+                ++uses[std::make_pair(q, p)].second;
+        }
+    }
+    for (const auto &u : uses)
+        unmatched += u.second != std::make_pair(1, 1);
+    return unmatched;
+}
+
 // True when every directed edge of every polygon appears once and its
-// reverse once: each edge is used by two polygons, consistently wound.
+// reverse once: each edge is used by two polygons, consistently wound. A
+// polygon that passes one vertex twice (an edge from a vertex to itself, a
+// spike or a pinch) makes the shell not closed, even where its edges match.
 inline bool IsClosed(const GxShell &s)
 {
-    std::map<std::pair<unsigned int, unsigned int>, int> edges;
     for (GxShellPolygonHandle h : s.AllPolygon()) {
         int n = 0;
         const GxShellVertexHandle *vl = nullptr;
         if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
             return false;
+        std::vector<unsigned int> keys;
         for (int i = 0; i < n; ++i)
-            ++edges[std::make_pair(s.GetSearchKey(vl[i]), s.GetSearchKey(vl[(i + 1) % n]))];
-    }
-    for (const auto &e : edges) {
-        const auto back = edges.find(std::make_pair(e.first.second, e.first.first));
-        if (e.second != 1 || back == edges.end() || back->second != 1)
+            keys.push_back(s.GetSearchKey(vl[i]));
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
             return false;
     }
-    return true;
+    return UnmatchedEdges(s) == 0;
 }
 
 #endif
