@@ -733,6 +733,42 @@ TEST(SeparateShell, TableOfBoxCases)
     }
 }
 
+// The unit cube and a box standing on its top face, wound inside out: in
+// front of the shared piece the box's inside begins and the cube's outside,
+// which the parity of the rays' crossings tells however the faces are
+// wound, so the piece is no boundary, also 2^20 times larger with the
+// tolerance scaled alike. There every ray, a sum of unit vectors taken for
+// a length below the tolerance, was refused, and the answer fell back to the
+// two faces' normals, which point the same way.
+TEST(BlendShell, SharedPieceIsJudgedByItsRaysAtAnyScale)
+{
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        SCOPED_TRACE(k);
+        GxTestTolerance guard(GxTolerance * k);
+        GxShell a, b, mixed;
+        Box(0, 0, 0, k, k, k).AddTo(a);
+        Box(0.25 * k, 0.25 * k, k, 0.75 * k, 0.75 * k, 1.5 * k).AddTo(b);
+        for (GxShellPolygonHandle h : b.AllPolygon())
+            b.InvertPolygon(h);
+        ASSERT_EQ(GxMixShell(mixed, a, b), GXOK);
+        mixed.Encache();
+        int shared = 0;
+        for (long id = 0; id < mixed.GetNumPolygon(); ++id) {
+            const GxShellPolygon *p = mixed.GetPolygon(mixed.GetPolygonHandleFromId(id));
+            if (p->freeAttribute2 != 2)
+                continue;
+            ++shared;
+            GXBOOL boundary = GXTRUE;
+            CapturedStdout([&] {
+                boundary =
+                    GxSharedPolygonIsBoundary(mixed, static_cast<int>(id), a, p->freeAttribute3, b, p->freeAttribute4);
+            });
+            EXPECT_EQ(boundary, GXFALSE);
+        }
+        EXPECT_EQ(shared, 1);
+    }
+}
+
 TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)
 {
     // Without turning the shared face, it faced into A and the volume came
