@@ -291,9 +291,11 @@ TEST(BlendShell, LargerSpheresStoredInSinglePrecisionGiveClosedResults)
         // passes a vertex that the zipped polygon has already, which
         // pinches it in two.
         {"union of two spheres of 89,400 triangles", 150, 300, GXBOOLEANOR, 6.2974950221743917, 1e-7},
-        // One seam leaves a hole 2e-4 wide (twenty tolerances) along an
-        // edge of 2.6e-3, too wide to be rounding but thin for its length;
-        // zipping it moves the volume by a few 1e-9 only.
+        // A vertex of one sphere lies within the tolerance of a face of the
+        // other, where two of their triangles cut each other along a
+        // stretch that each one's own cut reaches past; taken for a mere
+        // touch, that cut was missed and left a hole 2e-4 wide (twenty
+        // tolerances) along an edge of 2.6e-3.
         {"intersection with a wider sliver hole", 64, 96, GXBOOLEANAND, 2.0752641042438014, 1e-8},
     };
     for (const auto &c : cases) {
