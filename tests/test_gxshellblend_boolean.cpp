@@ -579,6 +579,26 @@ TEST(ReplaceShellEdge, ChainIntoBothNeighbours)
     s.DetachSearchTable();
 }
 
+TEST(ReplaceShellEdge, TouchesOnlyTheReplacedEdge)
+{
+    // The unit square passes its corner v2 twice, on the way out to a spike
+    // tip a and back; m goes into its top edge v2-v3. The other pass through
+    // v2 stays, and so does the area.
+    GxShell s;
+    const GxShellVertexHandle v0 = s.AddVertexH(GxVec3(0, 0, 0)), v1 = s.AddVertexH(GxVec3(1, 0, 0)),
+                              v2 = s.AddVertexH(GxVec3(1, 1, 0)), v3 = s.AddVertexH(GxVec3(0, 1, 0)),
+                              a = s.AddVertexH(GxVec3(1.5, 1.5, 0)), m = s.AddVertexH(GxVec3(0.5, 1, 0));
+    const GxShellVertexHandle square[6] = {v0, v1, v2, a, v2, v3};
+    const GxShellPolygonHandle h = s.AddPolygonH(6, square);
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    const GxShellVertexHandle chain[3] = {v2, m, v3};
+    EXPECT_EQ(GxReplaceShellEdge(s, v2, v3, 3, chain), GXOK);
+    s.DetachSearchTable();
+    EXPECT_EQ(Corners(s, h), std::vector<GxShellVertexHandle>({v0, v1, v2, a, v2, m, v3}));
+    EXPECT_NEAR(s.GetAreaOfPolygon(h), 1.0, 1e-12);
+}
+
 TEST(AddShell, CopiesReportedPositionsAndAppendsToItself)
 {
     GxShell src;
