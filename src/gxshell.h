@@ -913,7 +913,9 @@ public:
     // Merges neighbouring polygons with equal freeAttribute2 and
     // freeAttribute3 (pieces of one source polygon) that share an edge: the
     // first such pair in enumeration order each time, the first keeping the
-    // merged outline and the second deleted, at most 257 merges. GXOK.
+    // merged outline and the second deleted, at most 257 merges. A pair whose
+    // merged outline would pass a vertex twice (the two enclose a hole) is
+    // left apart. GXOK.
     GXRESULT OmitPolygonAfterBlend();
     // Merges two vertex loops (v1 of n1, v2 of n2) that share an edge into
     // out (room cap) in v1's direction, spikes removed: GXOK (GXTRUE) with

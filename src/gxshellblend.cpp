@@ -93,15 +93,16 @@ private:
 };
 
 // Cuts the sword's initial polygon (already polygon 1 of col) by the cutters
-// near it, in id order: coplanar ones whose boxes meet its box mark the
-// pieces lying on them, crossing or touching ones cut. True when at least
-// one cutter did either. A coplanar cutter whose box lies apart cannot
-// overlap the polygon; letting the lines of its edges cut would make the
-// pieces depend on which cutters the grid happens to list.
-bool CutByNear(GxSword &sword, GxCollisionOfPolygon &col, CutterSet &cutters, long n, const GxVec3 *p)
+// near it (the last Near query of cutters), in id order: coplanar ones whose
+// boxes meet its box mark the pieces lying on them, crossing or touching
+// ones cut. True when at least one cutter did either. A coplanar cutter
+// whose box lies apart cannot overlap the polygon; letting the lines of its
+// edges cut would make the pieces depend on which cutters the grid happens
+// to list.
+bool CutByNear(GxSword &sword, GxCollisionOfPolygon &col, CutterSet &cutters, const std::vector<long> &near)
 {
     bool cut = false;
-    for (long q : cutters.Near(n, p)) {
+    for (long q : near) {
         const long nq = cutters.Count(q);
         if (nq < 1)
             continue;
@@ -117,6 +118,40 @@ bool CutByNear(GxSword &sword, GxCollisionOfPolygon &col, CutterSet &cutters, lo
         }
     }
     return cut;
+}
+
+// Whether the n points p run through the same positions as cutter q, in
+// either direction and from any start.
+bool SameRing(long n, const GxVec3 *p, long nq, const GxVec3 *q)
+{
+    if (n != nq || n < 3)
+        return false;
+    for (long s = 0; s < n; ++s) {
+        if ((q[s] == p[0]) != GXTRUE)
+            continue;
+        bool ahead = true, back = true;
+        for (long i = 1; i < n && (ahead || back); ++i) {
+            ahead = ahead && (q[(s + i) % n] == p[i]) == GXTRUE;
+            back = back && (q[(s + n - i) % n] == p[i]) == GXTRUE;
+        }
+        if (ahead || back)
+            return true;
+    }
+    return false;
+}
+
+// The first of the cutters near the polygon (n, p) that has its corners, -1
+// when there is none. Such a polygon lies wholly on the cutting shell, and
+// none of that shell's polygons can cross it without crossing the shell
+// itself, so it is one shared piece as it is. Cut by the planes of the
+// polygons around it, a sliver would only be pinched where its sides run
+// closer than the tolerance, and the pinches merged into repeated vertices.
+long SameCutter(const CutterSet &cutters, const std::vector<long> &near, long n, const GxVec3 *p)
+{
+    for (long q : near)
+        if (SameRing(n, p, cutters.Count(q), cutters.Points(q)))
+            return q;
+    return -1;
 }
 
 // GxShellAddVertexOnEdge with the tags of a vertex no polygon edge takes:
@@ -163,6 +198,31 @@ GxShellVertexHandle AddVertexOnEdge(GxShell &shell, unsigned int key1, unsigned 
         }
     }
     return nv;
+}
+
+// Tags a shared piece of a polygon (id own) of the shell tagged tag that
+// lies on polygon q of the other: freeAttribute3 names the polygon of the
+// first shell, freeAttribute4 that of the second.
+void SetSharedTags(GxShellPolygon &rec, int tag, int own, int q)
+{
+    rec.freeAttribute2 = 2;
+    rec.freeAttribute3 = tag == 0 ? own : tag == 1 ? q : 0;
+    rec.freeAttribute4 = tag == 0 ? q : tag == 1 ? own : 0;
+}
+
+// Makes polygon P of the shell (tagged tag) a shared piece with polygon q of
+// the other shell, tagged as a piece the sword found inside q, or deletes it
+// when shared pieces are not kept.
+void TakeAsShared(GxShell &shell, GxShellPolygonHandle P, int tag, int q, GXBOOL keepShared)
+{
+    GxShellPolygon *rec = shell.GetPolygon(P);
+    if (rec == nullptr)
+        return;
+    if (keepShared != GXTRUE) {
+        shell.DeletePolygon(P);
+        return;
+    }
+    SetSharedTags(*rec, tag, rec->freeAttribute3, q);
 }
 
 // The piece's vertex handles from its ids (search keys); false when one
@@ -305,8 +365,14 @@ GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &ol
         // as it is rather than deleted with no pieces to replace it.
         if (n < 3 || sword.SetInitialPolygon(n, pos.GetArray(), ids.data()) != GXOK)
             continue;
+        const std::vector<long> &near = cutters.Near(n, pos.GetArray());
+        const long same = SameCutter(cutters, near, n, pos.GetArray());
+        if (same >= 0) {
+            TakeAsShared(newShell, P, tag, static_cast<int>(same), keepShared);
+            continue;
+        }
         col.SetPolygon1(n, pos.GetArray());
-        if (!CutByNear(sword, col, cutters, n, pos.GetArray()))
+        if (!CutByNear(sword, col, cutters, near))
             continue;
 
         const GxShellPolygon *rec = newShell.GetPolygon(P);
@@ -352,9 +418,7 @@ GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &ol
                 dst->freeAttribute3 = saved.freeAttribute3;
                 dst->freeAttribute4 = saved.freeAttribute4;
             } else {
-                dst->freeAttribute2 = 2;
-                dst->freeAttribute3 = tag == 0 ? saved.freeAttribute3 : tag == 1 ? q : 0;
-                dst->freeAttribute4 = tag == 0 ? q : tag == 1 ? saved.freeAttribute3 : 0;
+                SetSharedTags(*dst, tag, saved.freeAttribute3, q);
             }
         }
     }
@@ -427,8 +491,15 @@ GXRESULT GxBlendShell1to2(GxShell &newShell, const GxShell &s1, const GxShell &s
                 add(newShell.AddPolygonVertex(n, pos.GetArray(), tag, ids.data()), tag, 0);
             continue;
         }
+        const std::vector<long> &near = cutters.Near(n, pos.GetArray());
+        const long same = SameCutter(cutters, near, n, pos.GetArray());
+        if (same >= 0) {
+            if (omitShared != GXTRUE)
+                add(newShell.AddPolygonVertexH(n, pos.GetArray()), 2, static_cast<int>(same));
+            continue;
+        }
         col.SetPolygon1(n, pos.GetArray());
-        CutByNear(sword, col, cutters, n, pos.GetArray());
+        CutByNear(sword, col, cutters, near);
         sword.Encache();
         for (long k = 0; k < sword.GetNumPolygon(); ++k) {
             const GxArray<GxVec3, 1, long> *pv = sword.GetPolygon(k);
@@ -521,14 +592,21 @@ GXRESULT GxShell::OmitPolygonAfterBlend()
         if (g.second.pl.size() > 1)
             live.push_back(&g.second);
 
-    std::vector<GxShellVertexHandle> buf;
+    std::vector<GxShellVertexHandle> buf, sorted;
     const auto tryMerge = [&](GxShellPolygonHandle P, GxShellPolygonHandle Q, int &nOut) {
         int n1 = 0, n2 = 0;
         const GxShellVertexHandle *v1 = nullptr, *v2 = nullptr;
         if (GetVertexListOfPolygon(n1, v1, P) != GXOK || GetVertexListOfPolygon(n2, v2, Q) != GXOK)
             return false;
         buf.resize(static_cast<std::size_t>(n1 + n2));
-        return BlendPolygonVtId(nOut, buf.data(), n1 + n2, n1, v1, n2, v2) == GXOK;
+        if (BlendPolygonVtId(nOut, buf.data(), n1 + n2, n1, v1, n2, v2) != GXOK)
+            return false;
+        // Two pieces that also meet away from their common edge enclose
+        // another polygon between them; their merged outline would pass a
+        // vertex twice, bridging that hole to the rim: no simple polygon.
+        sorted.assign(buf.begin(), buf.begin() + nOut);
+        std::sort(sorted.begin(), sorted.end());
+        return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     };
     const auto findPair = [&](Group &g) {
         g.known = true;

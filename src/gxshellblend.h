@@ -30,9 +30,11 @@ GXRESULT GxDumpOldShellIntoNewShell(GxShell &newShell, const GxShell &oldShell, 
 // and stored normal kept) and inserting each vertex made on one of its edges
 // into the neighbours along that edge. Pieces lying on a coplanar polygon q
 // of oldShell are kept only with keepShared, tagged 2 with the polygon ids of
-// the first and second shell in freeAttribute3 and 4. A polygon that cannot
-// be cut (fewer than three points) stays as it is. GXERR with a message when
-// newShell has no search table attached; else GXOK.
+// the first and second shell in freeAttribute3 and 4. A polygon with the
+// same corners as a polygon q of oldShell is such a piece whole, uncut. A
+// polygon that cannot be cut (fewer than three points) stays as it is.
+// GXERR with a message when newShell has no search table attached; else
+// GXOK.
 GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared);
 // Adds a vertex at pos and inserts it between the vertices with search keys
 // key1 and key2 in every polygon that has that edge (either way round); the
@@ -51,7 +53,8 @@ GXRESULT GxGetShellPolygonVertexAndSearchKeyList(GxArray<GxVec3> &pos, GxArray<u
 // freeAttribute3 = i, freeAttribute4 = 0 (vertices: freeAttribute3 = tag,
 // freeAttribute4 = the source vertex id, or a negative id for a cut vertex);
 // pieces lying on a coplanar polygon j of s2 are tagged 2, i, j, with
-// untagged vertices, unless omitShared. Colour and normal come from s1's
+// untagged vertices, unless omitShared; a polygon with the same corners as
+// polygon j is such a piece whole, uncut. Colour and normal come from s1's
 // polygon. A polygon that cannot be cut is added whole. GXOK.
 GXRESULT GxBlendShell1to2(GxShell &newShell, const GxShell &s1, const GxShell &s2, int tag, GXBOOL omitShared);
 

@@ -1,26 +1,86 @@
 // gxshellblend_boolean.cpp -- Boolean operations on closed shells: selection of the
-// pieces of a mixed shell by inside tests, the parity test for shared
-// pieces, separation into difference and intersection, and the edge
-// replacement and shell appending helpers. The seams where the pieces of
-// both shells meet are closed in gxshellblend_seams.cpp.
+// pieces of a mixed shell by inside tests (pieces the test cannot decide
+// taking the side of their neighbours), the parity test for shared pieces,
+// separation into difference and intersection, the check that a result of
+// closed inputs is closed, and the edge replacement and shell appending
+// helpers. The seams where the pieces of both shells meet are closed in
+// gxshellblend_seams.cpp.
 #include "gxshellblend_boolean.h"
 
+#include "gxadvgeometry.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxgeometry_polygon.h"
 #include "gxlist_memory.h"
+#include "gxshell_boxgrid.h"
 #include "gxshell_raygrid.h"
 #include "gxshellblend.h"
 #include "gxshellblend_internal.h"
 #include "gxshellsearch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+namespace gxshellblend_detail {
+
+// The sides are sorted by their first vertex in one counting pass
+// (vertices by slot), then each vertex's few sides among themselves.
+long CountUnmatchedEdges(const GxShell &shell)
+{
+    // Each side as (the smaller slot of its ends; the larger slot, shifted
+    // left by one, with whether the side runs from the smaller to the larger
+    // in the lowest bit).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sides;
+    std::uint32_t top = 0;
+    long unmatched = 0;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t a = static_cast<std::uint32_t>(vl[i].GetRawIndex());
+            const std::uint32_t b = static_cast<std::uint32_t>(vl[(i + 1) % n].GetRawIndex());
+            if (a == b) {
+                ++unmatched;
+                continue;
+            }
+            sides.emplace_back(std::min(a, b), std::max(a, b) << 1 | (a < b ? 1u : 0u));
+            top = std::max(top, std::max(a, b));
+        }
+    }
+    std::vector<std::uint32_t> start(sides.empty() ? 1 : top + 2, 0), others(sides.size());
+    for (const auto &e : sides)
+        ++start[e.first + 1];
+    for (std::size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const auto &e : sides)
+        others[next[e.first]++] = e.second;
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+        const auto first = others.begin() + start[v], last = others.begin() + start[v + 1];
+        std::sort(first, last);
+        for (auto i = first, j = first; i != last; i = j) {
+            for (j = i; j != last && *j >> 1 == *i >> 1; ++j) {
+            }
+            const bool once = j - i == 2 && (*i & 1u) == 0 && (*(i + 1) & 1u) == 1;
+            if (!once)
+                ++unmatched;
+        }
+    }
+    return unmatched;
+}
+
+} // namespace gxshellblend_detail
+
 namespace {
 
 using gxshellblend_detail::CloseSeams;
+using gxshellblend_detail::CountUnmatchedEdges;
 using gxshellblend_detail::ReplaceEdgeInList;
 
 // A point inside the polygon (not strictly), or the average of its vertices
@@ -41,44 +101,357 @@ GxVec3 PieceInsidePoint(long n, const GxVec3 *p)
 // What the selection does with a piece.
 enum Action { KEEP, DELETE, INVERT };
 
-// Visits the pieces of newShell from the last to the first and applies
-// decide(tag, inside-of-other, shared) to each; inside tests run through a
-// ray grid over the other shell, made only when needed.
+// The inside tests of a selection: a point against the solid a piece of
+// the other input lies in, through a ray grid over that solid, made the
+// first time it is needed.
+class InsideTests {
+public:
+    InsideTests(const GxShell &A, const GxShell &B) : A(A), B(B) {}
+
+    // The side of p against B for a piece of A (tag 0), against A for one of
+    // B (tag 1).
+    GXSIDE Of(int tag, const GxVec3 &p)
+    {
+        std::unique_ptr<GxShellRayGrid> &grid = tag == 0 ? gridB : gridA;
+        if (!grid)
+            grid.reset(new GxShellRayGrid(tag == 0 ? B : A));
+        return grid->CheckInsideSolid(p);
+    }
+
+private:
+    const GxShell &A, &B;
+    std::unique_ptr<GxShellRayGrid> gridA, gridB;
+};
+
+// A piece of a mixed shell as the selection sees it: its tags (which input
+// it comes from, its source polygon there), the side of a point inside it
+// against the other solid (pieces of A and B) and the answer of the shared
+// piece test (shared pieces).
+struct Piece {
+    GxShellPolygonHandle h;
+    int tag = -1, source = -1;
+    GXSIDE side = UNKNOWNSIDE;
+    bool shared = false;
+};
+
+// Whether a piece of A or B has a side from its inside test.
+bool Decided(const Piece &p)
+{
+    return p.side == INSIDE || p.side == OUTSIDE;
+}
+
+// Settles the pieces of A and B whose inside test could not decide: slivers
+// and pieces whose inside point lies within the tolerance of the other
+// surface, which the test finds on the boundary or cannot decide at all.
+// Such a piece lies on the same side of the other solid as a neighbour of
+// its own input across a side that is not on the cut, and takes the side
+// of the nearest decided one, found breadth-first.
+//
+// Not on the cut: two pieces of one source polygon are never taken across
+// the side between them, for the cuts of the other surface divide them and
+// they may lie on opposite sides. Two pieces of different source polygons
+// meet along an original edge of their input, between the vertices where
+// the other surface crosses it, and lie on one side of the other surface
+// unless that edge lies in the other surface itself. So a side is walked
+// only when it lies along an original edge of both source polygons and its
+// midpoint lies off the other surface on the side carried across it. A
+// side of that kind whose midpoint lies on the other surface carries
+// nothing but bears witness: a piece whose settled neighbours do not all
+// agree stays undecided, and so does one with no decided neighbour at all;
+// the selection then counts it as not inside. Neighbours are found by
+// position within the tolerance, as the pieces may have vertices of their
+// own. Only the sides of undecided pieces are read and searched.
+class UndecidedWalk {
+public:
+    UndecidedWalk(const GxShell &mixed, const GxShell &A, const GxShell &B, InsideTests &tests,
+                  std::vector<Piece> &pieces)
+        : A(A), B(B), tests(tests), pieces(pieces), grid(ReadUndecidedSides(mixed))
+    {
+        FindPiecesAcross(mixed);
+    }
+
+    // Gives every undecided piece that can be settled so its side; the
+    // others keep the undecided answer of their test.
+    void Settle()
+    {
+        // The step of the walk at which each piece got its side, 0 for a
+        // piece decided by its own test.
+        std::vector<int> at(pieces.size(), -1);
+        std::vector<std::size_t> step;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (IsPieceOfAOrB(pieces[i]) && Decided(pieces[i]))
+                at[i] = 0;
+            else if (IsPieceOfAOrB(pieces[i]))
+                step.push_back(i);
+        }
+        // Candidates that took a side or were found in doubt.
+        std::vector<bool> done(pieces.size(), false);
+        std::vector<std::pair<std::size_t, GXSIDE>> taken;
+        for (int depth = 1; !step.empty(); ++depth) {
+            // The sides found in one step are set only when the step is
+            // done, so that each candidate hears its nearest neighbours.
+            taken.clear();
+            for (std::size_t u : step) {
+                GXSIDE side = UNKNOWNSIDE;
+                const Heard heard = done[u] ? NOTHING : Hear(u, at, depth, side);
+                done[u] = done[u] || heard != NOTHING;
+                if (heard == AGREED)
+                    taken.emplace_back(u, side);
+            }
+            step.clear();
+            for (const auto &t : taken) {
+                pieces[t.first].side = t.second;
+                at[t.first] = depth;
+                for (const Across &n : Neighbours(t.first))
+                    if (Carries(n) && at[n.piece] < 0 && !done[n.piece])
+                        step.push_back(n.piece);
+            }
+        }
+    }
+
+private:
+    // A polygon side of a piece as the piece runs it.
+    struct Side {
+        GxVec3 a, b;
+        std::size_t piece;
+    };
+    // A piece across a side that is not on the cut, and the side of the
+    // other solid that side's midpoint lies on.
+    struct Across {
+        std::size_t piece;
+        GXSIDE mid;
+    };
+    // What a candidate hears from its settled neighbours.
+    enum Heard { NOTHING, AGREED, IN_DOUBT };
+
+    const GxShell &A, &B;
+    InsideTests &tests;
+    std::vector<Piece> &pieces;
+    // The sides of the undecided pieces, the piece across each (the last
+    // one found) and how many there are.
+    std::vector<Side> sides;
+    std::vector<std::size_t> across;
+    std::vector<int> nAcross;
+    // Where each piece's sides start in sides (one more entry at the end;
+    // a decided piece has none).
+    std::vector<std::size_t> first;
+    // A grid over the boxes of those sides.
+    GxBoxGrid grid;
+    // The walkable neighbours of each piece, found when first asked for.
+    std::unordered_map<std::size_t, std::vector<Across>> near;
+    // Vertex positions of the source polygons by (tag, id), read once.
+    std::map<std::pair<int, int>, std::vector<GxVec3>> sourcePos;
+
+    static bool IsPieceOfAOrB(const Piece &p) { return p.tag == 0 || p.tag == 1; }
+    // Whether the side to the neighbour n carries a side across it.
+    static bool Carries(const Across &n) { return n.mid == INSIDE || n.mid == OUTSIDE; }
+
+    // The side of candidate u from its neighbours settled before step
+    // depth: AGREED (into side) when a side carries one and every settled
+    // neighbour, and every carrying side's midpoint, agree with it;
+    // IN_DOUBT when they do not; NOTHING when no side carries one yet.
+    Heard Hear(std::size_t u, const std::vector<int> &at, int depth, GXSIDE &side)
+    {
+        bool carried = false, doubt = false;
+        side = UNKNOWNSIDE;
+        for (const Across &n : Neighbours(u)) {
+            if (at[n.piece] < 0 || at[n.piece] >= depth)
+                continue;
+            const GXSIDE s = pieces[n.piece].side;
+            doubt = doubt || (side != UNKNOWNSIDE && s != side) || (Carries(n) && n.mid != s);
+            carried = carried || Carries(n);
+            side = s;
+        }
+        return !carried ? NOTHING : doubt ? IN_DOUBT : AGREED;
+    }
+
+    // Reads the sides of the undecided pieces; the grid over their boxes.
+    GxBoxGrid ReadUndecidedSides(const GxShell &mixed)
+    {
+        GxArray<GxVec3, 16> pos;
+        std::vector<GxVec3> lo, hi;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            first.push_back(sides.size());
+            if (!IsPieceOfAOrB(pieces[i]) || Decided(pieces[i]) ||
+                mixed.GetVertexListOfPolygon(pos, pieces[i].h) != GXOK)
+                continue;
+            const long n = pos.GetN();
+            for (long k = 0; k < n; ++k) {
+                const GxVec3 &a = pos[k], &b = pos[(k + 1) % n];
+                sides.push_back(Side{a, b, i});
+                lo.push_back(GxVec3(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z())));
+                hi.push_back(GxVec3(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z())));
+            }
+        }
+        first.push_back(sides.size());
+        across.assign(sides.size(), pieces.size());
+        nAcross.assign(sides.size(), 0);
+        return GxBoxGrid(sides.size(), lo.data(), hi.data(), GxTolerance);
+    }
+
+    // Finds, for every side of an undecided piece, the pieces of A and B
+    // that run it the other way (within the tolerance). Only a side both of
+    // whose ends lie at an end of such a side can, so the vertices are
+    // looked up in the grid first, and only those sides of the others.
+    void FindPiecesAcross(const GxShell &mixed)
+    {
+        std::vector<bool> atEnd;
+        std::vector<long> cand;
+        for (GxShellVertexHandle v : mixed.AllVertex()) {
+            const GxVec3 p = mixed.GetVertexPosition(v);
+            cand.clear();
+            grid.Query(cand, p, p);
+            const std::size_t r = static_cast<std::size_t>(v.GetRawIndex());
+            for (long c : cand) {
+                const Side &e = sides[static_cast<std::size_t>(c)];
+                if (e.a == p || e.b == p) {
+                    atEnd.resize(std::max(atEnd.size(), r + 1), false);
+                    atEnd[r] = true;
+                    break;
+                }
+            }
+        }
+        const auto isAtEnd = [&atEnd](GxShellVertexHandle v) {
+            const std::size_t r = static_cast<std::size_t>(v.GetRawIndex());
+            return r < atEnd.size() && atEnd[r];
+        };
+        for (std::size_t q = 0; q < pieces.size(); ++q) {
+            int n = 0;
+            const GxShellVertexHandle *vl = nullptr;
+            if (!IsPieceOfAOrB(pieces[q]) || mixed.GetVertexListOfPolygon(n, vl, pieces[q].h) != GXOK)
+                continue;
+            for (int k = 0; k < n; ++k) {
+                if (!isAtEnd(vl[k]) || !isAtEnd(vl[(k + 1) % n]))
+                    continue;
+                const GxVec3 a = mixed.GetVertexPosition(vl[k]), b = mixed.GetVertexPosition(vl[(k + 1) % n]);
+                cand.clear();
+                grid.Query(cand, a, a);
+                for (long c : cand) {
+                    const std::size_t s = static_cast<std::size_t>(c);
+                    if (sides[s].piece != q && a == sides[s].b && b == sides[s].a) {
+                        across[s] = q;
+                        ++nAcross[s];
+                    }
+                }
+            }
+        }
+    }
+
+    // The pieces across the sides of piece u that are not on the cut, each
+    // with the side of the other solid the midpoint of that side lies on.
+    const std::vector<Across> &Neighbours(std::size_t u)
+    {
+        const auto found = near.find(u);
+        if (found != near.end())
+            return found->second;
+        std::vector<Across> &out = near[u];
+        for (std::size_t s = first[u]; s < first[u + 1]; ++s) {
+            const Side &e = sides[s];
+            // A side with more than one piece across is no plain edge.
+            if (nAcross[s] == 1 && NotOnTheCut(u, e, across[s]))
+                out.push_back(Across{across[s], tests.Of(pieces[u].tag, (e.a + e.b) / 2.0)});
+        }
+        return out;
+    }
+
+    // Whether the side e of piece u, with piece q across it, lies along an
+    // original edge of both pieces' source polygons, which differ.
+    bool NotOnTheCut(std::size_t u, const Side &e, std::size_t q)
+    {
+        const Piece &pu = pieces[u], &pq = pieces[q];
+        return pq.tag == pu.tag && pq.source != pu.source && AlongSourceEdge(pu, e) && AlongSourceEdge(pq, e);
+    }
+
+    // Whether both ends of e lie on one edge of p's source polygon, within
+    // the tolerance.
+    bool AlongSourceEdge(const Piece &p, const Side &e)
+    {
+        const std::vector<GxVec3> &v = SourcePositions(p);
+        const std::size_t n = v.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const GxVec3 &a = v[i], &b = v[(i + 1) % n];
+            if (GxIsBelowTolerance(GxGetPointLineSegDistance3(a, b, e.a)) &&
+                GxIsBelowTolerance(GxGetPointLineSegDistance3(a, b, e.b)))
+                return true;
+        }
+        return false;
+    }
+
+    // The vertex positions of p's source polygon (none when its id names no
+    // polygon of its input).
+    const std::vector<GxVec3> &SourcePositions(const Piece &p)
+    {
+        const auto key = std::make_pair(p.tag, p.source);
+        const auto found = sourcePos.find(key);
+        if (found != sourcePos.end())
+            return found->second;
+        std::vector<GxVec3> &v = sourcePos[key];
+        const GxShell &src = p.tag == 0 ? A : B;
+        GxArray<GxVec3, 16> pos;
+        if (p.source >= 0 && p.source < src.GetNumPolygon() &&
+            src.GetVertexListOfPolygon(pos, src.GetPolygonHandleFromId(p.source)) == GXOK)
+            v.assign(pos.GetArray(), pos.GetArray() + pos.GetN());
+        return v;
+    }
+};
+
+// Reads the pieces of newShell and tests them: a piece of A or B against the
+// other solid, at a point inside it, through a ray grid over that solid
+// made only when needed; a shared piece by GxSharedPolygonIsBoundary. The
+// pieces are visited from the last to the first, as their tests print.
+void TestPieces(std::vector<Piece> &pieces, InsideTests &tests, GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    newShell.Encache();
+    pieces.clear();
+    for (GxShellPolygonHandle h : newShell.AllPolygon()) {
+        Piece p;
+        p.h = h;
+        pieces.push_back(p);
+    }
+    GxArray<GxVec3, 16> pos;
+    for (std::size_t k = pieces.size(); k-- > 0;) {
+        Piece &p = pieces[k];
+        const GxShellPolygon *rec = newShell.GetPolygon(p.h);
+        if (rec == nullptr)
+            continue;
+        p.tag = rec->freeAttribute2;
+        p.source = rec->freeAttribute3;
+        if (p.tag == 0 || p.tag == 1) {
+            if (newShell.GetVertexListOfPolygon(pos, p.h) != GXOK)
+                pos.Resize(0);
+            p.side = tests.Of(p.tag, PieceInsidePoint(pos.GetN(), pos.GetArray()));
+        } else if (p.tag == 2) {
+            p.shared = GxSharedPolygonIsBoundary(newShell, static_cast<int>(k), A, rec->freeAttribute3, B,
+                                                 rec->freeAttribute4) == GXTRUE;
+        }
+    }
+}
+
+// Tests the pieces of newShell (TestPieces), settles the undecided ones by
+// their neighbours (UndecidedWalk), and applies decide(tag, inside-of-other,
+// shared) to each, from the last to the first; a piece still undecided
+// counts as not inside.
 template <class Decide>
 void SelectPieces(GxShell &newShell, const GxShell &A, const GxShell &B, const Decide &decide)
 {
-    newShell.Encache();
-    std::vector<GxShellPolygonHandle> all;
-    all.reserve(static_cast<std::size_t>(newShell.GetNumPolygon()));
-    for (GxShellPolygonHandle h : newShell.AllPolygon())
-        all.push_back(h);
-    std::unique_ptr<GxShellRayGrid> gridA, gridB;
-    GxArray<GxVec3, 16> pos;
-    for (std::size_t k = all.size(); k-- > 0;) {
-        const GxShellPolygonHandle h = all[k];
-        const GxShellPolygon *rec = newShell.GetPolygon(h);
-        if (rec == nullptr)
-            continue;
-        const int tag = rec->freeAttribute2;
-        Action act = KEEP;
-        if (tag == 0 || tag == 1) {
-            if (newShell.GetVertexListOfPolygon(pos, h) != GXOK)
-                pos.Resize(0);
-            const GxVec3 p = PieceInsidePoint(pos.GetN(), pos.GetArray());
-            std::unique_ptr<GxShellRayGrid> &grid = tag == 0 ? gridB : gridA;
-            if (!grid)
-                grid.reset(new GxShellRayGrid(tag == 0 ? B : A));
-            act = decide(tag, grid->CheckInsideSolid(p) == INSIDE, false);
-        } else if (tag == 2) {
-            const GXBOOL shared = GxSharedPolygonIsBoundary(newShell, static_cast<int>(k), A, rec->freeAttribute3, B,
-                                                            rec->freeAttribute4);
-            act = decide(tag, false, shared == GXTRUE);
-        }
-        if (act == DELETE) {
-            newShell.DeletePolygon(h);
-        } else if (act == INVERT) {
-            newShell.InvertPolygon(h);
-        }
+    std::vector<Piece> pieces;
+    InsideTests tests(A, B);
+    TestPieces(pieces, tests, newShell, A, B);
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [](const Piece &p) { return (p.tag == 0 || p.tag == 1) && !Decided(p); })) {
+        A.Encache();
+        B.Encache();
+        UndecidedWalk(newShell, A, B, tests, pieces).Settle();
+    }
+    for (std::size_t k = pieces.size(); k-- > 0;) {
+        const Piece &p = pieces[k];
+        const Action act = p.tag == 0 || p.tag == 1 ? decide(p.tag, p.side == INSIDE, false)
+                           : p.tag == 2             ? decide(p.tag, false, p.shared)
+                                                    : KEEP;
+        if (act == DELETE)
+            newShell.DeletePolygon(p.h);
+        else if (act == INVERT)
+            newShell.InvertPolygon(p.h);
     }
 }
 
@@ -89,6 +462,15 @@ GxVec3 UnitNormal(long n, const GxVec3 *p)
     if (n >= 3 && GxGetAverageNormalVector(nom, n, p) == GXOK)
         nom.Normalize();
     return nom;
+}
+
+// The unit normal of polygon id of the shell into nom; false when it has
+// none.
+bool SourceNormal(GxVec3 &nom, const GxShell &shell, int id)
+{
+    GxArray<GxVec3, 16> pos;
+    return shell.GetVertexListOfPolygon(pos, shell.GetPolygonHandleFromId(id)) == GXOK && pos.GetN() >= 3 &&
+           GxGetAverageNormalVector(nom, pos.GetN(), pos.GetArray()) == GXOK;
 }
 
 // Merges the vertices of both shells' pieces that lie at one position,
@@ -105,35 +487,11 @@ void FinishBlend(GxShell &newShell, bool mergePieces)
         puts("####newShell.OmitPolygonAfterBlend() is temporarily disabled in GxBlendOr()@gxshell");
 }
 
-} // namespace
+// The selections of the intersection, the union and the difference on a
+// shell mixed from A and B, each ending with the merges (FinishBlend).
+using Selection = void (*)(GxShell &, const GxShell &, const GxShell &);
 
-GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB)
-{
-    GxArray<GxVec3, 16> pos;
-    if (newShell.GetVertexListOfPolygon(pos, newShell.GetPolygonHandleFromId(id)) != GXOK)
-        pos.Resize(0);
-    const long n = pos.GetN();
-    const GxVec3 nom = UnitNormal(n, pos.GetArray());
-    const GxVec3 c = PieceInsidePoint(n, pos.GetArray());
-    GxVec3 u = nom.GetArbitraryPerpendicularVector();
-    GxVec3 w = (-nom) ^ u;
-    u.Normalize();
-    w.Normalize();
-    static const int tilt[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    for (const auto &t : tilt) {
-        const GxVec3 dir = nom + u * static_cast<double>(t[0]) + w * static_cast<double>(t[1]);
-        int ca = 0, cb = 0;
-        const GXSIDE sa = A.CountRayIntersection(ca, c, dir, idA, GXFALSE);
-        const GXSIDE sb = B.CountRayIntersection(cb, c, dir, idB, GXFALSE);
-        if (sa == BOUNDARY || sa == UNKNOWNSIDE || sb == BOUNDARY || sb == UNKNOWNSIDE)
-            continue;
-        return (ca % 2) == (cb % 2) ? GXTRUE : GXFALSE;
-    }
-    GxErrOut("GxPolygonIsInside()@gxshell\n  Overlapping polygon may exists.\n");
-    return GXTRUE;
-}
-
-GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
+void SelectAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
     SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
         if (tag == 2)
@@ -141,10 +499,9 @@ GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
         return inside ? KEEP : DELETE;
     });
     FinishBlend(newShell, true);
-    return GXOK;
 }
 
-GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B)
+void SelectOr(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
     SelectPieces(newShell, A, B, [](int tag, bool inside, bool shared) {
         if (tag == 2)
@@ -152,10 +509,9 @@ GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B)
         return inside ? DELETE : KEEP;
     });
     FinishBlend(newShell, false);
-    return GXOK;
 }
 
-GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
+void SelectMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
     // A kept shared piece separates A (behind it) from B; its orientation
     // may be B's, which points into A, so it is turned to face as the
@@ -183,7 +539,80 @@ GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
     for (GxShellPolygonHandle h : keptShared)
         newShell.InvertPolygon(h);
     FinishBlend(newShell, true);
-    return GXOK;
+}
+
+// Whether both inputs of a Boolean operation enclose a solid, so that its
+// result must too.
+bool BothClosed(const GxShell &A, const GxShell &B)
+{
+    return CountUnmatchedEdges(A) == 0 && CountUnmatchedEdges(B) == 0;
+}
+
+// The answer of a Boolean operation named fn whose results left unmatched
+// edges in all: GXOK when none, else GXERR with the message saying so.
+GXRESULT ClosedOrSaySo(const char *fn, long unmatched)
+{
+    if (unmatched == 0)
+        return GXOK;
+    GxErrOut("%s()\n  The result is not closed: %ld edges are left unmatched.\n", fn, unmatched);
+    return GXERR;
+}
+
+// Runs the selection on newShell; the answer of the Boolean operation named
+// fn: GXERR with a message when A and B are closed and the result is not.
+GXRESULT SelectAndCheck(const char *fn, Selection select, GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    select(newShell, A, B);
+    return BothClosed(A, B) ? ClosedOrSaySo(fn, CountUnmatchedEdges(newShell)) : GXOK;
+}
+
+} // namespace
+
+GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB)
+{
+    GxArray<GxVec3, 16> pos;
+    if (newShell.GetVertexListOfPolygon(pos, newShell.GetPolygonHandleFromId(id)) != GXOK)
+        pos.Resize(0);
+    const long n = pos.GetN();
+    const GxVec3 nom = UnitNormal(n, pos.GetArray());
+    const GxVec3 c = PieceInsidePoint(n, pos.GetArray());
+    GxVec3 u = nom.GetArbitraryPerpendicularVector();
+    GxVec3 w = (-nom) ^ u;
+    u.Normalize();
+    w.Normalize();
+    static const int tilt[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (const auto &t : tilt) {
+        const GxVec3 dir = nom + u * static_cast<double>(t[0]) + w * static_cast<double>(t[1]);
+        int ca = 0, cb = 0;
+        const GXSIDE sa = A.CountRayIntersection(ca, c, dir, idA, GXFALSE);
+        const GXSIDE sb = B.CountRayIntersection(cb, c, dir, idB, GXFALSE);
+        if (sa == BOUNDARY || sa == UNKNOWNSIDE || sb == BOUNDARY || sb == UNKNOWNSIDE)
+            continue;
+        return (ca % 2) == (cb % 2) ? GXTRUE : GXFALSE;
+    }
+    // A piece thinner than the tolerance lies within it of the polygons
+    // around it, so every ray starts on them. The solids lie behind their
+    // outward polygons: on one side of the piece when these face one way.
+    GxVec3 nA, nB;
+    if (SourceNormal(nA, A, idA) && SourceNormal(nB, B, idB))
+        return nA * nB > 0.0 ? GXTRUE : GXFALSE;
+    GxErrOut("GxPolygonIsInside()@gxshell\n  Overlapping polygon may exists.\n");
+    return GXTRUE;
+}
+
+GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    return SelectAndCheck("GxBlendAnd", SelectAnd, newShell, A, B);
+}
+
+GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    return SelectAndCheck("GxBlendOr", SelectOr, newShell, A, B);
+}
+
+GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
+{
+    return SelectAndCheck("GxBlendMinus", SelectMinus, newShell, A, B);
 }
 
 GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXBOOLEANOPERATION op)
@@ -205,9 +634,9 @@ GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXB
         return GXERR;
     switch (op) {
     case GXBOOLEANMIX: return GXOK;
-    case GXBOOLEANAND: return GxBlendAnd(newShell, A, B);
-    case GXBOOLEANOR: return GxBlendOr(newShell, A, B);
-    case GXBOOLEANMINUS: return GxBlendMinus(newShell, A, B);
+    case GXBOOLEANAND: return SelectAndCheck("GxBlendShell", SelectAnd, newShell, A, B);
+    case GXBOOLEANOR: return SelectAndCheck("GxBlendShell", SelectOr, newShell, A, B);
+    case GXBOOLEANMINUS: return SelectAndCheck("GxBlendShell", SelectMinus, newShell, A, B);
     default: return GXERR;
     }
 }
@@ -227,9 +656,11 @@ GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const G
     if (GxBlendShell1to2(out1, A, B, 0, GXFALSE) != GXOK || GxBlendShell1to2(out1, B, A, 1, GXTRUE) != GXOK)
         return GXERR;
     out2 = out1;
-    const GXRESULT r1 = GxBlendMinus(out1, A, B);
-    const GXRESULT r2 = GxBlendAnd(out2, A, B);
-    return (r1 == GXOK && r2 == GXOK) ? GXOK : GXERR;
+    SelectMinus(out1, A, B);
+    SelectAnd(out2, A, B);
+    if (!BothClosed(A, B))
+        return GXOK;
+    return ClosedOrSaySo("GxSeparateShell", CountUnmatchedEdges(out1) + CountUnmatchedEdges(out2));
 }
 
 GXRESULT GxReplaceShellEdge(GxShell &shell, GxShellVertexHandle v1, GxShellVertexHandle v2, long n,

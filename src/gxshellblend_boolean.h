@@ -15,11 +15,22 @@ enum GXBOOLEANOPERATION {
     GXBOOLEANSEPARATE = 4
 };
 
+// A Boolean result of two closed inputs must be closed too: every edge used
+// by exactly two polygon sides, once each way, and no side running from a
+// vertex to itself (an input without an unmatched edge, the empty shell
+// among them, is closed). Where the result of AND, OR or MINUS is not, the
+// operation answers GXERR and prints through GxErrOut the name of the
+// function called and how many edges are left unmatched, e.g.
+//   "GxBlendAnd()\n  The result is not closed: 3 edges are left unmatched.\n";
+// the result stays in the output shell for a caller who wants it. Counting
+// is one sort of the result's polygon sides.
+
 // Mixes A and B into newShell (GxMixShell) and keeps the pieces op asks
 // for: MIX all of them, AND the intersection, OR the union, MINUS A minus B.
 // newShell may be A or B (the result then replaces it at the end). GXERR for
-// SEPARATE (newShell untouched), for a failed mix, and for an unknown op
-// (the mix is left in newShell); else the selection's answer.
+// SEPARATE (newShell untouched), for a failed mix, for an unknown op (the
+// mix is left in newShell), and for a result of AND, OR or MINUS that is not
+// closed though A and B are; else GXOK. A mix is never checked.
 GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXBOOLEANOPERATION op);
 // Selections on a shell mixed from A and B: each piece of one shell is kept
 // or deleted by whether a point inside it is inside the other solid, each
@@ -29,19 +40,24 @@ GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXB
 // meet are closed: a vertex lying on an edge that only one polygon uses
 // (within GxTolerance, not at its ends) is inserted into it. AND and MINUS
 // merge neighbouring pieces of one source polygon, OR prints that it does
-// not. GXOK.
+// not. GXERR with the message above when A and B are closed and the result
+// is not; else GXOK.
 GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B);
 GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B);
 GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B);
 // Whether the space just in front of the shared piece id of newShell is
 // inside both solids or outside both (GXTRUE) rather than inside exactly
 // one (GXFALSE), by ray parity counts of A (skipping its polygon idA) and B
-// (skipping idB) along the normal and eight tilts of it; when no direction
-// decides, a notice and GXTRUE.
+// (skipping idB) along the normal and eight tilts of it. When no direction
+// decides (a piece thinner than the tolerance lies within it of the
+// polygons around it), by whether A's and B's polygons face one way; only
+// when one of them has no normal, a notice and GXTRUE.
 GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB);
 // A minus B into out1 and the intersection into out2, from pieces with
 // vertices of their own (GxBlendShell1to2). The outputs may be the inputs.
-// GXOK when every step succeeded.
+// GXERR when a step failed, and, with the message above naming
+// GxSeparateShell and the unmatched edges of both results together, when A
+// and B are closed and a result is not; else GXOK.
 GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const GxShell &B);
 // Replaces the edge v1-v2, in every polygon that has it, by the chain vList
 // (in reverse where the polygon runs v2 to v1); the edge's two ends are

@@ -1,7 +1,8 @@
 // gxshellblend_internal.h -- what the Boolean operations share with the
 // closing of their seams: the replacement of one edge of a vertex list by
-// a vertex chain, and the seam closing itself. Not part of the installed
-// interface: only the blend's sources include it.
+// a vertex chain, the seam closing itself, and the count of the edges a
+// result leaves unmatched. Not part of the installed interface: only the
+// blend's sources include it.
 #ifndef GXSHELLBLEND_INTERNAL_H
 #define GXSHELLBLEND_INTERNAL_H
 
@@ -30,6 +31,13 @@ bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShe
 // tolerance. Edges that cannot be closed so stay open. Answers the number
 // of rounds it took (at least 1, at most a fixed bound).
 int CloseSeams(GxShell &shell);
+
+// The number of edges of the shell not used by exactly two polygon sides
+// running them opposite ways: an edge used once, three times or twice the
+// same way counts once, and so does every side from a vertex to itself.
+// 0 for a closed, consistently wound surface. Costs one pass over the
+// sides and a sort of each vertex's few.
+long CountUnmatchedEdges(const GxShell &shell);
 
 } // namespace gxshellblend_detail
 

@@ -12,6 +12,7 @@
 #include "gxlist_memory.h"
 #include "gxpredefined.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -155,6 +156,7 @@ bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long 
     }
 }
 
+using gxinternal::IsInOrOn;
 using gxinternal::NextIndex;
 using gxinternal::PrevIndex;
 
@@ -351,6 +353,71 @@ GXRESULT FindEarPair(const GxSwordPolygon &pc, int &a, int &b)
         }
     }
     return GXERR;
+}
+
+// The point of the segment p-q nearest to m.
+GxVec2 NearestOnSegment(const GxVec2 &m, const GxVec2 &p, const GxVec2 &q)
+{
+    const GxVec2 e = q - p;
+    const double ee = e * e;
+    const double t = ee > 0.0 ? std::min(1.0, std::max(0.0, ((m - p) * e) / ee)) : 0.0;
+    return p + e * t;
+}
+
+// Whether the boundary of the ring q passes within the tolerance of m on
+// two opposite sides: beside its nearest point, another lies within the
+// tolerance the other way. The piece is then narrower than two tolerances
+// at m; where only one side passes close, m lies along that side.
+bool NarrowAt(long n, const GxVec2 *q, const GxVec2 &m)
+{
+    std::vector<GxVec2> near;
+    for (long k = 0; k < n; k++) {
+        const GxVec2 v = NearestOnSegment(m, q[k], q[NextIndex(k, n)]) - m;
+        if (GxIsDegenerateSq(v.GetSquareLength())) {
+            near.push_back(v);
+        }
+    }
+    if (near.empty()) {
+        return false;
+    }
+    const GxVec2 nearest = *std::min_element(near.begin(), near.end(), [](const GxVec2 &u, const GxVec2 &w) {
+        return u.GetSquareLength() < w.GetSquareLength();
+    });
+    return std::any_of(near.begin(), near.end(), [&nearest](const GxVec2 &v) { return v * nearest < 0.0; });
+}
+
+// The longest diagonal, in tolerances, taken across a neck: one crossing a
+// neck under two tolerances wide at 15 degrees or more. A longer one runs
+// along a needle rather than across it.
+const double kNeckChordInTolerances = 8.0;
+
+// Whether the diagonal a-b crosses a neck of the piece narrower than two
+// tolerances. The separability test refuses it, as its midpoint lies within
+// the tolerance of the boundary, so a plane across a sliver could not split
+// it. It is taken when it is short (kNeckChordInTolerances), the boundary
+// passes within the tolerance on two opposite sides of its midpoint (not
+// only on one, as along a side, where it would cut a sliver off), and, by
+// exact signs, it leaves both its ends into the piece and meets no other
+// edge.
+bool IsNeckChord(const GxSwordPolygon &pc, long a, long b)
+{
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    const GxVec3 reach = (pc.vtx3[b] - pc.vtx3[a]) / kNeckChordInTolerances;
+    if (!IsDiagonal(n, a, b) || !GxIsDegenerateSq(reach.GetSquareLength()) || !NarrowAt(n, q, (q[a] + q[b]) / 2.0)) {
+        return false;
+    }
+    const double turn = TurnOfPiece(n, q);
+    if (turn == 0.0 || !LiesInsideBothCorners(pc, a, b, turn)) {
+        return false;
+    }
+    for (long k = 0; k < n; k++) {
+        const long k1 = NextIndex(k, n);
+        if (k != a && k != b && k1 != a && k1 != b && SegmentsMeet(q[a], q[b], q[k], q[k1])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A vertex that a slash inserts after vertex `after` of a piece.
@@ -582,6 +649,7 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
     // A limit polygon that does not really reach the piece leaves it whole,
     // but its plane still puts the crossing vertices into the piece.
     bool split = true;
+    bool touch = false;
     if (limit != nullptr) {
         // The penetration test does not look at the normals; only a touch
         // asks for the piece's own, whose search costs the most, so it is
@@ -595,20 +663,27 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
         if (pen == GXTOUCHING) {
             col.SetPolygon1(n, v, GxCollisionOfPolygon::NormalOf(n, v));
         }
-        split = pen == GXCROSSING || (pen == GXTOUCHING && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
+        touch = pen == GXTOUCHING;
+        split = pen == GXCROSSING || (touch && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
     }
     SlashIndexList slashIdx;
     FindAddSlashPoint(pc, pln, slashIdx);
     const long nIdx = slashIdx.GetN();
-    if (!split || nIdx < 2) {
-        return nullptr;
-    }
-    if (nIdx == 2) {
+    if (nIdx == 2 && (split || touch)) {
         const long a = slashIdx[0];
         const long b = slashIdx[1];
-        if (GxCheckSeparatability2(pc.vtx2.GetN(), pc.vtx2.GetArray(), (int)a, (int)b) == GXTRUE) {
+        if (split && GxCheckSeparatability2(pc.vtx2.GetN(), pc.vtx2.GetArray(), (int)a, (int)b) == GXTRUE) {
             return SeparateByTwo(pc, a, b);
         }
+        // Every point of a sliver lies on its boundary, so a limit polygon
+        // passing through one may only seem to touch it there.
+        if (IsNeckChord(pc, a, b) &&
+            (split || IsInOrOn(GxCheckInsidePolygon3((pc.vtx3[a] + pc.vtx3[b]) / 2.0, nLimit, limit)))) {
+            return SeparateByTwo(pc, a, b);
+        }
+        return nullptr;
+    }
+    if (!split || nIdx < 2) {
         return nullptr;
     }
     // pc is replaced by the result, so it may give its lists away.

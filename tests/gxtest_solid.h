@@ -1,13 +1,16 @@
 // gxtest_solid.h -- checks of closed shells shared by the Boolean tests and
 // the blend benchmark: boxes (optionally turned about a vertical axis), UV
-// spheres and tori of triangles, the signed volume by the divergence
-// theorem, and whether every edge is used by exactly two polygons running it
-// opposite ways.
+// spheres, icospheres and tori of triangles, rigid motions, the signed
+// volume by the divergence theorem, the exact volume of the intersection of
+// two convex solids by plane clipping, the edges not used once each way, and
+// whether every edge is used by exactly two polygons running it opposite
+// ways with no polygon passing a vertex twice.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
 #include "gxshell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -109,6 +112,61 @@ inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv)
         }
 }
 
+// Adds a closed icosphere of radius 1 around the origin: the icosahedron
+// with each triangle split into four subdiv times, the new vertices pushed
+// out onto the sphere (20 * 4^subdiv triangles, wound outward).
+inline void AddTestIcosphere(GxShell &s, int subdiv)
+{
+    const double t = (1 + std::sqrt(5.0)) / 2;
+    std::vector<GxVec3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (GxVec3 &p : v)
+        p.Normalize();
+    std::vector<std::vector<int>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    for (int k = 0; k < subdiv; ++k) {
+        std::map<std::pair<int, int>, int> middle;
+        const auto mid = [&](int a, int b) {
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            const auto it = middle.find(key);
+            if (it != middle.end())
+                return it->second;
+            GxVec3 p = v[static_cast<std::size_t>(a)] + v[static_cast<std::size_t>(b)];
+            p.Normalize();
+            v.push_back(p);
+            return middle[key] = static_cast<int>(v.size()) - 1;
+        };
+        std::vector<std::vector<int>> g;
+        for (const auto &tri : f) {
+            const int a = mid(tri[0], tri[1]), b = mid(tri[1], tri[2]), c = mid(tri[2], tri[0]);
+            g.insert(g.end(), {{tri[0], a, c}, {tri[1], b, a}, {tri[2], c, b}, {a, b, c}});
+        }
+        f.swap(g);
+    }
+    std::vector<GxShellVertexHandle> h;
+    for (const GxVec3 &p : v)
+        h.push_back(s.AddVertexH(p));
+    for (const auto &tri : f) {
+        const GxShellVertexHandle q[3] = {h[static_cast<std::size_t>(tri[0])], h[static_cast<std::size_t>(tri[1])],
+                                          h[static_cast<std::size_t>(tri[2])]};
+        s.AddPolygonH(3, q);
+    }
+}
+
+// Turns every vertex of s by angle (radians) about the axis through the
+// point at, then moves it by d.
+inline void TurnAboutAxisAndMove(GxShell &s, GxVec3 axis, const GxVec3 &at, double angle, const GxVec3 &d)
+{
+    axis.Normalize();
+    const double c = std::cos(angle), sn = std::sin(angle);
+    for (GxShellVertexHandle h : s.AllVertex()) {
+        const GxVec3 p = s.GetVertexPosition(h) - at;
+        s.ModifyVertexPosition(h, at + d + p * c + (axis ^ p) * sn + axis * ((axis * p) * (1 - c)));
+    }
+}
+
 // Turns every vertex of s by angle (radians) about the x axis through the
 // origin, then moves it by d.
 inline void TurnAboutXAndMove(GxShell &s, double angle, const GxVec3 &d)
@@ -138,25 +196,104 @@ inline double SignedVolume(const GxShell &s)
     return v / 6.0;
 }
 
+// The volume of the intersection of two closed convex shells, from plane
+// clipping alone: by the divergence theorem, the part of each face of one
+// inside every face plane of the other, summed over both. A face lying in a
+// face plane of the other shell, facing the same way, counts for the first
+// shell only.
+inline double ConvexIntersectionVolume(const GxShell &a, const GxShell &b)
+{
+    using Face = std::vector<GxVec3>;
+    const auto faces = [](const GxShell &s) {
+        std::vector<Face> out;
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            int n = 0;
+            const GxShellVertexHandle *vl = nullptr;
+            if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
+                continue;
+            Face f;
+            for (int i = 0; i < n; ++i)
+                f.push_back(s.GetVertexPosition(vl[i]));
+            out.push_back(f);
+        }
+        return out;
+    };
+    // The part of f on the inner side of the plane of g, moved out by slack.
+    const auto clip = [](const Face &f, const Face &g, double slack) {
+        GxVec3 n(0, 0, 0);
+        for (std::size_t i = 1; i + 1 < g.size(); ++i)
+            n = n + ((g[i] - g[0]) ^ (g[i + 1] - g[0]));
+        n.Normalize();
+        Face out;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const GxVec3 &p = f[i], &q = f[(i + 1) % f.size()];
+            const double dp = (p - g[0]) * n - slack, dq = (q - g[0]) * n - slack;
+            if (dp <= 0)
+                out.push_back(p);
+            if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0))
+                out.push_back(p + (q - p) * (dp / (dp - dq)));
+        }
+        return out;
+    };
+    const std::vector<Face> fa = faces(a), fb = faces(b);
+    double v = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        for (Face f : k == 0 ? fa : fb) {
+            for (const Face &g : k == 0 ? fb : fa)
+                if (f.size() >= 3)
+                    f = clip(f, g, k == 0 ? 1e-12 : -1e-12);
+            for (std::size_t i = 1; i + 1 < f.size(); ++i)
+                v += f[0] * (f[i] ^ f[i + 1]) / 6.0;
+        }
+    }
+    return v;
+}
+
+// The number of edges not used by exactly two polygon sides running them
+// opposite ways, each side from a vertex to itself counted as one more.
+inline long UnmatchedEdges(const GxShell &s)
+{
+    std::map<std::pair<unsigned int, unsigned int>, std::pair<int, int>> uses;
+    long unmatched = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const unsigned int p = s.GetSearchKey(vl[i]), q = s.GetSearchKey(vl[(i + 1) % n]);
+            if (p == q)
+                ++unmatched;
+            else if (p < q)
+                ++uses[std::make_pair(p, q)].first;
+            else
+                ++uses[std::make_pair(q, p)].second;
+        }
+    }
+    for (const auto &u : uses)
+        unmatched += u.second != std::make_pair(1, 1);
+    return unmatched;
+}
+
 // True when every directed edge of every polygon appears once and its
-// reverse once: each edge is used by two polygons, consistently wound.
+// reverse once: each edge is used by two polygons, consistently wound. A
+// polygon that passes one vertex twice (an edge from a vertex to itself, a
+// spike or a pinch) makes the shell not closed, even where its edges match.
 inline bool IsClosed(const GxShell &s)
 {
-    std::map<std::pair<unsigned int, unsigned int>, int> edges;
     for (GxShellPolygonHandle h : s.AllPolygon()) {
         int n = 0;
         const GxShellVertexHandle *vl = nullptr;
         if (s.GetVertexListOfPolygon(n, vl, h) != GXOK)
             return false;
+        std::vector<unsigned int> keys;
         for (int i = 0; i < n; ++i)
-            ++edges[std::make_pair(s.GetSearchKey(vl[i]), s.GetSearchKey(vl[(i + 1) % n]))];
-    }
-    for (const auto &e : edges) {
-        const auto back = edges.find(std::make_pair(e.first.second, e.first.first));
-        if (e.second != 1 || back == edges.end() || back->second != 1)
+            keys.push_back(s.GetSearchKey(vl[i]));
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
             return false;
     }
-    return true;
+    return UnmatchedEdges(s) == 0;
 }
 
 #endif

@@ -88,13 +88,23 @@ struct GxTestPlace {
     double scale;
     const char *what;
 };
-// The three places of the scale checks: the origin, far from it, and near
-// it at the given small scale.
-inline std::vector<GxTestPlace> GxTestPlaces(double smallScale)
+// The scales of the scale check besides 1.
+inline const std::vector<double> &GxTestScales()
 {
-    return {{GxVec3(0, 0, 0), 1.0, "at the origin"},
-            {GxVec3(1e3, -2e3, 5e2), 1.0, "far away"},
-            {GxVec3(0.3, 0.2, 0.1), smallScale, "small"}};
+    static const std::vector<double> scales = {std::ldexp(1.0, 13), std::ldexp(1.0, -13)};
+    return scales;
+}
+
+// The places of the scale checks: the origin, far from it, and near it at
+// each of the given scales (by default those of GxTestScales).
+inline std::vector<GxTestPlace> GxTestPlaces(const std::vector<double> &scales = GxTestScales())
+{
+    std::vector<GxTestPlace> places = {{GxVec3(0, 0, 0), 1.0, "at the origin"},
+                                       {GxVec3(1e3, -2e3, 5e2), 1.0, "far away"}};
+    for (double s : scales) {
+        places.push_back({GxVec3(0.3, 0.2, 0.1), s, s > 1.0 ? "large" : "small"});
+    }
+    return places;
 }
 
 // While alive, GxTolerance holds the given value; the value before comes back
@@ -111,11 +121,12 @@ private:
     double before;
 };
 
-// The scale check. A case is run twice: as given with the tolerance in force,
-// and with every length multiplied by 2^-10 and the tolerance alike. A
-// function whose every comparison matches its dimensions then sees the same
-// numbers and gives the same answers, bit for bit (powers of two scale
-// exactly); one that holds an area or a sine against the tolerance does not.
+// The scale check. A case is run at unit scale with the tolerance in force,
+// then with every length multiplied by 2^13 and by 2^-13 and the tolerance
+// alike. A function whose every comparison matches its dimensions then sees
+// the same numbers and gives the same answers, bit for bit (powers of two
+// scale exactly); one that holds an area or a sine against the tolerance, or
+// a length against a fixed number, does not, up or down.
 // The case reads s from the answer, builds its input scaled by s, and adds
 // what it found: counts and flags with Add, lengths and points with
 // AddLength and AddPoint, which divide them by s again.
@@ -168,30 +179,32 @@ struct GxTwoLinesCase {
     }
 };
 
-// Runs run(answer) at scale 1 and at scale 2^-10 (the tolerance scaled
-// alike) and expects the same values; NaN counts as equal to NaN. With eps
-// above 0 the values (in the case's own units) may differ by that much: for
-// code that rounds differently at another scale without any comparison
-// mixing dimensions (a unit vector added to a point, say).
+// Runs run(answer) at scale 1 and at each scale of GxTestScales (the
+// tolerance scaled alike) and expects the same values; NaN counts as equal
+// to NaN. With eps above 0 the values (in the case's own units) may differ
+// by that much: for code that rounds differently at another scale without
+// any comparison mixing dimensions (a unit vector added to a point, say).
 template <class Run>
 void ExpectSameAtScale(const std::string &what, Run &&run, double eps = 0.0)
 {
-    constexpr double kScale = 1.0 / 1024.0;
     const double tolerance = GxTolerance;
-    GxScaleAnswer unit{1.0, {}}, small{kScale, {}};
+    GxScaleAnswer unit{1.0, {}};
     {
         GxTestTolerance guard(tolerance);
         run(unit);
     }
-    {
-        GxTestTolerance guard(tolerance * kScale);
-        run(small);
-    }
-    ASSERT_EQ(unit.values.size(), small.values.size()) << what;
-    for (size_t i = 0; i < unit.values.size(); ++i) {
-        const double a = unit.values[i], b = small.values[i];
-        EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= eps)
-            << what << ": value " << i << " is " << a << " at unit scale but " << b << " scaled by 2^-10";
+    for (double s : GxTestScales()) {
+        GxScaleAnswer scaled{s, {}};
+        {
+            GxTestTolerance guard(tolerance * s);
+            run(scaled);
+        }
+        ASSERT_EQ(unit.values.size(), scaled.values.size()) << what;
+        for (size_t i = 0; i < unit.values.size(); ++i) {
+            const double a = unit.values[i], b = scaled.values[i];
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= eps)
+                << what << ": value " << i << " is " << a << " at unit scale but " << b << " scaled by " << s;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -417,4 +418,45 @@ TEST(OmitPolygonAfterBlend, MergesOnlyPiecesOfOneSource)
     EXPECT_EQ(s.GetNumVertexOfPolygon(0), 6); // the two pieces of polygon 7, merged
     EXPECT_EQ(s.GetNumVertexOfPolygon(1), 4);
     EXPECT_EQ(s.GetNumVertexOfPolygon(2), 4);
+}
+
+TEST(OmitPolygonAfterBlend, LeavesAHoleUnbridged)
+{
+    // A 3 x 3 grid of unit squares: the middle one a piece of source polygon
+    // 8, the eight around it pieces of polygon 7. Merged into one, the ring
+    // would pass two of its vertices twice, running out to the hole and
+    // back along one edge; it stays in (simple) parts of the same area.
+    GxShell s;
+    GxShellVertexHandle v[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            v[i][j] = s.AddVertexH(GxVec3(i, j, 0));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const GxShellVertexHandle q[4] = {v[i][j], v[i + 1][j], v[i + 1][j + 1], v[i][j + 1]};
+            const GxShellPolygonHandle h = s.AddPolygonH(4, q);
+            s.GetPolygon(h)->freeAttribute2 = 0;
+            s.GetPolygon(h)->freeAttribute3 = i == 1 && j == 1 ? 8 : 7;
+        }
+    EXPECT_EQ(s.OmitPolygonAfterBlend(), GXOK);
+    double ringArea = 0.0;
+    int ringParts = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        ASSERT_EQ(s.GetVertexListOfPolygon(n, vl, h), GXOK);
+        std::vector<GxShellVertexHandle> sorted(vl, vl + n);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        if (s.GetPolygon(h)->freeAttribute3 != 7)
+            continue;
+        ++ringParts;
+        for (int i = 1; i + 1 < n; ++i)
+            ringArea += ((s.GetVertexPosition(vl[i]) - s.GetVertexPosition(vl[0])) ^
+                         (s.GetVertexPosition(vl[i + 1]) - s.GetVertexPosition(vl[0])))
+                            .z() /
+                        2.0;
+    }
+    EXPECT_GE(ringParts, 2);
+    EXPECT_NEAR(ringArea, 8.0, 1e-12);
 }

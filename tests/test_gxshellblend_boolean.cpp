@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -90,6 +91,16 @@ struct Inputs {
 const std::function<bool(bool, bool)> kAnd = [](bool a, bool b) { return a && b; };
 const std::function<bool(bool, bool)> kOr = [](bool a, bool b) { return a || b; };
 const std::function<bool(bool, bool)> kMinus = [](bool a, bool b) { return a && !b; };
+
+// Whether the output of a Boolean operation ends with its one refusal of
+// an open result: the operation's name and the number of unmatched edges.
+bool SaysNotClosed(const std::string &out, const char *fn, long unmatched)
+{
+    const std::string said = std::string(fn) + "()\n  The result is not closed: " + std::to_string(unmatched) +
+                             " edges are left unmatched.\n";
+    return out.size() >= said.size() && out.compare(out.size() - said.size(), said.size(), said) == 0 &&
+           out.find("not closed") == out.size() - said.size() + said.find("not closed");
+}
 
 // Two closed curved solids (or a curved one and a box) that cross, with the
 // volumes of their intersection, union and difference as the operations
@@ -230,7 +241,7 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     // vol(minus) + vol(and) = vol(A). Each case also runs far from the
     // origin and at 1/128 of its size with the tolerance scaled alike; the
     // volumes are taken after putting the results back.
-    const std::vector<GxTestPlace> places = GxTestPlaces(1.0 / 128);
+    const std::vector<GxTestPlace> places = GxTestPlaces({1.0 / 128});
     const auto place = [](GxShell &s, double k, const GxVec3 &at) {
         for (GxShellVertexHandle h : s.AllVertex())
             s.ModifyVertexPosition(h, at + k * s.GetVertexPosition(h));
@@ -296,7 +307,8 @@ TEST(BlendShell, LargerSpheresStoredInSinglePrecisionGiveClosedResults)
         // stretch that each one's own cut reaches past; taken for a mere
         // touch, that cut was missed and left a hole 2e-4 wide (twenty
         // tolerances) along an edge of 2.6e-3.
-        {"intersection with a wider sliver hole", 64, 96, GXBOOLEANAND, 2.0752641042438014, 1e-8},
+        {"intersection where a vertex of one lies on a face of the other", 64, 96, GXBOOLEANAND, 2.0752641042438014,
+         1e-8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,6 +337,82 @@ TEST(SeparateShell, SpheresWhoseSeamAFewTolerancesShortOfClosingAreClosed)
     // The volumes GxBlendShell gives for the difference and the intersection.
     EXPECT_NEAR(SignedVolume(d), 2.1085082090060263, 1e-8);
     EXPECT_NEAR(SignedVolume(i), 2.076373363596026, 1e-8);
+}
+
+// A convex solid and a rigid copy of it turned about the axis (1, sqrt 2,
+// sqrt 3) through (0.1, 0.2, 0.3) and moved along (1, 2, 3): their surfaces
+// lie a few tolerances apart, and many pieces are slivers whose inside point
+// lies within the tolerance of the other surface, where the inside test
+// cannot decide. Each result must be right or refused, never an open GXOK;
+// where a piece's decided neighbours tell its side, it must be right.
+struct NearCopyCase {
+    const char *name;
+    int icosphere; // subdivisions of an icosphere; -1: a UV sphere of 3 x 5
+    double angle, move;
+    bool right;
+};
+
+TEST(BlendShell, SurfacesAFewTolerancesApartAreRightOrRefused)
+{
+    const NearCopyCase cases[] = {
+        {"UV sphere turned 1e-4", -1, 1e-4, 0.0, false},
+        {"icosphere moved 1e-4", 1, 0.0, 1e-4, false},
+        // Undecided slivers that take the side of their neighbours.
+        {"UV sphere turned 1e-3 and moved 1e-4", -1, 1e-3, 1e-4, true},
+        {"icosphere turned 1e-4 and moved 5e-4", 1, 1e-4, 5e-4, true},
+    };
+    for (const NearCopyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        GxShell a, b;
+        if (c.icosphere < 0)
+            AddTestUvSphere(a, 3, 5, 1.0);
+        else
+            AddTestIcosphere(a, c.icosphere);
+        b = a;
+        GxVec3 along(1, 2, 3);
+        along.Normalize();
+        TurnAboutAxisAndMove(b, GxVec3(1, std::sqrt(2.0), std::sqrt(3.0)), GxVec3(0.1, 0.2, 0.3), c.angle,
+                             c.move * along);
+        // The exact volumes: the intersection of the two convex solids by
+        // plane clipping, the rest by vol(and) + vol(or) = vol(A) + vol(B)
+        // and vol(minus) = vol(A) - vol(and).
+        const double va = SignedVolume(a), vb = SignedVolume(b), vAnd = ConvexIntersectionVolume(a, b);
+        const double within = 1e-6 * std::max(va, vb);
+        const struct {
+            GXBOOLEANOPERATION op;
+            double volume;
+        } ops[] = {{GXBOOLEANAND, vAnd}, {GXBOOLEANOR, va + vb - vAnd}, {GXBOOLEANMINUS, va - vAnd}};
+        for (const auto &o : ops) {
+            SCOPED_TRACE(o.op);
+            GxShell r;
+            GXRESULT res = GXERR;
+            const std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
+            if (c.right) {
+                EXPECT_EQ(res, GXOK);
+            }
+            if (res == GXOK) {
+                EXPECT_TRUE(IsClosed(r));
+                EXPECT_NEAR(SignedVolume(r), o.volume, within);
+            } else {
+                EXPECT_TRUE(SaysNotClosed(out, "GxBlendShell", UnmatchedEdges(r))) << out;
+                EXPECT_GT(r.GetNumPolygon(), 0);
+            }
+        }
+        GxShell d, i;
+        GXRESULT res = GXERR;
+        const std::string out = CapturedStdout([&] { res = GxSeparateShell(d, i, a, b); });
+        if (c.right) {
+            EXPECT_EQ(res, GXOK);
+        }
+        if (res == GXOK) {
+            EXPECT_TRUE(IsClosed(d));
+            EXPECT_TRUE(IsClosed(i));
+            EXPECT_NEAR(SignedVolume(d), va - vAnd, within);
+            EXPECT_NEAR(SignedVolume(i), vAnd, within);
+        } else {
+            EXPECT_TRUE(SaysNotClosed(out, "GxSeparateShell", UnmatchedEdges(d) + UnmatchedEdges(i))) << out;
+        }
+    }
 }
 
 // The unit cube and its copy moved by half an edge, both scaled to edge
@@ -432,9 +520,12 @@ TEST(BlendShell, SeamClosingNeverRunsAnEdgeTwiceOneWay)
     GxShell s, none;
     std::vector<GxShellVertexHandle> v;
     AddKeptPolygons(s, pos, triangles, v);
-    GXRESULT r = GXERR;
-    CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
-    EXPECT_EQ(r, GXOK);
+    // The three triangles enclose nothing: the two empty inputs are closed
+    // and the result is not, so the call says so, leaving the result in s.
+    GXRESULT r = GXOK;
+    const std::string out = CapturedStdout([&] { r = GxBlendAnd(s, none, none); });
+    EXPECT_EQ(r, GXERR);
+    EXPECT_TRUE(SaysNotClosed(out, "GxBlendAnd", 8)) << out;
     s.Encache();
     EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(0)), std::vector<GxShellVertexHandle>({v[0], v[5], v[1], v[2]}));
     EXPECT_EQ(Corners(s, s.GetPolygonHandleFromId(1)), std::vector<GxShellVertexHandle>({v[0], v[3], v[4]}));
@@ -486,6 +577,8 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(d), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(i), 0.125, 1e-9);
+    EXPECT_TRUE(IsClosed(d));
+    EXPECT_TRUE(IsClosed(i));
 
     // Outputs equal to the inputs.
     res = GXERR;
@@ -493,6 +586,8 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(in.a), 0.875, 1e-9);
     EXPECT_NEAR(SignedVolume(in.b), 0.125, 1e-9);
+    EXPECT_TRUE(IsClosed(in.a));
+    EXPECT_TRUE(IsClosed(in.b));
 
     Inputs far(Cases()[0]);
     res = GXERR;
@@ -500,6 +595,7 @@ TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)
     EXPECT_EQ(res, GXOK);
     EXPECT_EQ(d.GetNumPolygon(), 6);
     EXPECT_EQ(i.GetNumPolygon(), 0);
+    EXPECT_TRUE(IsClosed(d));
 }
 
 TEST(SeparateShell, TableOfBoxCases)
@@ -528,6 +624,7 @@ TEST(BlendShell, TouchingDifferenceKeepsTheSharedFaceFacingOut)
     CapturedStdout([&] { res = GxBlendShell(r, in.a, in.b, GXBOOLEANMINUS); });
     ASSERT_EQ(res, GXOK);
     EXPECT_NEAR(SignedVolume(r), 1.0, 1e-9);
+    EXPECT_TRUE(IsClosed(r));
     int atOne = 0;
     for (GxShellPolygonHandle h : r.AllPolygon()) {
         GxArray<GxVec3, 4> p;
@@ -616,4 +713,221 @@ TEST(AddShell, CopiesReportedPositionsAndAppendsToItself)
     EXPECT_EQ(GxAddShell(dst, dst), GXOK);
     EXPECT_EQ(dst.GetNumPolygon(), 12);
     EXPECT_EQ(dst.GetNumVertex(), 16);
+}
+
+// ---------------------------------------------------------------------------
+// Slivers thinner than the tolerance
+
+namespace {
+
+// Adds a prism from z0 to z1 over the outline (counter-clockwise in the xy
+// plane) with quadrilateral sides and caps fanned into triangles from
+// outline corner `corner`, the way CAD exporters write flat faces.
+void AddFannedPrism(GxShell &s, const std::vector<GxVec2> &outline, int corner, double z0, double z1)
+{
+    const int n = static_cast<int>(outline.size());
+    std::vector<GxShellVertexHandle> lo, hi;
+    for (const GxVec2 &p : outline)
+        lo.push_back(s.AddVertexH(GxVec3(p.x(), p.y(), z0)));
+    for (const GxVec2 &p : outline)
+        hi.push_back(s.AddVertexH(GxVec3(p.x(), p.y(), z1)));
+    for (int k = 1; k + 1 < n; ++k) {
+        const int a = corner, b = (corner + k) % n, c = (corner + k + 1) % n;
+        const GxShellVertexHandle top[3] = {hi[a], hi[b], hi[c]};
+        const GxShellVertexHandle bottom[3] = {lo[a], lo[c], lo[b]};
+        s.AddPolygonH(3, top);
+        s.AddPolygonH(3, bottom);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const GxShellVertexHandle side[4] = {lo[i], lo[j], hi[j], hi[i]};
+        s.AddPolygonH(4, side);
+    }
+}
+
+// The pentagon whose caps, fanned from (1, 1), hold the triangle (1, 1),
+// (0.5, 1 + 5e-6), (0, 1): 1 long and half a tolerance tall. The prism over
+// it from z = -0.2 to 0.2 has the volume 0.400001.
+void AddSliverPrism(GxShell &s)
+{
+    AddFannedPrism(s, {GxVec2(0, 0), GxVec2(1, 0), GxVec2(1, 1), GxVec2(0.5, 1 + 5e-6), GxVec2(0, 1)}, 2, -0.2, 0.2);
+}
+
+// A gear sector: a corner at the origin and six teeth between radii 0.55
+// and 0.7, whose flanks point at the corner to within 5.3e-6 to 1e-4, so
+// that the caps, fanned from the corner, hold triangles that thin and up
+// to 0.7 long. From z = -0.2 to 0.2.
+void AddGearSector(GxShell &s)
+{
+    const double r0 = 0.55, r1 = 0.7, from = 0.2, to = 1.3;
+    const int teeth = 6;
+    const double pitch = (to - from) / teeth;
+    const auto at = [](double r, double angle) { return GxVec2(r * std::cos(angle), r * std::sin(angle)); };
+    std::vector<GxVec2> outline = {GxVec2(0, 0)};
+    for (int k = 0; k < teeth; ++k) {
+        const double a = from + k * pitch, f = static_cast<double>(k) / (teeth - 1);
+        const double up = (5.3e-6 + (1e-4 - 5.3e-6) * f) / r0, down = (1e-4 - (1e-4 - 5.3e-6) * f) / r0;
+        outline.push_back(at(r0, a));
+        outline.push_back(at(r0, a + 0.2 * pitch));
+        outline.push_back(at(r1, a + 0.2 * pitch + up));
+        outline.push_back(at(r1, a + 0.6 * pitch));
+        outline.push_back(at(r0, a + 0.6 * pitch + down));
+    }
+    outline.push_back(at(r0, to));
+    AddFannedPrism(s, outline, 0, -0.2, 0.2);
+}
+
+// A UV sphere of 16 rings and 32 segments, radius 0.3, around c.
+void AddSphereAt(GxShell &s, const GxVec3 &c)
+{
+    AddTestUvSphere(s, 16, 32, 0.3);
+    for (GxShellVertexHandle h : s.AllVertex())
+        s.ModifyVertexPosition(h, c + s.GetVertexPosition(h));
+}
+
+// AND, OR and MINUS of a and b, in this order, with their answers.
+struct ThreeResults {
+    GxShell r[3];
+    GXRESULT res[3] = {GXERR, GXERR, GXERR};
+
+    ThreeResults(const GxShell &a, const GxShell &b)
+    {
+        const GXBOOLEANOPERATION ops[3] = {GXBOOLEANAND, GXBOOLEANOR, GXBOOLEANMINUS};
+        CapturedStdout([&] {
+            for (int k = 0; k < 3; ++k)
+                res[k] = GxBlendShell(r[k], a, b, ops[k]);
+        });
+    }
+};
+
+// Whether every vertex that a polygon of r uses lies inside a and b or
+// within the tolerance of their surfaces.
+bool VerticesInBoth(const GxShell &r, const GxShell &a, const GxShell &b)
+{
+    for (GxShellPolygonHandle h : r.AllPolygon()) {
+        GxArray<GxVec3, 16> p;
+        r.GetVertexListOfPolygon(p, h);
+        for (long k = 0; k < p.GetN(); ++k) {
+            for (const GxShell *s : {&a, &b}) {
+                const GXSIDE side = s->CheckInsideSolid(p[k], nullptr, nullptr, GXFALSE);
+                if (side != INSIDE && side != BOUNDARY)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(BlendShell, SliverPrismWithACopyOfItself)
+{
+    // The copy itself, and the copy set on top so that the caps touch. The
+    // cuts of one sliver by the planes of the copy's polygons around it
+    // pinch it where its sides run closer than the tolerance, and a ray from
+    // a point of it starts within the tolerance of its neighbours, so its
+    // shared piece was kept or dropped at random.
+    const double v = 0.400001;
+    const struct {
+        const char *name;
+        double dz;
+        double volume[3];
+    } cases[] = {{"copy", 0.0, {v, v, 0.0}}, {"copy on top", 0.4, {0.0, 2 * v, v}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GxShell a, b;
+        AddSliverPrism(a);
+        AddSliverPrism(b);
+        for (GxShellVertexHandle h : b.AllVertex())
+            b.ModifyVertexPosition(h, b.GetVertexPosition(h) + GxVec3(0, 0, c.dz));
+        ASSERT_NEAR(SignedVolume(a), v, 1e-15);
+        const ThreeResults t(a, b);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(t.res[k], GXOK);
+            EXPECT_TRUE(IsClosed(t.r[k]));
+            EXPECT_NEAR(SignedVolume(t.r[k]), c.volume[k], 1e-9 * v);
+            if (c.volume[k] == 0.0) {
+                EXPECT_EQ(t.r[k].GetNumPolygon(), 0);
+            }
+        }
+        if (c.dz == 0.0) {
+            EXPECT_EQ(t.r[0].GetNumPolygon(), a.GetNumPolygon());
+            EXPECT_EQ(t.r[1].GetNumPolygon(), a.GetNumPolygon());
+        }
+    }
+}
+
+TEST(BlendShell, SphereThroughASliverKeepsNoPieceOutsideIt)
+{
+    // A plane across the sliver meets its sides closer than two tolerances,
+    // where no diagonal keeps clear of its boundary by the tolerance: the
+    // sliver stayed whole, and AND kept all of it, 0.3 outside the sphere
+    // too. With the sphere's centre on the line of the sliver's long side,
+    // its facets there only seemed to touch the sliver. There the sphere's
+    // meridian also runs within the tolerance of the prism's back faces, so
+    // the volumes hold only to that tolerance; elsewhere they hold to a
+    // tenth of the sliver's own volume (1e-6), which the merging of the
+    // crossing points on its two sides may move.
+    const struct {
+        const char *name;
+        GxVec3 centre;
+        bool volumes;
+    } cases[] = {{"across the sliver", GxVec3(0.37, 1.013, 0.05), true},
+                 {"centred on its long side", GxVec3(0.37, 1.0, 0.05), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GxShell a, b;
+        AddSliverPrism(a);
+        AddSphereAt(b, c.centre);
+        const ThreeResults t(a, b);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(t.res[k], GXOK) << k;
+            EXPECT_TRUE(IsClosed(t.r[k])) << k;
+        }
+        EXPECT_TRUE(VerticesInBoth(t.r[0], a, b));
+        if (!c.volumes)
+            continue;
+        const double va = SignedVolume(a), vb = SignedVolume(b);
+        const double vAnd = SignedVolume(t.r[0]), vOr = SignedVolume(t.r[1]), vMinus = SignedVolume(t.r[2]);
+        EXPECT_GT(vAnd, 0.01);
+        EXPECT_NEAR(vAnd + vOr, va + vb, 1e-7);
+        EXPECT_NEAR(vMinus, va - vAnd, 1e-7);
+    }
+}
+
+TEST(BlendShell, GearSectorWithThinFanTriangles)
+{
+    GxShell gear;
+    AddGearSector(gear);
+    ASSERT_TRUE(IsClosed(gear));
+    const double vg = SignedVolume(gear);
+    {
+        SCOPED_TRACE("with its copy");
+        const ThreeResults t(gear, gear);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(t.res[k], GXOK) << k;
+            EXPECT_TRUE(IsClosed(t.r[k])) << k;
+        }
+        EXPECT_NEAR(SignedVolume(t.r[0]), vg, 1e-9 * vg);
+        EXPECT_NEAR(SignedVolume(t.r[1]), vg, 1e-9 * vg);
+        EXPECT_EQ(t.r[0].GetNumPolygon(), gear.GetNumPolygon());
+        EXPECT_EQ(t.r[2].GetNumPolygon(), 0);
+    }
+    // Spheres through the rim, across thin triangles.
+    for (const GxVec3 &centre : {GxVec3(0.45, 0.45, 0.05), GxVec3(0.42, 0.48, 0.05), GxVec3(0.55, 0.35, 0.05)}) {
+        SCOPED_TRACE(testing::Message() << "sphere at " << centre.x() << " " << centre.y());
+        GxShell sphere;
+        AddSphereAt(sphere, centre);
+        const ThreeResults t(gear, sphere);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(t.res[k], GXOK) << k;
+            EXPECT_TRUE(IsClosed(t.r[k])) << k;
+        }
+        EXPECT_TRUE(VerticesInBoth(t.r[0], gear, sphere));
+        const double vs = SignedVolume(sphere), vAnd = SignedVolume(t.r[0]);
+        EXPECT_GT(vAnd, 0.01);
+        EXPECT_NEAR(vAnd + SignedVolume(t.r[1]), vg + vs, 1e-8);
+        EXPECT_NEAR(SignedVolume(t.r[2]), vg - vAnd, 1e-8);
+    }
 }

@@ -8,6 +8,7 @@
 // closes in few rounds.
 #include "gxshellblend_internal.h"
 
+#include "gxtest_solid.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -48,20 +48,6 @@ std::vector<std::vector<GxShellVertexHandle>> AllVertexLists(const GxShell &s)
     return all;
 }
 
-// Whether every edge the polygons run is run the other way once.
-bool EdgesAllMatched(const GxShell &s)
-{
-    std::vector<std::pair<GxShellVertexHandle, GxShellVertexHandle>> edges;
-    for (const auto &l : AllVertexLists(s))
-        for (std::size_t i = 0; i < l.size(); ++i)
-            edges.emplace_back(l[i], l[(i + 1) % l.size()]);
-    for (const auto &e : edges)
-        if (std::count(edges.begin(), edges.end(), std::make_pair(e.second, e.first)) != 1 ||
-            std::count(edges.begin(), edges.end(), e) != 1)
-            return false;
-    return true;
-}
-
 // A hole between one edge x0 -> xm of a side-0 triangle above the x axis
 // and a run xm -> y1 -> y2 -> x0 of a side-1 polygon below it; y1 and y2
 // lie at the given heights and along x at the given places (y2 after y1
@@ -87,10 +73,10 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
         {"too wide for its length", 0.6, -0.3, 0.3, -0.3, false},
         {"a vertex that is not a number", 0.6, nan, 0.3, -1.5e-5, false},
     };
-    // Each case also far from the origin, and at 1/1024 of its size with
-    // the tolerance scaled alike.
+    // Each case also far from the origin, and at 2^13 and 2^-13 times its
+    // size with the tolerance scaled alike.
     for (const HoleCase &c : cases) {
-        for (const GxTestPlace &pl : GxTestPlaces(1.0 / 1024)) {
+        for (const GxTestPlace &pl : GxTestPlaces()) {
             SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
             GxTestTolerance guard(GxTolerance * pl.scale);
             GxShell s;
@@ -155,7 +141,7 @@ TEST(CloseSeams, SeamEndsMergeNoFartherThanTheTolerance)
     // Four triangles pointing four ways have a corner each on a row of
     // points 0.9 tolerances apart: each corner may merge with a neighbour,
     // but none may be carried farther than the tolerance.
-    for (const GxTestPlace &pl : GxTestPlaces(1.0 / 1024)) {
+    for (const GxTestPlace &pl : GxTestPlaces()) {
         SCOPED_TRACE(pl.what);
         GxTestTolerance guard(GxTolerance * pl.scale);
         GxShell s;
@@ -213,7 +199,7 @@ TEST(CloseSeams, NoMergeOrFoldTurnsAPolygonOverOrMakesItPassAVertexTwice)
          {1, 0}},
     };
     for (const Case &c : cases) {
-        for (const GxTestPlace &pl : GxTestPlaces(1.0 / 1024)) {
+        for (const GxTestPlace &pl : GxTestPlaces()) {
             SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
             GxTestTolerance guard(GxTolerance * pl.scale);
             GxShell s;
@@ -302,6 +288,6 @@ TEST(CloseSeams, ALongSliverHoleClosesInAFewRounds)
     }
     AddPiece(s, {x.front(), p, x.back(), q}, 0);
     EXPECT_LE(CloseSeams(s), 2);
-    EXPECT_TRUE(EdgesAllMatched(s));
+    EXPECT_TRUE(IsClosed(s));
     EXPECT_EQ(s.GetNumVertex(), 2 * n + 2);
 }
