@@ -5,8 +5,10 @@
 # caps (few but large polygons) and with a wide box whose bottom face all the
 # prism's sides cut (its pieces get about n^2 vertices). Prints seconds (the mix and the selection
 # apart), polygon count, volume and open edges per operation, and the peak
-# memory of each run. Each STL file of a closed sphere named after the
-# program is timed the same way against a turned, moved copy of itself.
+# memory of each run. Then the closing of the seams alone, on a sliver hole
+# of 400 segments beside a sphere of 160k triangles. Each STL file of a
+# closed sphere named after the program is timed the same way against a
+# turned, moved copy of itself.
 # Usage: bench/blend.sh [path/to/blend_timing [sphere.stl ...]]
 #   (build with -DCMAKE_BUILD_TYPE=Release for meaningful numbers; a UV sphere
 #   of about 90k triangles, a fan at each pole, is a hard case: the inside
@@ -31,6 +33,9 @@ for mode in prism prism-bottom; do
         printf '  (whole run: %s s, peak %s MB)\n' "$secs" "$rss_mb"
     done
 done
+"$prog" sliver-hole 400 2>&1 >/dev/null
+measure "$prog" sliver-hole 400
+printf '  (whole run with mesh generation: %s s, peak %s MB)\n' "$secs" "$rss_mb"
 for stl in "$@"; do
     "$prog" "$stl" 2>&1 >/dev/null
     measure "$prog" "$stl"

@@ -11,11 +11,16 @@
 // that follows it (with the merges that end it), the polygon count, the
 // enclosed volume next to the one it should have, and the edges not matched
 // by an opposite edge; the library's own messages stay on the standard
-// output. Run by bench/blend.sh.
+// output. With "sliver-hole", only the closing of the seams is timed, on a
+// closed sphere of 160k triangles beside a sliver hole 4 tolerances wide of
+// n segments each way, with the rounds it took and the edges left open.
+// Run by bench/blend.sh.
 // Usage: blend_timing <triangles per sphere | sphere.stl> [and|or|minus ...]
 //        blend_timing prism <vertices per cap> [and|or|minus ...]
 //        blend_timing prism-bottom <vertices per cap> [and|or|minus ...]
+//        blend_timing sliver-hole <segments>
 //   (the operations to time after the mix; all when none is named)
+#include "gxshellblend_internal.h"
 #include "gxtools.h"
 
 #include <chrono>
@@ -253,10 +258,49 @@ void TimePrismBottom(int argc, char **argv, long n)
                     0.5 * n * std::sin(2 * GxPi / n));
 }
 
+// Beside a closed sphere of 160k triangles, a hole 4 tolerances wide and n
+// segments of 6 tolerances long each way: two fans of triangles from the
+// two sides meet across it, their far sides closed by a flat
+// quadrilateral. The seams are closed as a Boolean result's are.
+void TimeSliverHole(long n)
+{
+    GxShell s;
+    MakeSphere(s, 160000, GxVec3(0, 0, 0), 10.0);
+    const double t = GxTolerance;
+    const GxVec3 o(20, 0, 0);
+    std::vector<GxShellVertexHandle> x, y;
+    for (long i = 0; i <= n; ++i)
+        x.push_back(s.AddVertexH(o + GxVec3(6 * t * i, 0, 0)));
+    y.push_back(x.front());
+    for (long i = 1; i < n; ++i)
+        y.push_back(s.AddVertexH(o + GxVec3(6 * t * i, -4 * t, 0)));
+    y.push_back(x.back());
+    const GxShellVertexHandle p = s.AddVertexH(o + GxVec3(3 * t * n, 1, 0));
+    const GxShellVertexHandle q = s.AddVertexH(o + GxVec3(3 * t * n, -1, 0));
+    const auto add = [&s](std::vector<GxShellVertexHandle> v, int side) {
+        s.GetPolygon(s.AddPolygonH(static_cast<long>(v.size()), v.data()))->freeAttribute2 = side;
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        add({x[i], x[i + 1], p}, 0);
+        add({y[i + 1], y[i], q}, 1);
+    }
+    add({x.front(), p, x.back(), q}, 0);
+    const long before = OpenEdges(s);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rounds = gxshellblend_detail::CloseSeams(s);
+    const double secs = Seconds(t0);
+    std::fprintf(stderr, "sliver hole of %ld segments beside %ld polygons: %.3f s, %d rounds, open edges %ld -> %ld\n",
+                 n, s.GetNumPolygon(), secs, rounds, before, OpenEdges(s));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "sliver-hole") == 0) {
+        TimeSliverHole(std::atol(argv[2]));
+        return 0;
+    }
     if (argc > 2 && std::strcmp(argv[1], "prism") == 0) {
         TimePrism(argc, argv, std::atol(argv[2]));
         return 0;

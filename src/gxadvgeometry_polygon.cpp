@@ -14,8 +14,11 @@
 #include "gxsort.h"
 #include "gxtree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -392,12 +395,10 @@ GXBOOL GxGetPolygonPenetration_Overlapping(long nv1, const GxVec3 *p1, long nv2,
     return GXFALSE;
 }
 
-// GXTRUE when the cut of polygon A with B's plane has a stretch whose
-// midpoint lies strictly inside both polygons.
-GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, const GxVec3 *pA, long nB,
-                                                                    const GxVec3 *pB, const GxPlane &plnB)
+// Appends to pts the points where the boundary of polygon A meets plnB:
+// its vertices on the plane and the crossings of its edges.
+void AppendCutPoints(GxArray<GxVec3, 1> &pts, long nA, const GxVec3 *pA, const GxPlane &plnB)
 {
-    GxArray<GxVec3, 1> pts;
     for (long i = 0; i < nA; ++i) {
         const GxVec3 &a = pA[i];
         const GxVec3 &b = pA[NextIndex(i, nA)];
@@ -408,6 +409,15 @@ GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, con
             pts.Append(x);
         }
     }
+}
+
+// GXTRUE when the cut of polygon A with B's plane has a stretch whose
+// midpoint lies strictly inside both polygons.
+GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, const GxVec3 *pA, long nB,
+                                                                    const GxVec3 *pB, const GxPlane &plnB)
+{
+    GxArray<GxVec3, 1> pts;
+    AppendCutPoints(pts, nA, pA, plnB);
     const long count = pts.GetN();
     if (count == 0) {
         return GXFALSE;
@@ -417,6 +427,36 @@ GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, con
     for (long k = 0; k + 1 < count; ++k) {
         const GxVec3 m = (pts[k] + pts[k + 1]) / 2.0;
         if (GxCheckInsidePolygon3(m, nA, pA) == INSIDE && GxCheckInsidePolygon3(m, nB, pB) == INSIDE) {
+            return GXTRUE;
+        }
+    }
+    return GXFALSE;
+}
+
+// GXTRUE when the cuts of both polygons with each other's plane, which lie
+// along the line the two planes share, overlap along a stretch whose
+// midpoint lies strictly inside both. Each polygon's own cut may reach past
+// the other on both sides of that stretch, as when each has a vertex on the
+// other's plane (within the tolerance) inside the other: no edge then
+// crosses an interior, and neither cut alone has its middle in both.
+GXBOOL CutsOverlapInsideBoth(long n1, const GxVec3 *p1, const GxPlane &pln1, long n2, const GxVec3 *p2,
+                             const GxPlane &pln2)
+{
+    GxVec3 along = pln1.GetNormal() ^ pln2.GetNormal();
+    if (GxNormalizeDimensionless(along) != GXOK) {
+        return GXFALSE;
+    }
+    GxArray<GxVec3, 1> pts;
+    AppendCutPoints(pts, n1, p1, pln2);
+    AppendCutPoints(pts, n2, p2, pln1);
+    std::vector<std::pair<double, long>> order;
+    for (long k = 0; k < pts.GetN(); ++k) {
+        order.emplace_back((pts[k] - pts[0]) * along, k);
+    }
+    std::sort(order.begin(), order.end());
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        const GxVec3 m = (pts[order[k].second] + pts[order[k + 1].second]) / 2.0;
+        if (GxCheckInsidePolygon3(m, n1, p1) == INSIDE && GxCheckInsidePolygon3(m, n2, p2) == INSIDE) {
             return GXTRUE;
         }
     }
@@ -477,7 +517,8 @@ GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, cons
         return GXTOUCHING;
     }
     if ((ok2 && GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv1, p1, nv2, p2, plane2) == GXTRUE) ||
-        (ok1 && GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv2, p2, nv1, p1, plane1) == GXTRUE)) {
+        (ok1 && GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv2, p2, nv1, p1, plane1) == GXTRUE) ||
+        (ok1 && ok2 && CutsOverlapInsideBoth(nv1, p1, plane1, nv2, p2, plane2) == GXTRUE)) {
         return GXCROSSING;
     }
     return GXTOUCHING;

@@ -547,12 +547,13 @@ double GxGetPointLineDistance3(const GxVec3 *ln, const GxVec3 &p);
 // Scales a vector of dimensionless components (the cross product or the sum
 // of unit vectors) to unit length, GXOK, as Normalize does; GXERR and
 // unchanged when its squared length is at most GxRelativeTolerance squared,
-// whatever GxTolerance is.
+// whatever GxTolerance is, or is no finite number (a component NaN or
+// infinite), which has no direction.
 template <class V>
 GXRESULT GxNormalizeDimensionless(V &v)
 {
     const double s = v.GetSquareLength();
-    if (GxIsDegenerateRelativeSq(s)) {
+    if (!std::isfinite(s) || GxIsDegenerateRelativeSq(s)) {
         return GXERR;
     }
     v /= std::sqrt(s);

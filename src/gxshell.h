@@ -940,6 +940,13 @@ public:
     // mapped to itself. GXOK.
     GXRESULT DeleteVertexAtTheSamePosition(int &nDeleted, int nx, int ny, int nz);
     GXRESULT DeleteVertexAtTheSamePosition(int nx, int ny, int nz);
+    // For a merge of vertices, before it deletes the vertices it merged away
+    // (finalOf gives the vertex each one ends on, itself when it stays):
+    // every entry of a frozen polygon that still names the vertex the
+    // polygon was frozen with is pointed at that vertex's final one, and the
+    // remembered keys follow. A frozen polygon holds no reference on its
+    // vertices, so without this the deletions would leave it unable to melt.
+    void RewireFrozenPolygons(const std::function<GxShellVertexHandle(GxShellVertexHandle)> &finalOf);
 
     // ---- crossings of segments and rays ----
     // Every polygon (of 3 to 256 vertices) that the segment p1-p2 crosses
@@ -1043,13 +1050,6 @@ protected:
     GxShellPolygonHandle FindNextItem(GxShellPolygonHandle plHd) const { return plg.FindNext(plHd); }
     GxShellPolygonHandle FindPrevItem(GxShellPolygonHandle plHd) const { return plg.FindPrev(plHd); }
     void ReleaseAllSlots();
-    // For a merge of coincident vertices, before it deletes the vertices it
-    // mapped away (finalOf gives the vertex each one ends on, itself when it
-    // stays): every entry of a frozen polygon that still names the vertex
-    // the polygon was frozen with is pointed at that vertex's final one, and
-    // the remembered keys follow. A frozen polygon holds no reference on its
-    // vertices, so without this the deletions would leave it unable to melt.
-    void RewireFrozenPolygons(const std::function<GxShellVertexHandle(GxShellVertexHandle)> &finalOf);
     // The plane of a polygon for the ray queries (stored normal when
     // trusted and not zero, else the positions' normal); GXERR when none.
     GXRESULT MakeRayQueryPlane(GxPlane &pln, GxShellPolygonHandle plHd, long n, const GxVec3 *pos) const;

@@ -60,9 +60,10 @@ GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, in
 // and B are closed and a result is not; else GXOK.
 GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const GxShell &B);
 // Replaces the edge v1-v2, in every polygon that has it, by the chain vList
-// (in reverse where the polygon runs v2 to v1); v1 and v2 themselves are
-// dropped unless the chain holds them. Every polygon is checked before any
-// is changed. GXERR with a message without a search table or when a listed
+// (in reverse where the polygon runs v2 to v1); the edge's two ends are
+// dropped there unless the chain holds them, while any other pass of the
+// polygon through v1 or v2 stays. Every polygon is checked before any is
+// changed. GXERR with a message without a search table or when a listed
 // polygon lacks the edge; GXERR silently when no polygon has it; else GXOK.
 GXRESULT GxReplaceShellEdge(GxShell &shell, GxShellVertexHandle v1, GxShellVertexHandle v2, long n,
                             const GxShellVertexHandle vList[]);

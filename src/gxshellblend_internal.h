@@ -13,8 +13,10 @@
 namespace gxshellblend_detail {
 
 // The k vertices vl of a polygon with the edge v1-v2 replaced by the chain
-// of n vertices vList (in reverse where the polygon runs v2 to v1), v1 and
-// v2 themselves dropped, into out. False when the polygon lacks the edge.
+// of n vertices vList (in reverse where the polygon runs v2 to v1), into
+// out: the edge's two ends are dropped there (a chain that keeps them
+// starts with v1 and ends with v2), any other pass through v1 or v2 stays.
+// False when the polygon lacks the edge.
 bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShellVertexHandle *vl,
                        GxShellVertexHandle v1, GxShellVertexHandle v2, long n, const GxShellVertexHandle vList[]);
 
@@ -22,10 +24,13 @@ bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShe
 // sources (told apart by freeAttribute2) meet without sharing their edges:
 // vertices at one position are merged, seam vertices lying on an edge that
 // only one polygon uses are inserted into it, spikes whose tip is on a seam
-// are cut off, needles and chains whose two ends lie a few tolerances apart
-// are folded, and sliver holes between the two sides are zipped. Edges that
-// cannot be closed so stay open.
-void CloseSeams(GxShell &shell);
+// are cut off, sliver holes between the two sides no wider than rounding
+// are zipped, and needles and chains whose two ends lie a few tolerances
+// apart are folded. No merge or fold turns a polygon over or makes it pass
+// a vertex twice, and only a fold carries a vertex farther than the
+// tolerance. Edges that cannot be closed so stay open. Answers the number
+// of rounds it took (at least 1, at most a fixed bound).
+int CloseSeams(GxShell &shell);
 
 // The number of edges of the shell not used by exactly two polygon sides
 // running them opposite ways: an edge used once, three times or twice the

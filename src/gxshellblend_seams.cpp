@@ -2,8 +2,8 @@
 // the pieces of both shells were cut on vertex sets of their own, so where
 // they meet, vertices at one position are merged, seam vertices are
 // inserted into the open edges they lie on, spikes hung on a seam are cut
-// off, and the needles and sliver holes that the rounding of the cuts
-// leaves are folded and zipped.
+// off, and the sliver holes and needles that the rounding of the cuts
+// leaves are zipped and folded.
 #include "gxshellblend_internal.h"
 
 #include "gxadvgeometry.h"
@@ -25,11 +25,17 @@ namespace gxshellblend_detail {
 bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShellVertexHandle *vl,
                        GxShellVertexHandle v1, GxShellVertexHandle v2, long n, const GxShellVertexHandle vList[])
 {
+    // Only the ends of the replaced edge give way to the chain: a polygon
+    // may pass v1 or v2 elsewhere too (a spike through one of them), and
+    // those passes stay.
+    const auto isEdge = [v1, v2](GxShellVertexHandle a, GxShellVertexHandle b) {
+        return (a == v1 && b == v2) || (a == v2 && b == v1);
+    };
     out.clear();
     bool found = false;
     for (int i = 0; i < k; ++i) {
-        const GxShellVertexHandle a = vl[i], b = vl[(i + 1) % k];
-        if (a != v1 && a != v2)
+        const GxShellVertexHandle a = vl[i], b = vl[(i + 1) % k], before = vl[(i + k - 1) % k];
+        if (!isEdge(a, b) && !isEdge(before, a))
             out.push_back(a);
         if (a == v1 && b == v2) {
             out.insert(out.end(), vList, vList + n);
@@ -49,6 +55,13 @@ namespace {
 
 using gxshellblend_detail::ReplaceEdgeInList;
 
+// How many rounds the closing of the seams may take. Each round makes one
+// kind of edit, and a handful of rounds closes what the rounding of the
+// cuts leaves open (no Boolean tried needed more than six); far more would
+// mean edits undoing one another, so the closing stops there and leaves the
+// rest open.
+const int kMaxSeamRounds = 64;
+
 // An edge of a polygon, as the polygon runs it.
 struct PolygonEdge {
     GxShellVertexHandle a, b;
@@ -63,11 +76,58 @@ public:
     std::vector<PolygonEdge> open;
     std::vector<GxShellVertexHandle> ends;
 
+    // Finds the seams of the whole shell.
     void Find(const GxShell &shell)
     {
-        // Every edge under a key of its two vertices that does not depend
-        // on the direction, so that one sort brings each edge's uses
-        // together.
+        watched.clear();
+        Classify(shell, false);
+    }
+    // Finds them again after edits that changed only edges at the ends
+    // found last: every other edge was used once each way and still is, so
+    // only the edges at those ends are looked at, and then at the ends they
+    // give too, so that Runs knows every edge at the ends it reports.
+    void FindAgain(const GxShell &shell)
+    {
+        watched.clear();
+        for (bool more = true; more;) {
+            more = false;
+            for (GxShellVertexHandle v : ends)
+                more = Watch(v) || more;
+            if (more)
+                Classify(shell, true);
+        }
+    }
+
+    // Whether a polygon runs the edge from u to w, as found or as noted
+    // since by Note.
+    bool Runs(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w) const
+    {
+        const std::uint64_t k = Key(shell, u, w, false);
+        for (auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(k, std::size_t(0)));
+             it != byKey.end() && it->first == k; ++it)
+            if (all[it->second].a == u)
+                return true;
+        return added.count(Key(shell, u, w, true)) > 0;
+    }
+    // Notes that a polygon now runs the edge from u to w.
+    void Note(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w)
+    {
+        added.insert(Key(shell, u, w, true));
+    }
+
+private:
+    std::vector<PolygonEdge> all;
+    std::vector<std::pair<std::uint64_t, std::size_t>> byKey;
+    std::vector<std::size_t> openIds;
+    std::unordered_set<std::uint64_t> added;
+    // Marks of the watched vertices, by slot.
+    std::vector<char> watched;
+
+    // Every edge (with onlyWatched, every edge at a watched vertex) under a
+    // key of its two vertices that does not depend on the direction, so
+    // that one sort brings each edge's uses together.
+    void Classify(const GxShell &shell, bool onlyWatched)
+    {
         all.clear();
         byKey.clear();
         added.clear();
@@ -78,7 +138,7 @@ public:
                 continue;
             for (int i = 0; i < n; ++i) {
                 const GxShellVertexHandle a = vl[i], b = vl[(i + 1) % n];
-                if (a != b) {
+                if (a != b && (!onlyWatched || IsWatched(a) || IsWatched(b))) {
                     byKey.emplace_back(Key(shell, a, b, false), all.size());
                     all.push_back(PolygonEdge{a, b, h});
                 }
@@ -107,30 +167,21 @@ public:
         std::sort(ends.begin(), ends.end());
         ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     }
-
-    // Whether a polygon runs the edge from u to w, as found or as noted
-    // since by Note.
-    bool Runs(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w) const
+    bool IsWatched(GxShellVertexHandle v) const
     {
-        const std::uint64_t k = Key(shell, u, w, false);
-        for (auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(k, std::size_t(0)));
-             it != byKey.end() && it->first == k; ++it)
-            if (all[it->second].a == u)
-                return true;
-        return added.count(Key(shell, u, w, true)) > 0;
+        const std::size_t i = static_cast<std::size_t>(v.GetRawIndex());
+        return i < watched.size() && watched[i] != 0;
     }
-    // Notes that a polygon now runs the edge from u to w.
-    void Note(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w)
+    // Watches v: true when it was not watched yet.
+    bool Watch(GxShellVertexHandle v)
     {
-        added.insert(Key(shell, u, w, true));
+        const std::size_t i = static_cast<std::size_t>(v.GetRawIndex());
+        if (i >= watched.size())
+            watched.resize(i + 1, 0);
+        const bool fresh = watched[i] == 0;
+        watched[i] = 1;
+        return fresh;
     }
-
-private:
-    std::vector<PolygonEdge> all;
-    std::vector<std::pair<std::uint64_t, std::size_t>> byKey;
-    std::vector<std::size_t> openIds;
-    std::unordered_set<std::uint64_t> added;
-
     // The search keys of u and w in one number: in this order when directed,
     // else the smaller first.
     static std::uint64_t Key(const GxShell &shell, GxShellVertexHandle u, GxShellVertexHandle w, bool directed)
@@ -147,32 +198,103 @@ private:
     }
 };
 
-// Gives every polygon target(v) in place of each of its vertices v.
-template <class Target>
-void RenameVertices(GxShell &shell, const Target &target)
+// Each vertex merged by a seam merge with the vertex it goes into; no
+// vertex is both.
+using MergeMap = std::map<GxShellVertexHandle, GxShellVertexHandle>;
+
+// The vector area of the polygon through the positions of its vertices.
+GxVec3 VectorArea(const GxShell &shell, const std::vector<GxShellVertexHandle> &list)
 {
-    std::vector<GxShellVertexHandle> list;
+    GxVec3 sum(0, 0, 0);
+    if (list.empty())
+        return sum;
+    const GxVec3 o = shell.GetVertexPosition(list.front());
+    for (std::size_t i = 1; i + 1 < list.size(); ++i)
+        sum = sum + ((shell.GetVertexPosition(list[i]) - o) ^ (shell.GetVertexPosition(list[i + 1]) - o));
+    return sum / 2.0;
+}
+
+// The vertex list of the polygon with every vertex of into replaced by its
+// target, into out, an edge between a vertex and its target shrunk away.
+// False when the polygon would then pass a vertex twice, keep fewer than
+// three, or have its vector area turned round: such a merge would fold it.
+bool MergedList(std::vector<GxShellVertexHandle> &out, const GxShell &shell, int n, const GxShellVertexHandle *vl,
+                const MergeMap &into)
+{
+    const auto target = [&into](GxShellVertexHandle v) {
+        const auto it = into.find(v);
+        return it == into.end() ? v : it->second;
+    };
+    out.clear();
+    for (int i = 0; i < n; ++i)
+        if (target(vl[i]) != target(vl[(i + 1) % n]))
+            out.push_back(target(vl[i]));
+    std::vector<GxShellVertexHandle> sorted(out);
+    std::sort(sorted.begin(), sorted.end());
+    if (out.size() < 3 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return false;
+    const std::vector<GxShellVertexHandle> before(vl, vl + n);
+    return VectorArea(shell, before) * VectorArea(shell, out) >= 0.0;
+}
+
+// Merges each vertex of into into its target in every polygon that holds
+// it, frozen ones too, and deletes it. Where the merges would fold a
+// polygon (see MergedList), every vertex of it that was to be merged stays
+// (and is taken out of into). The number of vertices merged.
+std::size_t MergeVertexPairs(GxShell &shell, MergeMap &into)
+{
+    if (into.empty())
+        return 0;
+    std::vector<GxShellPolygonHandle> touched;
     for (GxShellPolygonHandle h : shell.AllPolygon()) {
         int n = 0;
         const GxShellVertexHandle *vl = nullptr;
         if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
             continue;
-        list.assign(vl, vl + n);
-        bool moved = false;
-        for (GxShellVertexHandle &v : list) {
-            const GxShellVertexHandle t = target(v);
-            moved = moved || t != v;
-            v = t;
-        }
-        if (moved)
-            shell.ModifyPolygon(h, n, list.data());
+        for (int i = 0; i < n; ++i)
+            if (into.count(vl[i])) {
+                touched.push_back(h);
+                break;
+            }
     }
+    // Refusing a pair changes what the others do to a polygon they share,
+    // so the polygons are looked at again until all pass.
+    std::vector<GxShellVertexHandle> list;
+    for (bool refused = true; refused && !into.empty();) {
+        refused = false;
+        for (GxShellPolygonHandle h : touched) {
+            int n = 0;
+            const GxShellVertexHandle *vl = nullptr;
+            if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK || MergedList(list, shell, n, vl, into))
+                continue;
+            for (int i = 0; i < n; ++i)
+                refused = into.erase(vl[i]) > 0 || refused;
+        }
+    }
+    if (into.empty())
+        return 0;
+    for (GxShellPolygonHandle h : touched) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) == GXOK && MergedList(list, shell, n, vl, into) &&
+            !std::equal(list.begin(), list.end(), vl, vl + n))
+            shell.ModifyPolygon(h, static_cast<long>(list.size()), list.data());
+    }
+    shell.RewireFrozenPolygons([&into](GxShellVertexHandle v) {
+        const auto it = into.find(v);
+        return it == into.end() ? v : it->second;
+    });
+    for (const auto &f : into)
+        shell.DeleteVertex(f.first);
+    return into.size();
 }
 
 // Seam ends at one position (within GxTolerance) that the block-wise merge
-// kept apart, one on each side of a block boundary, become the one of the
-// smallest slot in every polygon; the others are deleted. True when any
-// were merged.
+// kept apart, one on each side of a block boundary, are merged into the end
+// of the smallest slot among them. Each end goes into the end of the
+// smallest slot within the tolerance of it that goes into no other, so that
+// none moves farther than the tolerance however many lie in a row. True
+// when any were merged.
 bool MergeCoincidentEnds(GxShell &shell, const std::vector<GxShellVertexHandle> &ends)
 {
     std::vector<GxVec3> pos;
@@ -180,38 +302,23 @@ bool MergeCoincidentEnds(GxShell &shell, const std::vector<GxShellVertexHandle> 
     for (GxShellVertexHandle v : ends)
         pos.push_back(shell.GetVertexPosition(v));
     GxBoxGrid grid(ends.size(), pos.data(), pos.data(), GxTolerance);
-    // Each end's representative: the smallest index of its group.
-    std::vector<std::size_t> root(ends.size());
-    const auto find = [&root](std::size_t i) {
-        while (root[i] != i)
-            i = root[i] = root[root[i]];
-        return i;
-    };
-    bool any = false;
+    std::vector<bool> merged(ends.size(), false);
+    MergeMap into;
     std::vector<long> near;
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        root[i] = i;
+        if (merged[i])
+            continue;
         near.clear();
         grid.Query(near, pos[i], pos[i]);
         for (long k : near) {
             const std::size_t j = static_cast<std::size_t>(k);
-            if (j >= i || pos[i] != pos[j])
+            if (j <= i || merged[j] || pos[i] != pos[j])
                 continue;
-            const std::size_t ri = find(i), rj = find(j);
-            root[std::max(ri, rj)] = std::min(ri, rj);
-            any = any || ri != rj;
+            merged[j] = true;
+            into[ends[j]] = ends[i];
         }
     }
-    if (!any)
-        return false;
-    RenameVertices(shell, [&](GxShellVertexHandle v) {
-        const auto it = std::lower_bound(ends.begin(), ends.end(), v);
-        return it != ends.end() && *it == v ? ends[find(static_cast<std::size_t>(it - ends.begin()))] : v;
-    });
-    for (std::size_t i = 0; i < ends.size(); ++i)
-        if (find(i) != i)
-            shell.DeleteVertex(ends[i]);
-    return true;
+    return MergeVertexPairs(shell, into) > 0;
 }
 
 // A seam end found on an open edge: the edge's index, where along it the
@@ -320,14 +427,15 @@ bool RemoveSeamSpikes(GxShell &shell, const Seams &seams, std::vector<GxShellVer
 
 // ---------------------------------------------------------- sliver holes
 
-// How wide a hole between the two sides may be to be zipped: a few
-// tolerances, by which the cuts of the two shells round their crossing
-// points apart, or a quarter of the length of its shorter run, as where a
-// sliver piece of one side went with the other. A wider hole is no sliver
-// and stays open, where it shows. Steps back along a run are taken as
-// rounding up to the same few tolerances.
-const double kSliverWidthInTolerances = 10.0;
-const double kSliverWidthPerLength = 0.25;
+// How wide a hole between the two sides may be to be zipped: the few
+// tolerances by which the cuts of the two shells round their crossing
+// points apart. A wider hole is no rounding but a cut gone wrong; zipping
+// it would stretch polygons off their planes to hide it, so it stays open,
+// where it shows.
+const double kZipWidthInTolerances = 10.0;
+// How far a run of a hole may step back along the other and still count as
+// in order: the same rounding.
+const double kStepBackInTolerances = 10.0;
 
 // The open edges that leave each vertex, by the vertex's search key.
 using EdgesFrom = std::unordered_map<std::uint64_t, std::vector<std::size_t>>;
@@ -450,7 +558,7 @@ std::pair<double, double> AlongPolyline(const std::vector<GxVec3> &p, const GxVe
 // more than the cuts' rounding (false for NaN).
 bool StepsOn(double step)
 {
-    return step >= 0.0 || GxIsBelowTolerance(step / kSliverWidthInTolerances);
+    return step >= 0.0 || GxIsBelowTolerance(step / kStepBackInTolerances);
 }
 
 // An inner vertex of a run: 0 for X, 1 for Y, and its index in the run's
@@ -461,7 +569,7 @@ using RunVertex = std::pair<int, std::size_t>;
 // (px and py being the runs' points, py running the other way), by where
 // they lie along X, X's first on ties. False when the inner vertices of
 // each run do not come in the same order along the other (steps back
-// within rounding aside), or when one lies farther than a sliver's width
+// within rounding aside), or when one lies farther than the cuts' rounding
 // from it: zipping would then fold the polygons or move them.
 bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, const std::vector<GxVec3> &py)
 {
@@ -487,11 +595,7 @@ bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, c
             return false;
         last = a.first;
     }
-    double lengthY = 0.0;
-    for (std::size_t j = 1; j < py.size(); ++j)
-        lengthY += (py[j] - py[j - 1]).GetLength();
-    const double shorter = std::min(atX.back(), lengthY);
-    if (!GxIsBelowTolerance(width / kSliverWidthInTolerances) && !(width <= kSliverWidthPerLength * shorter))
+    if (!GxIsBelowTolerance(width / kZipWidthInTolerances))
         return false;
     merged.clear();
     std::size_t i = 1, j = py.size() - 2;
@@ -556,19 +660,16 @@ void ZipEdits(std::vector<EdgeEdit> &edits, const std::vector<std::size_t> &xs, 
     finish(ed, open[ys[k]].a, true);
 }
 
-// The vertex list of the edge's polygon with the edit made, into first.
+// The n vertices vl of the edge's polygon with the edit made, into first.
 // Where the polygon passes an inserted vertex already, the zip pinches it
 // there in two: the loop from that vertex round to it again goes into
 // second (empty otherwise). False when the polygon lacks the edge, passes
 // more than one inserted vertex already, or a loop would have fewer than
 // three vertices.
-bool EditedLoops(std::vector<GxShellVertexHandle> &first, std::vector<GxShellVertexHandle> &second,
-                 const GxShell &shell, const PolygonEdge &e, const EdgeEdit &ed)
+bool EditedLoops(std::vector<GxShellVertexHandle> &first, std::vector<GxShellVertexHandle> &second, int n,
+                 const GxShellVertexHandle *vl, const PolygonEdge &e, const EdgeEdit &ed)
 {
-    int n = 0;
-    const GxShellVertexHandle *vl = nullptr;
-    if (shell.GetVertexListOfPolygon(n, vl, e.user) != GXOK ||
-        !ReplaceEdgeInList(first, n, vl, e.a, e.b, static_cast<long>(ed.chain.size()), ed.chain.data()))
+    if (!ReplaceEdgeInList(first, n, vl, e.a, e.b, static_cast<long>(ed.chain.size()), ed.chain.data()))
         return false;
     second.clear();
     int pinches = 0;
@@ -585,50 +686,115 @@ bool EditedLoops(std::vector<GxShellVertexHandle> &first, std::vector<GxShellVer
     return first.size() >= 3 && (second.empty() || second.size() >= 3);
 }
 
-// Makes the edits unless one would run an edge the way another polygon
-// runs it already or leave a degenerate polygon. A polygon pinched in two
-// keeps the first loop; the second becomes a new polygon like it. True
-// when the shell changed.
-bool ApplyEdits(GxShell &shell, Seams &seams, const std::vector<EdgeEdit> &edits,
-                std::vector<GxShellVertexHandle> &first, std::vector<GxShellVertexHandle> &second)
+// Whether each edit can be made on its polygon as the shell has it, and
+// none would run an edge the way a polygon runs it already.
+bool EditsFitTheShell(const GxShell &shell, const Seams &seams, const std::vector<EdgeEdit> &edits,
+                      std::vector<GxShellVertexHandle> &first, std::vector<GxShellVertexHandle> &second)
 {
     for (const EdgeEdit &ed : edits) {
-        if (!EditedLoops(first, second, shell, seams.open[ed.edge], ed))
+        const PolygonEdge &e = seams.open[ed.edge];
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, e.user) != GXOK || !EditedLoops(first, second, n, vl, e, ed))
             return false;
         for (std::size_t i = 0; i + 1 < ed.chain.size(); ++i)
             if (seams.Runs(shell, ed.chain[i], ed.chain[i + 1]))
                 return false;
     }
-    bool changed = false;
+    return true;
+}
+
+// A polygon's vertex list as the edits so far left it: the polygon itself,
+// or a loop an edit pinched off it (new).
+struct EditedLoop {
+    GxShellPolygonHandle polygon;
+    bool pinchedOff;
+    std::vector<GxShellVertexHandle> list;
+};
+
+// Whether the loop runs the edge from a to b.
+bool LoopRuns(const std::vector<GxShellVertexHandle> &list, GxShellVertexHandle a, GxShellVertexHandle b)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == a && list[(i + 1) % list.size()] == b)
+            return true;
+    return false;
+}
+
+// Makes each edit on the loops, on the one of its polygon (or pinched off
+// it by an edit before) that runs its edge now. False when none does or
+// the edit fails there.
+bool EditLoops(std::vector<EditedLoop> &loops, const GxShell &shell, const Seams &seams,
+               const std::vector<EdgeEdit> &edits, std::vector<GxShellVertexHandle> &first,
+               std::vector<GxShellVertexHandle> &second)
+{
+    loops.clear();
     for (const EdgeEdit &ed : edits) {
-        const GxShellPolygonHandle h = seams.open[ed.edge].user;
-        if (!EditedLoops(first, second, shell, seams.open[ed.edge], ed) ||
-            shell.ModifyPolygon(h, static_cast<long>(first.size()), first.data()) != GXOK)
-            continue;
-        if (!second.empty()) {
-            const GxShellPolygonHandle np = shell.AddPolygonH(static_cast<long>(second.size()), second.data());
-            // Adding may move the records, so both are looked up afterwards.
-            GxShellPolygon *dst = shell.GetPolygon(np);
-            const GxShellPolygon *src = shell.GetPolygon(h);
-            if (dst != nullptr && src != nullptr) {
-                dst->SetColor(src->GetColor());
-                dst->SetNormal(src->GetNormal());
-                dst->CopyAttribute(*src);
-            }
+        const PolygonEdge &e = seams.open[ed.edge];
+        const auto ofPolygon = [&e](const EditedLoop &l) { return l.polygon == e.user; };
+        if (std::find_if(loops.begin(), loops.end(), ofPolygon) == loops.end()) {
+            int n = 0;
+            const GxShellVertexHandle *vl = nullptr;
+            if (shell.GetVertexListOfPolygon(n, vl, e.user) != GXOK)
+                return false;
+            loops.push_back(EditedLoop{e.user, false, std::vector<GxShellVertexHandle>(vl, vl + n)});
         }
+        const auto at = std::find_if(loops.begin(), loops.end(),
+                                     [&](const EditedLoop &l) { return ofPolygon(l) && LoopRuns(l.list, e.a, e.b); });
+        if (at == loops.end() || !EditedLoops(first, second, static_cast<int>(at->list.size()), at->list.data(), e, ed))
+            return false;
+        at->list = first;
+        if (!second.empty())
+            loops.push_back(EditedLoop{e.user, true, second});
+    }
+    return true;
+}
+
+// Makes the edits of one hole, all or none, so that no hole is left half
+// zipped: none when one would run an edge the way another polygon runs it
+// already, or would leave a degenerate polygon, whether made on the shell
+// as it is or after the edits before it in the list (several may edit one
+// polygon, and a pinch may move an edge to the loop it pinches off). A
+// polygon pinched in two keeps the first loop; the second becomes a new
+// polygon like it. True when the edits were made.
+bool ApplyEdits(GxShell &shell, Seams &seams, const std::vector<EdgeEdit> &edits,
+                std::vector<GxShellVertexHandle> &first, std::vector<GxShellVertexHandle> &second)
+{
+    std::vector<EditedLoop> loops;
+    if (!EditsFitTheShell(shell, seams, edits, first, second) || !EditLoops(loops, shell, seams, edits, first, second))
+        return false;
+    for (const EditedLoop &l : loops) {
+        if (!l.pinchedOff) {
+            shell.ModifyPolygon(l.polygon, static_cast<long>(l.list.size()), l.list.data());
+            continue;
+        }
+        const GxShellPolygonHandle np = shell.AddPolygonH(static_cast<long>(l.list.size()), l.list.data());
+        // Adding may move the records, so both are looked up afterwards.
+        GxShellPolygon *dst = shell.GetPolygon(np);
+        const GxShellPolygon *src = shell.GetPolygon(l.polygon);
+        if (dst != nullptr && src != nullptr) {
+            dst->SetColor(src->GetColor());
+            dst->SetNormal(src->GetNormal());
+            dst->CopyAttribute(*src);
+        }
+    }
+    for (const EdgeEdit &ed : edits)
         for (std::size_t i = 0; i + 1 < ed.chain.size(); ++i)
             seams.Note(shell, ed.chain[i], ed.chain[i + 1]);
-        changed = true;
-    }
-    return changed;
+    return true;
 }
+
+// How far apart the two ends of a needle or of a chain gap may lie to be
+// merged: the few tolerances by which the cuts round one crossing point
+// into two.
+const double kFoldReachInTolerances = 10.0;
 
 // Adds to into (end -> start) every chain of open edges that runs one way
 // from a vertex no open edge enters to a vertex no open edge leaves a few
 // tolerances from it: the cuts rounded one crossing point into the two
 // ends, which keeps the hole from closing.
-void FindChainGaps(std::map<GxShellVertexHandle, GxShellVertexHandle> &into, std::set<GxShellVertexHandle> &used,
-                   const GxShell &shell, const std::vector<PolygonEdge> &open, const EdgesFrom &from)
+void FindChainGaps(MergeMap &into, std::set<GxShellVertexHandle> &used, const GxShell &shell,
+                   const std::vector<PolygonEdge> &open, const EdgesFrom &from)
 {
     std::unordered_set<std::uint64_t> entered;
     for (const PolygonEdge &e : open)
@@ -647,7 +813,7 @@ void FindChainGaps(std::map<GxShellVertexHandle, GxShellVertexHandle> &into, std
         const GxShellVertexHandle end = open[e].b;
         const double gap = (shell.GetVertexPosition(end) - shell.GetVertexPosition(start)).GetLength();
         if (length < 2 || length > open.size() || from.count(shell.GetSearchKey(end)) || end == start ||
-            !GxIsBelowTolerance(gap / kSliverWidthInTolerances) || used.count(start) || used.count(end))
+            !GxIsBelowTolerance(gap / kFoldReachInTolerances) || used.count(start) || used.count(end))
             continue;
         into[end] = start;
         used.insert(start);
@@ -659,17 +825,16 @@ void FindChainGaps(std::map<GxShellVertexHandle, GxShellVertexHandle> &into, std
 // cuts rounded one crossing point into two, and the hole's two edges at a
 // lie along each other as a needle. Merging q into p makes them one edge
 // used both ways. The two ends of a chain gap are merged alike, which lets
-// the hole close. Pairs that one polygon holds otherwise than as an edge
-// stay apart: merging them would fold that polygon. True when any pair was
-// merged.
+// the hole close. One needle is folded per hole and round: the fold changes
+// the hole. Pairs whose merge would fold a polygon stay apart.
+// True when any pair was merged.
 bool FoldNeedles(GxShell &shell, const Seams &seams)
 {
     const std::vector<PolygonEdge> &open = seams.open;
     const EdgesFrom from = OpenEdgesFrom(shell, open);
     std::vector<bool> seen(open.size(), false);
     std::vector<std::size_t> cycle;
-    // Each merged vertex with the vertex it goes into.
-    std::map<GxShellVertexHandle, GxShellVertexHandle> into;
+    MergeMap into;
     std::set<GxShellVertexHandle> used;
     for (std::size_t s = 0; s < open.size(); ++s) {
         if (seen[s] || !TraceHole(cycle, seen, s, shell, open, from))
@@ -678,7 +843,7 @@ bool FoldNeedles(GxShell &shell, const Seams &seams)
         for (std::size_t i = 0; i < m; ++i) {
             const GxShellVertexHandle p = open[cycle[i]].a, q = open[cycle[(i + 1) % m]].b;
             const double gap = (shell.GetVertexPosition(q) - shell.GetVertexPosition(p)).GetLength();
-            if (p == q || !GxIsBelowTolerance(gap / kSliverWidthInTolerances) || used.count(p) || used.count(q))
+            if (p == q || !GxIsBelowTolerance(gap / kFoldReachInTolerances) || used.count(p) || used.count(q))
                 continue;
             into[q] = p;
             used.insert(p);
@@ -687,46 +852,7 @@ bool FoldNeedles(GxShell &shell, const Seams &seams)
         }
     }
     FindChainGaps(into, used, shell, open, from);
-    // A polygon that holds both vertices of a pair may hold them as an
-    // edge, which the merge shrinks away; anything else folds the polygon.
-    std::vector<GxShellPolygonHandle> shrunk;
-    for (GxShellPolygonHandle h : shell.AllPolygon()) {
-        int n = 0;
-        const GxShellVertexHandle *vl = nullptr;
-        if (into.empty() || shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
-            continue;
-        for (int i = 0; i < n; ++i) {
-            const auto it = into.find(vl[i]);
-            if (it == into.end() || std::find(vl, vl + n, it->second) == vl + n)
-                continue;
-            if (n >= 4 && (vl[(i + 1) % n] == it->second || vl[(i + n - 1) % n] == it->second))
-                shrunk.push_back(h);
-            else
-                into.erase(it);
-        }
-    }
-    if (into.empty())
-        return false;
-    RenameVertices(shell, [&into](GxShellVertexHandle v) {
-        const auto it = into.find(v);
-        return it == into.end() ? v : it->second;
-    });
-    std::vector<GxShellVertexHandle> list;
-    for (GxShellPolygonHandle h : shrunk) {
-        int n = 0;
-        const GxShellVertexHandle *vl = nullptr;
-        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
-            continue;
-        list.clear();
-        for (int i = 0; i < n; ++i)
-            if (vl[i] != vl[(i + 1) % n])
-                list.push_back(vl[i]);
-        if (list.size() >= 3 && static_cast<int>(list.size()) < n)
-            shell.ModifyPolygon(h, static_cast<long>(list.size()), list.data());
-    }
-    for (const auto &f : into)
-        shell.DeleteVertex(f.first);
-    return true;
+    return MergeVertexPairs(shell, into) > 0;
 }
 
 // Zips every sliver hole between the two sides: a cycle of open edges made
@@ -767,17 +893,22 @@ namespace gxshellblend_detail {
 // tolerances. Round after round, such vertices are merged, the seam
 // vertices lying on an edge that only one polygon uses are inserted into
 // it, and, when neither closes anything, spikes on the seams are cut off,
-// then needles and chain gaps folded, then sliver holes zipped, until no
-// edge can be closed so. A merge or a fold removes a vertex, a cut removes
-// a spike and nothing makes one, and an insertion or a zip gives polygons
-// vertices they lacked, so the rounds end.
-void CloseSeams(GxShell &shell)
+// then sliver holes zipped, then needles and chain gaps folded, until no
+// edge can be closed so. A zip closes a whole hole at once, without moving
+// a vertex, where folding would close it one needle a round. Each round
+// after the first looks only at the edges around the seams the round
+// before it found, since nothing else changes.
+int CloseSeams(GxShell &shell)
 {
     Seams seams;
     std::vector<GxShellVertexHandle> chain, list;
     std::vector<EdgeHit> hits;
-    for (bool changed = true; changed;) {
-        seams.Find(shell);
+    int rounds = 0;
+    for (bool changed = true; changed && rounds < kMaxSeamRounds;) {
+        if (rounds++ == 0)
+            seams.Find(shell);
+        else
+            seams.FindAgain(shell);
         if (seams.open.empty())
             break;
         changed = MergeCoincidentEnds(shell, seams.ends);
@@ -796,10 +927,11 @@ void CloseSeams(GxShell &shell)
         if (!changed)
             changed = RemoveSeamSpikes(shell, seams, list);
         if (!changed)
-            changed = FoldNeedles(shell, seams);
-        if (!changed)
             changed = ZipSliverHoles(shell, seams);
+        if (!changed)
+            changed = FoldNeedles(shell, seams);
     }
+    return rounds;
 }
 
 } // namespace gxshellblend_detail

@@ -226,6 +226,12 @@ TEST(PolygonPenetration, Pairs)
         // other: found by the cut along the common line.
         {"cut through the middle", {{-1, 1, -1}, {3, 1, -1}, {3, 1, 1}, {-1, 1, 1}}, GXCROSSING},
         {"beside, plane cut", {{3, 1, -1}, {4, 1, -1}, {4, 1, 1}, {3, 1, 1}}, GXAPART},
+        // Standing on the diagonal with its corner (0.5, 0.5) in the floor
+        // and the floor's corner (0, 0) in it: the two cuts overlap from
+        // (0, 0) to (0.5, 0.5), but each reaches on past the other so far
+        // that its own middle lies outside the other, and no edge crosses
+        // an interior.
+        {"cuts overlapping in part", {{0.5, 0.5, 0}, {-3, -3, 1}, {-3, -3, -1}}, GXCROSSING},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(GxGetPolygonPenetration(4, floor.data(), static_cast<long>(c.other.size()), c.other.data()), c.expect)

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -96,6 +97,19 @@ TEST(Vec3, NormalOfUnitEdgesWhateverTheTolerance)
         GxVec3 tiny(0, 3e-6, 4e-6);
         EXPECT_EQ(GxNormalizeDimensionless(tiny), GXERR);
         ExpectVec(tiny, 0, 3e-6, 4e-6, 0);
+    }
+}
+
+// A vector with a component that is not a finite number has no direction:
+// it is refused and left as it was.
+TEST(Vec3, NormalizeDimensionlessRefusesWhatIsNoNumber)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const GxVec3 cases[] = {GxVec3(nan, 0, 0), GxVec3(0.6, nan, 0.8), GxVec3(0, -inf, 0), GxVec3(inf, inf, 1)};
+    for (const GxVec3 &c : cases) {
+        GxVec3 v = c;
+        EXPECT_EQ(GxNormalizeDimensionless(v), GXERR) << c.x() << " " << c.y() << " " << c.z();
+        EXPECT_EQ(std::memcmp(&v, &c, sizeof v), 0) << c.x() << " " << c.y() << " " << c.z();
     }
 }
 

@@ -424,10 +424,13 @@ TEST(BlendShell, LargerSpheresStoredInSinglePrecisionGiveClosedResults)
         // passes a vertex that the zipped polygon has already, which
         // pinches it in two.
         {"union of two spheres of 89,400 triangles", 150, 300, GXBOOLEANOR, 6.2974950221743917, 1e-7},
-        // One seam leaves a hole 2e-4 wide (twenty tolerances) along an
-        // edge of 2.6e-3, too wide to be rounding but thin for its length;
-        // zipping it moves the volume by a few 1e-9 only.
-        {"intersection with a wider sliver hole", 64, 96, GXBOOLEANAND, 2.0752641042438014, 1e-8},
+        // A vertex of one sphere lies within the tolerance of a face of the
+        // other, where two of their triangles cut each other along a
+        // stretch that each one's own cut reaches past; taken for a mere
+        // touch, that cut was missed and left a hole 2e-4 wide (twenty
+        // tolerances) along an edge of 2.6e-3.
+        {"intersection where a vertex of one lies on a face of the other", 64, 96, GXBOOLEANAND, 2.0752641042438014,
+         1e-8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -829,6 +832,26 @@ TEST(ReplaceShellEdge, ChainIntoBothNeighbours)
     EXPECT_EQ(res, GXERR);
     EXPECT_EQ(printed, "");
     s.DetachSearchTable();
+}
+
+TEST(ReplaceShellEdge, TouchesOnlyTheReplacedEdge)
+{
+    // The unit square passes its corner v2 twice, on the way out to a spike
+    // tip a and back; m goes into its top edge v2-v3. The other pass through
+    // v2 stays, and so does the area.
+    GxShell s;
+    const GxShellVertexHandle v0 = s.AddVertexH(GxVec3(0, 0, 0)), v1 = s.AddVertexH(GxVec3(1, 0, 0)),
+                              v2 = s.AddVertexH(GxVec3(1, 1, 0)), v3 = s.AddVertexH(GxVec3(0, 1, 0)),
+                              a = s.AddVertexH(GxVec3(1.5, 1.5, 0)), m = s.AddVertexH(GxVec3(0.5, 1, 0));
+    const GxShellVertexHandle square[6] = {v0, v1, v2, a, v2, v3};
+    const GxShellPolygonHandle h = s.AddPolygonH(6, square);
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    const GxShellVertexHandle chain[3] = {v2, m, v3};
+    EXPECT_EQ(GxReplaceShellEdge(s, v2, v3, 3, chain), GXOK);
+    s.DetachSearchTable();
+    EXPECT_EQ(Corners(s, h), std::vector<GxShellVertexHandle>({v0, v1, v2, a, v2, m, v3}));
+    EXPECT_NEAR(s.GetAreaOfPolygon(h), 1.0, 1e-12);
 }
 
 TEST(AddShell, CopiesReportedPositionsAndAppendsToItself)
