@@ -1,8 +1,9 @@
-// gxtest_solid.h -- checks of closed shells shared by the Boolean tests and
-// the blend benchmark: boxes (optionally turned about a vertical axis), UV
-// spheres and tori of triangles, the signed volume by the divergence
-// theorem, and whether every edge is used by exactly two polygons running it
-// opposite ways.
+// gxtest_solid.h -- checks of closed shells shared by the Boolean tests,
+// the scale table and the blend benchmark: boxes (optionally turned about a
+// vertical axis) and tori of quadrilaterals or triangles, UV spheres,
+// prisms with many-cornered caps, the
+// signed volume by the divergence theorem, and whether every edge is used by
+// exactly two polygons running it opposite ways.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
@@ -14,8 +15,8 @@
 #include <vector>
 
 // A box from lo to hi, turned by angle (radians) about the vertical axis
-// through (axisX, axisY), as six quadrilaterals wound counter-clockwise seen
-// from outside.
+// through (axisX, axisY), as six quadrilaterals (or twelve triangles) wound
+// counter-clockwise seen from outside.
 struct TestBox {
     GxVec3 lo, hi;
     double angle = 0.0, axisX = 0.0, axisY = 0.0;
@@ -40,7 +41,9 @@ struct TestBox {
         }
         return in ? -1 : out ? 1 : 0;
     }
-    void AddTo(GxShell &s) const
+    // Adds the six faces to s; with triangles each split in two on the
+    // diagonal from its first corner.
+    void AddTo(GxShell &s, bool triangles = false) const
     {
         GxShellVertexHandle c[2][2][2];
         for (int i = 0; i < 2; ++i)
@@ -57,7 +60,10 @@ struct TestBox {
             GxShellVertexHandle hd[4];
             for (int k = 0; k < 4; ++k)
                 hd[k] = c[face[k][0]][face[k][1]][face[k][2]];
-            s.AddPolygonH(4, hd);
+            const GxShellVertexHandle second[3] = {hd[0], hd[2], hd[3]};
+            s.AddPolygonH(triangles ? 3 : 4, hd);
+            if (triangles)
+                s.AddPolygonH(3, second);
         }
     }
 };
@@ -88,10 +94,31 @@ inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r)
         }
 }
 
+// Adds a closed prism around the z axis from z = 0 to height: two regular
+// caps of n corners on the circle of radius r (the first corner on +x) and
+// n quadrilateral sides, sharing their vertices and wound outward.
+inline void AddTestPrism(GxShell &s, int n, double r, double height)
+{
+    std::vector<GxShellVertexHandle> bottom, top;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * GxPi * i / n;
+        bottom.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), 0)));
+        top.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), height)));
+    }
+    s.AddPolygonH(n, top.data());
+    const std::vector<GxShellVertexHandle> down(bottom.rbegin(), bottom.rend());
+    s.AddPolygonH(n, down.data());
+    for (int i = 0; i < n; ++i) {
+        const GxShellVertexHandle q[4] = {bottom[i], bottom[(i + 1) % n], top[(i + 1) % n], top[i]};
+        s.AddPolygonH(4, q);
+    }
+}
+
 // Adds a closed torus around the z axis through the origin, of ring radius
 // ring and tube radius tube: 2 * nu * nv triangles sharing their vertices,
-// wound outward.
-inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv)
+// wound outward; with quads nu * nv quadrilaterals instead (each an
+// isosceles trapezoid, so planar but for rounding).
+inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv, bool quads = false)
 {
     std::vector<GxShellVertexHandle> v;
     for (int i = 0; i < nu; ++i)
@@ -102,10 +129,11 @@ inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv)
     const auto at = [&](int i, int j) { return v[static_cast<std::size_t>((i % nu) * nv + j % nv)]; };
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            const GxShellVertexHandle t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
-            const GxShellVertexHandle t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-            s.AddPolygonH(3, t1);
-            s.AddPolygonH(3, t2);
+            const GxShellVertexHandle q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            const GxShellVertexHandle second[3] = {q[0], q[2], q[3]};
+            s.AddPolygonH(quads ? 4 : 3, q);
+            if (!quads)
+                s.AddPolygonH(3, second);
         }
 }
 
