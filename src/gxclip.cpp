@@ -64,9 +64,11 @@ void BoxOf(GxVec3 &lo, GxVec3 &hi, const GxVec3 &r1, const GxVec3 &r2)
     box.Get(lo, hi);
 }
 
+// The line's direction v is a unit vector here: its components are
+// cosines, held against the dimensionless bound.
 GXRESULT GxClipInfinite2DLineByX(GxVec2 &out, const GxVec2 &o, const GxVec2 &v, const double &x)
 {
-    if (!(std::fabs(v.x()) > GxTolerance)) {
+    if (!GxIsAboveRelativeTolerance(v.x())) {
         return GXERR;
     }
     out = GxVec2(x, o.y() + (x - o.x()) * v.y() / v.x());
@@ -75,7 +77,7 @@ GXRESULT GxClipInfinite2DLineByX(GxVec2 &out, const GxVec2 &o, const GxVec2 &v, 
 
 GXRESULT GxClipInfinite2DLineByY(GxVec2 &out, const GxVec2 &o, const GxVec2 &v, const double &y)
 {
-    if (!(std::fabs(v.y()) > GxTolerance)) {
+    if (!GxIsAboveRelativeTolerance(v.y())) {
         return GXERR;
     }
     out = GxVec2(o.x() + v.x() / v.y() * (y - o.y()), y);
@@ -153,10 +155,14 @@ void OrderAlong(V &c1, V &c2, const V &f, const V &s, const V &v)
 // ---------------------------------------------------------------------------
 // 3D lines
 
-GXRESULT GxClip3DLine(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, const double &value, int axis)
+// The line is clipped at a face of an axis only when v's component across
+// it reaches least: GxTolerance when v is a vector of the model's lengths,
+// GxRelativeTolerance when it is a unit direction, whose components are
+// cosines.
+GXRESULT GxClip3DLine(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, const double &value, int axis, double least)
 {
     static const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-    if (!(std::fabs(v[axis]) >= GxTolerance)) {
+    if (!(std::fabs(v[axis]) >= least)) {
         return GXERR;
     }
     out[axis] = value;
@@ -168,10 +174,10 @@ GXRESULT GxClip3DLine(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, const doubl
 
 // The crossing of the line with face (axis, value), accepted when it lies
 // within the box widened by the tolerance on the two other axes.
-bool AcceptOnBox(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, int axis, double value, const GxVec3 *box)
+bool AcceptOnBox(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, int axis, double value, const GxVec3 *box, double least)
 {
     static const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-    if (GxClip3DLine(out, o, v, value, axis) != GXOK) {
+    if (GxClip3DLine(out, o, v, value, axis, least) != GXOK) {
         return false;
     }
     for (const int k : others[axis]) {
@@ -192,23 +198,25 @@ inline double FaceValue(int face, const GxVec3 *box)
     return box[face % 2][FaceAxis(face)];
 }
 
-GXRESULT GxClipInfiniteLine3_FindFirstIntersection(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, const GxVec3 *box)
+GXRESULT GxClipInfiniteLine3_FindFirstIntersection(GxVec3 &out, const GxVec3 &o, const GxVec3 &v, const GxVec3 *box,
+                                                   double least)
 {
     for (int face = 0; face < 6; ++face) {
-        if (AcceptOnBox(out, o, v, FaceAxis(face), FaceValue(face, box), box)) {
+        if (AcceptOnBox(out, o, v, FaceAxis(face), FaceValue(face, box), box, least)) {
             return GXOK;
         }
     }
     return GXERR;
 }
 
-GXRESULT GxClipInfiniteLine3_FindSecondIntersection(GxVec3 &out, const GxVec3 &f, const GxVec3 &v, const GxVec3 *box)
+GXRESULT GxClipInfiniteLine3_FindSecondIntersection(GxVec3 &out, const GxVec3 &f, const GxVec3 &v, const GxVec3 *box,
+                                                    double least)
 {
     double best = -1.0;
     bool found = false;
     for (int face = 0; face < 6; ++face) {
         GxVec3 candidate(f);
-        if (!AcceptOnBox(candidate, f, v, FaceAxis(face), FaceValue(face, box), box)) {
+        if (!AcceptOnBox(candidate, f, v, FaceAxis(face), FaceValue(face, box), box, least)) {
             continue;
         }
         const double d = (candidate - f).GetSquareLength();
@@ -219,6 +227,22 @@ GXRESULT GxClipInfiniteLine3_FindSecondIntersection(GxVec3 &out, const GxVec3 &f
         }
     }
     return found ? GXOK : GXERR;
+}
+
+// Both clips of an infinite line by a box, least being the smallest usable
+// component of v across a face (see GxClip3DLine).
+GXRESULT ClipInfiniteLine3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVec3 &v, const GxVec3 &r1, const GxVec3 &r2,
+                           double least)
+{
+    GxVec3 box[2];
+    BoxOf(box[0], box[1], r1, r2);
+    GxVec3 f(o), s(o);
+    if (GxClipInfiniteLine3_FindFirstIntersection(f, o, v, box, least) != GXOK ||
+        GxClipInfiniteLine3_FindSecondIntersection(s, f, v, box, least) != GXOK) {
+        return GXERR;
+    }
+    OrderAlong(c1, c2, f, s, v);
+    return GXOK;
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +348,9 @@ GXRESULT GxClipInfiniteLine2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &o, const GxVe
     GxVec2 lo, hi;
     RectangleOf(lo, hi, r1, r2);
     GxVec2 u = v;
-    u.Normalize();
+    if (u.Normalize() != GXOK) {
+        return GXERR;
+    }
     GxVec2 f, s;
     if (GxClipInfiniteLine2_FindFirstIntersection(f, o, u, lo, hi) != GXOK ||
         GxClipInfiniteLine2_FindSecondIntersection(s, f, u, lo, hi) != GXOK) {
@@ -340,15 +366,13 @@ GXRESULT GxClipInfiniteLine2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &o, const GxVe
 GXRESULT GxClipInfiniteLine3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVec3 &v, const GxVec3 &r1,
                              const GxVec3 &r2)
 {
-    GxVec3 box[2];
-    BoxOf(box[0], box[1], r1, r2);
-    GxVec3 f(o), s(o);
-    if (GxClipInfiniteLine3_FindFirstIntersection(f, o, v, box) != GXOK ||
-        GxClipInfiniteLine3_FindSecondIntersection(s, f, v, box) != GXOK) {
-        return GXERR;
-    }
-    OrderAlong(c1, c2, f, s, v);
-    return GXOK;
+    return ClipInfiniteLine3(c1, c2, o, v, r1, r2, GxTolerance);
+}
+
+GXRESULT GxClipInfiniteLine3ByUnitDirection(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVec3 &dir,
+                                            const GxVec3 &r1, const GxVec3 &r2)
+{
+    return ClipInfiniteLine3(c1, c2, o, dir, r1, r2, GxRelativeTolerance);
 }
 
 GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &r1, const GxVec3 &r2)

@@ -23,11 +23,17 @@ GXRESULT GxClipLineSegByRightSide(GxVec2 &p1, GxVec2 &p2, double right);
 // rectangle r1-r2, travelling along v; GXERR when it misses.
 GXRESULT GxClipInfiniteLine2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &o, const GxVec2 &v, const GxVec2 &r1,
                              const GxVec2 &r2);
-// Where the line through o along v (not normalised: each used component must
-// reach GxTolerance) enters (c1) and leaves (c2) the box r1-r2, travelling
-// along v, wherever o lies; GXERR when it misses.
+// Where the line through o along v enters (c1) and leaves (c2) the box
+// r1-r2, travelling along v, wherever o lies; GXERR when it misses. v is a
+// vector of the model's lengths, such as a segment's extent: a face is used
+// when v's component across it reaches GxTolerance.
 GXRESULT GxClipInfiniteLine3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVec3 &v, const GxVec3 &r1,
                              const GxVec3 &r2);
+// The same for a line along the unit direction dir: its components are the
+// cosines of its angles with the axes, and a face is used when the one
+// across it reaches GxRelativeTolerance, whatever GxTolerance is.
+GXRESULT GxClipInfiniteLine3ByUnitDirection(GxVec3 &c1, GxVec3 &c2, const GxVec3 &o, const GxVec3 &dir,
+                                            const GxVec3 &r1, const GxVec3 &r2);
 // The part of the segment p1-p2 inside the box r1-r2, c1 the end nearer p1;
 // GXERR when the segment misses the box.
 GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &r1, const GxVec3 &r2);

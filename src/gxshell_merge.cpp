@@ -307,16 +307,15 @@ GXRESULT GxShell::ShootInfiniteRay(GxArray<GxVec3> &itsc, GxArray<GxShellPolygon
     GetBoundingBox(bmin, bmax);
     const double m = (bmax - bmin).GetLongestDimension() / 50.0;
     const GxVec3 grow(m, m, m);
-    // The clip wants each used component of the direction to reach the
-    // tolerance; a direction of any length, however short, means the same
-    // ray as its unit copy.
+    // A direction of any length, however short, means the same ray as its
+    // unit copy, which the clip takes.
     GxVec3 d = dir;
     const double len = dir.GetLength();
     if (len > 0.0 && std::isfinite(len)) {
         d = dir / len;
     }
     GxVec3 c1, c2;
-    if (GxClipInfiniteLine3(c1, c2, org, d, bmin - grow, bmax + grow) != GXOK) {
+    if (GxClipInfiniteLine3ByUnitDirection(c1, c2, org, d, bmin - grow, bmax + grow) != GXOK) {
         return GXOK;
     }
     const double d1 = (c1 - org) * d;

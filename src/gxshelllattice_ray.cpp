@@ -433,7 +433,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
         end = org + (std::fabs(farFace - org[axis]) + diagonal) * dir;
     } else {
         GxVec3 leave;
-        if (GxClipInfiniteLine3(start, leave, org, dir, min, max) != GXOK) {
+        if (GxClipInfiniteLine3ByUnitDirection(start, leave, org, dir, min, max) != GXOK) {
             return GXOK;
         }
         if (GxCheckInsideBoundingBox3(start, min, max) != GXTRUE) {

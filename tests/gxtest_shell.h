@@ -4,8 +4,8 @@
 // tetrahedron with right or wrong stored normals, the area of a polygon
 // computed from its corners alone, and the distance to the nearest polygon
 // by brute force over exact closest points, with a driver of nearest-point
-// checks over the tetrahedron, and a driver of checks at every size and
-// place.
+// checks over the tetrahedron, a driver of checks at every size and place,
+// and a box of twelve triangles.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
@@ -341,6 +341,27 @@ inline void AddUvSphere(GxShell &s, int rings, int segs, double r, const GxVec3 
         const GxShellVertexHandle t[3] = {v.back(), ring(rings - 1, j + 1), ring(rings - 1, j)};
         s.AddPolygonH(3, t);
     }
+}
+
+// Adds the closed box lo..hi to s as 12 triangles wound outward and returns
+// their handles, two per face in the order of the faces -z, +z, -y, +x, +y,
+// -x.
+inline std::vector<GxShellPolygonHandle> AddTestTriangleBox(GxShell &s, const GxVec3 &lo, const GxVec3 &hi)
+{
+    GxShellVertexHandle c[8];
+    for (int i = 0; i < 8; ++i) {
+        c[i] = s.AddVertexH(GxVec3((i == 1 || i == 2 || i == 5 || i == 6) ? hi.x() : lo.x(),
+                                   (i == 2 || i == 3 || i == 6 || i == 7) ? hi.y() : lo.y(), i >= 4 ? hi.z() : lo.z()));
+    }
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    std::vector<GxShellPolygonHandle> out;
+    for (const auto &q : quads) {
+        const GxShellVertexHandle a[3] = {c[q[0]], c[q[1]], c[q[2]]};
+        const GxShellVertexHandle b[3] = {c[q[2]], c[q[3]], c[q[0]]};
+        out.push_back(s.AddPolygonH(3, a));
+        out.push_back(s.AddPolygonH(3, b));
+    }
+    return out;
 }
 
 #endif

@@ -293,6 +293,10 @@ TEST(Clip, SameAnswersAtEveryScale)
         {"within tolerance", {10 + 5e-6, 2, 3}, {15, 2, 3}},
         {"level", {-5, 3, 4}, {15, 3, 4}},
         {"far", {1e3, 2e3, 3e3}, {-1e3, -2e3, -3e3}},
+        // Leaves through the face x = 10 at a cosine of 0.035 (0.05 in the
+        // plane z = 0): cosines are no lengths to hold against the
+        // tolerance.
+        {"steep exit", {9.5, -5, -5}, {10.5, 15, 15}},
         {"point", {5, 5, 5}, {5, 5, 5}},
         {"NaN", {NAN, 5, 5}, {5, 5, 5}},
     };
@@ -313,6 +317,11 @@ TEST(Clip, SameAnswersAtEveryScale)
             a.AddPoint(s2);
             GxVec3 d1(0, 0, 0), d2(0, 0, 0);
             a.Add(GxClipInfiniteLine3(d1, d2, p1, p2 - p1, lo, hi));
+            a.AddPoint(d1);
+            a.AddPoint(d2);
+            // The unit direction is the same at every scale.
+            const GxVec3 u = (p2 - p1) / (p2 - p1).GetLength();
+            a.Add(GxClipInfiniteLine3ByUnitDirection(d1, d2, p1, u, lo, hi));
             a.AddPoint(d1);
             a.AddPoint(d2);
             a.Add(GxClipLineSeg3(d1, d2, p1, p2, lo, hi));

@@ -412,3 +412,28 @@ TEST(ShellRayCrossingsScale, AnswersScaleWithTheModel)
          }},
     });
 }
+
+// A ray from inside the box -1..1 that leaves it through the face x = 1 at a
+// cosine of 0.05 to the face's normal, as its line leaves the grown box:
+// the crossing is found at every scale, by the ray and by the segment.
+TEST(ShellRayCrossings, SteepRayLeavesTheBoxAtEveryScale)
+{
+    ExpectSameAtScale("steep ray", [](GxScaleAnswer &a) {
+        GxShell s;
+        const std::vector<GxShellPolygonHandle> box =
+            AddTestTriangleBox(s, a.Scaled(GxVec3(-1, -1, -1)), a.Scaled(GxVec3(1, 1, 1)));
+        const GxVec3 org = a.Scaled(GxVec3(0.98, 0.3, -0.5));
+        GxVec3 dir(0.05, 0, 1);
+        dir.Normalize();
+        GxArray<GxVec3> itsc;
+        GxArray<GxShellPolygonHandle> plHd;
+        ASSERT_EQ(s.ShootInfiniteRay(itsc, plHd, org, dir, nullptr), GXOK);
+        ASSERT_EQ(itsc.GetN(), 1);
+        EXPECT_TRUE(plHd[0] == box[6] || plHd[0] == box[7]);
+        ExpectVec(itsc[0], a.s, 0.3 * a.s, -0.1 * a.s, 1e-12 * a.s);
+        a.AddPoint(itsc[0]);
+        ASSERT_EQ(s.ShootFiniteRay(itsc, plHd, org, org + a.Scaled(dir), nullptr), GXOK);
+        ASSERT_EQ(itsc.GetN(), 1);
+        a.AddPoint(itsc[0]);
+    });
+}

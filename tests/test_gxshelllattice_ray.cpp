@@ -3,6 +3,7 @@
 // along a ray (inside and outside the box, on edges and vertices, behind the
 // start, excluded and parallel polygons, with a sub-lattice) checked against
 // a search over every polygon, and the element at a point of a polygon.
+#include "gxtest_shell.h"
 #include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
@@ -21,27 +22,6 @@
 namespace {
 
 using Handle = GxShellPolygonHandle;
-
-// The closed box lo..hi as 12 outward triangles; the polygon handles in
-// order of the faces -z, +z, -y, +x, +y, -x, two per face.
-std::vector<Handle> AddBox(GxShell &shl, const GxVec3 &lo, const GxVec3 &hi)
-{
-    GxShellVertexHandle c[8];
-    for (int i = 0; i < 8; ++i) {
-        c[i] =
-            shl.AddVertexH(GxVec3((i == 1 || i == 2 || i == 5 || i == 6) ? hi.x() : lo.x(),
-                                  (i == 2 || i == 3 || i == 6 || i == 7) ? hi.y() : lo.y(), i >= 4 ? hi.z() : lo.z()));
-    }
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    std::vector<Handle> out;
-    for (const auto &q : quads) {
-        const GxShellVertexHandle a[3] = {c[q[0]], c[q[1]], c[q[2]]};
-        const GxShellVertexHandle b[3] = {c[q[2]], c[q[3]], c[q[0]]};
-        out.push_back(shl.AddPolygonH(3, a));
-        out.push_back(shl.AddPolygonH(3, b));
-    }
-    return out;
-}
 
 Handle AddPolygon(GxShell &shl, std::initializer_list<GxVec3> corners)
 {
@@ -261,7 +241,7 @@ TEST(GxShellLatticeRay, SegmentCrossingWatchPrintsItsSteps)
 TEST(GxShellLatticeRay, PolygonsOfABlockRegionOnceEachInOrder)
 {
     GxShell shl;
-    AddBox(shl, GxVec3(0, 0, 0), GxVec3(3, 2, 1));
+    AddTestTriangleBox(shl, GxVec3(0, 0, 0), GxVec3(3, 2, 1));
     AddPolygon(shl, {{0.2, 0.2, 0.5}, {2.8, 0.3, 0.5}, {2.5, 1.8, 0.6}});
     GxShellLattice lat(256);
     ASSERT_EQ(lat.SetDomain(shl, 4L, 3L, 2L), GXOK);
@@ -322,7 +302,7 @@ protected:
 
     void SetUp() override
     {
-        cube = AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+        cube = AddTestTriangleBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
         GXRESULT set = GXERR;
         CapturedStdout([&] { set = lat.SetDomain(shl, shl.GetNumPolygon() + 1); });
         ASSERT_EQ(set, GXOK);
@@ -663,7 +643,7 @@ TEST(GxShellLatticeRayFirstHit, SubLatticeHitsCountOnlyInsideItsBox)
 TEST(GxShellLatticeRay, ConvertIntersectionNamesVertexEdgeOrPolygon)
 {
     GxShell shl;
-    const std::vector<Handle> cube = AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+    const std::vector<Handle> cube = AddTestTriangleBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
     GxShellLattice lat(256);
     GXRESULT set = GXERR;
     CapturedStdout([&] { set = lat.SetDomain(shl, 13L); });
