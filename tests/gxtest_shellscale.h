@@ -87,10 +87,7 @@ inline const std::vector<GxScaleMesh> &GxScaleMeshes()
          [](GxShell &s) {
              TestBox{GxVec3(-1, -1, -1), GxVec3(1, 1, 1)}.AddTo(s);
          }},
-        {"box of triangles",
-         [](GxShell &s) {
-             TestBox{GxVec3(-1, -1, -1), GxVec3(1, 1, 1)}.AddTo(s, true);
-         }},
+        {"box of triangles", [](GxShell &s) { AddTestTriangleBox(s, GxVec3(-1, -1, -1), GxVec3(1, 1, 1)); }},
         {"torus of triangles", [](GxShell &s) { AddTestTorus(s, 1.0, 0.35, 20, 10); }},
         {"torus of quadrilaterals", [](GxShell &s) { AddTestTorus(s, 1.0, 0.35, 20, 10, true); }},
         {"prism with caps of 40 corners", [](GxShell &s) { AddTestPrism(s, 40, 1.0, 0.5); }},

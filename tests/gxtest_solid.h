@@ -15,8 +15,8 @@
 #include <vector>
 
 // A box from lo to hi, turned by angle (radians) about the vertical axis
-// through (axisX, axisY), as six quadrilaterals (or twelve triangles) wound
-// counter-clockwise seen from outside.
+// through (axisX, axisY), as six quadrilaterals wound counter-clockwise seen
+// from outside.
 struct TestBox {
     GxVec3 lo, hi;
     double angle = 0.0, axisX = 0.0, axisY = 0.0;
@@ -41,9 +41,7 @@ struct TestBox {
         }
         return in ? -1 : out ? 1 : 0;
     }
-    // Adds the six faces to s; with triangles each split in two on the
-    // diagonal from its first corner.
-    void AddTo(GxShell &s, bool triangles = false) const
+    void AddTo(GxShell &s) const
     {
         GxShellVertexHandle c[2][2][2];
         for (int i = 0; i < 2; ++i)
@@ -60,10 +58,7 @@ struct TestBox {
             GxShellVertexHandle hd[4];
             for (int k = 0; k < 4; ++k)
                 hd[k] = c[face[k][0]][face[k][1]][face[k][2]];
-            const GxShellVertexHandle second[3] = {hd[0], hd[2], hd[3]};
-            s.AddPolygonH(triangles ? 3 : 4, hd);
-            if (triangles)
-                s.AddPolygonH(3, second);
+            s.AddPolygonH(4, hd);
         }
     }
 };
