@@ -74,12 +74,22 @@ GXRESULT GxGetTwoPlaneCrossLine(GxVec3 &o, GxVec3 &v, const GxPlane &pl1, const 
 // is used as it is (an a along the axis gives pi / 2).
 double GxCalculateCounterClockwiseAngle(const GxVec3 &a, const GxVec3 &b, const GxVec3 &axis);
 
+// The number of whole cubic cells along axis a of a box with the given
+// extents, when cells of one edge l split the product of the extents of the
+// m axes marked in use into nCell cells: the largest n >= 0 with n^m at most
+// nCell times the product of extent[a] / extent[i] over those axes, which is
+// (extent[a] / l)^m. Found from ratios of extents and settled in integers,
+// it is exact where the quotient extent[a] / l is whole, and the same when
+// every extent is scaled by a power of two. At most INT_MAX; 0 when the
+// quotient is below 1 or not a number.
+int GxWholeCellsAlongAxis(const double extent[3], const bool use[3], int a, double nCell);
+
 // Divides the box of the two opposite corners c1, c2 into about nCell
 // nearly cubic cells (nCell below 1 counts as 1): each count is the number
-// of whole cells of edge (volume / nCell)^(1/3) along its axis, at least 1
-// and at most INT_MAX. A box flat on some axis (or one that is not finite)
-// gets 1, 1, 1. When cell is not null it receives the extents divided by the
-// counts.
+// of whole cells of edge (volume / nCell)^(1/3) along its axis
+// (GxWholeCellsAlongAxis), at least 1 and at most INT_MAX. A box flat on
+// some axis (or one that is not finite) gets 1, 1, 1. When cell is not null
+// it receives the extents divided by the counts.
 void GxCalculateLatticeDivision3(int &nx, int &ny, int &nz, GxVec3 *cell, const GxVec3 &c1, const GxVec3 &c2,
                                  int nCell);
 // The same with the corners box[0] and box[1].
@@ -142,8 +152,10 @@ public:
 
 // Evens out the magnitudes of the rows of the system A x = b: each row and
 // its right side is scaled by (mean magnitude of all entries) / (mean
-// magnitude of the row). GXERR at the first row whose mean magnitude is below
-// GxTolerance, the rows before it already scaled.
+// magnitude of the row). A is a dimensionless matrix (the normal equations of
+// the fits below, their lengths normalised), so a row's mean magnitude is
+// held against GxRelativeTolerance: GXERR at the first row whose mean lies
+// below it, the rows before it already scaled.
 template <int N>
 GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
 {
@@ -160,7 +172,7 @@ GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
             row += std::fabs(A.v(i, j));
         }
         const double rowAvg = row / N;
-        if (GxIsBelowTolerance(rowAvg)) {
+        if (GxIsBelowRelativeTolerance(rowAvg)) {
             return GXERR;
         }
         for (int j = 1; j <= N; ++j) {
@@ -175,9 +187,11 @@ GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
 // parameterisations c = 1, b = 1, a = 1 and keeping the one with the smallest
 // largest squared residual (the earlier on a tie); (a, b, c) is of unit
 // length and its fixed component positive. The sums are taken about the
-// points' centre, a small polygon's scaled up to about unit size, so that
-// polygons of any size and place are fitted. GXERR with the outputs untouched
-// when no parameterisation gives a plane.
+// points' centre with the lengths divided by a power of two of the points'
+// own extent, so that polygons of any size and place are fitted, and the
+// points scaled by a power of two give the same normal and d scaled alike,
+// bit for bit. GXERR with the outputs untouched when no parameterisation
+// gives a plane.
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p);
 // The unit normal of that plane; the zero vector and GXERR when the fit fails.
 GXRESULT GxFindLeastSquareFittingPlaneNormal(GxVec3 &nom, long n, const GxVec3 *p);

@@ -17,32 +17,35 @@ struct PlaneCandidate {
 };
 
 // Balances and inverts A, then gives A^-1 b in sol; false when the inversion
-// fails. The balancing's own answer does not matter: a zero row makes the
-// inversion fail anyway.
+// fails. A is dimensionless (the fits' lengths are normalised), so its
+// pivots are held against GxRelativeTolerance. The balancing's own answer
+// does not matter: a zero row makes the inversion fail anyway.
 bool SolveNormalEquations(Matrix33 &A, Matrix31 &b, Matrix31 &sol)
 {
     GxBalanceEquation<3>(A, b);
-    if (A.Invert() != GXOK) {
+    if (A.InvertDimensionless() != GXOK) {
         return false;
     }
     sol = A * b;
     return true;
 }
 
-// The frame the sums are taken in: the points' centre, and for a polygon
-// whose largest centred coordinate (its extent) is below 0.5 a power of four
-// that brings the extent into [0.5, 2). Centred, small polygons far from the
-// origin keep their precision; scaled up, their sums no longer fall below
-// the solver's pivot and balance tests, which then judge the shape alone
-// (unscaled, the sums of a 1 mm polygon are areas far below the length
-// tolerance, and every parameterisation is refused). A power of two scales
-// exactly, so a small polygon and its copy scaled by an even power of two get
-// the same fit; polygons of extent 0.5 or more, whose sums pass those tests
-// as they are, are computed as before.
+// The frame the sums are taken in: the points' centre, and the power of two
+// that brings their largest centred coordinate (their extent) into
+// [kExtentLow, 2 kExtentLow). In that frame the coordinates are pure numbers:
+// the solver's balance and pivot tests and the residuals judge the shape
+// alone, whatever its size, and a polygon and its copy scaled by any power
+// of two are fitted from the same numbers, bit for bit (no fixed length
+// enters). Centred, polygons far from the origin keep their precision.
 struct FitFrame {
     GxVec3 cen;
-    double scale; // the power of four the centred coordinates are multiplied by
+    double scale; // the power of two the centred coordinates are multiplied by
 };
+
+// The lower end of the octave of extents that the frame leaves as they are:
+// that of most polygons of unit size (a unit square's corners lie 0.5 from
+// its centre), whose fits thus come out as they always did.
+constexpr double kExtentLow = 0.5;
 
 FitFrame FitFrameOf(long n, const GxVec3 *p)
 {
@@ -51,11 +54,10 @@ FitFrame FitFrameOf(long n, const GxVec3 *p)
     for (long i = 0; i < n; ++i) {
         extent = GxGreater(extent, (p[i] - frame.cen).GetLongestDimension());
     }
-    if (extent > 0.0 && extent < 0.5) {
-        // extent lies in [2^e, 2^(e+1)); 4^-k with k = floor((e + 1) / 2)
-        // brings it into [0.5, 2).
-        const double k = std::floor((std::ilogb(extent) + 1) / 2.0);
-        frame.scale = std::ldexp(1.0, static_cast<int>(-2.0 * k));
+    if (extent > 0.0 && std::isfinite(extent)) {
+        // extent lies in [2^e, 2^(e+1)); 2^(ilogb(kExtentLow) - e) brings it
+        // into [kExtentLow, 2 kExtentLow).
+        frame.scale = std::ldexp(1.0, std::ilogb(kExtentLow) - std::ilogb(extent));
     }
     return frame;
 }
@@ -124,7 +126,7 @@ bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, const FitFrame &
 
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p)
 {
-    // The sums are taken in a frame centred on the points and scaled to
+    // The sums are taken in a frame centred on the points and normalised by
     // their extent: the same plane, but neither the magnitude of the
     // coordinates nor the polygon's size enters the solver's tests.
     const FitFrame frame = FitFrameOf(n, p);

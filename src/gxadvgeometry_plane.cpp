@@ -8,6 +8,7 @@
 #include "gxwizard.h"
 
 #include <climits>
+#include <cmath>
 
 GXRESULT GxCreatePlaneCoefficients(double &a, double &b, double &c, double &d, const GxVec3 &p1, const GxVec3 &p2)
 {
@@ -33,15 +34,44 @@ double GxCalculateCounterClockwiseAngle(const GxVec3 &a, const GxVec3 &b, const 
 
 namespace {
 
-// Whole cells of edge s along an extent e, at least 1 and at most INT_MAX
-// (the conversion of a quotient past the int range is otherwise undefined).
-int CellCount(double e, double s)
+// n^m for m = 1, 2 or 3, in doubles (exact below 2^17 for cubes).
+double PowerOf(double n, int m)
 {
-    const int n = GxDoubleToInt(e / s);
-    return n < 1 ? 1 : n;
+    return m == 3 ? n * n * n : (m == 2 ? n * n : n);
 }
 
 } // namespace
+
+int GxWholeCellsAlongAxis(const double extent[3], const bool use[3], int a, double nCell)
+{
+    // t = (extent[a] / l)^m, a product of pure numbers: the unit of the
+    // extents cancels in each ratio before anything is rounded.
+    double t = nCell;
+    int m = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (use[i]) {
+            t *= extent[a] / extent[i];
+            ++m;
+        }
+    }
+    if (m == 0 || !(t >= 1.0)) {
+        return 0;
+    }
+    const double root = m == 3 ? std::cbrt(t) : (m == 2 ? std::sqrt(t) : t);
+    if (!(root < 2147483647.0)) {
+        return INT_MAX;
+    }
+    // The root may be rounded off a whole number either way; settle
+    // n^m <= t < (n + 1)^m in whole numbers.
+    double n = std::floor(root);
+    while (n > 0.0 && PowerOf(n, m) > t) {
+        n -= 1.0;
+    }
+    while (n < 2147483647.0 && PowerOf(n + 1.0, m) <= t) {
+        n += 1.0;
+    }
+    return static_cast<int>(n);
+}
 
 void GxCalculateLatticeDivision3(int &nx, int &ny, int &nz, GxVec3 *cell, const GxVec3 &c1, const GxVec3 &c2, int nCell)
 {
@@ -52,18 +82,20 @@ void GxCalculateLatticeDivision3(int &nx, int &ny, int &nz, GxVec3 *cell, const 
     box.Begin(c1);
     box.Add(c2);
     const GxVec3 e = box.GetDimension();
-    const double v = (e.z() * e.y() * e.x()) / nCell;
-    const double s = std::pow(v, 0.3333333333333333);
-    if (s > 0.0 && std::isfinite(s)) {
-        nx = CellCount(e.x(), s);
-        ny = CellCount(e.y(), s);
-        nz = CellCount(e.z(), s);
-    } else {
-        // A flat box has no volume to share out: one cell per axis.
-        nx = 1;
-        ny = 1;
-        nz = 1;
+    const double extent[3] = {e.x(), e.y(), e.z()};
+    const bool all[3] = {true, true, true};
+    int n[3] = {1, 1, 1};
+    bool solid = true;
+    for (int i = 0; i < 3; ++i) {
+        solid = solid && extent[i] > 0.0 && std::isfinite(extent[i]);
     }
+    // A flat box has no volume to share out: one cell per axis.
+    for (int i = 0; solid && i < 3; ++i) {
+        n[i] = GxGreater(1, GxWholeCellsAlongAxis(extent, all, i, nCell));
+    }
+    nx = n[0];
+    ny = n[1];
+    nz = n[2];
     if (cell != nullptr) {
         cell->Set(e.x() / nx, e.y() / ny, e.z() / nz);
     }

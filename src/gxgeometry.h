@@ -87,6 +87,13 @@ inline bool GxIsDegenerateRelativeSq(double squareLength)
 {
     return squareLength <= GxRelativeTolerance * GxRelativeTolerance;
 }
+// True when the elimination of a dimensionless system (one normalised to
+// its own scale) must not divide by the pivot: its magnitude lies below
+// GxRelativeTolerance or it is not a number.
+inline bool GxIsUnusableRelativePivot(double pivot)
+{
+    return !(std::fabs(pivot) >= GxRelativeTolerance);
+}
 
 // Degrees to radians: (deg * GxPi) / 180.
 inline double GxDegToRad(const double &deg)

@@ -22,11 +22,12 @@ namespace gxmatrix_detail {
 // b: for each column, rows below the diagonal whose element is larger in
 // magnitude are exchanged into place one after the other, the pivot row is
 // divided by the pivot and the column cleared in every other row. With b the
-// identity, b ends as the inverse. GXERR as soon as a pivot is below
-// GxTolerance in magnitude or not a number (a and b then partly reduced).
-// Shared by the fixed-size and the general matrix.
+// identity, b ends as the inverse. GXERR as soon as unusable(pivot) holds
+// (a and b then partly reduced): by default a pivot below GxTolerance in
+// magnitude or not a number. Shared by the fixed-size and the general
+// matrix.
 template <class M>
-GXRESULT ReduceGaussJordan(M &a, M &b, int n)
+GXRESULT ReduceGaussJordan(M &a, M &b, int n, bool (*unusable)(double) = GxIsUnusablePivot)
 {
     for (int i = 1; i <= n; ++i) {
         for (int j = i + 1; j <= n; ++j) {
@@ -36,7 +37,7 @@ GXRESULT ReduceGaussJordan(M &a, M &b, int n)
             }
         }
         const double p = a.v(i, i);
-        if (GxIsUnusablePivot(p)) {
+        if (unusable(p)) {
             return GXERR;
         }
         a.DivRow(i, p);
@@ -148,17 +149,10 @@ public:
     // exchanges toward the larger magnitude), GXOK. GXERR as soon as a pivot
     // is below GxTolerance in magnitude or not a number; the matrix is then
     // left partly reduced.
-    GXRESULT Invert()
-    {
-        static_assert(NR == NC, "only square matrices are inverted");
-        GxMatrixTemplate b;
-        b.LoadIdentity();
-        if (gxmatrix_detail::ReduceGaussJordan(*this, b, NR) != GXOK) {
-            return GXERR;
-        }
-        *this = b;
-        return GXOK;
-    }
+    GXRESULT Invert() { return InvertWith(GxIsUnusablePivot); }
+    // The same for a matrix of dimensionless elements (a system normalised
+    // to its own scale): a pivot is held against GxRelativeTolerance.
+    GXRESULT InvertDimensionless() { return InvertWith(GxIsUnusableRelativePivot); }
 
     // Transposes a square matrix in place, GXOK; a non-square one prints two
     // lines and gives GXERR.
@@ -215,6 +209,17 @@ protected:
     }
 
 private:
+    GXRESULT InvertWith(bool (*unusable)(double))
+    {
+        static_assert(NR == NC, "only square matrices are inverted");
+        GxMatrixTemplate b;
+        b.LoadIdentity();
+        if (gxmatrix_detail::ReduceGaussJordan(*this, b, NR, unusable) != GXOK) {
+            return GXERR;
+        }
+        *this = b;
+        return GXOK;
+    }
     static bool RowInRange(int r) { return r >= 1 && r <= NR; }
     static bool InRange(int r, int c) { return RowInRange(r) && c >= 1 && c <= NC; }
 

@@ -30,17 +30,13 @@ inline int IndexOf(double q)
     return (q > -2147483648.0 && q < 2147483647.0) ? static_cast<int>(q) : GxDoubleToInt(q);
 }
 
-// Edge length l of cubic blocks such that a box of the given extents holds
-// about nCell blocks (nCell below 1 counts as 1). An axis whose extent is
-// below l gets one block and the other axes share the whole budget, so a
-// flat or thin box is cut only along its wide axes. 0 when no extent is
-// positive (every axis then gets one block).
-double BlockEdgeForCellCount(const GxVec3 &extent, long nCell);
-
-// Counts per axis for about nCell blocks over a box of the given extents:
-// the extent divided by the block edge, truncated; with plusOne one more,
-// else at least 1. An axis thinner than the edge gets 1. Never above
-// INT_MAX.
+// Counts per axis for about nCell blocks (nCell below 1 counts as 1) of one
+// edge l over a box of the given extents: the whole blocks of edge l along
+// each axis (GxWholeCellsAlongAxis, so the same counts when the extents are
+// scaled by a power of two); with plusOne one more, else at least 1. An axis
+// whose extent is below l gets one block and the other axes share the whole
+// budget, so a flat or thin box is cut only along its wide axes; an axis
+// that is zero or not finite gets 1. Never above INT_MAX.
 void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool plusOne);
 
 // The bounding box of n >= 1 points.

@@ -19,79 +19,38 @@
 
 namespace gxshelllattice_detail {
 
-namespace {
-
-// Edge of cubic blocks that split the product of the m active extents into
-// `budget` blocks: the m-th root of product / budget, through logarithms
-// when the product leaves the range of doubles.
-double EdgeOfActive(const double d[3], const bool active[3], double budget)
-{
-    double product = 1.0;
-    double logSum = 0.0;
-    int m = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (active[i]) {
-            product = product * d[i];
-            logSum += std::log(d[i]);
-            ++m;
-        }
-    }
-    const double q = product / budget;
-    if (q > 0.0 && std::isfinite(q) && std::isnormal(q)) {
-        if (m == 3) {
-            return std::pow(q, 0.3333333333333333);
-        }
-        return m == 2 ? std::sqrt(q) : q;
-    }
-    return std::exp((logSum - std::log(budget)) / m);
-}
-
-} // namespace
-
-double BlockEdgeForCellCount(const GxVec3 &extent, long nCell)
+void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool plusOne)
 {
     const double budget = nCell < 1 ? 1.0 : static_cast<double>(nCell);
     double d[3];
     bool active[3];
-    int nActive = 0;
     for (int i = 0; i < 3; ++i) {
         d[i] = std::fabs(extent[i]);
         active[i] = d[i] > 0.0 && std::isfinite(d[i]);
-        nActive += active[i] ? 1 : 0;
     }
-    while (nActive > 0) {
-        const double l = EdgeOfActive(d, active, budget);
-        // The thinnest active axis that the edge overshoots takes one block;
-        // the others then share the whole budget, which lengthens the edge.
+    // The thinnest active axis that the block edge overshoots (less than
+    // one whole block along it) takes one block; the others then share the
+    // whole budget, which lengthens the edge.
+    for (;;) {
         int thin = -1;
         for (int i = 0; i < 3; ++i) {
-            if (active[i] && d[i] < l && (thin < 0 || d[i] < d[thin])) {
+            if (active[i] && GxWholeCellsAlongAxis(d, active, i, budget) == 0 && (thin < 0 || d[i] < d[thin])) {
                 thin = i;
             }
         }
         if (thin < 0) {
-            return l;
+            break;
         }
         active[thin] = false;
-        --nActive;
     }
-    return 0.0;
-}
-
-void BlockCountsForCellCount(int n[3], const GxVec3 &extent, long nCell, bool plusOne)
-{
-    const double l = BlockEdgeForCellCount(extent, nCell);
     for (int i = 0; i < 3; ++i) {
-        const double e = std::fabs(extent[i]);
-        if (!(l > 0.0) || !(e >= l) || !std::isfinite(e)) {
+        const int q = active[i] ? GxWholeCellsAlongAxis(d, active, i, budget) : 0;
+        if (q < 1) {
             n[i] = 1;
-            continue;
-        }
-        const int q = IndexOf(e / l);
-        if (plusOne) {
+        } else if (plusOne) {
             n[i] = q < INT_MAX ? q + 1 : INT_MAX;
         } else {
-            n[i] = q > 1 ? q : 1;
+            n[i] = q;
         }
     }
 }
@@ -363,11 +322,10 @@ GXRESULT GxLattice3d<T>::MakePotentiallyIntersectingBlockListPolygon(GxArray<uns
     } else if (GxGetAverageNormalVector(nom, nPlVt, plVtPos) != GXOK) {
         nom = GxOrigin();
     }
-    // The fit refuses small polygons (its pivots are second moments of the
-    // corners, compared with a length): the normal of the largest corner
-    // triangle, found from unit edges, serves them at any size. Only a
-    // polygon without a plane takes the blocks of its edges alone, which
-    // miss blocks that its inside crosses.
+    // Where the fit finds no plane (no parameterisation is regular for the
+    // polygon's shape), the normal of the largest corner triangle, found
+    // from unit edges, serves. Only a polygon without a plane takes the
+    // blocks of its edges alone, which miss blocks that its inside crosses.
     if ((nom == GxOrigin()) != GXTRUE) {
         const GxPlane pln(sum / static_cast<double>(nPlVt), nom);
         return MakeIntersectingBlockListPlane(blkList, x0, y0, z0, x1, y1, z1, pln);

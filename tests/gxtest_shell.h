@@ -284,17 +284,18 @@ void ForEachTetrahedronCase(Run run)
 }
 
 // Calls check(size, origin) for edges of size 1 down to 1e-4, near and far
-// (to 1e6) from the origin, each followed by the same case scaled by 2^-10
-// under the tolerance scaled alike.
+// (to 1e6) from the origin, each followed by the same case scaled by each of
+// GxTestScales under the tolerance scaled alike.
 template <class Check>
 void ForEachSizeAndPlace(Check &&check)
 {
-    const double k = 1.0 / 1024.0;
     for (double size : {1.0, 1e-2, 1e-3, 1e-4}) {
         for (const GxVec3 &origin : {GxVec3(0, 0, 0), GxVec3(1e3, -2e3, 3e3), GxVec3(-1e6, 2e6, 5e5)}) {
             check(size, origin);
-            GxTestTolerance guard(GxTolerance * k);
-            check(size * k, origin * k);
+            for (double k : GxTestScales()) {
+                GxTestTolerance guard(GxTolerance * k);
+                check(size * k, origin * k);
+            }
         }
     }
 }

@@ -88,13 +88,23 @@ struct GxTestPlace {
     double scale;
     const char *what;
 };
-// The three places of the scale checks: the origin, far from it, and near
-// it at the given small scale.
-inline std::vector<GxTestPlace> GxTestPlaces(double smallScale)
+// The scales of the scale check besides 1.
+inline const std::vector<double> &GxTestScales()
 {
-    return {{GxVec3(0, 0, 0), 1.0, "at the origin"},
-            {GxVec3(1e3, -2e3, 5e2), 1.0, "far away"},
-            {GxVec3(0.3, 0.2, 0.1), smallScale, "small"}};
+    static const std::vector<double> scales = {std::ldexp(1.0, 13), std::ldexp(1.0, -13)};
+    return scales;
+}
+
+// The places of the scale checks: the origin, far from it, and near it at
+// each of the given scales (by default those of GxTestScales).
+inline std::vector<GxTestPlace> GxTestPlaces(const std::vector<double> &scales = GxTestScales())
+{
+    std::vector<GxTestPlace> places = {{GxVec3(0, 0, 0), 1.0, "at the origin"},
+                                       {GxVec3(1e3, -2e3, 5e2), 1.0, "far away"}};
+    for (double s : scales) {
+        places.push_back({GxVec3(0.3, 0.2, 0.1), s, s > 1.0 ? "large" : "small"});
+    }
+    return places;
 }
 
 // While alive, GxTolerance holds the given value; the value before comes back
@@ -168,13 +178,6 @@ struct GxTwoLinesCase {
         return {name, a.Scaled(p1), a.Scaled(p2), a.Scaled(q1), a.Scaled(q2)};
     }
 };
-
-// The scales of the scale check besides 1.
-inline const std::vector<double> &GxTestScales()
-{
-    static const std::vector<double> scales = {std::ldexp(1.0, 13), std::ldexp(1.0, -13)};
-    return scales;
-}
 
 // Runs run(answer) at scale 1 and at each scale of GxTestScales (the
 // tolerance scaled alike) and expects the same values; NaN counts as equal

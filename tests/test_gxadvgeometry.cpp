@@ -467,20 +467,28 @@ TEST(Fitting, UnitNormalWhateverTheTolerance)
 
 TEST(Fitting, SameAnswersAtEveryScale)
 {
-    std::vector<GxVec3> gon, far, noisy;
+    std::vector<GxVec3> gon, far, noisy, star;
     for (int k = 0; k < 12; ++k) {
         const double t = 2.0 * GxPi * k / 12.0;
         gon.emplace_back(std::cos(t), std::sin(t), 0.3 * std::cos(t) + 0.2 * std::sin(t) + 1);
         far.emplace_back(1e3 + 0.05 * std::cos(t), 2e3 + 0.05 * std::sin(t), -1e3 + 0.01 * std::sin(t));
         noisy.emplace_back(std::cos(t), 0.01 * ((k * 7) % 5 - 2), std::sin(t));
     }
+    // An octagon of corners alternately 1 and 0.6 from its centre on
+    // z = 0.1 x + 0.05 y: all three parameterisations hold its plane, so
+    // which of them wins, and the sign of the normal, rests on rounding.
+    for (int k = 0; k < 8; ++k) {
+        const double t = GxPi * k / 4.0, r = k % 2 == 0 ? 1.0 : 0.6;
+        const double x = r * std::cos(t), y = r * std::sin(t);
+        star.emplace_back(x, y, 0.1 * x + 0.05 * y);
+    }
     const std::vector<GxVec3> square = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5}};
     const std::vector<GxVec3> vertical = {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}};
     const std::vector<GxVec3> line = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     const std::vector<GxVec3> nan = {{0, 0, 0}, {1, 0, 0}, {1, NAN, 0}, {0, 1, 0}};
     const std::pair<const char *, const std::vector<GxVec3> *> cases[] = {
-        {"12-gon", &gon},        {"far", &far},        {"noisy", &noisy}, {"square", &square},
-        {"vertical", &vertical}, {"collinear", &line}, {"NaN", &nan}};
+        {"12-gon", &gon},    {"far", &far},           {"noisy", &noisy},    {"octagon", &star},
+        {"square", &square}, {"vertical", &vertical}, {"collinear", &line}, {"NaN", &nan}};
     for (const auto &c : cases) {
         const std::vector<GxVec3> &pts = *c.second;
         const long n = static_cast<long>(pts.size());
@@ -495,6 +503,11 @@ TEST(Fitting, SameAnswersAtEveryScale)
             GxVec3 org(0, 0, 0), nom(0, 0, 0);
             r.Add(GxFindLeastSquareFittingPlane(org, nom, n, p.data()));
             r.AddPoint(org);
+            r.Add(nom.x());
+            r.Add(nom.y());
+            r.Add(nom.z());
+            nom.Set(0, 0, 0);
+            r.Add(GxFindLeastSquareFittingPlaneNormal(nom, n, p.data()));
             r.Add(nom.x());
             r.Add(nom.y());
             r.Add(nom.z());
@@ -564,6 +577,40 @@ TEST(Fitting, PointNearestToLines)
     pos.Set(9, 9, 9);
     EXPECT_EQ(GxFindLeastSquarePointFromLine(pos, 2, o2, v3), GXERR);
     ExpectVec(pos, 9, 9, 9, 0);
+}
+
+// Lines at small angles to each other, and planes: the systems are
+// dimensionless (unit directions and normals), so scaled by a power of two
+// with the tolerance alike they give the same point, scaled alike.
+TEST(Fitting, PointNearestToLinesSameAtEveryScale)
+{
+    struct Case {
+        const char *name;
+        std::vector<GxVec3> o, v;
+    };
+    const Case cases[] = {
+        {"skew, 2 degrees apart", {{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0.035, 0}}},
+        {"three nearly parallel", {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0.1, 0}, {1, 0, 0.1}}},
+        {"parallel", {{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {2, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &r) {
+            const long n = static_cast<long>(c.o.size());
+            const std::vector<GxVec3> o = r.Scaled(c.o.data(), n);
+            GxVec3 pos(0, 0, 0);
+            r.Add(GxFindLeastSquarePointFromLine(pos, n, o.data(), c.v.data()));
+            r.AddPoint(pos);
+            std::vector<GxLine3> lines;
+            for (long i = 0; i < n; ++i) {
+                lines.emplace_back(o[i], GxUnitVector(c.v[i]));
+            }
+            const GxPlane plane(o[0], GxUnitVector(GxVec3(0.01, 0, 1)));
+            const GxResultAndVec3 both = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(1, &plane),
+                                                                GxConstArrayMask<GxLine3>(n, lines.data()));
+            r.Add(both.res);
+            r.AddPoint(both.pos);
+        });
+    }
 }
 
 TEST(Fitting, PointNearestToPlanesAndLines)

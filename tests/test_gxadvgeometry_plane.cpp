@@ -128,6 +128,33 @@ TEST(PlaneHelpers, LatticeDivisionOfBoxes)
     EXPECT_EQ(nz, 1);
 }
 
+// Boxes that hold a whole number of cells along every axis: those numbers
+// at every scale, however the cube root of the cell volume rounds.
+TEST(PlaneHelpers, LatticeDivisionWholeAtEveryScale)
+{
+    struct Case {
+        GxVec3 c1, c2;
+        int nCell;
+        int n[3];
+    } cases[] = {
+        {GxVec3(0, 0, 0), GxVec3(2, 2, 2), 1000, {10, 10, 10}},
+        {GxVec3(-1, 3, 2), GxVec3(1, 7, 8), 384, {4, 8, 12}},
+        {GxVec3(0, 0, 0), GxVec3(1e-3, 1e-3, 1e-3), 1000, {10, 10, 10}},
+    };
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.c2.Txt("%g %g %g"), [&c](GxScaleAnswer &a) {
+            int n[3] = {0, 0, 0};
+            GxVec3 cell(0, 0, 0);
+            GxCalculateLatticeDivision3(n[0], n[1], n[2], &cell, a.Scaled(c.c1), a.Scaled(c.c2), c.nCell);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(n[i], c.n[i]) << "axis " << i << " scaled by " << a.s;
+                a.Add(n[i]);
+            }
+            a.AddPoint(cell);
+        });
+    }
+}
+
 TEST(PlaneHelpers, ClosestAxisAndVector)
 {
     const GxVec3 axes[3] = {GxVec3(1, 0, 0), GxVec3(0, 1, 0), GxVec3(0, 0, 1)};

@@ -1017,10 +1017,20 @@ struct Placement {
     GxVec2 offset;
     bool tolScale;
 };
-const Placement kPlacements[] = {
-    {1.0, {0, 0}, false},           {1.0, {1e3, -2e3}, false}, {1.0, {1e8, 1e8}, false},   {1.0 / 1024, {0, 0}, true},
-    {1.0 / 1024, {5e3, 7e3}, true}, {1e-4, {0, 0}, false},     {1e-4, {1e3, -1e3}, false},
-};
+// At unit size near and far, at 1e-4 of it, and at each of GxTestScales
+// with the tolerance alike.
+std::vector<Placement> Placements()
+{
+    std::vector<Placement> at = {
+        {1.0, {0, 0}, false},  {1.0, {1e3, -2e3}, false},  {1.0, {1e8, 1e8}, false},
+        {1e-4, {0, 0}, false}, {1e-4, {1e3, -1e3}, false},
+    };
+    for (double k : GxTestScales()) {
+        at.push_back({k, {0, 0}, true});
+        at.push_back({k, {5e3, 7e3}, true});
+    }
+    return at;
+}
 
 // Calls check(p, expect) for every straight-sided polygon p, listed both
 // ways, with its winding by the signed area: GXTRUE clockwise.
@@ -1048,11 +1058,13 @@ std::vector<GxVec2> Placed(const std::vector<GxVec2> &p, const Placement &at)
 } // namespace
 
 // Straight vertices on every side, listed both ways, near and far from the
-// origin, at unit and small size: the winding is that of the signed area.
+// origin, at unit, small and large size: the winding is that of the signed
+// area.
 TEST(FlipDirection2, StraightVerticesOnEverySideAtAnyScaleAndPlace)
 {
-    ForEachStraightSidedListing([](const std::vector<GxVec2> &base, GXBOOL expect) {
-        for (const Placement &at : kPlacements) {
+    const std::vector<Placement> placements = Placements();
+    ForEachStraightSidedListing([&placements](const std::vector<GxVec2> &base, GXBOOL expect) {
+        for (const Placement &at : placements) {
             GxTestTolerance guard(at.tolScale ? GxTolerance * at.scale : GxTolerance);
             const std::vector<GxVec2> p = Placed(base, at);
             EXPECT_EQ(GxCheckFlipDirection2(static_cast<long>(p.size()), p.data()), expect)

@@ -230,16 +230,18 @@ std::vector<GXSIDE> TiltedAnswersAgainstTheTruth(double size, double far, int ro
 } // namespace
 
 // Small polygons near and far from the origin: BOUNDARY at vertices and
-// along edges, the exact side elsewhere; the same cases scaled by 2^-10,
-// with the tolerance scaled alike, give the same answers.
+// along edges, the exact side elsewhere; the same cases scaled by 2^13 and
+// 2^-13, with the tolerance scaled alike, give the same answers.
 TEST(InsidePolygon3, TiltedPolygonsOfEverySizeAndPlace)
 {
-    const double k = 1.0 / 1024.0;
     for (double size : {1.0, 1e-2, 1e-3, 3e-4}) {
         for (double far : {0.0, 1e3, 1e6}) {
             const std::vector<GXSIDE> answers = TiltedAnswersAgainstTheTruth(size, far, 60);
-            GxTestTolerance guard(GxTolerance * k);
-            EXPECT_EQ(TiltedAnswersAgainstTheTruth(size * k, far * k, 60), answers) << size << " " << far;
+            for (double k : GxTestScales()) {
+                GxTestTolerance guard(GxTolerance * k);
+                EXPECT_EQ(TiltedAnswersAgainstTheTruth(size * k, far * k, 60), answers)
+                    << size << " " << far << " scaled by " << k;
+            }
         }
     }
 }

@@ -251,16 +251,18 @@ std::vector<GXSIDE> FlatAnswersAgainstTheTruth(double size, double far, int roun
 // the tolerance exceeds 1/100 of an edge) and far from the origin:
 // BOUNDARY at vertices and along edges, the exact side elsewhere (a ray
 // passing a vertex within the tolerance is abandoned, not counted twice or
-// not at all); the same cases scaled by 2^-10, with the tolerance scaled
-// alike, give the same answers.
+// not at all); the same cases scaled by 2^13 and 2^-13, with the tolerance
+// scaled alike, give the same answers.
 TEST(InsidePolygon2, RandomPolygonsOfEverySizeAndPlace)
 {
-    const double k = 1.0 / 1024.0;
     for (double size : {1.0, 1e-3, 3e-4, 1e-4}) {
         for (double far : {0.0, 1e3, 1e6}) {
             const std::vector<GXSIDE> answers = FlatAnswersAgainstTheTruth(size, far, 150);
-            GxTestTolerance guard(GxTolerance * k);
-            EXPECT_EQ(FlatAnswersAgainstTheTruth(size * k, far * k, 150), answers) << size << " " << far;
+            for (double k : GxTestScales()) {
+                GxTestTolerance guard(GxTolerance * k);
+                EXPECT_EQ(FlatAnswersAgainstTheTruth(size * k, far * k, 150), answers)
+                    << size << " " << far << " scaled by " << k;
+            }
         }
     }
 }
@@ -808,29 +810,32 @@ TEST(ProjectionMatrix, SquaresOfEverySizeLandInZZero)
     }
 }
 
-// Scaled by 2^-10 with the tolerance scaled alike, every case gives the same
-// projection, scaled by 2^-10 (bit for bit: the scaling is exact).
+// Scaled by 2^13 and 2^-13 with the tolerance scaled alike, every case
+// gives the same projection, scaled alike (bit for bit: the scaling is
+// exact).
 TEST(ProjectionMatrix, SameAnswersScaledByAPowerOfTwo)
 {
-    const double k = 1.0 / 1024.0;
     for (const PlaneCase &pl : kPlanes) {
         for (double s : kSides) {
             const GxVec3 o = pl.originScales ? pl.origin * s : pl.origin;
             const std::vector<GxVec3> q = SquareInPlane(o, pl.u, pl.v, s);
-            std::vector<GxVec3> small;
-            for (const GxVec3 &p : q)
-                small.push_back(p * k);
-            GxMatrix4x4 m(GXTRUE), ms(GXTRUE);
+            GxMatrix4x4 m(GXTRUE);
             ASSERT_EQ(GxGetPolygonProjectionMatrix(m, 4, q.data()), GXOK);
-            {
-                GxTestTolerance guard(GxTolerance * k);
-                ASSERT_EQ(GxGetPolygonProjectionMatrix(ms, 4, small.data()), GXOK);
-            }
-            for (int i = 0; i < 4; ++i) {
-                const GxVec3 a = (m * q[i]) * k, b = ms * small[i];
-                EXPECT_EQ(a.x(), b.x()) << "side " << s << ", vertex " << i;
-                EXPECT_EQ(a.y(), b.y()) << "side " << s << ", vertex " << i;
-                EXPECT_EQ(a.z(), b.z()) << "side " << s << ", vertex " << i;
+            for (double k : GxTestScales()) {
+                std::vector<GxVec3> scaled;
+                for (const GxVec3 &p : q)
+                    scaled.push_back(p * k);
+                GxMatrix4x4 ms(GXTRUE);
+                {
+                    GxTestTolerance guard(GxTolerance * k);
+                    ASSERT_EQ(GxGetPolygonProjectionMatrix(ms, 4, scaled.data()), GXOK);
+                }
+                for (int i = 0; i < 4; ++i) {
+                    const GxVec3 a = (m * q[i]) * k, b = ms * scaled[i];
+                    EXPECT_EQ(a.x(), b.x()) << "side " << s << ", vertex " << i << ", scaled by " << k;
+                    EXPECT_EQ(a.y(), b.y()) << "side " << s << ", vertex " << i << ", scaled by " << k;
+                    EXPECT_EQ(a.z(), b.z()) << "side " << s << ", vertex " << i << ", scaled by " << k;
+                }
             }
         }
     }

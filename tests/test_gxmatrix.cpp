@@ -126,7 +126,12 @@ TEST(MatrixTemplate, InvertExchangesRowsAndRefusesSingular)
         for (int i = 0; i < 9; ++i) {
             s.Set(i / 3 + 1, i % 3 + 1, c.vals[i]);
         }
+        GxMatrix3x3 d = s;
         EXPECT_EQ(s.Invert(), c.res) << c.name;
+        // A dimensionless matrix is held against the fixed bound, whatever
+        // the length tolerance.
+        GxTestTolerance guard(0.5);
+        EXPECT_EQ(d.InvertDimensionless(), c.res) << c.name;
     }
 }
 

@@ -243,11 +243,40 @@ void CheckNormalsFromGeometry(double size, const GxVec3 &origin)
 } // namespace
 
 // Normals from geometry follow the winding, for polygons of every size near
-// and far from the origin; the same cases scaled by 2^-10, with the
-// tolerance scaled alike, give the same normals.
+// and far from the origin; the same cases scaled by 2^13 and 2^-13, with
+// the tolerance scaled alike, give the same normals.
 TEST(ShellMeasure, NormalsFromGeometryAtAnySizeAndPlace)
 {
     ForEachSizeAndPlace(CheckNormalsFromGeometry);
+}
+
+// The normal from geometry is a pure number: an octagon on a tilted plane
+// (corners alternately 1 and 0.6 from its centre, where rounding alone picks
+// the parameterisation of the fit) and a square scaled by a power of two,
+// with the tolerance alike, give the same normals, bit for bit.
+TEST(ShellMeasure, NormalsFromGeometrySameAtEveryScale)
+{
+    std::vector<GxVec3> star;
+    for (int k = 0; k < 8; ++k) {
+        const double t = GxPi * k / 4.0, r = k % 2 == 0 ? 1.0 : 0.6;
+        const double x = r * std::cos(t), y = r * std::sin(t);
+        star.emplace_back(x, y, 0.1 * x + 0.05 * y);
+    }
+    const std::vector<GxVec3> square = {{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.75}, {0, 1, 0.75}};
+    const std::pair<const char *, const std::vector<GxVec3> *> cases[] = {{"octagon", &star}, {"square", &square}};
+    for (const auto &c : cases) {
+        const std::vector<GxVec3> &ring = *c.second;
+        ExpectSameAtScale(c.first, [&ring](GxScaleAnswer &a) {
+            GxShell s;
+            const long n = static_cast<long>(ring.size());
+            const std::vector<VH> v = AddVertices(s, a.Scaled(ring.data(), n));
+            GxVec3 nom(0, 0, 0);
+            a.Add(s.ComputeNormalOfPolygonFromGeometry(nom, AddLoop(s, v)));
+            a.Add(nom.x());
+            a.Add(nom.y());
+            a.Add(nom.z());
+        });
+    }
 }
 
 TEST(ShellMeasure, CentresAndInsidePoints)

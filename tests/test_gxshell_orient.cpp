@@ -181,8 +181,8 @@ void CheckNormalsOfAnUnhintedCube(double size, const GxVec3 &origin)
 
 // Pass 2 of the repair by stored normals gives its seed the unit normal of
 // its largest triangle at every size, near and far from the origin; the
-// same cases scaled by 2^-10, with the tolerance scaled alike, give the same
-// normals.
+// same cases scaled by 2^13 and 2^-13, with the tolerance scaled alike, give
+// the same normals.
 TEST(ShellOrient, SeedsWithoutNormalsGetTheirUnitNormalsAtAnySize)
 {
     GxTestStillClock still;

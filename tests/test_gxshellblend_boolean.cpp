@@ -230,7 +230,7 @@ TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
     // vol(minus) + vol(and) = vol(A). Each case also runs far from the
     // origin and at 1/128 of its size with the tolerance scaled alike; the
     // volumes are taken after putting the results back.
-    const std::vector<GxTestPlace> places = GxTestPlaces(1.0 / 128);
+    const std::vector<GxTestPlace> places = GxTestPlaces({1.0 / 128});
     const auto place = [](GxShell &s, double k, const GxVec3 &at) {
         for (GxShellVertexHandle h : s.AllVertex())
             s.ModifyVertexPosition(h, at + k * s.GetVertexPosition(h));

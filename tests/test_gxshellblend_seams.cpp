@@ -56,10 +56,10 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
         {"too wide for its length", 0.6, -0.3, 0.3, -0.3, false},
         {"a vertex that is not a number", 0.6, nan, 0.3, -1.5e-5, false},
     };
-    // Each case also far from the origin, and at 1/1024 of its size with
-    // the tolerance scaled alike.
+    // Each case also far from the origin, and at 2^13 and 2^-13 times its
+    // size with the tolerance scaled alike.
     for (const HoleCase &c : cases) {
-        for (const GxTestPlace &pl : GxTestPlaces(1.0 / 1024)) {
+        for (const GxTestPlace &pl : GxTestPlaces()) {
             SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
             GxTestTolerance guard(GxTolerance * pl.scale);
             GxShell s;

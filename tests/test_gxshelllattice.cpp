@@ -216,9 +216,10 @@ TEST(GxShellLatticeCounts, CellBudgetHoldsForEveryShapeAndScale)
         {GxVec3(10, 10, 0), 100, {10, 10, 1}, {11, 11, 1}},
         {GxVec3(1000, 1000, 0.01), 1000000, {1000, 1000, 1}, {1001, 1001, 1}},
         {GxVec3(0, 0, 10), 50, {1, 1, 50}, {1, 1, 51}},
-        // Centimetres given in metres: still about nCell blocks.
-        // (The cube root of 1e-12 rounds up, so 9.999... truncates to 9.)
-        {GxVec3(1e-3, 1e-3, 1e-3), 1000, {9, 9, 9}, {10, 10, 10}},
+        // Centimetres given in metres: still about nCell blocks, and a
+        // whole quotient stays whole (a cube root of 1e-12 that rounds up
+        // must not make 9.999... and 9 blocks).
+        {GxVec3(1e-3, 1e-3, 1e-3), 1000, {10, 10, 10}, {11, 11, 11}},
         {GxVec3(2.5e-3, 1.5e-3, 4.5e-3), 1000, {9, 5, 17}, {10, 6, 18}},
         // Far beyond the product's range.
         {GxVec3(1.5e200, 2.5e200, 4.5e200), 1000, {5, 9, 17}, {6, 10, 18}},
@@ -684,6 +685,37 @@ TEST(GxShellLattice, CubesGetCountsAndMargin)
         EXPECT_EQ(Blk(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ()), Blk(c.n, c.n, c.n));
         ExpectVec(ltc.GetMin(), c.low, c.low, c.low);
         ExpectVec(ltc.GetBlockDimension(), c.block, c.block, c.block);
+    }
+}
+
+// Boxes whose blocks fit a whole number of times along every axis: the
+// counts are those whole numbers at every scale (a cube root rounded either
+// way must not cut one block off), and the grid scales with the box.
+TEST(GxShellLattice, WholeCountsAtEveryScale)
+{
+    struct Case {
+        GxVec3 edge;
+        long nCell;
+        Blk n;
+    };
+    const Case cases[] = {{GxVec3(2, 2, 2), 1000, Blk(10, 10, 10)}, {GxVec3(2, 4, 6), 384, Blk(4, 8, 12)}};
+    for (const Case &c : cases) {
+        ExpectSameAtScale(c.edge.Txt("%g %g %g"), [&c](GxScaleAnswer &a) {
+            GxShell shl;
+            AddBox(shl, GxVec3(0, 0, 0), a.Scaled(c.edge));
+            GxShellLattice ltc(256);
+            GXRESULT res = GXERR;
+            CapturedStdout([&] { res = ltc.SetDomain(shl, c.nCell); });
+            const Blk n(ltc.GetNumBlockX(), ltc.GetNumBlockY(), ltc.GetNumBlockZ());
+            EXPECT_EQ(n, c.n) << "scaled by " << a.s;
+            a.Add(res);
+            a.Add(std::get<0>(n));
+            a.Add(std::get<1>(n));
+            a.Add(std::get<2>(n));
+            a.AddPoint(ltc.GetMin());
+            a.AddPoint(ltc.GetBlockDimension());
+            a.Add(ltc.GetNumCellMarkedAsInsideOrOutside());
+        });
     }
 }
 
