@@ -63,14 +63,35 @@ GXBOOL GxPlane::CheckOnPlane(const GxVec3 &p) const
     return (foot == p) == GXTRUE ? GXTRUE : GXFALSE;
 }
 
+GxVec3 GxPlane::CrossingAlong(const GxVec3 &o, const GxVec3 &v, double nv) const
+{
+    const double t = -(normal * (o - origin)) / nv;
+    return o + t * v;
+}
+
 GXRESULT GxPlane::GetIntersection(GxVec3 &out, const GxVec3 &o, const GxVec3 &v) const
 {
+    // normal . v is how much nearer the plane the end of v lies than its
+    // start: a length, held against the length tolerance.
     const double nv = normal * v;
     if (GxIsBelowTolerance(nv)) {
         return GXERR;
     }
-    const double t = -(normal * (o - origin)) / nv;
-    out = o + t * v;
+    out = CrossingAlong(o, v, nv);
+    return GXOK;
+}
+
+GXRESULT GxPlane::GetIntersectionAlongDirection(GxVec3 &out, const GxVec3 &o, const GxVec3 &dir) const
+{
+    // Only the direction of dir counts: normal . dir over its length is the
+    // cosine of the line's angle with the normal, dimensionless, held
+    // against the dimensionless bound. (A zero dir gives no number.)
+    const double nv = normal * dir;
+    const double cosine = nv / dir.GetLength();
+    if (!std::isfinite(cosine) || GxIsBelowRelativeTolerance(cosine)) {
+        return GXERR;
+    }
+    out = CrossingAlong(o, dir, nv);
     return GXOK;
 }
 
@@ -106,7 +127,8 @@ GXRESULT PenetrationBy(const GxPlane &plane, GxVec3 &out, const GxVec3 &p1, cons
 {
     const double d1 = (p1 - plane.GetOrigin()) * plane.GetNormal();
     const double d2 = (p2 - plane.GetOrigin()) * plane.GetNormal();
-    if (!(d1 * d2 < GxTolerance)) {
+    // The product of two distances is held against the squared tolerance.
+    if (!(d1 * d2 < GxToleranceSquare())) {
         return GXERR;
     }
     if (crossing(out, p1, p2 - p1) != GXOK) {

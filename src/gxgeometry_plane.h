@@ -36,9 +36,16 @@ public:
     // GXTRUE when p lies closer to the plane than GxTolerance; GXFALSE also
     // when the normal is not of unit length (after the projection's message).
     GXBOOL CheckOnPlane(const GxVec3 &p) const;
-    // Crossing of the line through o with direction v (not necessarily unit);
-    // GXERR, out untouched, when the line is (nearly) parallel.
+    // Crossing of the line through o along v, v being a vector of the
+    // model's lengths such as a segment's extent p2 - p1; GXERR, out
+    // untouched, when the line is (nearly) parallel: the two ends of v lie
+    // at distances from the plane that differ by less than GxTolerance.
     GXRESULT GetIntersection(GxVec3 &out, const GxVec3 &o, const GxVec3 &v) const;
+    // Crossing of the line through o along the direction dir, whose length
+    // does not matter (a ray's unit direction, say); GXERR, out untouched,
+    // when the line is (nearly) parallel: the cosine of its angle with the
+    // normal lies below GxRelativeTolerance, or dir is zero or not finite.
+    GXRESULT GetIntersectionAlongDirection(GxVec3 &out, const GxVec3 &o, const GxVec3 &dir) const;
     // The same crossing refined by iteration; only an exactly parallel line
     // or a zero direction fails.
     GXRESULT GetIntersectionHighPrecision(GxVec3 &out, const GxVec3 &o, const GxVec3 &v) const;
@@ -71,6 +78,8 @@ public:
     double GetDistance(const GxVec3 &p) const;
 
 private:
+    // The point o + t v on the plane, nv being normal . v (not zero).
+    GxVec3 CrossingAlong(const GxVec3 &o, const GxVec3 &v, double nv) const;
     // Signed distance of p, positive on the normal's side.
     double SignedDistance(const GxVec3 &p) const { return (p - origin) * normal; }
 

@@ -1056,10 +1056,12 @@ protected:
     template <class Take>
     void ForEachSegmentCrossing(const GxVec3 &org, const GxVec3 &dir, Take take) const;
     // The repair's steps: the unit normal of the largest triangle at its
-    // middle corner (GXERR when none); bringing one item's polygon into line
-    // with the caller's position buffer; the propagation on the caller's
-    // work stack; the coverage check with its message under title.
-    GXRESULT LargestTriangleUnitNormal(GxVec3 &nom, GxArray<GxVec3, 4> &pos, GxShellPolygonHandle plHd) const;
+    // middle corner, and when asked its centroid (GXERR when none); bringing
+    // one item's polygon into line with the caller's position buffer; the
+    // propagation on the caller's work stack; the coverage check with its
+    // message under title.
+    GXRESULT LargestTriangleUnitNormal(GxVec3 &nom, GxArray<GxVec3, 4> &pos, GxShellPolygonHandle plHd,
+                                       GxVec3 *centroid = nullptr) const;
     GXRESULT BringIntoLine(GxArray<GxShellPolygonHandle, 1> &invertedList, const GxShellRepairFlipDirectionInfo &info,
                            GxArray<GxVec3, 4> &pos);
     void Propagate(int &count, GxArray<GxShellPolygonHandle, 1> &invertedList, GxShellPolygonHandle seed,

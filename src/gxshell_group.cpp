@@ -40,7 +40,9 @@ GXRESULT GxShell::GetAverageNormalAtVertex(GxVec3 &nom, GxShellVertexHandle vtHd
             nom += pn;
         }
     }
-    nom.Normalize();
+    // A sum of normals is dimensionless, normalised against the
+    // dimensionless bound whatever the tolerance.
+    GxNormalizeDimensionless(nom);
     return GXOK;
 }
 
@@ -51,12 +53,13 @@ GXRESULT GxShell::GetPolygonGroupByNormalSimilarity(GxArray<GxShellPolygonHandle
         GxErrOut("GxShell::GetPolygonGroupByNormalSimilarity()\n%s", msgTableNotAttached);
         return GXERR;
     }
-    // Normals are compared as unit vectors: stored ones need not be.
+    // Normals are compared as unit vectors: stored ones need not be. They
+    // are directions, normalised against the dimensionless bound.
     GxVec3 s;
     if (GetNormalOfPolygon(s, seed) != GXOK) {
         return GXERR;
     }
-    s.Normalize();
+    GxNormalizeDimensionless(s);
     GxKeyStore visited(256);
     visited.EnableAutoResizing(256, GetNumPolygon() / 4 + 256);
     GxArray<GxShellPolygonHandle, 16> work;
@@ -79,7 +82,7 @@ GXRESULT GxShell::GetPolygonGroupByNormalSimilarity(GxArray<GxShellPolygonHandle
             if (GetNormalOfPolygon(t, nb) != GXOK) {
                 continue;
             }
-            t.Normalize();
+            GxNormalizeDimensionless(t);
             if (t * s >= cosThreshold) {
                 work.Append(nb);
                 group.Append(nb);

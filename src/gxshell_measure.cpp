@@ -349,8 +349,9 @@ double GxShell::ComputeDihedralAngle(GxShellPolygonHandle plHd1, GxShellPolygonH
     }
     // Stored normals need not be of unit length (STL files give them as
     // written); a zero normal stays zero and so meets everything at pi/2.
-    a.Normalize();
-    b.Normalize();
+    // They are directions, normalised against the dimensionless bound.
+    GxNormalizeDimensionless(a);
+    GxNormalizeDimensionless(b);
     return GxClampedAcos(a * b);
 }
 

@@ -124,23 +124,25 @@ typedef GxArray<GxShellRepairFlipDirectionInfo, 4096> RepairStack;
 } // namespace
 
 // The right-handed unit normal of the polygon's largest triangle, taken at
-// its middle corner: GXERR (nom unchanged) for fewer than three vertices or
-// a triangle without area.
-GXRESULT GxShell::LargestTriangleUnitNormal(GxVec3 &nom, GxArray<GxVec3, 4> &pos, GxShellPolygonHandle plHd) const
+// its middle corner, and when asked the triangle's centroid: GXERR (nom
+// unchanged) for fewer than three vertices, an edge without length or
+// corners in line. The product of the unit edges is a sine, so a sliver
+// has its normal whatever the tolerance.
+GXRESULT GxShell::LargestTriangleUnitNormal(GxVec3 &nom, GxArray<GxVec3, 4> &pos, GxShellPolygonHandle plHd,
+                                            GxVec3 *centroid) const
 {
     GxVec3 tri[3];
     if (GetVertexListOfPolygon(pos, plHd) != GXOK || GxGetLargestTriangleFromPolygon3(tri, pos) != GXOK) {
         return GXERR;
     }
-    GxVec3 u = tri[1] - tri[0], w = tri[2] - tri[1];
-    if (u.Normalize() != GXOK || w.Normalize() != GXOK) {
-        return GXERR;
-    }
-    GxVec3 n = u ^ w;
-    if (n.Normalize() != GXOK) {
+    GxVec3 n;
+    if (gxgeometry_detail::NormalOfUnitEdges(n, tri[1] - tri[0], tri[2] - tri[1]) != GXOK) {
         return GXERR;
     }
     nom = n;
+    if (centroid) {
+        *centroid = (tri[0] + tri[1] + tri[2]) / 3.0;
+    }
     return GXOK;
 }
 
@@ -326,9 +328,10 @@ GXRESULT GxShell::RepairPolygonOrientationBasedOnNormal(GxArray<GxShellPolygonHa
         GxVec3 stored;
         GetNormalOfPolygon(stored, h);
         GxVec3 tri[3];
-        // A polygon of fewer than three vertices has no triangle to compare
-        // with its normal: it is no seed here.
-        if (GxIsDegenerateSq(stored.GetSquareLength()) || GetVertexListOfPolygon(pos, h) != GXOK ||
+        // A stored normal is a direction, too short to tell one only by the
+        // dimensionless bound; a polygon of fewer than three vertices has no
+        // triangle to compare with its normal: neither is a seed here.
+        if (GxIsDegenerateRelativeSq(stored.GetSquareLength()) || GetVertexListOfPolygon(pos, h) != GXOK ||
             GxGetLargestTriangleFromPolygon3(tri, pos) != GXOK) {
             continue;
         }
@@ -445,17 +448,8 @@ GXRESULT GxShell::FindRepairFlipDirectionOfOneReliablePolygon(GxArray<GxShellPol
         return GXERR;
     }
     GxArray<GxVec3, 4> pos;
-    GxVec3 tri[3];
-    if (GetVertexListOfPolygon(pos, plHd) != GXOK || GxGetLargestTriangleFromPolygon3(tri, pos) != GXOK) {
-        return GXERR;
-    }
-    GxVec3 u = tri[1] - tri[0], w = tri[2] - tri[1];
-    if (u.Normalize() != GXOK || w.Normalize() != GXOK) {
-        return GXERR;
-    }
-    GxVec3 n = u ^ w;
-    const GxVec3 c = (tri[0] + tri[1] + tri[2]) / 3.0;
-    if (n.Normalize() != GXOK) {
+    GxVec3 n, c;
+    if (LargestTriangleUnitNormal(n, pos, plHd, &c) != GXOK) {
         return GXERR;
     }
     int count = 0;

@@ -118,8 +118,8 @@ GxShell::PolygonAndPos GxShell::FindFirstIntersection(const GxVec3 &org, GxVec3 
         const long n = pos.GetN();
         GxPlane pln;
         GxVec3 p;
-        if (MakeRayQueryPlane(pln, plHd, n, pos.GetArray()) != GXOK || pln.GetIntersection(p, org, dir) != GXOK ||
-            !((p - org) * dir >= 0.0)) {
+        if (MakeRayQueryPlane(pln, plHd, n, pos.GetArray()) != GXOK ||
+            pln.GetIntersectionAlongDirection(p, org, dir) != GXOK || !((p - org) * dir >= 0.0)) {
             continue;
         }
         const GXSIDE side = GxCheckInsidePolygon3(p, n, pos.GetArray());
@@ -203,7 +203,7 @@ GxShell::PolygonAndPos GxShell::FindNearestPolygonWithPrecisionFlag(const GxVec3
                     side = GxCheckInsideTriangle3(q, p);
                 } else if (hasNormal) {
                     GxVec3 unit = nom;
-                    unit.Normalize();
+                    GxNormalizeDimensionless(unit);
                     side = GxCheckInsidePolygon3(q, n, p, unit);
                 } else {
                     side = GxCheckInsidePolygon3(q, n, p);

@@ -45,10 +45,8 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
                                   const std::vector<GxShellPolygonHandle> *only) const
 {
     count = 0;
-    // The parallel test compares dir . normal with the tolerance, which
-    // only means "nearly parallel" for a unit dir: a short one would pass
-    // over polygons it crosses, and no dir at all would call any point
-    // outside. The line itself stays the same.
+    // The ray is followed along its unit direction; no dir at all would
+    // call any point outside.
     GxVec3 dir = dirGiven;
     if (!IsFinite(org) || !IsFinite(dir) || dir.Normalize() != GXOK) {
         return UNKNOWNSIDE;
@@ -90,7 +88,7 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
         if (pln.CheckOnPlane(org) == GXTRUE && IsInOrOn(GxCheckInsidePolygon3(org, n, pos.GetArray(), plnNom))) {
             return BOUNDARY;
         }
-        if (pln.GetIntersection(crossing, org, dir) != GXOK) {
+        if (pln.GetIntersectionAlongDirection(crossing, org, dir) != GXOK) {
             continue;
         }
         if (crossing == org) {

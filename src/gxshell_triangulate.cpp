@@ -155,7 +155,7 @@ GXRESULT GxShell::AutoComputeNormal(GxShellPolygonHandle plHd, GXBOOL overwrite,
         return GXERR;
     }
     if (nom.IsNormalized() != GXTRUE) {
-        nom.Normalize();
+        GxNormalizeDimensionless(nom);
     }
     if (ignoreCurrentNormal != GXTRUE && hasNormal == GXTRUE && nom * current < 0.0) {
         nom = -nom;
@@ -206,10 +206,13 @@ GXRESULT GxShell::AutoComputeVertexNormalAll(GXBOOL weightByAngle)
         }
     }
 
+    // A sum of unit normals (weighted by angles) is dimensionless: two
+    // faces folded nearly flat onto each other leave a short sum that still
+    // has a direction, whatever the tolerance.
     for (GxShellVertexHandle h : AllVertex()) {
         GxShellVertex *v = vtx[h];
         GxVec3 sum = v->GetNormal();
-        if (sum.Normalize() == GXOK) {
+        if (GxNormalizeDimensionless(sum) == GXOK) {
             v->SetNormal(sum);
         }
     }

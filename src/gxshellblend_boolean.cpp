@@ -87,7 +87,7 @@ GxVec3 UnitNormal(long n, const GxVec3 *p)
 {
     GxVec3 nom(0, 0, 0);
     if (n >= 3 && GxGetAverageNormalVector(nom, n, p) == GXOK)
-        nom.Normalize();
+        GxNormalizeDimensionless(nom);
     return nom;
 }
 
@@ -115,10 +115,11 @@ GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, in
     const long n = pos.GetN();
     const GxVec3 nom = UnitNormal(n, pos.GetArray());
     const GxVec3 c = PieceInsidePoint(n, pos.GetArray());
+    // Built of the unit normal: dimensionless.
     GxVec3 u = nom.GetArbitraryPerpendicularVector();
     GxVec3 w = (-nom) ^ u;
-    u.Normalize();
-    w.Normalize();
+    GxNormalizeDimensionless(u);
+    GxNormalizeDimensionless(w);
     static const int tilt[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     for (const auto &t : tilt) {
         const GxVec3 dir = nom + u * static_cast<double>(t[0]) + w * static_cast<double>(t[1]);

@@ -375,7 +375,7 @@ GXRESULT GxLattice3d<T>::MakeIntersectingBlockListPlane(GxArray<unsigned int, 64
             GxVec3 corner;
             GetGridPosition(corner, idx[0], idx[1], idx[2]);
             GxVec3 c;
-            if (pln.GetIntersection(c, corner, e) == GXOK) {
+            if (pln.GetIntersectionAlongDirection(c, corner, e) == GXOK) {
                 const std::size_t t = static_cast<std::size_t>((j - lo[v]) * nu + (i - lo[u]));
                 height[t] = c[a];
                 known[t] = 1;

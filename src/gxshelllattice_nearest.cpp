@@ -813,9 +813,9 @@ bool NearestPolygonSearch::OfferCandidates(Best &b)
         } else if (HasNormal()) {
             // The stored normal need not be of unit length (STL files carry
             // whatever their writer put there); the inside test takes it
-            // normalised.
+            // normalised, as the direction it is.
             GxVec3 unit = nom;
-            unit.Normalize();
+            GxNormalizeDimensionless(unit);
             side = GxCheckInsidePolygon3(q, n, v.GetArray(), unit);
         } else {
             side = GxCheckInsidePolygon3(q, n, v.GetArray());

@@ -228,8 +228,11 @@ void NearTreeBuilder::TakeNormal(const GxVec3 &nom, const GxShellLatticeKeptTria
     GxPlane plane;
     plane.SetNormal(nom);
     const GxVec3 &n = plane.GetNormal();
-    GxVec3 own = (v[1] - v[0]) ^ (v[2] - v[0]);
-    if (n.IsNormalized() != GXTRUE || !(t.edge >= 0.0) || own.Normalize() != GXOK) {
+    // Whether a triangle is a sliver is told by the sine of its corner, not
+    // by its area.
+    GxVec3 own;
+    if (n.IsNormalized() != GXTRUE || !(t.edge >= 0.0) ||
+        gxgeometry_detail::NormalOfUnitEdges(own, v[1] - v[0], v[2] - v[0]) != GXOK) {
         tree.normalsSound = false;
         return;
     }

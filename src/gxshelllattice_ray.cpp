@@ -524,7 +524,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
             }
             GxVec3 c;
             const GXRESULT met = highPrecision == GXTRUE ? pln.GetIntersectionHighPrecision(c, org, dir)
-                                                         : pln.GetIntersection(c, org, dir);
+                                                         : pln.GetIntersectionAlongDirection(c, org, dir);
             if (met != GXOK || !((c - org) * dir > -GxTolerance)) {
                 continue;
             }

@@ -81,19 +81,23 @@ float GxGetFloat(const unsigned char *p)
     return f;
 }
 
-// A stored normal this short counts as "no normal known".
+// A stored normal this short counts as "no normal known". A normal is a
+// direction, held against the dimensionless bound.
 bool IsNoNormal(const GxVec3 &nom)
 {
-    return GxIsDegenerateSq(nom.GetSquareLength());
+    return GxIsDegenerateRelativeSq(nom.GetSquareLength());
 }
 
 // Unit normal of the triangle p0, p1, p2 from its corners. A facet of any
-// non-zero area gets a unit vector, however small or large it is: when the
-// cross product is too short for Normalize or too long to square, it is
-// taken again from edges scaled to components of at most 1, which keeps its
-// direction. Corners so far apart that their differences overflow are
-// scaled down first, so finite corners never give an infinite or NaN
-// normal. A facet of zero area keeps the zero vector.
+// non-zero area gets a unit vector, however small or large it is: the cross
+// product is divided by its own length when its square is an ordinary
+// double; when that square underflows or overflows, the product is taken
+// again from edges scaled to components of at most 1, which keeps its
+// direction. Which way is taken depends on the range of doubles only, not
+// on the tolerance (the cross product is an area), so a facet scaled by a
+// power of two keeps its normal. Corners so far apart that their
+// differences overflow are scaled down first, so finite corners never give
+// an infinite or NaN normal. A facet of zero area keeps the zero vector.
 GxVec3 UnitFacetNormal(const GxVec3 &p0, const GxVec3 &p1, const GxVec3 &p2)
 {
     GxVec3 e1 = p1 - p0;
@@ -106,7 +110,9 @@ GxVec3 UnitFacetNormal(const GxVec3 &p0, const GxVec3 &p1, const GxVec3 &p2)
         }
     }
     GxVec3 nom = e1 ^ e2;
-    if (std::isfinite(nom.GetSquareLength()) && nom.Normalize() == GXOK) {
+    const double square = nom.GetSquareLength();
+    if (std::isnormal(square)) {
+        nom /= std::sqrt(square);
         return nom;
     }
     const double s1 = e1.GetLongestDimension();

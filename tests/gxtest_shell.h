@@ -5,7 +5,8 @@
 // computed from its corners alone, and the distance to the nearest polygon
 // by brute force over exact closest points, with a driver of nearest-point
 // checks over the tetrahedron, a driver of checks at every size and place,
-// and a box of twelve triangles.
+// a box of twelve triangles, two triangles folded onto each other and a ray
+// grazing a triangle.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
@@ -363,6 +364,40 @@ inline std::vector<GxShellPolygonHandle> AddTestTriangleBox(GxShell &s, const Gx
         out.push_back(s.AddPolygonH(3, b));
     }
     return out;
+}
+
+// Adds two triangles on the edge from (0, 0, 0) to (size, 0, 0), folded
+// onto each other: their third corners lie at (0, cos h, sin h) * size and
+// (0, cos h, -sin h) * size, h being half the angle between them. They run
+// the shared edge opposite ways and store their unit normals (0, -sin h,
+// cos h) and (0, -sin h, -cos h), which sum to (0, -2 sin h, 0) at the
+// vertex returned, the one at (0, 0, 0).
+inline GxShellVertexHandle AddFoldedPair(GxShell &s, double size, double h)
+{
+    const GxShellVertexHandle o = s.AddVertexH(GxVec3(0, 0, 0));
+    const GxShellVertexHandle x = s.AddVertexH(GxVec3(size, 0, 0));
+    const GxShellVertexHandle up = s.AddVertexH(size * GxVec3(0, std::cos(h), std::sin(h)));
+    const GxShellVertexHandle down = s.AddVertexH(size * GxVec3(0, std::cos(h), -std::sin(h)));
+    const GxShellVertexHandle t1[3] = {o, x, up}, t2[3] = {x, o, down};
+    s.SetNormalOfPolygon(s.AddPolygonH(3, t1), GxVec3(0, -std::sin(h), std::cos(h)));
+    s.SetNormalOfPolygon(s.AddPolygonH(3, t2), GxVec3(0, -std::sin(h), -std::cos(h)));
+    return o;
+}
+
+// A ray that grazes a triangle: the triangle (-10, -10, 0), (10, -10, 0),
+// (0, 10, 0) and the ray from (0, 0, 0.05) along (1, 0, -0.05) normalised,
+// whose direction makes a cosine of about 0.05 with the triangle's normal
+// and which meets it at (1, 0, 0); every position times scale.
+struct GrazingRay {
+    GxShellPolygonHandle triangle;
+    GxVec3 org, dir;
+};
+inline GrazingRay AddGrazedTriangle(GxShell &s, double scale)
+{
+    const GxVec3 corner[3] = {scale * GxVec3(-10, -10, 0), scale * GxVec3(10, -10, 0), scale * GxVec3(0, 10, 0)};
+    GxVec3 dir(1, 0, -0.05);
+    dir.Normalize();
+    return {s.AddPolygonVertexH(3, corner), scale * GxVec3(0, 0, 0.05), dir};
 }
 
 #endif

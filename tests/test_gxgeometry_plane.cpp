@@ -83,6 +83,17 @@ TEST(Plane, LineIntersection)
     EXPECT_NEAR(out.x(), -1e6, 1e-3); // far back along the line
     EXPECT_EQ(xy.GetIntersectionHighPrecision(out, GxVec3(0, 0, 1), GxVec3(1, 0, 0)), GXERR);
     EXPECT_EQ(xy.GetIntersectionHighPrecision(out, GxVec3(0, 0, 1), GxVec3(0, 0, 0)), GXERR);
+    // Along a direction only its cosine with the normal counts, not its
+    // length.
+    ASSERT_EQ(xy.GetIntersectionAlongDirection(out, GxVec3(0, 0, 1), GxVec3(0, 0, -1e-7)), GXOK);
+    ExpectVec(out, 0, 0, 0);
+    ASSERT_EQ(xy.GetIntersectionAlongDirection(out, GxVec3(0, 0, 1), GxVec3(3, 0, 6e-5)), GXOK);
+    ExpectVec(out, -5e4, 0, 0, 1e-9);
+    out = GxVec3(7, 7, 7);
+    EXPECT_EQ(xy.GetIntersectionAlongDirection(out, GxVec3(0, 0, 1), GxVec3(3, 0, 3e-6)), GXERR);
+    EXPECT_EQ(xy.GetIntersectionAlongDirection(out, GxVec3(0, 0, 1), GxVec3(0, 0, 0)), GXERR);
+    EXPECT_EQ(xy.GetIntersectionAlongDirection(out, GxVec3(0, 0, 1), GxVec3(0, 0, NAN)), GXERR);
+    ExpectVec(out, 7, 7, 7);
 }
 
 TEST(Plane, SegmentPenetration)
@@ -216,6 +227,8 @@ TEST(Plane, SameAnswersAtEveryScale)
          {1e3 + 2, 2e3 + 1, 3e3 - 2}},
         {"thin", {0, 0, 0}, {1, 0, 0}, {0.5, 2e-6, 0}, {0.5, 0.5, 3e-6}, {0.5, 0.5, 1}},
         {"grazing line", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1e5, 0, 1 - 3e-6}},
+        // A cosine of 0.05 between the line and the normal.
+        {"slanting line", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.05}, {1, 0, 0}},
         {"end on plane", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}},
         {"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 1}, {1, 0, 0}},
         {"NaN", {0, 0, 0}, {1, 0, 0}, {0, NAN, 0}, {0, 0, 1}, {0, 0, -1}},
@@ -238,6 +251,9 @@ TEST(Plane, SameAnswersAtEveryScale)
                 a.Add(p.GetIntersection(x, q1, q2 - q1));
                 a.AddPoint(x);
                 a.Add(p.GetIntersectionHighPrecision(x, q1, q2 - q1));
+                a.AddPoint(x);
+                // Along the unit direction, the same at every scale.
+                a.Add(p.GetIntersectionAlongDirection(x, q1, (q2 - q1) / (q2 - q1).GetLength()));
                 a.AddPoint(x);
                 a.Add(p.GetPenetration(x, q1, q2));
                 a.AddPoint(x);

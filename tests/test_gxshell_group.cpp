@@ -165,3 +165,33 @@ TEST(ShellGroupScale, AnswersScaleWithTheModel)
          }},
     });
 }
+
+// Two faces folded one degree apart: the normal at their shared vertex is
+// the normalised sum (0, -2 sin 0.5 deg, 0) of theirs at every scale; and
+// stored normals of length 0.05 are directions all the same, so two faces
+// that store the same one form a group.
+TEST(ShellGroup, NormalsAreDirectionsAtEveryScale)
+{
+    ExpectSameAtScale("folded pair", [](GxScaleAnswer &a) {
+        GxShell s;
+        const VH shared = AddFoldedPair(s, a.s, GxDegToRad(0.5));
+        GxShellSearchTable table;
+        s.AttachSearchTable(&table);
+        GxVec3 n;
+        EXPECT_EQ(s.GetAverageNormalAtVertex(n, shared), GXOK);
+        ExpectVec(n, 0, -1, 0, 1e-15);
+        a.Add(n.x());
+        a.Add(n.y());
+        a.Add(n.z());
+        std::vector<PH> faces;
+        for (PH h : s.AllPolygon()) {
+            s.SetNormalOfPolygon(h, GxVec3(0, 0.05, 0));
+            faces.push_back(h);
+        }
+        GxArray<PH, 16> group;
+        EXPECT_EQ(s.GetPolygonGroupByNormalSimilarity(group, faces[0], nullptr, 0.9), GXOK);
+        EXPECT_EQ(group.GetN(), 2);
+        a.Add(static_cast<double>(group.GetN()));
+        s.DetachSearchTable();
+    });
+}

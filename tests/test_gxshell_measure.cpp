@@ -137,6 +137,10 @@ TEST(ShellMeasure, DihedralAngles)
         const double angle = s.ComputeDihedralAngle(poly(k.a), poly(k.b));
         EXPECT_NEAR(angle, k.angle, 1e-7) << k.a.x() << " " << k.b.x();
     }
+    // Normals are directions: short ones are taken as unit vectors whatever
+    // the tolerance, here one for a large model.
+    GxTestTolerance large(0.1);
+    EXPECT_NEAR(s.ComputeDihedralAngle(poly(GxVec3(0, 0, 0.05)), poly(GxVec3(0, 0.05, 0.05))), GxPi / 4, 1e-12);
 }
 
 TEST(ShellMeasure, CornerAngleCosines)

@@ -189,6 +189,67 @@ TEST(ShellOrient, SeedsWithoutNormalsGetTheirUnitNormalsAtAnySize)
     ForEachSizeAndPlace(CheckNormalsOfAnUnhintedCube);
 }
 
+// A sliver whose middle corner turns by an angle of sine 0.05: both
+// repairs give it its unit normal at every scale, the sine of a corner being
+// no length to hold against the tolerance; a stored normal of length 0.05
+// is a direction all the same and makes the sliver a seed of pass 1.
+TEST(ShellOrient, SliverGetsItsNormalAtEveryScale)
+{
+    GxTestStillClock still;
+    ExpectSameAtScale("sliver", [](GxScaleAnswer &a) {
+        GxShell s;
+        GxShellSearchTable table;
+        const GxVec3 corner[3] = {GxVec3(0, 0, 0), a.Scaled(GxVec3(1, 0, 0)), a.Scaled(GxVec3(0, 0.05, 0))};
+        const PH h = s.AddPolygonVertexH(3, corner);
+        s.AttachSearchTable(&table);
+        GxArray<PH, 1> inverted;
+        const auto take = [&](GXRESULT res) {
+            EXPECT_EQ(res, GXOK);
+            const GxVec3 n = s.GetNormal(h);
+            ExpectVec(n, 0, 0, 1, 1e-15);
+            a.Add(res);
+            a.Add(n.x());
+            a.Add(n.y());
+            a.Add(n.z());
+            a.Add(static_cast<double>(inverted.GetN()));
+        };
+        CapturedStdout([&] { take(s.RepairPolygonOrientationBasedOnNormal(inverted)); });
+        s.SetNormalOfPolygon(h, GxVec3(0, 0, 0));
+        take(s.FindRepairFlipDirectionOfOneReliablePolygon(inverted, h));
+        // Pointing the other way, the short normal has the sliver turned.
+        s.SetNormalOfPolygon(h, GxVec3(0, 0, -0.05));
+        CapturedStdout([&] { s.RepairPolygonOrientationBasedOnNormal(inverted); });
+        ExpectVec(s.GetNormal(h), 0, 0, -1, 1e-15);
+        a.Add(static_cast<double>(inverted.GetN()));
+        s.DetachSearchTable();
+    });
+}
+
+// The UV sphere of 40 rings and 80 segments, its polar fans slivers: the
+// repair assuming a closed shell leaves no polygon without a normal, at
+// every scale.
+TEST(ShellOrient, SphereOfSliversGetsEveryNormalAtEveryScale)
+{
+    GxTestStillClock still;
+    ExpectSameAtScale("sphere", [](GxScaleAnswer &a) {
+        GxShell s;
+        GxShellSearchTable table;
+        AddUvSphere(s, 40, 80, a.s, GxVec3(0, 0, 0));
+        s.AttachSearchTable(&table);
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = s.RepairPolygonOrientationAssumingClosedShell(); });
+        EXPECT_EQ(res, GXOK);
+        int zero = 0;
+        for (PH h : s.AllPolygon()) {
+            zero += s.GetNormal(h).GetSquareLength() == 0.0;
+        }
+        EXPECT_EQ(zero, 0);
+        a.Add(res);
+        a.Add(zero);
+        s.DetachSearchTable();
+    });
+}
+
 TEST(ShellOrient, ClosedCubeAllReversed)
 {
     GxTestStillClock still;

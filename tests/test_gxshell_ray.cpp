@@ -374,3 +374,39 @@ TEST(ShellRayScale, AnswersScaleWithTheModel)
          }},
     });
 }
+
+// ---------------------------------------------------------------- at every scale
+
+// A ray that meets a triangle at a cosine of 0.05 to its normal crosses it
+// at every scale, in the count and in the first hit over every polygon: the
+// cosine is no length to hold against the tolerance.
+TEST(ShellRay, GrazingRayCrossesAtEveryScale)
+{
+    ExpectSameAtScale("grazing ray", [](GxScaleAnswer &a) {
+        GxShell s;
+        const GrazingRay ray = AddGrazedTriangle(s, a.s);
+        const RayAnswer got = Count(s, ray.org, ray.dir);
+        ExpectAnswer(got, INSIDE, 1);
+        a.Add(got.side);
+        a.Add(got.count);
+        const GxShell::PolygonAndPos hit = s.FindFirstIntersection(ray.org, ray.dir);
+        EXPECT_EQ(hit.plHd, ray.triangle);
+        ExpectVec(hit.pos, a.s, 0, 0, 1e-12 * a.s);
+        a.Add(hit.plHd == ray.triangle);
+        a.AddPoint(hit.pos);
+    });
+}
+
+// A point 0.0005 inside a UV sphere of 40 rings and 80 segments, near its
+// equator: the inside test's later rays graze the faces there, and the
+// point is inside at every scale.
+TEST(ShellInside, PointJustInsideASphereAtEveryScale)
+{
+    ExpectSameAtScale("sphere", [](GxScaleAnswer &a) {
+        GxShell s;
+        AddUvSphere(s, 40, 80, a.s, GxVec3(0, 0, 0));
+        const GXSIDE side = s.CheckInsideSolid(a.Scaled(GxVec3(0.9995, 0, 0.01)), nullptr, nullptr, GXFALSE);
+        EXPECT_EQ(GxSideToStr(side), std::string("INSIDE"));
+        a.Add(side);
+    });
+}

@@ -525,3 +525,23 @@ TEST(ShellNormalsScale, AnswersScaleWithTheModel)
          }},
     });
 }
+
+// Two faces folded one degree apart: the normals at their shared vertex sum
+// to the short vector (0, -2 sin 0.5 deg, 0), which still has a direction
+// at every scale (a sum of unit normals is no length to hold against the
+// tolerance).
+TEST(ShellAutoVertexNormal, FacesFoldedOntoEachOtherAtEveryScale)
+{
+    for (GXBOOL weight : {GXTRUE, GXFALSE}) {
+        ExpectSameAtScale(weight == GXTRUE ? "weighted" : "unweighted", [weight](GxScaleAnswer &a) {
+            GxShell s;
+            const VH shared = AddFoldedPair(s, a.s, GxDegToRad(0.5));
+            EXPECT_EQ(s.AutoComputeVertexNormalAll(weight), GXOK);
+            const GxVec3 n = s.GetVertex(shared)->GetNormal();
+            ExpectVec(n, 0, -1, 0, 1e-15);
+            a.Add(n.x());
+            a.Add(n.y());
+            a.Add(n.z());
+        });
+    }
+}

@@ -563,3 +563,24 @@ TEST(ShellOctreeScale, AnswersScaleWithTheModel)
          }},
     });
 }
+
+// The box from -1 to 1 of twelve triangles, in an octree of depth 5: the
+// inside test of a leaf's centre sends rays that graze the box's faces, and
+// the leaves come out alike at every scale.
+TEST(ShellOctree, BoxLeavesAtEveryScale)
+{
+    ExpectSameAtScale("box", [](GxScaleAnswer &a) {
+        GxShell s;
+        AddTestTriangleBox(s, a.Scaled(GxVec3(-1, -1, -1)), a.Scaled(GxVec3(1, 1, 1)));
+        GxShellOctree oct;
+        GXRESULT res = GXERR;
+        CapturedStdout([&] { res = s.BuildOctree(oct, 5, 1.3); });
+        ASSERT_EQ(res, GXOK);
+        int count[4] = {0, 0, 0, 0};
+        CountLeaves(oct.root, count);
+        EXPECT_EQ(count[INSIDE], 160);
+        for (int side : count) {
+            a.Add(side);
+        }
+    });
+}

@@ -42,7 +42,7 @@ bool BruteFirstHit(const GxShell &shl, const GxVec3 &org, GxVec3 dir, Handle &be
         GxPlane pln;
         GxVec3 c;
         if (shl.GetVertexListOfPolygon(pos, plHd) != GXOK || pln.MakeBestFitPlane(pos.GetN(), pos.GetArray()) != GXOK ||
-            pln.GetIntersection(c, org, dir) != GXOK || !((c - org) * dir > -GxTolerance)) {
+            pln.GetIntersectionAlongDirection(c, org, dir) != GXOK || !((c - org) * dir > -GxTolerance)) {
             continue;
         }
         const GXSIDE side = pos.GetN() == 3 ? GxCheckInsideTriangle3(c, pos.GetArray())
@@ -744,5 +744,30 @@ TEST(LatticeFirstHitScale, AnswersScaleWithTheModel)
                  }
              }
          }},
+    });
+}
+
+// A ray that meets a triangle at a cosine of 0.05 to its normal hits it at
+// every scale, from inside the lattice's box and from far along its line,
+// whence it enters the box through the top face, which it grazes as well:
+// cosines are no lengths to hold against the tolerance.
+TEST(GxShellLatticeRayFirstHit, GrazingRayHitsAtEveryScale)
+{
+    ExpectSameAtScale("grazing ray", [](GxScaleAnswer &a) {
+        GxShell shl;
+        const GrazingRay ray = AddGrazedTriangle(shl, a.s);
+        GxShellLattice lat(256);
+        GXRESULT set = GXERR;
+        CapturedStdout([&] { set = lat.SetDomain(shl, shl.GetNumPolygon() + 1); });
+        ASSERT_EQ(set, GXOK);
+        for (const GxVec3 &org : {ray.org, a.Scaled(GxVec3(-1000, 0, 50.05))}) {
+            Handle plHd;
+            GxVec3 itsc(0, 0, 0);
+            ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, org, ray.dir, Handle()), GXOK);
+            EXPECT_EQ(plHd, ray.triangle) << org.x();
+            ExpectVec(itsc, a.s, 0, 0, 1e-12 * a.s);
+            a.Add(plHd == ray.triangle);
+            a.AddPoint(itsc);
+        }
     });
 }

@@ -366,6 +366,37 @@ TEST(ShellStlBinary, PiecesTakeTheirPolygonsStoredNormal)
     std::remove(path.c_str());
 }
 
+// Facet normals come out alike, bit for bit, at every scale: that of a
+// small facet whose cross product has an x component of exactly 0 (scaled
+// down, the product must not be taken again from scaled edges, which gives
+// the x component 2^-56 or so: its use must not hang on the tolerance, as
+// it is an area), and the normal (0, 0, 0.05) that a triangle stores, short
+// but a direction all the same.
+TEST(ShellStlBinary, FacetNormalsAtEveryScale)
+{
+    ExpectSameAtScale("facets", [](GxScaleAnswer &a) {
+        GxShell s;
+        const double k = a.s / 16;
+        AddPolygon(s, {GxVec3(0, 0, 0), k * GxVec3(0.1, 0.1, 0.1 * 6), k * GxVec3(0.3 * 6 + 0.7, 0.2, 0.2 * 6)});
+        const PH hinted = AddPolygon(s, {GxVec3(0, 0, 0), a.Scaled(GxVec3(1, 0, 0)), a.Scaled(GxVec3(0, 1, 0))});
+        s.SetNormalOfPolygon(hinted, GxVec3(0, 0, 0.05));
+        const std::string path = TempPath("bin.stl");
+        ASSERT_EQ(s.SaveBinStl(path.c_str(), nullptr), GXOK);
+        const std::string bytes = ReadFile(path);
+        std::remove(path.c_str());
+        ASSERT_EQ(bytes.size(), 84u + 2 * 50u);
+        float normal[2][3];
+        for (int f = 0; f < 2; ++f) {
+            std::memcpy(normal[f], bytes.data() + 84 + 50 * f, sizeof normal[f]);
+            for (float c : normal[f]) {
+                a.Add(c);
+            }
+        }
+        EXPECT_EQ(normal[0][0], 0.0f);
+        EXPECT_EQ(normal[1][2], 0.05f);
+    });
+}
+
 TEST(ShellStlBinary, HeaderIsPaddedOrCut)
 {
     GxShell empty;
