@@ -22,9 +22,15 @@
 
 // A query ray: a point and a unit direction. Scaling moves the point and
 // leaves the direction as it is, so a test of the direction against a
-// length shows.
+// length shows; with dirScales the direction is scaled too, as one taken
+// from two points of the model would be, and the answer must not change
+// with its length either.
 struct GxScaleRay {
     GxVec3 org, dir;
+    bool dirScales = false;
+
+    // The vector length units long along the ray in the model scaled by s.
+    GxVec3 Reach(double length, double s) const { return (dirScales ? dir : dir * s) * length; }
 };
 
 // The query points and rays of one mesh.
@@ -42,6 +48,7 @@ struct GxScaleQueries {
         }
         for (GxScaleRay &r : out.rays) {
             r.org = (r.org + shift) * s;
+            r.dir = r.dirScales ? r.dir * s : r.dir;
         }
         return out;
     }
@@ -136,11 +143,13 @@ inline void GxAddScaleDirection(GxScaleAnswer &a, const GxVec3 &v)
 }
 
 // Queries near one polygon of corners v (unit size, tolerance tol): on the
-// face, within a few tolerances of it on either side, on an edge, at a
-// corner and above it; rays grazing the face from either side (the
-// direction's cosine with the face 3e-6, 0.02 and 0.06 from above, 0.04
-// from below), one in its plane, one down its normal, and rays aimed at an
-// edge's middle and at a corner.
+// face, within a few tolerances of it on either side, on an edge, just
+// outside it within the tolerance, at a corner and above the face; rays
+// grazing the face from either side (the direction's cosine with the face
+// 3e-6, 0.02 and 0.06 from above, 0.04 from below, one of them started 4
+// units back along its line), one in its plane, one down its normal, one
+// straight down from 4 units above (its direction scaled), and rays aimed
+// at an edge's middle and at a corner.
 inline void GxAddScaleQueriesNear(GxScaleQueries &q, const std::vector<GxVec3> &v, double tol)
 {
     GxVec3 c(0, 0, 0);
@@ -155,22 +164,26 @@ inline void GxAddScaleQueriesNear(GxScaleQueries &q, const std::vector<GxVec3> &
     }
     const double h = (v[0] - c).GetLength();
     const GxVec3 mid = (v[0] + v[1]) / 2.0;
-    for (const GxVec3 &p :
-         {c, c + 0.5 * tol * n, c + 2 * tol * n, c - 2 * tol * n, mid, mid + 2 * tol * n, v[0], c + 0.25 * h * n}) {
+    GxVec3 out = mid - c;
+    out.Normalize();
+    for (const GxVec3 &p : {c, c + 0.5 * tol * n, c + 2 * tol * n, c - 2 * tol * n, mid, mid + 2 * tol * n,
+                            mid + 0.5 * tol * out, v[0], c + 0.25 * h * n}) {
         q.points.push_back(p);
     }
-    const auto aimed = [&q](const GxVec3 &from, const GxVec3 &to) {
+    const auto aimed = [&q](const GxVec3 &from, const GxVec3 &to, double back = 0.0) {
         GxVec3 d = to - from;
         if (d.Normalize() == GXOK) {
-            q.rays.push_back({from, d});
+            q.rays.push_back({from - back * d, d});
         }
     };
     for (double e : {3e-6, 0.02, 0.06}) {
         aimed(c + h * (e * n - t), c);
     }
+    aimed(c + h * (0.02 * n - t), c, 4.0);
     aimed(c - h * (0.04 * n + t), c);
     q.rays.push_back({c - h * t + 0.5 * tol * n, t});
     q.rays.push_back({c + 0.5 * h * n, -n});
+    q.rays.push_back({c + GxVec3(0, 0, 4), GxVec3(0, 0, -1), true});
     aimed(mid + 0.5 * h * n - 0.3 * h * t, mid);
     aimed(v[0] + 0.5 * h * n + 0.2 * (c - v[0]), v[0]);
 }
@@ -178,7 +191,8 @@ inline void GxAddScaleQueriesNear(GxScaleQueries &q, const std::vector<GxVec3> &
 // The fixed query set of the unit-size shell s: the queries near 10
 // polygons spread over it (every polygon of a smaller shell), the corners of
 // its box pushed out by half, with rays from them to the centre, and 24
-// points and rays of a general set in and around the box (a fixed seed).
+// points and rays of a general set in and around the box (a fixed seed;
+// every other ray's direction scaled).
 inline GxScaleQueries GxMakeScaleQueries(const GxShell &s)
 {
     GxScaleQueries q;
@@ -208,7 +222,7 @@ inline GxScaleQueries GxMakeScaleQueries(const GxShell &s)
         q.points.push_back(inBox());
         GxVec3 d(w(rng), w(rng), w(rng));
         if (d.Normalize() == GXOK) {
-            q.rays.push_back({inBox(), d});
+            q.rays.push_back({inBox(), d, k % 2 == 1});
         }
     }
     return q;

@@ -390,7 +390,7 @@ void AddSegmentAndRayCrossings(GxScaleAnswer &a, const GxShell &s, const GxScale
     GxArray<GxVec3> itsc;
     GxArray<GxShellPolygonHandle> plHd;
     for (const GxScaleRay &r : q.rays) {
-        AddCrossings(a, s, s.ShootFiniteRay(itsc, plHd, r.org, r.org + r.dir * (3 * a.s), ltc), itsc, plHd);
+        AddCrossings(a, s, s.ShootFiniteRay(itsc, plHd, r.org, r.org + r.Reach(3, a.s), ltc), itsc, plHd);
         AddCrossings(a, s, s.ShootInfiniteRay(itsc, plHd, r.org, r.dir, ltc), itsc, plHd);
     }
 }

@@ -226,10 +226,10 @@ TEST(ShellQueryScale, AnswersScaleWithTheModel)
          [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
              for (const GxScaleRay &r : q.rays) {
                  GxVec3 itsc = r.org;
-                 a.Add(GxScaleKey(s, s.ShootRayH(itsc, r.org, r.dir * (3 * a.s))));
+                 a.Add(GxScaleKey(s, s.ShootRayH(itsc, r.org, r.Reach(3, a.s))));
                  a.AddPoint(itsc);
                  GxArray<GxVec3, 1> hits;
-                 s.ShootRay(hits, r.org, r.dir * (3 * a.s));
+                 s.ShootRay(hits, r.org, r.Reach(3, a.s));
                  GxAddScaleCrossings(a, s, hits.GetN(), hits, static_cast<const GxArray<PH, 1> *>(nullptr));
              }
          }},

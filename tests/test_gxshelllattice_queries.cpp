@@ -1927,7 +1927,7 @@ TEST(ShellLatticeScale, AnswersScaleWithTheModel)
                  a.Add(lat.ShootRay(itsc, plHd, r.org, r.dir, GXFALSE));
                  GxAddScaleCrossings(a, s, itsc.GetN(), itsc, &plHd);
                  for (GXBOOL high : {GXFALSE, GXTRUE}) {
-                     const GxVec3 end = r.org + r.dir * (3 * a.s);
+                     const GxVec3 end = r.org + r.Reach(3, a.s);
                      a.Add(lat.ShootFiniteRayWithPrecisionFlag(itsc, plHd, r.org, end, high, 0, nullptr, GXFALSE));
                      GxAddScaleCrossings(a, s, itsc.GetN(), itsc, &plHd);
                  }
