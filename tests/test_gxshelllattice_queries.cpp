@@ -1892,6 +1892,28 @@ void AddLatticeCells(GxScaleAnswer &a, const GxShellLattice &lat)
     }
 }
 
+// Registers every edge of the shell as an edge piece, once, keyed by its
+// number in polygon order; adds how many could not be.
+void AddEveryEdgePiece(GxScaleAnswer &a, GxShellLattice &lat, const GxShell &s)
+{
+    std::set<std::pair<unsigned int, unsigned int>> seen;
+    int failed = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *v = nullptr;
+        s.GetVertexListOfPolygon(n, v, h);
+        for (int i = 0; i < n; ++i) {
+            const GxShellVertexHandle e0 = v[i], e1 = v[(i + 1) % n];
+            const unsigned int k0 = s.GetSearchKey(e0), k1 = s.GetSearchKey(e1);
+            if (seen.insert(std::make_pair(std::min(k0, k1), std::max(k0, k1))).second &&
+                lat.AddEdgePiece(e0, e1, static_cast<unsigned int>(seen.size())) != GXOK) {
+                ++failed;
+            }
+        }
+    }
+    a.Add(failed);
+}
+
 } // namespace
 
 // The lattice's set-up and queries answer alike with the model scaled by
@@ -1931,6 +1953,28 @@ TEST(ShellLatticeScale, AnswersScaleWithTheModel)
                      a.Add(lat.ShootFiniteRayWithPrecisionFlag(itsc, plHd, r.org, end, high, 0, nullptr, GXFALSE));
                      GxAddScaleCrossings(a, s, itsc.GetN(), itsc, &plHd);
                  }
+             }
+         }},
+        {"FindNearestEdgePiece",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellLattice lat(256);
+             SetScaleLattice(a, lat, s, s.GetNumPolygon() + 1);
+             AddEveryEdgePiece(a, lat, s);
+             const auto nearest = [&](const GxVec3 &p, const GxVec3 &dir) {
+                 GxShellVertexHandle ed[2];
+                 unsigned int key = 0;
+                 double dist = -1;
+                 GxVec3 at(0, 0, 0);
+                 a.Add(lat.FindNearestEdgePiece(ed, key, dist, at, p, dir));
+                 a.Add(key);
+                 a.AddLength(dist);
+                 a.AddPoint(at);
+             };
+             for (const GxVec3 &p : q.points) {
+                 nearest(p, GxVec3(0, 0, 0));
+             }
+             for (const GxScaleRay &r : q.rays) {
+                 nearest(r.org, r.Unit(a.s));
              }
          }},
         {"FindNearestPolygon",
