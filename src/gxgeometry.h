@@ -549,6 +549,16 @@ GXRESULT GxNormalizeDimensionless(V &v)
     return GXOK;
 }
 
+// True when a direction (a stored polygon normal, a sum of unit vectors) is
+// too short to tell one: its squared length lies strictly below
+// GxRelativeTolerance squared, whatever GxTolerance is. (Vector equality
+// with the origin is the test for a vector of the model's lengths.)
+template <class V>
+bool GxIsZeroDirection(const V &v)
+{
+    return GxIsCoincidentRelativeSq(v.GetSquareLength());
+}
+
 // ---------------------------------------------------------------------------
 // Integer triple (block index of the lattice)
 

@@ -13,12 +13,13 @@ namespace {
 constexpr int kRefinePasses = 10;
 
 // Stores n into normal, normalised unless it is of unit length already; a
-// degenerate vector stays as given.
+// degenerate vector stays as given. A normal is a direction, normalised
+// against the dimensionless bound.
 void StoreNormal(GxVec3 &normal, const GxVec3 &n)
 {
     normal = n;
     if (normal.IsNormalized() != GXTRUE) {
-        normal.Normalize();
+        GxNormalizeDimensionless(normal);
     }
 }
 

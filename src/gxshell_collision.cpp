@@ -48,7 +48,7 @@ public:
                 continue;
             }
             GxVec3 normal;
-            const bool useNormal = trust && s.GetNormalOfPolygon(normal, h) == GXOK && normal != GxOrigin();
+            const bool useNormal = trust && s.GetNormalOfPolygon(normal, h) == GXOK && !GxIsZeroDirection(normal);
             GxVec3 bmin = pos[start], bmax = pos[start];
             for (std::size_t i = start; i < pos.size(); ++i) {
                 const GxVec3 &p = pos[i];

@@ -280,7 +280,7 @@ GXRESULT GxShell::ShootFiniteRay(GxArray<GxVec3> &itsc, GxArray<GxShellPolygonHa
             continue;
         }
         GxVec3 nom;
-        if (!(trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin()) &&
+        if (!(trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && !GxIsZeroDirection(nom)) &&
             GxGetAverageNormalVector(nom, n, buf) != GXOK) {
             continue;
         }

@@ -38,7 +38,7 @@ GXRESULT GxShell::MakeRayQueryPlane(GxPlane &pln, GxShellPolygonHandle plHd, lon
 {
     GxVec3 nom;
     if (trustPolygonNormal != GXTRUE || GetNormalOfPolygon(nom, plHd) != GXOK ||
-        GxIsDegenerateSq(nom.GetSquareLength())) {
+        GxIsDegenerateRelativeSq(nom.GetSquareLength())) {
         if (GxGetAverageNormalVector(nom, n, pos) != GXOK) {
             return GXERR;
         }

@@ -71,7 +71,8 @@ GXSIDE GxShell::CountRayCrossings(int &count, const GxVec3 &org, const GxVec3 &d
 
         // A trusted normal must be usable as a plane's normal: not zero and
         // not a NaN or infinity, or the polygon would silently drop out.
-        if (trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() && IsFinite(nom)) {
+        if (trustPolygonNormal == GXTRUE && GetNormalOfPolygon(nom, h) == GXOK && !GxIsZeroDirection(nom) &&
+            IsFinite(nom)) {
             pln.Set(pos[0], nom);
         } else if (pln.MakeBestFitPlane(n, pos.GetArray()) != GXOK) {
             if (watch == GXTRUE) {
@@ -213,8 +214,8 @@ GxBoxGrid GxShellRayGrid::Place(const GxShell &shl, std::vector<GxShellPolygonHa
             // below that the largest corner triangle's normal. (The
             // least-squares fit fails on slivers and small polygons: asking
             // it of every polygon put all of those on every ray.)
-            usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK && nom != GxOrigin() &&
-                      IsFinite(nom)) ||
+            usable = (shl.trustPolygonNormal == GXTRUE && shl.GetNormalOfPolygon(nom, h) == GXOK &&
+                      !GxIsZeroDirection(nom) && IsFinite(nom)) ||
                      (n >= 3 && (n < GxPlane::kLeastSquareMinPoints
                                      ? GxGetAverageNormalVector(nom, n, pos.GetArray()) == GXOK
                                      : GxFindLeastSquareFittingPlaneNormal(nom, n, pos.GetArray()) == GXOK));

@@ -144,7 +144,7 @@ GXRESULT GxShell::AutoComputeNormal(GxShellPolygonHandle plHd, GXBOOL overwrite,
     GetVertexListOfPolygon(pos, plHd);
     GetNormalOfPolygon(current, plHd);
 
-    const GXBOOL hasNormal = (current != GxOrigin());
+    const GXBOOL hasNormal = GxIsZeroDirection(current) ? GXFALSE : GXTRUE;
     if (hasNormal == GXTRUE && overwrite != GXTRUE) {
         return GXERR;
     }

@@ -62,7 +62,7 @@ GXRESULT GxShellLattice::AddPolygonWithThickness(GxShellPolygonHandle plHd, doub
     const long n = plVtPos.GetN();
     GxVec3 nom(0.0, 0.0, 0.0);
     shl->GetNormalOfPolygon(nom, plHd);
-    if ((nom == GxOrigin()) == GXTRUE) {
+    if (GxIsZeroDirection(nom)) {
         nom = GxGetAverageNormalVector(n, plVtPos.GetArray());
     }
     GxArray<GxVec3, 16> upper, lower;

@@ -326,7 +326,7 @@ GXRESULT GxLattice3d<T>::MakePotentiallyIntersectingBlockListPolygon(GxArray<uns
     // polygon's shape), the normal of the largest corner triangle, found
     // from unit edges, serves. Only a polygon without a plane takes the
     // blocks of its edges alone, which miss blocks that its inside crosses.
-    if ((nom == GxOrigin()) != GXTRUE) {
+    if (!GxIsZeroDirection(nom)) {
         const GxPlane pln(sum / static_cast<double>(nPlVt), nom);
         return MakeIntersectingBlockListPlane(blkList, x0, y0, z0, x1, y1, z1, pln);
     }

@@ -640,7 +640,7 @@ private:
     // the stored normals' planes lie within the tolerance of them).
     bool treePass = false;
 
-    bool HasNormal() const { return (nom == GxOrigin()) != GXTRUE; }
+    bool HasNormal() const { return !GxIsZeroDirection(nom); }
     bool Admit(GxShellPolygonHandle plHd) const;
     bool ReadPolygon(GxShellPolygonHandle plHd, double limitSq, bool boxWithin);
     bool PlaneFoot(GxVec3 &q) const;
@@ -879,7 +879,7 @@ bool NearestPolygonSearch::KeptTriangleBeyond(std::size_t slot, GxShellPolygonHa
     // A polygon whose record cannot be read is passed over, as reading it
     // in full would pass it over.
     GxVec3 n(0.0, 0.0, 0.0);
-    if (lat.shl->GetNormalOfPolygon(n, plHd) != GXOK || (n == GxOrigin()) == GXTRUE) {
+    if (lat.shl->GetNormalOfPolygon(n, plHd) != GXOK || GxIsZeroDirection(n)) {
         return true;
     }
     // With a stored normal the foot on its plane is a candidate too, and it
@@ -1418,7 +1418,7 @@ GXRESULT GxShellLattice::FindNearestEdgePiece(GxShellVertexHandle edVtHd[2], uns
     if (!shl || !StartRings(*this, pos, c, first, last)) {
         return GXERR;
     }
-    const bool useDir = (dir == GxOrigin()) != GXTRUE;
+    const bool useDir = !GxIsZeroDirection(dir);
     const long n[3] = {nBlkX, nBlkY, nBlkZ};
     Best best;
     gxshelllattice_detail::PairVisitSet &edgeVisit = scratch->edgeVisit;

@@ -207,7 +207,7 @@ bool NearTreeBuilder::Take(GxShellPolygonHandle plHd)
     if (slot >= s.nearTriangle.size() || s.nearTriangle[slot].key == 0) {
         lat.KeepTriangle(slot, plHd, v);
     }
-    if ((nom == GxOrigin()) != GXTRUE) {
+    if (!GxIsZeroDirection(nom)) {
         TakeNormal(nom, s.nearTriangle[slot]);
     }
     const GxShellLatticePolygonBox &kept = s.rayPolygonBox[slot];

@@ -200,6 +200,8 @@ TEST(Plane, UnitNormalWhateverTheTolerance)
     GxTestTolerance guard(0.1);
     const GxPlane pl(GxVec3(0, 0, 1), GxVec3(0, 0, 1.09));
     ExpectVec(pl.GetNormal(), 0, 0, 1, 1e-15);
+    // A normal is a direction, however short.
+    ExpectVec(GxPlane(GxVec3(0, 0, 1), GxVec3(0, 0, 0.05)).GetNormal(), 0, 0, 1, 1e-15);
     EXPECT_DOUBLE_EQ(pl.GetDistance(GxVec3(3, 4, 11)), 10.0);
     GxVec3 foot;
     ASSERT_EQ(pl.GetNearestPoint(foot, GxVec3(3, 4, 11)), GXOK);
