@@ -522,6 +522,18 @@ void AddRepair(GxScaleAnswer &a, const GxShell &s, GXRESULT res, const GxArray<P
     }
 }
 
+// Spoils the orientation of s (with normals or without), repairs it with a
+// search table attached and adds the answers.
+void AddRepairOfSpoiled(GxScaleAnswer &a, GxShell &s, bool normals,
+                        GXRESULT (GxShell::*repair)(GxArray<PH, 1> &inverted))
+{
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    SpoilOrientation(s, normals);
+    GxArray<PH, 1> inverted;
+    AddRepair(a, s, (s.*repair)(inverted), inverted);
+}
+
 } // namespace
 
 // Both orientation repairs answer alike with the model scaled by 2^13 or
@@ -532,19 +544,11 @@ TEST(ShellOrientScale, AnswersScaleWithTheModel)
     ExpectShellSameAtScale({
         {"RepairPolygonOrientationBasedOnNormal",
          [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
-             GxShellSearchTable table;
-             s.AttachSearchTable(&table);
-             SpoilOrientation(s, true);
-             GxArray<PH, 1> inverted;
-             AddRepair(a, s, s.RepairPolygonOrientationBasedOnNormal(inverted), inverted);
+             AddRepairOfSpoiled(a, s, true, &GxShell::RepairPolygonOrientationBasedOnNormal);
          }},
         {"RepairPolygonOrientationAssumingClosedShell",
          [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
-             GxShellSearchTable table;
-             s.AttachSearchTable(&table);
-             SpoilOrientation(s, false);
-             GxArray<PH, 1> inverted;
-             AddRepair(a, s, s.RepairPolygonOrientationAssumingClosedShell(inverted), inverted);
+             AddRepairOfSpoiled(a, s, false, &GxShell::RepairPolygonOrientationAssumingClosedShell);
          }},
     });
 }
