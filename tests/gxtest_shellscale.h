@@ -147,7 +147,7 @@ inline void GxAddScaleDirection(GxScaleAnswer &a, const GxVec3 &v)
 // Queries near one polygon of corners v (unit size, tolerance tol): on the
 // face, within a few tolerances of it on either side, on an edge, just
 // outside it within the tolerance, at a corner and above the face; rays
-// grazing the face from either side (the direction's cosine with the face
+// grazing the face from either side (the cosine with the face's normal
 // 3e-6, 0.02 and 0.06 from above, 0.04 from below, one of them started 4
 // units back along its line), one in its plane, one down its normal, one
 // straight down from 4 units above (its direction scaled), and rays aimed
