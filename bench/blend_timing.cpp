@@ -21,7 +21,6 @@
 //        blend_timing sliver-hole <segments>
 //   (the operations to time after the mix; all when none is named)
 #include "gxshellblend_internal.h"
-#include "gxtest_solid.h"
 #include "gxtools.h"
 
 #include <chrono>
@@ -75,6 +74,25 @@ void MakeSphere(GxShell &s, long nTri, const GxVec3 &c, double rad)
                 s.AddPolygonH(3, t);
             }
         }
+}
+
+// A closed prism of radius rad about the z axis from z0 to z1, its caps
+// regular n-gons, wound outward.
+void MakePrism(GxShell &s, long n, double rad, double z0, double z1)
+{
+    std::vector<GxShellVertexHandle> lo, hi;
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * GxPi * i / n;
+        lo.push_back(s.AddVertexH(GxVec3(rad * std::cos(a), rad * std::sin(a), z0)));
+        hi.push_back(s.AddVertexH(GxVec3(rad * std::cos(a), rad * std::sin(a), z1)));
+    }
+    const std::vector<GxShellVertexHandle> bottom(lo.rbegin(), lo.rend());
+    s.AddPolygonH(n, bottom.data());
+    s.AddPolygonH(n, hi.data());
+    for (long i = 0; i < n; ++i) {
+        const GxShellVertexHandle q[4] = {lo[i], lo[(i + 1) % n], hi[(i + 1) % n], hi[i]};
+        s.AddPolygonH(4, q);
+    }
 }
 
 // A closed box from lo to hi, wound outward.
@@ -214,7 +232,7 @@ void TimeOperations(int argc, char **argv, int firstOp, const GxShell &a, const 
 void TimePrismAndBox(int argc, char **argv, long n, const GxVec3 &lo, const GxVec3 &hi, const char *what, double both)
 {
     GxShell a, b;
-    AddTestPrism(a, static_cast<int>(n), 1.0, -1.0, 1.0);
+    MakePrism(a, n, 1.0, -1.0, 1.0);
     MakeBox(b, lo, hi);
     std::fprintf(stderr, "prism with caps of %ld vertices (volume %.4f) and %s (volume %.4f)\n", n, Volume(a), what,
                  Volume(b));

@@ -1,11 +1,11 @@
-// gxtest_solid.h -- checks of closed shells shared by the Boolean tests and
-// the blend benchmark: boxes (optionally turned about a vertical axis), UV
-// spheres of triangles or of quadrilaterals, icospheres and tori of
-// triangles, prisms over regular polygons, rigid motions, the signed
-// volume by the divergence theorem, the exact volume of the intersection of
-// two convex solids by plane clipping, the edges not used once each way, and
-// whether every edge is used by exactly two polygons running it opposite
-// ways with no polygon passing a vertex twice.
+// gxtest_solid.h -- checks of closed shells shared by the Boolean tests,
+// the scale table and the blend benchmark: boxes (optionally turned about a
+// vertical axis), UV spheres of triangles or of quadrilaterals, icospheres,
+// tori of quadrilaterals or triangles, prisms with many-cornered caps, rigid
+// motions, the signed volume by the divergence theorem, the exact volume of
+// the intersection of two convex solids by plane clipping, the edges not
+// used once each way, and whether every edge is used by exactly two polygons
+// running it opposite ways with no polygon passing a vertex twice.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
@@ -98,10 +98,31 @@ inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r, bool quad
         }
 }
 
+// Adds a closed prism around the z axis from z = 0 to height: two regular
+// caps of n corners on the circle of radius r (the first corner on +x) and
+// n quadrilateral sides, sharing their vertices and wound outward.
+inline void AddTestPrism(GxShell &s, int n, double r, double height)
+{
+    std::vector<GxShellVertexHandle> bottom, top;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * GxPi * i / n;
+        bottom.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), 0)));
+        top.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), height)));
+    }
+    s.AddPolygonH(n, top.data());
+    const std::vector<GxShellVertexHandle> down(bottom.rbegin(), bottom.rend());
+    s.AddPolygonH(n, down.data());
+    for (int i = 0; i < n; ++i) {
+        const GxShellVertexHandle q[4] = {bottom[i], bottom[(i + 1) % n], top[(i + 1) % n], top[i]};
+        s.AddPolygonH(4, q);
+    }
+}
+
 // Adds a closed torus around the z axis through the origin, of ring radius
 // ring and tube radius tube: 2 * nu * nv triangles sharing their vertices,
-// wound outward.
-inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv)
+// wound outward; with quads nu * nv quadrilaterals instead (each an
+// isosceles trapezoid, so planar but for rounding).
+inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv, bool quads = false)
 {
     std::vector<GxShellVertexHandle> v;
     for (int i = 0; i < nu; ++i)
@@ -112,33 +133,12 @@ inline void AddTestTorus(GxShell &s, double ring, double tube, int nu, int nv)
     const auto at = [&](int i, int j) { return v[static_cast<std::size_t>((i % nu) * nv + j % nv)]; };
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            const GxShellVertexHandle t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
-            const GxShellVertexHandle t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
-            s.AddPolygonH(3, t1);
-            s.AddPolygonH(3, t2);
+            const GxShellVertexHandle q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            const GxShellVertexHandle second[3] = {q[0], q[2], q[3]};
+            s.AddPolygonH(quads ? 4 : 3, q);
+            if (!quads)
+                s.AddPolygonH(3, second);
         }
-}
-
-// Adds a closed prism over the regular n-gon of circumradius r around the
-// vertical axis through the origin, with a corner at angle phase (radians
-// from the x axis), from height z0 to z1: two n-gon caps and n
-// quadrilateral sides, sharing their vertices, wound outward.
-inline void AddTestPrism(GxShell &s, int n, double r, double z0, double z1, double phase = 0.0)
-{
-    std::vector<GxShellVertexHandle> lo, hi;
-    for (int i = 0; i < n; ++i) {
-        const double a = phase + 2 * GxPi * i / n;
-        lo.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z0)));
-        hi.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z1)));
-    }
-    const std::vector<GxShellVertexHandle> bottom(lo.rbegin(), lo.rend());
-    s.AddPolygonH(n, bottom.data());
-    s.AddPolygonH(n, hi.data());
-    for (int i = 0; i < n; ++i) {
-        const std::size_t a = static_cast<std::size_t>(i), b = static_cast<std::size_t>((i + 1) % n);
-        const GxShellVertexHandle side[4] = {lo[a], lo[b], hi[b], hi[a]};
-        s.AddPolygonH(4, side);
-    }
 }
 
 // Adds a closed icosphere of radius 1 around the origin: the icosahedron

@@ -5,6 +5,7 @@
 #include "gxhash_keystore.h"
 #include "gxshellsearch.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,26 @@ TEST(ShellGroup, VerticesAtEqualAnglesGiveNoNaN)
         EXPECT_EQ(hiV, v[2]) << deg;
         s.DetachSearchTable();
     }
+}
+
+// The normal at each vertex from the stored normals of its polygons (set
+// from the geometry first) answers alike with the model scaled by 2^13 or
+// 2^-13 (the tolerance alike), also moved away from the origin.
+TEST(ShellGroupScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"GetAverageNormalAtVertex",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             GxShellSearchTable table;
+             s.AttachSearchTable(&table);
+             GxTrustScaleNormals(s);
+             for (VH h : s.AllVertex()) {
+                 GxVec3 nom(0, 0, 0);
+                 a.Add(s.GetAverageNormalAtVertex(nom, h));
+                 GxAddScaleDirection(a, nom);
+             }
+         }},
+    });
 }
 
 // Two faces folded one degree apart: the normal at their shared vertex is

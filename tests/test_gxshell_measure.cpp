@@ -2,8 +2,11 @@
 // plausibility test, normals from the geometry, corner and dihedral angles,
 // areas, the enclosed volume and the edges of a polygon.
 #include "gxshell.h"
+#include "gxadvgeometry.h"
+#include "gxgeometry_polygon.h"
 #include "gxgeometry_plane.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -391,4 +394,58 @@ TEST(ShellMeasure, EdgesOfAPolygon)
     EXPECT_NEAR(s.GetHeightOfPolygon(p, ed), 1.0, 1e-12);
     EXPECT_NEAR(s.GetHeightOfPolygon(p, diag), std::sqrt(0.5), 1e-12);
     EXPECT_EQ(s.GetHeightOfPolygon(AddLoop(s, {}), ed), 0.0);
+}
+
+namespace {
+
+// The three plane fits of the n points: the best-fit plane, the
+// least-squares plane and the average normal, each with its status.
+void AddPlaneFits(GxScaleAnswer &a, long n, const GxVec3 *p)
+{
+    GxPlane plane;
+    a.Add(plane.MakeBestFitPlane(n, p));
+    a.AddPoint(plane.GetOrigin());
+    GxAddScaleDirection(a, plane.GetNormal());
+    GxVec3 org(0, 0, 0), nom(0, 0, 0);
+    a.Add(GxFindLeastSquareFittingPlane(org, nom, n, p));
+    a.AddPoint(org);
+    GxAddScaleDirection(a, nom);
+    nom = GxVec3(0, 0, 0);
+    a.Add(GxGetAverageNormalVector(nom, n, p));
+    GxAddScaleDirection(a, nom);
+}
+
+} // namespace
+
+// The normals from the geometry and the plane fits of every polygon, and of
+// the corners of every four polygons in a row, answer alike with the model
+// scaled by 2^13 or 2^-13 (the tolerance alike), also moved away from the
+// origin.
+TEST(ShellMeasureScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"ComputeNormalOfPolygonFromGeometry",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             for (PH h : s.AllPolygon()) {
+                 GxVec3 nom(0, 0, 0);
+                 a.Add(s.ComputeNormalOfPolygonFromGeometry(nom, h));
+                 GxAddScaleDirection(a, nom);
+             }
+         }},
+        {"plane fits",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             std::vector<GxVec3> run;
+             long i = 0;
+             for (PH h : s.AllPolygon()) {
+                 GxArray<GxVec3, 4> v;
+                 s.GetVertexListOfPolygon(v, h);
+                 AddPlaneFits(a, v.GetN(), v.GetArray());
+                 run.insert(run.end(), v.GetArray(), v.GetArray() + v.GetN());
+                 if (++i % 4 == 0) {
+                     AddPlaneFits(a, static_cast<long>(run.size()), run.data());
+                     run.clear();
+                 }
+             }
+         }},
+    });
 }

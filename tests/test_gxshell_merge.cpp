@@ -6,6 +6,7 @@
 
 #include "gxshelllattice.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,46 @@ TEST(ShellRayCrossings, RaysAheadOfTheOriginOnly)
 }
 
 } // namespace
+
+namespace {
+
+// The status and the crossings found.
+void AddCrossings(GxScaleAnswer &a, const GxShell &s, GXRESULT res, const GxArray<GxVec3> &itsc,
+                  const GxArray<GxShellPolygonHandle> &plHd)
+{
+    a.Add(res);
+    GxAddScaleCrossings(a, s, itsc.GetN(), itsc, &plHd);
+}
+
+// The crossings of the segment 3 units along each query ray and of the
+// ray itself, over all polygons or through a lattice over the shell.
+void AddSegmentAndRayCrossings(GxScaleAnswer &a, const GxShell &s, const GxScaleQueries &q, const GxShellLattice *ltc)
+{
+    GxArray<GxVec3> itsc;
+    GxArray<GxShellPolygonHandle> plHd;
+    for (const GxScaleRay &r : q.rays) {
+        AddCrossings(a, s, s.ShootFiniteRay(itsc, plHd, r.org, r.org + r.Reach(3, a.s), ltc), itsc, plHd);
+        AddCrossings(a, s, s.ShootInfiniteRay(itsc, plHd, r.org, r.dir, ltc), itsc, plHd);
+    }
+}
+
+} // namespace
+
+// The crossings of segments and rays answer alike with the model scaled by
+// 2^13 or 2^-13 (the tolerance alike), also moved away from the origin.
+TEST(ShellRayCrossingsScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"ShootFiniteRay and ShootInfiniteRay over all polygons",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) { AddSegmentAndRayCrossings(a, s, q, nullptr); }},
+        {"ShootFiniteRay and ShootInfiniteRay through a lattice",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellLattice ltc(256);
+             a.Add(ltc.SetDomain(s, s.GetNumPolygon() + 1));
+             AddSegmentAndRayCrossings(a, s, q, &ltc);
+         }},
+    });
+}
 
 // A ray from inside the box -1..1 that leaves it through the face x = 1 at a
 // cosine of 0.05 to the face's normal, as its line leaves the grown box:

@@ -3,6 +3,7 @@
 #include "gxshell.h"
 #include "gxshellsearch.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_topology.h"
 #include "gxtest_util.h"
 
@@ -479,4 +480,75 @@ TEST(ShellOrient, SaveWithNeighbours)
         EXPECT_EQ(s.GetVertex(v[i])->freeAttribute4, i);
     }
     s.DetachSearchTable();
+}
+
+namespace {
+
+// Spoils the orientation of a closed shell: every fifth polygon inverted,
+// and, with normals, every seventh given the outward unit normal it had
+// before (so an inverted one disagrees with it).
+void SpoilOrientation(GxShell &s, bool normals)
+{
+    long i = 0;
+    for (PH h : s.AllPolygon()) {
+        GxArray<GxVec3, 4> v;
+        s.GetVertexListOfPolygon(v, h);
+        const GxVec3 n = GxScaleUnitNormal(std::vector<GxVec3>(v.GetArray(), v.GetArray() + v.GetN()));
+        if (i % 5 == 0) {
+            s.InvertPolygon(h);
+        }
+        if (normals && i % 7 == 0) {
+            s.SetNormalOfPolygon(h, n);
+        }
+        ++i;
+    }
+}
+
+// The status, and for every polygon how often the inverted list holds it,
+// its first two vertices and its stored normal after the repair.
+void AddRepair(GxScaleAnswer &a, const GxShell &s, GXRESULT res, const GxArray<PH, 1> &inverted)
+{
+    a.Add(res);
+    std::map<unsigned int, int> times;
+    for (long i = 0; i < inverted.GetN(); ++i) {
+        ++times[s.GetSearchKey(inverted[i])];
+    }
+    for (PH h : s.AllPolygon()) {
+        a.Add(times[s.GetSearchKey(h)]);
+        const VH *v = s.GetVertexListOfPolygon(h);
+        a.Add(s.GetSearchKey(v[0]));
+        a.Add(s.GetSearchKey(v[1]));
+        GxAddScaleDirection(a, s.GetNormal(h));
+    }
+}
+
+// Spoils the orientation of s (with normals or without), repairs it with a
+// search table attached and adds the answers.
+void AddRepairOfSpoiled(GxScaleAnswer &a, GxShell &s, bool normals,
+                        GXRESULT (GxShell::*repair)(GxArray<PH, 1> &inverted))
+{
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    SpoilOrientation(s, normals);
+    GxArray<PH, 1> inverted;
+    AddRepair(a, s, (s.*repair)(inverted), inverted);
+}
+
+} // namespace
+
+// Both orientation repairs answer alike with the model scaled by 2^13 or
+// 2^-13 (the tolerance alike), also moved away from the origin: the same
+// polygons inverted, the same unit normals stored.
+TEST(ShellOrientScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"RepairPolygonOrientationBasedOnNormal",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             AddRepairOfSpoiled(a, s, true, &GxShell::RepairPolygonOrientationBasedOnNormal);
+         }},
+        {"RepairPolygonOrientationAssumingClosedShell",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             AddRepairOfSpoiled(a, s, false, &GxShell::RepairPolygonOrientationAssumingClosedShell);
+         }},
+    });
 }

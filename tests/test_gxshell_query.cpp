@@ -2,6 +2,7 @@
 // segment, the first polygon along a ray, the nearest polygon to a point.
 #include "gxshell.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -205,4 +206,42 @@ TEST(ShellQuery, StarShape)
     EXPECT_EQ(ell.IsStarShape(GxVec3(0.5, 0.5, 0.5)), GXTRUE);
     EXPECT_EQ(ell.IsStarShape(GxVec3(2.8, 0.5, 0.5)), GXFALSE);
     EXPECT_EQ(VertexMarks(ell), ellMarks);
+}
+
+// The brute-force queries answer alike with the model scaled by 2^13 or
+// 2^-13 (the tolerance alike), also moved away from the origin. The
+// segments run 3 units along the query rays.
+TEST(ShellQueryScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"FindFirstIntersection",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             for (const GxScaleRay &r : q.rays) {
+                 const GxShell::PolygonAndPos hit = s.FindFirstIntersection(r.org, r.dir);
+                 a.Add(GxScaleKey(s, hit.plHd));
+                 a.AddPoint(hit.pos);
+             }
+         }},
+        {"ShootRay",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             for (const GxScaleRay &r : q.rays) {
+                 GxVec3 itsc = r.org;
+                 a.Add(GxScaleKey(s, s.ShootRayH(itsc, r.org, r.Reach(3, a.s))));
+                 a.AddPoint(itsc);
+                 GxArray<GxVec3, 1> hits;
+                 s.ShootRay(hits, r.org, r.Reach(3, a.s));
+                 GxAddScaleCrossings(a, s, hits.GetN(), hits, static_cast<const GxArray<PH, 1> *>(nullptr));
+             }
+         }},
+        {"FindNearestPolygon",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             for (const GxVec3 &p : q.points) {
+                 for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                     const GxShell::PolygonAndPos near = s.FindNearestPolygonWithPrecisionFlag(p, high);
+                     a.Add(GxScaleKey(s, near.plHd));
+                     a.AddPoint(near.pos);
+                 }
+             }
+         }},
+    });
 }

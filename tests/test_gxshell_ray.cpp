@@ -5,6 +5,7 @@
 #include "gxshell.h"
 #include "gxshell_store.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +358,29 @@ TEST(ShellInside, StoresPassThrough)
     EXPECT_EQ(s.CheckInsideSolid(centre, nullptr, nullptr, GXFALSE), INSIDE);
     EXPECT_EQ(s.CheckInsideSolid(centre, nullptr, &bottom, GXFALSE), OUTSIDE);
     EXPECT_EQ(s.CheckInsideSolid(centre, &bottom, nullptr, GXFALSE), INSIDE);
+}
+
+// The ray parity and the inside test answer alike with the model scaled by
+// 2^13 or 2^-13 (the tolerance alike), also moved away from the origin:
+// grazing rays and points within a few tolerances of a face included.
+TEST(ShellRayScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"CountRayIntersection",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             for (const GxScaleRay &r : q.rays) {
+                 const RayAnswer ans = Count(s, r.org, r.dir);
+                 a.Add(ans.side);
+                 a.Add(ans.count);
+             }
+         }},
+        {"CheckInsideSolid",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             for (const GxVec3 &p : q.points) {
+                 a.Add(s.CheckInsideSolid(p, nullptr, nullptr, GXFALSE));
+             }
+         }},
+    });
 }
 
 // ---------------------------------------------------------------- at every scale

@@ -2,6 +2,7 @@
 // vertex normals.
 #include "gxshell.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -501,6 +502,28 @@ TEST(ShellAutoVertexNormal, StraightCornerKeepsANumber)
     for (VH u : v) {
         ExpectUnitVec(s.GetVertex(u)->GetNormal(), nom);
     }
+}
+
+// The automatic polygon normals and the vertex normals from them, plain and
+// weighted by the corner angles, answer alike with the model scaled by 2^13
+// or 2^-13 (the tolerance alike), also moved away from the origin.
+TEST(ShellNormalsScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"AutoComputeNormalAll and AutoComputeVertexNormalAll",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             a.Add(s.AutoComputeNormalAll(GXTRUE, GXTRUE));
+             for (PH h : s.AllPolygon()) {
+                 GxAddScaleDirection(a, s.GetNormal(h));
+             }
+             for (GXBOOL weight : {GXFALSE, GXTRUE}) {
+                 a.Add(s.AutoComputeVertexNormalAll(weight));
+                 for (VH h : s.AllVertex()) {
+                     GxAddScaleDirection(a, s.GetVertex(h)->GetNormal());
+                 }
+             }
+         }},
+    });
 }
 
 // Two faces folded one degree apart: the normals at their shared vertex sum

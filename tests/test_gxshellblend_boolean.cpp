@@ -178,7 +178,8 @@ std::vector<PairKind> PairKinds()
         {"torus and a 97-sided prism through its tube",
          [](GxShell &a, GxShell &b) {
              AddTestTorus(a, 1.0, 0.35, 24, 10);
-             AddTestPrism(b, 97, 0.2, -0.8, 0.8);
+             AddTestPrism(b, 97, 0.2, 1.6);
+             Place(b, GxVec3(0, 0, -0.8), 1.0);
              TurnAboutAxisAndMove(b, GxVec3(1, 0.3, 0), GxVec3(0, 0, 0), 0.3, GxVec3(0.97, 0.11, 0.02));
          },
          nan, false},
@@ -214,7 +215,8 @@ std::vector<PairKind> PairKinds()
         // share a half 24-gon.
         {"prism and a box through its axis",
          [](GxShell &a, GxShell &b) {
-             AddTestPrism(a, 24, 1.0, -0.5, 0.5, 0.1);
+             AddTestPrism(a, 24, 1.0, 1.0);
+             Place(a, GxVec3(0, 0, -0.5), 1.0);
              TestBox t = Box(0, -2, -0.5, 2, 2, 0.8, 0.37);
              t.axisX = t.axisY = 0.0;
              t.AddTo(b);

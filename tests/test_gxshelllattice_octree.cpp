@@ -8,6 +8,7 @@
 #include "gxshell.h"
 #include "gxshelllattice.h"
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -521,6 +522,46 @@ TEST(ShellOctree, LeavesOfASmallSphereLieOnTheirSide)
         EXPECT_GT(checked, 1000) << c.x();
         EXPECT_EQ(wrong, 0) << c.x();
     }
+}
+
+namespace {
+
+// The tree below node in traversal order: 1 and the children for a node
+// with children, 0 and the value for a leaf.
+void AddTree(GxScaleAnswer &a, const Node *node)
+{
+    a.Add(node->children ? 1 : 0);
+    if (!node->children) {
+        a.Add(node->value);
+        return;
+    }
+    for (int c = 0; c < 8; ++c) {
+        AddTree(a, node->children + c);
+    }
+}
+
+} // namespace
+
+// The octree's leaves and its inside test answer alike with the model
+// scaled by 2^13 or 2^-13 (the tolerance alike), also moved away from the
+// origin.
+TEST(ShellOctreeScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"BuildOctree and CheckInside",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellOctree oct;
+             a.Add(s.BuildOctree(oct, 4, 1.3));
+             a.AddPoint(oct.min);
+             a.AddPoint(oct.max);
+             if (oct.root) {
+                 AddTree(a, oct.root);
+             }
+             for (const GxVec3 &p : q.points) {
+                 a.Add(oct.CheckInside(p));
+             }
+         }},
+    });
 }
 
 // The box from -1 to 1 of twelve triangles, in an octree of depth 5: the

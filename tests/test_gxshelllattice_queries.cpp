@@ -6,6 +6,7 @@
 #include "gxshelllattice.h"
 
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -1849,3 +1850,146 @@ TEST(LatticeThreads, TwoLatticesOverOneShellAnswerAtOnceAsOneThreadAlone)
 }
 
 } // namespace
+
+// ---- the scale check ----
+
+namespace {
+
+// Sets the lattice over s with the polygon count plus one as the number of
+// cells, as heightprobe does, and adds the status and the block counts.
+void SetScaleLattice(GxScaleAnswer &a, GxShellLattice &lat, const GxShell &s, long nCell)
+{
+    a.Add(lat.SetDomain(s, nCell));
+    a.Add(lat.GetNumBlockX());
+    a.Add(lat.GetNumBlockY());
+    a.Add(lat.GetNumBlockZ());
+}
+
+// The block counts and the box of the lattice over s for each number of
+// cells.
+void AddLatticeBoxes(GxScaleAnswer &a, const GxShell &s, const std::vector<long> &nCell)
+{
+    for (long n : nCell) {
+        GxShellLattice lat(256);
+        SetScaleLattice(a, lat, s, n);
+        a.AddPoint(lat.GetMin());
+        a.AddPoint(lat.GetMax());
+    }
+}
+
+// Each cell's side and its numbers of vertices and polygons.
+void AddLatticeCells(GxScaleAnswer &a, const GxShellLattice &lat)
+{
+    for (long x = 0; x < lat.GetNumBlockX(); ++x) {
+        for (long y = 0; y < lat.GetNumBlockY(); ++y) {
+            for (long z = 0; z < lat.GetNumBlockZ(); ++z) {
+                const GxShellLatticeElem *e = lat.GetBlock(x, y, z);
+                a.Add(e ? e->side : -1);
+                a.Add(e ? e->vtxList.GetN() : -1);
+                a.Add(e ? e->plgList.GetN() : -1);
+            }
+        }
+    }
+}
+
+// Registers every edge of the shell as an edge piece, once, keyed by its
+// number in polygon order; adds how many could not be.
+void AddEveryEdgePiece(GxScaleAnswer &a, GxShellLattice &lat, const GxShell &s)
+{
+    std::set<std::pair<unsigned int, unsigned int>> seen;
+    int failed = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *v = nullptr;
+        s.GetVertexListOfPolygon(n, v, h);
+        for (int i = 0; i < n; ++i) {
+            const GxShellVertexHandle e0 = v[i], e1 = v[(i + 1) % n];
+            const unsigned int k0 = s.GetSearchKey(e0), k1 = s.GetSearchKey(e1);
+            if (seen.insert(std::make_pair(std::min(k0, k1), std::max(k0, k1))).second &&
+                lat.AddEdgePiece(e0, e1, static_cast<unsigned int>(seen.size())) != GXOK) {
+                ++failed;
+            }
+        }
+    }
+    a.Add(failed);
+}
+
+} // namespace
+
+// The lattice's set-up and queries answer alike with the model scaled by
+// 2^13 or 2^-13 (the tolerance alike), also moved away from the origin.
+TEST(ShellLatticeScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"SetDomain's block counts",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             AddLatticeBoxes(a, s, {s.GetNumPolygon() + 1, 27, 64, 1000, 4096});
+         }},
+        {"SetDomain's cells",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             GxShellLattice lat(256);
+             SetScaleLattice(a, lat, s, s.GetNumPolygon() + 1);
+             AddLatticeCells(a, lat);
+         }},
+        {"CheckInsideSolid",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellLattice lat(256);
+             SetScaleLattice(a, lat, s, s.GetNumPolygon() + 1);
+             for (const GxVec3 &p : q.points) {
+                 a.Add(lat.CheckInsideSolid(p, GXFALSE));
+             }
+         }},
+        {"ShootRay and ShootFiniteRay",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellLattice lat(256);
+             SetScaleLattice(a, lat, s, s.GetNumPolygon() + 1);
+             GxArray<GxVec3, 16> itsc;
+             GxArray<GxShellPolygonHandle, 16> plHd;
+             for (const GxScaleRay &r : q.rays) {
+                 a.Add(lat.ShootRay(itsc, plHd, r.org, r.dir, GXFALSE));
+                 GxAddScaleCrossings(a, s, itsc.GetN(), itsc, &plHd);
+                 for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                     const GxVec3 end = r.org + r.Reach(3, a.s);
+                     a.Add(lat.ShootFiniteRayWithPrecisionFlag(itsc, plHd, r.org, end, high, 0, nullptr, GXFALSE));
+                     GxAddScaleCrossings(a, s, itsc.GetN(), itsc, &plHd);
+                 }
+             }
+         }},
+        {"FindNearestEdgePiece",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellLattice lat(256);
+             SetScaleLattice(a, lat, s, s.GetNumPolygon() + 1);
+             AddEveryEdgePiece(a, lat, s);
+             const auto nearest = [&](const GxVec3 &p, const GxVec3 &dir) {
+                 GxShellVertexHandle ed[2];
+                 unsigned int key = 0;
+                 double dist = -1;
+                 GxVec3 at(0, 0, 0);
+                 a.Add(lat.FindNearestEdgePiece(ed, key, dist, at, p, dir));
+                 a.Add(key);
+                 a.AddLength(dist);
+                 a.AddPoint(at);
+             };
+             for (const GxVec3 &p : q.points) {
+                 nearest(p, GxVec3(0, 0, 0));
+             }
+             for (const GxScaleRay &r : q.rays) {
+                 nearest(r.org, r.Unit(a.s));
+             }
+         }},
+        {"FindNearestPolygon",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellLattice lat(256);
+             SetScaleLattice(a, lat, s, s.GetNumPolygon() + 1);
+             for (const GxVec3 &p : q.points) {
+                 for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                     double dist = -1;
+                     GxVec3 at(0, 0, 0);
+                     a.Add(GxScaleKey(s, lat.FindNearestPolygonWithPrecisionFlag(dist, at, p, high, GXFALSE, 0)));
+                     a.AddLength(dist);
+                     a.AddPoint(at);
+                 }
+             }
+         }},
+    });
+}

@@ -4,6 +4,7 @@
 // start, excluded and parallel polygons, with a sub-lattice) checked against
 // a search over every polygon, and the element at a point of a polygon.
 #include "gxtest_shell.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include "gxtools.h"
@@ -721,6 +722,29 @@ TEST_F(FirstHit, AxisRaysOnFacesEdgesAndCellBoundaries)
             }
         }
     }
+}
+
+// The lattice's first hit answers alike with the model scaled by 2^13 or
+// 2^-13 (the tolerance alike), also moved away from the origin: grazing
+// rays, rays along a face and rays aimed at edges and corners included.
+TEST(LatticeFirstHitScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"FindFirstIntersection",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &q) {
+             GxShellLattice lat(256);
+             a.Add(lat.SetDomain(s, s.GetNumPolygon() + 1));
+             for (const GxScaleRay &r : q.rays) {
+                 for (GXBOOL high : {GXFALSE, GXTRUE}) {
+                     Handle hit;
+                     GxVec3 itsc(0, 0, 0);
+                     a.Add(lat.FindFirstIntersectionWithPrecisionFlag(hit, itsc, r.org, r.dir, high, 0, nullptr));
+                     a.Add(GxScaleKey(s, hit));
+                     a.AddPoint(itsc);
+                 }
+             }
+         }},
+    });
 }
 
 // A ray that meets a triangle at a cosine of 0.05 to its normal hits it at

@@ -3,6 +3,7 @@
 // reading (kind detection, both readers, corner merging, round trips).
 #include "gxshell.h"
 #include "gxshell_tree.h"
+#include "gxtest_shellscale.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -1023,4 +1024,52 @@ TEST(ShellStlReadMerge, GridRoundTrip)
             g = grid.FindNextPolygon(g);
         }
     }
+}
+
+namespace {
+
+// The value of the little-endian float at bytes[at].
+float FloatAt(const std::string &bytes, std::size_t at)
+{
+    unsigned int bits = 0;
+    for (int k = 3; k >= 0; --k) {
+        bits = (bits << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+    }
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+} // namespace
+
+// The facet normals written for polygons without a stored normal, the
+// corners, and the shell read back from the file answer alike with the
+// model scaled by 2^13 or 2^-13 (the tolerance alike), also moved away from
+// the origin.
+TEST(ShellStlScale, AnswersScaleWithTheModel)
+{
+    ExpectShellSameAtScale({
+        {"SaveBinStl and LoadStl",
+         [](GxScaleAnswer &a, GxShell &s, const GxScaleQueries &) {
+             const std::string path = TempPath("scale.stl");
+             a.Add(s.SaveBinStl(path.c_str(), nullptr));
+             const std::string bytes = ReadFile(path);
+             for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+                 for (std::size_t k = 0; k < 12; ++k) {
+                     const double f = FloatAt(bytes, at + 4 * k);
+                     a.Add(k < 3 ? f : f / a.s);
+                 }
+             }
+             GxShell back;
+             a.Add(back.LoadStl(path.c_str()));
+             std::remove(path.c_str());
+             a.Add(back.GetNumVertex());
+             for (PH h : back.AllPolygon()) {
+                 GxAddScaleDirection(a, back.GetNormal(h));
+             }
+             for (VH h : back.AllVertex()) {
+                 a.AddPoint(back.GetVertexPosition(h));
+             }
+         }},
+    });
 }
