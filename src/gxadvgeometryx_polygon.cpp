@@ -80,7 +80,11 @@ GXSIDE GxCheckInsidePolygon3(const GxVec3 &p, long n, const GxVec3 *v)
 
 GXSIDE GxCheckInsidePolygon3(const GxVec3 &p, long n, const GxVec3 *v, const GxVec3 &nom)
 {
-    if ((nom == GxOrigin()) == GXTRUE) {
+    // The normal is a direction: whether it is given at all is a
+    // dimensionless question, not one of its length against GxTolerance
+    // (by which a unit normal would count as none once the tolerance
+    // reaches 1).
+    if (GxIsZeroDirection(nom)) {
         return GxCheckInsidePolygon3(p, n, v);
     }
     GXSIDE side;

@@ -74,6 +74,16 @@ inline bool GxIsAboveRelativeTolerance(double ratio)
 {
     return std::fabs(ratio) > GxRelativeTolerance;
 }
+// The length of which GxTolerance is the part GxRelativeTolerance: one model
+// unit at the default tolerance, and as many as the model's dimension when
+// a caller sets the tolerance in proportion to it. For a construction that
+// needs some length far above the tolerance whose value does not otherwise
+// matter (a wall standing on an edge, a step along a line): a fixed number
+// there would be a length that does not follow the model's scale.
+inline double GxToleranceUnitLength()
+{
+    return GxTolerance / GxRelativeTolerance;
+}
 // True when the squared length of a dimensionless vector (the difference or
 // the cross product of unit vectors) lies strictly below GxRelativeTolerance
 // squared: two unit vectors that coincide, or are parallel.

@@ -103,7 +103,10 @@ GXRESULT GxCollisionOfPolygon::Project(Slot &s)
     att.SetForwardVector(s.plane.GetNormal());
     GxMatrix4x4 m(GXFALSE);
     att.GetMatrix4x4(m);
-    if (m.Invert() != GXOK) {
+    // A turn only: its entries are cosines and sines, whose pivots are held
+    // against the dimensionless bound (against GxTolerance, a length, they
+    // would all fail once the tolerance reaches 1).
+    if (m.InvertDimensionless() != GXOK) {
         return GXERR;
     }
     m.Translate(-s.plane.GetOrigin());
@@ -121,7 +124,9 @@ GXRESULT GxCollisionOfPolygon::PrecomputeProjection(Slot &s, const char *unsetMe
         GxErrOut("%s", unsetMessage);
         return GXERR;
     }
-    if (s.plane.GetNormal() == GxOrigin()) {
+    // The plane's normal is of unit length or zero: whether it is set is a
+    // dimensionless question.
+    if (GxIsZeroDirection(s.plane.GetNormal())) {
         GxErrOut("%s", noNormalMessage);
         return GXERR;
     }

@@ -185,6 +185,7 @@ RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, d
     // about -1e-16 once a tilted polygon has been turned flat), and p on
     // it would not be found on the boundary.
     const GxVec2 unit = dir / dir.GetLength();
+    const GxVec2 step = unit * GxToleranceUnitLength();
     auto behind = [&p, &unit](const GxVec2 &q) {
         const double along = (q - p) * unit;
         return along < 0.0 && GxIsAboveTolerance(along);
@@ -205,14 +206,16 @@ RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, d
         if (a == b) {
             continue;
         }
-        // The ray's line is given by a unit step: the intersection's pivot
-        // tests then weigh the edge's extent across the ray against the
-        // tolerance, not the arbitrary length of dir. They fail when that
-        // extent is below the tolerance: the ray runs along or through the
-        // edge when both its ends lie within the tolerance of the ray's
-        // line (p's own short edge among them), else the edge lies beside it.
+        // The ray's line is given by a step of a unit length (as the
+        // tolerance measures it): the intersection's pivot tests then weigh
+        // the edge's extent across the ray against the tolerance, not the
+        // arbitrary length of dir, and the step itself, a length too, stays
+        // far above the tolerance at any scale. They fail when that extent
+        // is below the tolerance: the ray runs along or through the edge
+        // when both its ends lie within the tolerance of the ray's line (p's
+        // own short edge among them), else the edge lies beside it.
         GxVec2 x;
-        if (GxGetLineIntersection2(x, p, p + unit, a, a + ab) != GXOK) {
+        if (GxGetLineIntersection2(x, p, p + step, a, a + ab) != GXOK) {
             if (GxCheckLineOverlap2(p, dir, a, ab) == GXTRUE || (onRayLine(a) && onRayLine(b))) {
                 return RayAnswer::Abandoned;
             }

@@ -164,8 +164,14 @@ GXSIDE GxShell::CheckInsideSolidBy(const GxVec3 &pos, const Count &countRay, GXB
 {
     double heading = 0.0;
     double pitch = GxDegToRad(firstPitchDeg);
+    // Each ray's direction goes to the count as a vector of the model's
+    // lengths, as the count takes it (refusing one shorter than the
+    // tolerance): a unit length as the tolerance measures it, so that a
+    // tolerance of 1 or more does not refuse every ray.
+    const double length = GxToleranceUnitLength();
     for (int i = 0; i < insideTestTries; ++i) {
-        const GxVec3 dir(std::cos(pitch) * std::cos(heading), std::sin(pitch), std::cos(pitch) * std::sin(heading));
+        const GxVec3 dir =
+            GxVec3(std::cos(pitch) * std::cos(heading), std::sin(pitch), std::cos(pitch) * std::sin(heading)) * length;
         if (watch == GXTRUE) {
             GxPrintf("(%s)-(%s) %s\n", pos.Txt(vecFormat), (pos + dir).Txt(vecFormat), dir.Txt(vecFormat));
         }

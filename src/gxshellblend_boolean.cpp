@@ -582,8 +582,12 @@ GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, in
     GxNormalizeDimensionless(u);
     GxNormalizeDimensionless(w);
     static const int tilt[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    // The directions go to the count as vectors of the model's lengths, a
+    // unit length long as the tolerance measures it: a tolerance of 1 or
+    // more would refuse the bare sums of unit vectors.
+    const double length = GxToleranceUnitLength();
     for (const auto &t : tilt) {
-        const GxVec3 dir = nom + u * static_cast<double>(t[0]) + w * static_cast<double>(t[1]);
+        const GxVec3 dir = (nom + u * static_cast<double>(t[0]) + w * static_cast<double>(t[1])) * length;
         int ca = 0, cb = 0;
         const GXSIDE sa = A.CountRayIntersection(ca, c, dir, idA, GXFALSE);
         const GXSIDE sb = B.CountRayIntersection(cb, c, dir, idB, GXFALSE);

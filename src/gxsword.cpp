@@ -817,10 +817,14 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
     if (GxGetAverageNormalVector(nom, n, v) != GXOK) {
         return GXERR;
     }
+    // The walls stand a unit length (as the tolerance measures it) on each
+    // side of the plane: far above the tolerance by which the pieces may lie
+    // off the plane at any scale, where a fixed height would drop below it.
+    const GxVec3 up = nom * GxToleranceUnitLength();
     for (long i = 0; i < n; i++) {
         const GxVec3 &p = v[i];
         const GxVec3 &q = v[(i + 1) % n];
-        const GxVec3 wall[4] = {p + nom, q + nom, q - nom, p - nom};
+        const GxVec3 wall[4] = {p + up, q + up, q - up, p - up};
         Slash(4, wall);
     }
     for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {

@@ -1,11 +1,11 @@
 // gxtest_solid.h -- checks of closed shells shared by the Boolean tests,
 // the scale table and the blend benchmark: boxes (optionally turned about a
-// vertical axis), UV spheres, icospheres, tori of quadrilaterals or
-// triangles, prisms with many-cornered caps, rigid motions, the signed
-// volume by the divergence theorem, the exact volume of the intersection of
-// two convex solids by plane clipping, the edges not used once each way, and
-// whether every edge is used by exactly two polygons running it opposite
-// ways with no polygon passing a vertex twice.
+// vertical axis), UV spheres of triangles or of quadrilaterals, icospheres,
+// tori of quadrilaterals or triangles, prisms with many-cornered caps, rigid
+// motions, the signed volume by the divergence theorem, the exact volume of
+// the intersection of two convex solids by plane clipping, the edges not
+// used once each way, and whether every edge is used by exactly two polygons
+// running it opposite ways with no polygon passing a vertex twice.
 #ifndef GXTEST_SOLID_H
 #define GXTEST_SOLID_H
 
@@ -67,9 +67,10 @@ struct TestBox {
 };
 
 // Adds a closed UV sphere of radius r around the origin: a fan of triangles
-// at each pole and two triangles per quadrilateral between rings, sharing
-// their vertices and wound outward (2 * segs * (rings - 1) triangles).
-inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r)
+// at each pole and, between rings, two triangles per quadrilateral (2 * segs
+// * (rings - 1) triangles) or with quads the quadrilaterals themselves,
+// sharing their vertices and wound outward.
+inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r, bool quads = false)
 {
     std::vector<GxShellVertexHandle> v(1, s.AddVertexH(GxVec3(0, 0, r)));
     for (int i = 1; i < rings; ++i)
@@ -85,6 +86,11 @@ inline void AddTestUvSphere(GxShell &s, int rings, int segs, double r)
         for (int j = 0; j < segs; ++j) {
             const GxShellVertexHandle t1[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
             const GxShellVertexHandle t2[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+            const GxShellVertexHandle q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            if (quads && i > 0 && i + 1 < rings) {
+                s.AddPolygonH(4, q);
+                continue;
+            }
             if (i + 1 < rings)
                 s.AddPolygonH(3, t1);
             if (i > 0)

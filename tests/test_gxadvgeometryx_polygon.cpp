@@ -61,6 +61,23 @@ TEST(InsidePolygon3, DegeneratePolygons)
     EXPECT_EQ(GxCheckInsidePolygon3(GxVec3(0, 0, 0), 0, nullptr), OUTSIDE);
 }
 
+// A warped quadrilateral, turned flat along the given normal or along the
+// one fitted to its corners, holds a point below it or not: the given
+// normal decides, also 2^20 times larger with the tolerance scaled alike.
+// Whether a normal was given was asked of its length against the tolerance,
+// by which a unit normal counted as none once the tolerance reached 1.
+TEST(InsidePolygon3, AGivenNormalCountsWhateverTheTolerance)
+{
+    const GxVec3 warped[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
+    const GxVec3 p(0.05, 0.45, -0.2);
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        GxTestTolerance guard(GxTolerance * k);
+        const GxVec3 v[4] = {warped[0] * k, warped[1] * k, warped[2] * k, warped[3] * k};
+        EXPECT_EQ(GxCheckInsidePolygon3(p * k, 4, v, GxVec3(0, 0, 1)), INSIDE) << k;
+        EXPECT_EQ(GxCheckInsidePolygon3(p * k, 4, v), OUTSIDE) << k;
+    }
+}
+
 TEST(InsidePolygon3, TurnedPolygonsKeepTheirAnswers)
 {
     // The L shape and probe points turned into several orientations, also

@@ -70,19 +70,26 @@ TEST(CollisionOfPolygon, PolygonAgainstBlock)
     }
 }
 
+// Also 2^20 times larger with the tolerance scaled alike, where it exceeds
+// a unit length: the projection, a turn, was inverted with its cosines and
+// sines held against the tolerance, and its unit normal was asked whether it
+// was set by its length against the tolerance; both refused it there.
 TEST(CollisionOfPolygon, ProjectionMatchesThe3DInsideTest)
 {
-    const GxVec3 tilted[4] = {{0, 0, 0}, {2, 0, 1}, {2, 2, 1}, {0, 2, 0}};
-    GxCollisionOfPolygon plain, projected;
-    plain.SetPolygon1(4, tilted);
-    projected.SetPolygon1(4, tilted);
-    ASSERT_EQ(projected.PrecomputeProjectionOfPolygon1(), GXOK);
-    for (const GxVec3 &p :
-         {GxVec3(1, 1, 0.5), GxVec3(0, 1, 0), GxVec3(3, 1, 1.5), GxVec3(2, 2, 1), GxVec3(1, 2.5, 0.5)}) {
-        EXPECT_EQ(projected.CheckInsideOfPolygon1(p), plain.CheckInsideOfPolygon1(p));
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        GxTestTolerance guard(GxTolerance * k);
+        const GxVec3 tilted[4] = {GxVec3(0, 0, 0) * k, GxVec3(2, 0, 1) * k, GxVec3(2, 2, 1) * k, GxVec3(0, 2, 0) * k};
+        GxCollisionOfPolygon plain, projected;
+        plain.SetPolygon1(4, tilted);
+        projected.SetPolygon1(4, tilted);
+        ASSERT_EQ(projected.PrecomputeProjectionOfPolygon1(), GXOK) << k;
+        for (const GxVec3 &p :
+             {GxVec3(1, 1, 0.5), GxVec3(0, 1, 0), GxVec3(3, 1, 1.5), GxVec3(2, 2, 1), GxVec3(1, 2.5, 0.5)}) {
+            EXPECT_EQ(projected.CheckInsideOfPolygon1(p * k), plain.CheckInsideOfPolygon1(p * k)) << k;
+        }
+        EXPECT_EQ(projected.CheckInsideOfPolygon1(GxVec3(1, 1, 0.5) * k), INSIDE) << k;
+        EXPECT_EQ(projected.CheckInsideOfPolygon1(GxVec3(2, 1, 1) * k), BOUNDARY) << k;
     }
-    EXPECT_EQ(projected.CheckInsideOfPolygon1(GxVec3(1, 1, 0.5)), INSIDE);
-    EXPECT_EQ(projected.CheckInsideOfPolygon1(GxVec3(2, 1, 1)), BOUNDARY);
 }
 
 TEST(CollisionOfPolygon, SettingDropsProjectionAndIgnoresEmpty)

@@ -267,6 +267,20 @@ TEST(InsidePolygon2, RandomPolygonsOfEverySizeAndPlace)
     }
 }
 
+// The same polygons 2^20 times larger, the tolerance scaled alike, so that
+// it exceeds a unit length: the rays were followed by a step of length 1,
+// which then fell below the tolerance; no crossing was found and a point in
+// the middle of a square came out OUTSIDE.
+TEST(InsidePolygon2, RandomPolygonsWithTheToleranceAboveAUnitLength)
+{
+    const double k = std::ldexp(1.0, 20);
+    for (double far : {0.0, 1e3}) {
+        const std::vector<GXSIDE> answers = FlatAnswersAgainstTheTruth(1.0, far, 150);
+        GxTestTolerance guard(GxTolerance * k);
+        EXPECT_EQ(FlatAnswersAgainstTheTruth(k, far * k, 150), answers) << far;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Convexity and separability
 

@@ -274,10 +274,12 @@ TEST(ShellRay, PolygonWithoutPlaneIsSkipped)
 
 // ---------------------------------------------------------------- inside test
 
+// Also 2^20 times larger with the tolerance scaled alike, where it exceeds a
+// unit length: the rays' directions were handed to the count as unit
+// vectors, which it took for lengths shorter than the tolerance and refused,
+// so that no point was decided.
 TEST(ShellInside, UnitCubePoints)
 {
-    GxShell s;
-    AddTestCube(s);
     const struct {
         GxVec3 p;
         GXSIDE side;
@@ -289,12 +291,18 @@ TEST(ShellInside, UnitCubePoints)
         {GxVec3(0, 0.5, 0), BOUNDARY},                                     // on an edge
         {GxVec3(0.999, 0.001, 0.5), INSIDE}, {GxVec3(-0.001, 0.5, 0.5), OUTSIDE},
     };
-    for (const auto &cs : cases) {
-        SCOPED_TRACE(Vec(cs.p));
-        GXSIDE side = UNKNOWNSIDE;
-        const std::string printed = CapturedStdout([&] { side = s.CheckInsideSolid(cs.p, nullptr, nullptr, GXFALSE); });
-        EXPECT_EQ(GxSideToStr(side), std::string(GxSideToStr(cs.side)));
-        EXPECT_EQ(printed, "");
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        GxTestTolerance guard(GxTolerance * k);
+        GxShell s;
+        AddTestCube(s, GxVec3(0, 0, 0), k);
+        for (const auto &cs : cases) {
+            SCOPED_TRACE(Vec(cs.p) + " scaled by " + std::to_string(k));
+            GXSIDE side = UNKNOWNSIDE;
+            const std::string printed =
+                CapturedStdout([&] { side = s.CheckInsideSolid(cs.p * k, nullptr, nullptr, GXFALSE); });
+            EXPECT_EQ(GxSideToStr(side), std::string(GxSideToStr(cs.side)));
+            EXPECT_EQ(printed, "");
+        }
     }
 }
 

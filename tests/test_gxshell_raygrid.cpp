@@ -103,6 +103,33 @@ TEST(ShellRayGrid, SameAnswersOnAMeshWithSlivers)
     ExpectSameAnswers(s, points);
 }
 
+// A sphere and a cube 2^20 times larger, the tolerance scaled alike so that
+// it exceeds a unit length: the grid decides the points as at unit size
+// (its rays' unit directions were refused as lengths below the tolerance).
+TEST(ShellRayGrid, AnswersWithTheToleranceAboveAUnitLength)
+{
+    const double k = std::ldexp(1.0, 20);
+    const std::vector<GxVec3> points = {GxVec3(0.2, 0.1, -0.3), GxVec3(0.3, 0.5, 0.4), GxVec3(3.5, 0.5, 0.5),
+                                        GxVec3(2.5, 0.5, 0.5), GxVec3(9, 9, 9)};
+    std::vector<GXSIDE> unit;
+    for (const double scale : {1.0, k}) {
+        GxTestTolerance guard(GxTolerance * scale);
+        GxShell s;
+        AddTestSphere(s, 16, GxVec3(0.2, 0.1, -0.3) * scale, scale);
+        AddTestCube(s, GxVec3(3, 0, 0) * scale, scale);
+        GxShellRayGrid grid(s);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            GXSIDE side = UNKNOWNSIDE;
+            CapturedStdout([&] { side = grid.CheckInsideSolid(points[i] * scale); });
+            if (scale == 1.0)
+                unit.push_back(side);
+            else
+                EXPECT_EQ(side, unit[i]) << i;
+        }
+    }
+    EXPECT_EQ(unit, std::vector<GXSIDE>({INSIDE, INSIDE, INSIDE, OUTSIDE, OUTSIDE}));
+}
+
 TEST(ShellRayGrid, EmptyShell)
 {
     GxShell s;

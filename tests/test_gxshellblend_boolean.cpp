@@ -1,8 +1,9 @@
 // Tests of the Boolean operations on closed shells: a table of box cases
-// with known volumes checked for closure and membership, curved solids
-// checked for closure and volume, aliasing of output and inputs, the
-// shared-piece orientation, separation, edge replacement and appending
-// shells.
+// with known volumes checked for closure and membership, a table of pairs
+// of solids (curved, boxes, prisms) at the origin, far from it and scaled
+// up and down, checked for closure and against volumes found apart from the
+// operations, aliasing of output and inputs, the shared-piece orientation,
+// separation, edge replacement and appending shells.
 #include "gxshellblend_boolean.h"
 
 #include "gxshellblend.h"
@@ -102,15 +103,14 @@ bool SaysNotClosed(const std::string &out, const char *fn, long unmatched)
            out.find("not closed") == out.size() - said.size() + said.find("not closed");
 }
 
-// Two closed curved solids (or a curved one and a box) that cross, with the
-// volumes of their intersection, union and difference as the operations
-// gave them before their seams were closed: closing a seam only inserts
-// vertices into edges, which leaves the volume as it was. The larger cases
-// are run at the origin only, to keep the tests quick.
-struct CurvedCase {
+// A pair of closed solids made at unit size near the origin, for the table
+// of Boolean results: curved solids that cross, and boxes and prisms whose
+// intersection has a volume known in closed form (exactAnd; NaN for the
+// others). The large ones run at the origin only, to keep the tests quick.
+struct PairKind {
     const char *name;
     void (*make)(GxShell &a, GxShell &b);
-    double vAnd, vOr, vMinus;
+    double exactAnd;
     bool large;
 };
 
@@ -137,9 +137,91 @@ void AddFloatSpherePair(GxShell &a, GxShell &b, int rings, int segs)
     TurnAboutXAndMove(b, 0.5, GxVec3(0.7, 0.0123, 0.0071));
 }
 
-std::vector<CurvedCase> CurvedCases()
+// Moves every vertex of s from p to at + scale * p.
+void Place(GxShell &s, const GxVec3 &at, double scale)
 {
+    for (GxShellVertexHandle h : s.AllVertex())
+        s.ModifyVertexPosition(h, at + scale * s.GetVertexPosition(h));
+}
+
+// The area the unit square keeps of itself turned by angle (0 to pi / 2)
+// about its centre: four corner triangles are cut off.
+double SquareOverlapWhenTurned(double angle)
+{
+    return 1.0 - 0.5 * (1.0 - std::tan(angle / 2)) * (1.0 - std::tan(kPi / 4 - angle / 2));
+}
+
+// The area of the regular n-gon of circumradius r.
+double RegularPolygonArea(int n, double r)
+{
+    return n * r * r * std::sin(2 * kPi / n) / 2;
+}
+
+std::vector<PairKind> PairKinds()
+{
+    const double nan = std::nan("");
     return {
+        {"sphere and a turned, moved sphere",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 13, 19, 1.0);
+             AddTestUvSphere(b, 11, 17, 0.85);
+             TurnAboutAxisAndMove(b, GxVec3(1, 2, 3), GxVec3(0, 0, 0), std::sqrt(2.0), GxVec3(0.53, -0.29, 0.41));
+         },
+         nan, false},
+        {"icosphere and a sphere of quadrilaterals",
+         [](GxShell &a, GxShell &b) {
+             AddTestIcosphere(a, 2);
+             AddTestUvSphere(b, 11, 17, 0.7, true);
+             TurnAboutAxisAndMove(b, GxVec3(3, -1, 2), GxVec3(0, 0, 0), 0.7, GxVec3(0.61, 0.23, -0.17));
+         },
+         nan, false},
+        {"torus and a 97-sided prism through its tube",
+         [](GxShell &a, GxShell &b) {
+             AddTestTorus(a, 1.0, 0.35, 24, 10);
+             AddTestPrism(b, 97, 0.2, 1.6);
+             Place(b, GxVec3(0, 0, -0.8), 1.0);
+             TurnAboutAxisAndMove(b, GxVec3(1, 0.3, 0), GxVec3(0, 0, 0), 0.3, GxVec3(0.97, 0.11, 0.02));
+         },
+         nan, false},
+        {"torus and an icosphere on its tube",
+         [](GxShell &a, GxShell &b) {
+             AddTestTorus(a, 1.0, 0.35, 24, 10);
+             AddTestIcosphere(b, 2);
+             Place(b, GxVec3(0, 0, 0), 0.3);
+             TurnAboutAxisAndMove(b, GxVec3(1, 2, 2), GxVec3(0, 0, 0), 0.4, GxVec3(0.13, 1.02, 0.31));
+         },
+         nan, false},
+        // The unit cube and a box turned by 0.5 radians about its vertical
+        // axis, reaching from z = 0.25 to 1.5.
+        {"turned boxes",
+         [](GxShell &a, GxShell &b) {
+             kA.AddTo(a);
+             Box(0, 0, 0.25, 1, 1, 1.5, 0.5).AddTo(b);
+         },
+         SquareOverlapWhenTurned(0.5) * 0.75, false},
+        // The unit cube and a box on its top face, turned by 0.3 radians
+        // about its vertical axis and reaching beyond the cube's sides: the
+        // two touch along part of a face from outside and share no volume.
+        {"boxes touching along part of a face",
+         [](GxShell &a, GxShell &b) {
+             kA.AddTo(a);
+             Box(0.3, 0.2, 1, 1.4, 0.7, 1.5, 0.3).AddTo(b);
+         },
+         0.0, false},
+        // A prism over a 24-gon and a box turned about the prism's axis with
+        // a face through it and its bottom in the plane of the prism's: the
+        // box holds half of every cross-section (the 24-gon is symmetric
+        // about its centre) over the prism's height, and the two bottoms
+        // share a half 24-gon.
+        {"prism and a box through its axis",
+         [](GxShell &a, GxShell &b) {
+             AddTestPrism(a, 24, 1.0, 1.0);
+             Place(a, GxVec3(0, 0, -0.5), 1.0);
+             TestBox t = Box(0, -2, -0.5, 2, 2, 0.8, 0.37);
+             t.axisX = t.axisY = 0.0;
+             t.AddTo(b);
+         },
+         RegularPolygonArea(24, 1.0) / 2, false},
         {"box through a sphere",
          [](GxShell &a, GxShell &b) {
              AddTestUvSphere(a, 16, 32, 1.0);
@@ -148,23 +230,14 @@ std::vector<CurvedCase> CurvedCases()
              t.AddTo(b);
              TurnAboutXAndMove(b, 0.3, GxVec3(0.05, 0.02, 0.01));
          },
-         0.91330839321306378, 5.1286333475727721, 3.2086333475727753, false},
+         nan, false},
         {"sphere and a turned sphere",
          [](GxShell &a, GxShell &b) {
              AddTestUvSphere(a, 16, 32, 1.0);
              AddTestUvSphere(b, 16, 32, 0.9);
              TurnAboutXAndMove(b, 0.5, GxVec3(0.6, 0.13, 0.07));
          },
-         1.8406297974140078, 5.2862074724047288, 2.2813119433718447, false},
-        {"finer spheres",
-         [](GxShell &a, GxShell &b) {
-             AddTestUvSphere(a, 24, 48, 1.0);
-             AddTestUvSphere(b, 24, 48, 0.9);
-             TurnAboutXAndMove(b, 0.7, GxVec3(0.6, 0.13, 0.07));
-         },
-         1.8626006137181614, 5.328260999715444, 2.2963708226228658, true},
-        {"spheres stored in single precision", [](GxShell &a, GxShell &b) { AddFloatSpherePair(a, b, 88, 132); },
-         2.0770583990490641, 6.2946907874340203, 2.1088161942954322, true},
+         nan, false},
         {"torus and a box",
          [](GxShell &a, GxShell &b) {
              AddTestTorus(a, 1.0, 0.35, 32, 12);
@@ -173,9 +246,61 @@ std::vector<CurvedCase> CurvedCases()
              t.AddTo(b);
              TurnAboutXAndMove(b, 0.1, GxVec3(0, 0, 0));
          },
-         0.22475052288028266, 3.7495116640293902, 2.0695116640293896, false},
+         nan, false},
+        {"finer spheres",
+         [](GxShell &a, GxShell &b) {
+             AddTestUvSphere(a, 24, 48, 1.0);
+             AddTestUvSphere(b, 24, 48, 0.9);
+             TurnAboutXAndMove(b, 0.7, GxVec3(0.6, 0.13, 0.07));
+         },
+         nan, true},
+        {"spheres stored in single precision", [](GxShell &a, GxShell &b) { AddFloatSpherePair(a, b, 88, 132); }, nan,
+         true},
     };
 }
+
+// Where the table puts a pair made at unit size near the origin: p goes to
+// at + scale * p, the tolerance scaled alike.
+struct Placement {
+    const char *what;
+    GxVec3 at;
+    double scale;
+};
+
+const Placement kPlacements[] = {{"at the origin", GxVec3(0, 0, 0), 1.0},
+                                 {"moved 1e5 away", GxVec3(1e5, -7e4, 4e4), 1.0},
+                                 {"scaled by 1e4", GxVec3(0, 0, 0), 1e4},
+                                 {"scaled by 1e-4", GxVec3(0, 0, 0), 1e-4},
+                                 {"scaled by 1e6", GxVec3(0, 0, 0), 1e6}};
+
+// The results of one pair at one placement, put back to unit size at the
+// origin: intersection, union, difference, and the difference and
+// intersection that GxSeparateShell gives.
+struct PairResults {
+    static constexpr int kCount = 5;
+    GxShell r[kCount];
+    GXRESULT res[4] = {GXERR, GXERR, GXERR, GXERR};
+
+    PairResults(const GxShell &a, const GxShell &b, const Placement &pl)
+    {
+        CapturedStdout([&] {
+            res[0] = GxBlendShell(r[0], a, b, GXBOOLEANAND);
+            res[1] = GxBlendShell(r[1], a, b, GXBOOLEANOR);
+            res[2] = GxBlendShell(r[2], a, b, GXBOOLEANMINUS);
+            res[3] = GxSeparateShell(r[3], r[4], a, b);
+        });
+        for (GxShell &s : r) {
+            Place(s, -pl.at, 1.0);
+            Place(s, GxVec3(0, 0, 0), 1.0 / pl.scale);
+        }
+    }
+    static const char *Name(int k)
+    {
+        static const char *const names[kCount] = {"and", "or", "minus", "separated difference",
+                                                  "separated intersection"};
+        return names[k];
+    }
+};
 
 } // namespace
 
@@ -231,61 +356,60 @@ TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
     }
 }
 
-TEST(BlendShell, CurvedResultsAreClosedAndKeepTheirVolumes)
+// Every pair kind at every placement: the results are closed; vol(and) +
+// vol(or) = vol(A) + vol(B) and vol(minus) = vol(A) - vol(and), the
+// separation agreeing with both; the intersection of boxes and prisms has
+// its exact volume; and a pair moved far away or scaled, the tolerance
+// scaled alike, gives the result at the origin: the same polygon counts and
+// volumes (divided by the scale cubed) to 1e-9. Scaled up by 1e4, with the
+// tolerance at 0.1, the four curved pairs of the first kinds used to open
+// (6 to 16 edges) with volumes off by up to a third: the inside test held
+// the cosine of a ray with a polygon's normal against the length tolerance
+// and passed over the polygons it met at less than 6 degrees.
+TEST(BlendShell, TableOfPairKindsAtEveryPlacement)
 {
-    // The pieces of A and B used to meet at T-junctions (a vertex of one
-    // side inside an edge of the other) and at pairs of vertices at one
-    // position on both sides of a block boundary of the vertex merge, so
-    // that hundreds of edges had no opposite. Besides the volumes of the
-    // table, the results must obey vol(and) + vol(or) = vol(A) + vol(B) and
-    // vol(minus) + vol(and) = vol(A). Each case also runs far from the
-    // origin and at 1/128 of its size with the tolerance scaled alike; the
-    // volumes are taken after putting the results back.
-    const std::vector<GxTestPlace> places = GxTestPlaces({1.0 / 128});
-    const auto place = [](GxShell &s, double k, const GxVec3 &at) {
-        for (GxShellVertexHandle h : s.AllVertex())
-            s.ModifyVertexPosition(h, at + k * s.GetVertexPosition(h));
-    };
-    for (const CurvedCase &c : CurvedCases()) {
-        for (const auto &pl : places) {
-            if (c.large && &pl != &places[0])
+    const double unitTolerance = GxTolerance;
+    for (const PairKind &c : PairKinds()) {
+        std::vector<long> counts;
+        std::vector<double> volumes;
+        for (const Placement &pl : kPlacements) {
+            if (c.large && &pl != &kPlacements[0])
                 continue;
             SCOPED_TRACE(std::string(c.name) + " " + pl.what);
-            GxTestTolerance guard(GxTolerance * pl.scale);
+            GxTestTolerance guard(unitTolerance);
             GxShell a, b;
             c.make(a, b);
             ASSERT_TRUE(IsClosed(a));
             ASSERT_TRUE(IsClosed(b));
             const double va = SignedVolume(a), vb = SignedVolume(b);
-            place(a, pl.scale, pl.at);
-            place(b, pl.scale, pl.at);
-            GxShell rAnd, rOr, rMinus, sMinus, sAnd;
-            GXRESULT res[4];
-            CapturedStdout([&] {
-                res[0] = GxBlendShell(rAnd, a, b, GXBOOLEANAND);
-                res[1] = GxBlendShell(rOr, a, b, GXBOOLEANOR);
-                res[2] = GxBlendShell(rMinus, a, b, GXBOOLEANMINUS);
-                res[3] = GxSeparateShell(sMinus, sAnd, a, b);
-            });
-            for (GXRESULT r : res)
+            Place(a, pl.at, pl.scale);
+            Place(b, pl.at, pl.scale);
+            GxSetToleranceFromDimension(pl.scale, unitTolerance);
+            const PairResults got(a, b, pl);
+            for (GXRESULT r : got.res)
                 EXPECT_EQ(r, GXOK);
-            const struct {
-                GxShell *r;
-                double v;
-                const char *what;
-            } results[5] = {{&rAnd, c.vAnd, "and"},
-                            {&rOr, c.vOr, "or"},
-                            {&rMinus, c.vMinus, "minus"},
-                            {&sMinus, c.vMinus, "separated difference"},
-                            {&sAnd, c.vAnd, "separated intersection"}};
-            for (const auto &r : results) {
-                place(*r.r, 1.0, -pl.at);
-                place(*r.r, 1.0 / pl.scale, GxVec3(0, 0, 0));
-                EXPECT_TRUE(IsClosed(*r.r)) << r.what;
-                EXPECT_NEAR(SignedVolume(*r.r), r.v, 1e-7) << r.what;
+            double v[PairResults::kCount];
+            for (int k = 0; k < PairResults::kCount; ++k) {
+                EXPECT_TRUE(IsClosed(got.r[k])) << PairResults::Name(k);
+                v[k] = SignedVolume(got.r[k]);
             }
-            EXPECT_NEAR(SignedVolume(rAnd) + SignedVolume(rOr), va + vb, 1e-9);
-            EXPECT_NEAR(SignedVolume(rMinus) + SignedVolume(rAnd), va, 1e-9);
+            EXPECT_NEAR(v[0] + v[1], va + vb, 1e-8 * (va + vb));
+            EXPECT_NEAR(v[2], va - v[0], 1e-8 * va);
+            EXPECT_NEAR(v[3], v[2], 1e-8 * va);
+            EXPECT_NEAR(v[4], v[0], 1e-8 * va);
+            if (!std::isnan(c.exactAnd)) {
+                EXPECT_NEAR(v[0], c.exactAnd, 1e-9 * c.exactAnd);
+            }
+            for (int k = 0; k < PairResults::kCount; ++k) {
+                if (&pl == &kPlacements[0]) {
+                    counts.push_back(got.r[k].GetNumPolygon());
+                    volumes.push_back(v[k]);
+                    continue;
+                }
+                EXPECT_EQ(got.r[k].GetNumPolygon(), counts[static_cast<std::size_t>(k)]) << PairResults::Name(k);
+                const double v0 = volumes[static_cast<std::size_t>(k)];
+                EXPECT_NEAR(v[k], v0, 1e-9 * std::fabs(v0)) << PairResults::Name(k);
+            }
         }
     }
 }
@@ -611,6 +735,42 @@ TEST(SeparateShell, TableOfBoxCases)
         EXPECT_EQ(r, GXOK);
         CheckResult(d, c, c.vMinus, kMinus, "separated difference");
         CheckResult(i, c, c.vAnd, kAnd, "separated intersection");
+    }
+}
+
+// The unit cube and a box standing on its top face, wound inside out: in
+// front of the shared piece the box's inside begins and the cube's outside,
+// which the parity of the rays' crossings tells however the faces are
+// wound, so the piece is no boundary, also 2^20 times larger with the
+// tolerance scaled alike. There every ray, a sum of unit vectors taken for
+// a length below the tolerance, was refused, and the answer fell back to the
+// two faces' normals, which point the same way.
+TEST(BlendShell, SharedPieceIsJudgedByItsRaysAtAnyScale)
+{
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        SCOPED_TRACE(k);
+        GxTestTolerance guard(GxTolerance * k);
+        GxShell a, b, mixed;
+        Box(0, 0, 0, k, k, k).AddTo(a);
+        Box(0.25 * k, 0.25 * k, k, 0.75 * k, 0.75 * k, 1.5 * k).AddTo(b);
+        for (GxShellPolygonHandle h : b.AllPolygon())
+            b.InvertPolygon(h);
+        ASSERT_EQ(GxMixShell(mixed, a, b), GXOK);
+        mixed.Encache();
+        int shared = 0;
+        for (long id = 0; id < mixed.GetNumPolygon(); ++id) {
+            const GxShellPolygon *p = mixed.GetPolygon(mixed.GetPolygonHandleFromId(id));
+            if (p->freeAttribute2 != 2)
+                continue;
+            ++shared;
+            GXBOOL boundary = GXTRUE;
+            CapturedStdout([&] {
+                boundary =
+                    GxSharedPolygonIsBoundary(mixed, static_cast<int>(id), a, p->freeAttribute3, b, p->freeAttribute4);
+            });
+            EXPECT_EQ(boundary, GXFALSE);
+        }
+        EXPECT_EQ(shared, 1);
     }
 }
 

@@ -479,6 +479,46 @@ TEST(GxSword, SlashByOverlappingPolygonMarksThePiecesInside)
     EXPECT_NEAR(TotalArea(sword), 16.0, 1e-9);
 }
 
+// A square slashed by an overlapping square in its plane and by a
+// polygon across it, flat and turned out of the axes' planes: the same
+// pieces, marks and log at every scale, the tolerance scaled alike. The
+// walls standing on the overlapping polygon's edges were one unit high
+// whatever the scale: their corners rounded otherwise at 2^13 and 2^-13, and
+// a wall lower than the tolerance cut nothing.
+TEST(GxSword, SlashesGiveTheSamePiecesAtEveryScale)
+{
+    const Poly big = {GxVec3(0, 0, 0), GxVec3(4, 0, 0), GxVec3(4, 4, 0), GxVec3(0, 4, 0)};
+    const Poly hole = {GxVec3(1, 1, 0), GxVec3(3, 1, 0), GxVec3(3, 3, 0), GxVec3(1, 3, 0)};
+    const Poly across = {GxVec3(0.5, -1, -1), GxVec3(2.5, 5, -1), GxVec3(2.5, 5, 1), GxVec3(0.5, -1, 1)};
+    // Turned about (1, 2, 3) by 0.7 radians.
+    const auto turned = [](const Poly &p) {
+        const GxVec3 axis = GxVec3(1, 2, 3) / std::sqrt(14.0);
+        const double c = std::cos(0.7), s = std::sin(0.7);
+        Poly out;
+        for (const GxVec3 &v : p)
+            out.push_back(v * c + (axis ^ v) * s + axis * ((axis * v) * (1 - c)));
+        return out;
+    };
+    for (const bool turn : {false, true}) {
+        const Poly b = turn ? turned(big) : big, h = turn ? turned(hole) : hole, x = turn ? turned(across) : across;
+        ExpectSameAtScale(turn ? "turned" : "flat", [&](GxScaleAnswer &a) {
+            GxSword sword;
+            const Poly sb = a.Scaled(b.data(), 4), sh = a.Scaled(h.data(), 4), sx = a.Scaled(x.data(), 4);
+            ASSERT_EQ(sword.SetInitialPolygon(4, sb.data(), kIds4.data()), GXOK);
+            a.Add(sword.SlashByOverlappingPolygon3(4, sh.data(), 7));
+            a.Add(sword.Slash(4, sx.data()));
+            sword.Encache();
+            a.Add(static_cast<double>(sword.GetNumPolygon()));
+            a.Add(static_cast<double>(sword.GetNumNewVertex()));
+            for (long i = 0; i < sword.GetNumPolygon(); i++) {
+                a.Add(sword.IsFromOverlappingPolygon3(i));
+                for (const GxVec3 &p : Points(sword, i))
+                    a.AddPoint(p);
+            }
+        });
+    }
+}
+
 TEST(GxSword, GetVertexListOfPolygonCopiesWhatFits)
 {
     GxSword sword;
