@@ -642,7 +642,7 @@ TEST(InsidePoint, SameAnswersAtEveryScale)
                  {"far C", farC, 8},        {"bow", bow, 4}, {"star", star.data(), 5},
                  {"straight", straight, 4}, {"NaN", nan, 4}};
     for (const Case &c : cases) {
-        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+        const auto run = [&c](GxScaleAnswer &a) {
             const std::vector<GxVec2> v = a.Scaled(c.v, c.n);
             std::vector<GxVec3> v3;
             for (const GxVec2 &p : v) {
@@ -656,7 +656,12 @@ TEST(InsidePoint, SameAnswersAtEveryScale)
                 a.Add(GxGetArbitraryInsidePointOfPolygon3(q, c.n, v3.data(), strict));
                 a.AddPoint(q);
             }
-        });
+        };
+        ExpectSameAtScale(c.name, run);
+        // Also 2^20 times larger, where the tolerance exceeds a unit length:
+        // the perpendicular from an edge's middle, a line given by a step of
+        // 1, met no edge there, and the bow got no inside point.
+        ExpectSameAtScale(c.name, run, 0.0, {std::ldexp(1.0, 20)});
     }
 }
 
