@@ -22,14 +22,16 @@ namespace {
 // edge that reaches across the ray's line passes within the tolerance of m
 // and abandons the test point as before.
 //
-// The unit step makes the intersection's pivot tests weigh an edge's extent
-// across the ray against the tolerance; below it, the ray runs along or
-// through the edge when both its ends lie within the tolerance of the ray's
-// line.
+// The ray's line is given by a step of a unit length (as the tolerance
+// measures it) along d: the intersection's pivot tests then weigh an edge's
+// extent across the ray against the tolerance, and the step itself, a
+// length too, stays far above the tolerance at any scale. Below it, the ray
+// runs along or through the edge when both its ends lie within the
+// tolerance of the ray's line.
 GXBOOL CrossingParity(long n, const GxVec2 *p, long skip, const GxVec2 &m, const GxVec2 &d)
 {
     int count = 0;
-    const GxVec2 md = m + d;
+    const GxVec2 md = m + d * GxToleranceUnitLength();
     for (long k = 0; k < n; ++k) {
         if (k == skip)
             continue;
@@ -82,12 +84,15 @@ GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p)
 GXBOOL GxCheckFlipDirection3(long n, const GxVec3 *p, const GxVec3 &nom)
 {
     // A normal that is not a number (or whose square overflows) sets no
-    // direction to compare with.
+    // direction to compare with. The normal is a direction: whether it has
+    // one is a dimensionless question, not one of its length against the
+    // tolerance (by which a unit normal would count as none once the
+    // tolerance reaches 1).
     const double nomSq = nom.GetSquareLength();
-    if (n < 3 || !std::isfinite(nomSq) || GxIsDegenerateSq(nomSq))
+    if (n < 3 || !std::isfinite(nomSq) || GxIsDegenerateRelativeSq(nomSq))
         return GXBOOLUNKNOWN;
     GxVec3 v = nom;
-    v.Normalize();
+    GxNormalizeDimensionless(v);
     const double heading = std::atan2(v.x(), -v.z());
     const double pitch = std::asin(GxBound(v.y(), -1.0, 1.0));
     GxMatrix4x4 m(GXTRUE);

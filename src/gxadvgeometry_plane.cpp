@@ -187,13 +187,19 @@ GXRESULT GxGetBisectorPlane(GxPlane &pln, const GxVec3 &p1, const GxVec3 &p2, co
     if (GxNormalizeDimensionless(g) != GXOK) {
         return GXERR;
     }
+    // The lines' second points lie a unit length (as the tolerance measures
+    // it) along their directions: the nearest-point searches normalise the
+    // difference of the given points as a length, and would refuse a step
+    // of 1 once the tolerance reaches 1.
+    const GxVec3 pu = p1 + u * GxToleranceUnitLength();
+    const GxVec3 qw = q1 + w * GxToleranceUnitLength();
     GxVec3 a, b;
     GxVec3 origin;
-    if (GxGetNearestPointOfTwoLine(a, b, p1, p1 + u, q1, q1 + w) == GXOK) {
+    if (GxGetNearestPointOfTwoLine(a, b, p1, pu, q1, qw) == GXOK) {
         origin = (a + b) / 2.0;
     } else {
         GxVec3 f;
-        if (GxGetNearestPointOnLine3(f, p1, p1 + u, q1) != GXOK) {
+        if (GxGetNearestPointOnLine3(f, p1, pu, q1) != GXOK) {
             return GXERR;
         }
         origin = (f + q1) / 2.0;

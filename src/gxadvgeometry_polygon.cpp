@@ -665,10 +665,16 @@ struct PerpendicularHits {
     GxVec2 point[2];
 };
 
-// Scans the edges other than j for crossings of the line mid + t perp;
-// false when the line passes through a vertex (the edge is given up).
+// Scans the edges other than j for crossings of the line mid + t perp
+// (perp a unit vector); false when the line passes through a vertex (the
+// edge is given up).
 bool ScanPerpendicular(PerpendicularHits &hits, long n, const GxVec2 *p, long j, const GxVec2 &mid, const GxVec2 &perp)
 {
+    // The line's second point lies a unit length (as the tolerance measures
+    // it) along perp: the intersection's pivot tests hold that step, a
+    // length, against the tolerance, which a step of 1 would fall below once
+    // the tolerance reaches 1.
+    const GxVec2 far = mid + perp * GxToleranceUnitLength();
     for (long k = 0; k < n; ++k) {
         if (k == j) {
             continue;
@@ -676,7 +682,7 @@ bool ScanPerpendicular(PerpendicularHits &hits, long n, const GxVec2 *p, long j,
         const GxVec2 &a = p[k];
         const GxVec2 &b = p[NextIndex(k, n)];
         GxVec2 x;
-        if (GxGetLineIntersection2(x, a, b, mid, mid + perp) != GXOK || GxCheckInBetween2(x, a, b) != GXTRUE) {
+        if (GxGetLineIntersection2(x, a, b, mid, far) != GXOK || GxCheckInBetween2(x, a, b) != GXTRUE) {
             continue;
         }
         if ((x == a) == GXTRUE || (x == b) == GXTRUE) {

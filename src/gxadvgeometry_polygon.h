@@ -160,7 +160,8 @@ GXBOOL GxCheckFlipDirection2(long n, const GxVec2 *p);
 // model (GxCoordSysModel 0) GXTRUE when it runs clockwise seen from the tip
 // of nom, in the right-handed model when it runs counter-clockwise; another
 // model prints a notice and is taken as right-handed. GXBOOLUNKNOWN for
-// fewer than 3 vertices, a normal of no length or not a number, or an
+// fewer than 3 vertices, a normal with no direction (shorter than
+// GxRelativeTolerance, whatever the tolerance) or not a number, or an
 // undecided winding.
 GXBOOL GxCheckFlipDirection3(long n, const GxVec3 *p, const GxVec3 &nom);
 // Whether the corner at vertex idx (the turn from the last usable edge

@@ -296,8 +296,13 @@ GXRESULT GxGetInscribedSphereOfTriangle(GxVec3 &c, double &r, const GxVec3 &p1, 
     if (GxNormalizeDimensionless(g1) != GXOK || GxNormalizeDimensionless(g2) != GXOK) {
         return GXERR;
     }
+    // Each bisector's second point lies a unit length (as the tolerance
+    // measures it) along it: the nearest-point search normalises the
+    // difference of the given points as a length, and would refuse a step
+    // of 1 once the tolerance reaches 1.
+    const double step = GxToleranceUnitLength();
     GxVec3 m, m2;
-    if (GxGetNearestPointOfTwoLine(m, m2, p1, p1 + g1, p2, p2 + g2) != GXOK || (m == m2) != GXTRUE) {
+    if (GxGetNearestPointOfTwoLine(m, m2, p1, p1 + g1 * step, p2, p2 + g2 * step) != GXOK || (m == m2) != GXTRUE) {
         return GXERR;
     }
     GxVec3 f;

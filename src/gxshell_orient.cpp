@@ -452,8 +452,12 @@ GXRESULT GxShell::FindRepairFlipDirectionOfOneReliablePolygon(GxArray<GxShellPol
     if (LargestTriangleUnitNormal(n, pos, plHd, &c) != GXOK) {
         return GXERR;
     }
+    // The count takes the ray's direction as a vector of the model's lengths
+    // and refuses one shorter than the tolerance: the unit normal goes to it
+    // a unit length long as the tolerance measures it, so that a tolerance
+    // of 1 or more does not refuse every polygon.
     int count = 0;
-    switch (CountRayIntersection(count, c, n, plHd, GXFALSE)) {
+    switch (CountRayIntersection(count, c, n * GxToleranceUnitLength(), plHd, GXFALSE)) {
     case INSIDE:
         n = -n;
         InvertPolygon(plHd);

@@ -378,6 +378,12 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     if (dir.Normalize() != GXOK) {
         return GXERR;
     }
+    // The sub-lattice's search and the high-precision crossing take a
+    // direction as a vector of the model's lengths, and refuse one shorter
+    // than the tolerance: they are handed the unit direction a unit length
+    // long as the tolerance measures it, so that a tolerance of 1 or more
+    // does not refuse it.
+    const GxVec3 given = dir * GxToleranceUnitLength();
     nExclude = UsableCount(nExclude, exclude);
     const GxShellPolygonHandle none;
 
@@ -394,7 +400,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
         subLattice->GetLatticeRange(subMin, subMax);
         if (GxCheckInsideBoundingBox3(org, subMin, subMax) == GXTRUE) {
             subAsked = true;
-            if (subLattice->FindFirstIntersectionWithPrecisionFlag(subHd, subItsc, org, dir, highPrecision, nExclude,
+            if (subLattice->FindFirstIntersectionWithPrecisionFlag(subHd, subItsc, org, given, highPrecision, nExclude,
                                                                    exclude) != GXOK) {
                 subHd = none;
             } else if (subHd != none && GxCheckInsideBoundingBox3(subItsc, subMin, subMax) == GXTRUE) {
@@ -523,7 +529,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
                 continue;
             }
             GxVec3 c;
-            const GXRESULT met = highPrecision == GXTRUE ? pln.GetIntersectionHighPrecision(c, org, dir)
+            const GXRESULT met = highPrecision == GXTRUE ? pln.GetIntersectionHighPrecision(c, org, given)
                                                          : pln.GetIntersectionAlongDirection(c, org, dir);
             if (met != GXOK || !((c - org) * dir > -GxTolerance)) {
                 continue;
@@ -597,7 +603,7 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
     // The blocks that the sub-lattice covers: its hit counts when it is
     // strictly nearer than this lattice's.
     if (subToAsk && !subAsked) {
-        if (subLattice->FindFirstIntersectionWithPrecisionFlag(subHd, subItsc, org, dir, highPrecision, nExclude,
+        if (subLattice->FindFirstIntersectionWithPrecisionFlag(subHd, subItsc, org, given, highPrecision, nExclude,
                                                                exclude) != GXOK) {
             subHd = none;
         }

@@ -179,13 +179,16 @@ struct GxTwoLinesCase {
     }
 };
 
-// Runs run(answer) at scale 1 and at each scale of GxTestScales (the
-// tolerance scaled alike) and expects the same values; NaN counts as equal
-// to NaN. With eps above 0 the values (in the case's own units) may differ
-// by that much: for code that rounds differently at another scale without
-// any comparison mixing dimensions (a unit vector added to a point, say).
+// Runs run(answer) at scale 1 and at each of the given scales, by default
+// those of GxTestScales (the tolerance scaled alike), and expects the same
+// values; NaN counts as equal to NaN. With eps above 0 the values (in the
+// case's own units) may differ by that much: for code that rounds
+// differently at another scale without any comparison mixing dimensions.
+// A scale of 2^20 puts the tolerance above a unit length, where a fixed
+// step of 1 falls below it.
 template <class Run>
-void ExpectSameAtScale(const std::string &what, Run &&run, double eps = 0.0)
+void ExpectSameAtScale(const std::string &what, Run &&run, double eps = 0.0,
+                       const std::vector<double> &scales = GxTestScales())
 {
     const double tolerance = GxTolerance;
     GxScaleAnswer unit{1.0, {}};
@@ -193,7 +196,7 @@ void ExpectSameAtScale(const std::string &what, Run &&run, double eps = 0.0)
         GxTestTolerance guard(tolerance);
         run(unit);
     }
-    for (double s : GxTestScales()) {
+    for (double s : scales) {
         GxScaleAnswer scaled{s, {}};
         {
             GxTestTolerance guard(tolerance * s);

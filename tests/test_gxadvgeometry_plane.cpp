@@ -250,17 +250,22 @@ TEST(PlaneHelpers, BisectorPlane)
 
 // The directions the bisecting plane is built of are unit vectors: two lines
 // from one point 3 degrees apart are bisected, also with the tolerance set for
-// a large model.
+// a large model, and 2^20 times larger with that tolerance alike, where it
+// exceeds a unit length (the lines' points a step of 1 along the directions
+// were refused there as closer than the tolerance).
 TEST(PlaneHelpers, BisectorPlaneWhateverTheTolerance)
 {
-    GxTestTolerance guard(0.1);
-    const double t = 3 * GxPi / 180;
-    GxPlane pl;
-    ASSERT_EQ(GxGetBisectorPlane(pl, GxVec3(5, 5, 5), GxVec3(15, 5, 5), GxVec3(5, 5, 5),
-                                 GxVec3(5 + 10 * std::cos(t), 5 + 10 * std::sin(t), 5)),
-              GXOK);
-    ExpectVec(pl.GetOrigin(), 5, 5, 5, 1e-12);
-    ExpectVec(pl.GetNormal(), -std::sin(t / 2), std::cos(t / 2), 0, 1e-12);
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        GxTestTolerance guard(0.1 * k);
+        const double t = 3 * GxPi / 180;
+        GxPlane pl;
+        ASSERT_EQ(GxGetBisectorPlane(pl, GxVec3(5, 5, 5) * k, GxVec3(15, 5, 5) * k, GxVec3(5, 5, 5) * k,
+                                     GxVec3(5 + 10 * std::cos(t), 5 + 10 * std::sin(t), 5) * k),
+                  GXOK)
+            << k;
+        ExpectVec(pl.GetOrigin() / k, 5, 5, 5, 1e-12);
+        ExpectVec(pl.GetNormal(), -std::sin(t / 2), std::cos(t / 2), 0, 1e-12);
+    }
 }
 
 TEST(PlaneHelpers, SameAnswersAtEveryScale)

@@ -642,7 +642,7 @@ TEST(InsidePoint, SameAnswersAtEveryScale)
                  {"far C", farC, 8},        {"bow", bow, 4}, {"star", star.data(), 5},
                  {"straight", straight, 4}, {"NaN", nan, 4}};
     for (const Case &c : cases) {
-        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &a) {
+        const auto run = [&c](GxScaleAnswer &a) {
             const std::vector<GxVec2> v = a.Scaled(c.v, c.n);
             std::vector<GxVec3> v3;
             for (const GxVec2 &p : v) {
@@ -656,7 +656,12 @@ TEST(InsidePoint, SameAnswersAtEveryScale)
                 a.Add(GxGetArbitraryInsidePointOfPolygon3(q, c.n, v3.data(), strict));
                 a.AddPoint(q);
             }
-        });
+        };
+        ExpectSameAtScale(c.name, run);
+        // Also 2^20 times larger, where the tolerance exceeds a unit length:
+        // the perpendicular from an edge's middle, a line given by a step of
+        // 1, met no edge there, and the bow got no inside point.
+        ExpectSameAtScale(c.name, run, 0.0, {std::ldexp(1.0, 20)});
     }
 }
 
@@ -1024,14 +1029,17 @@ struct Placement {
     bool tolScale;
 };
 // At unit size near and far, at 1e-4 of it, and at each of GxTestScales
-// with the tolerance alike.
+// and at 2^20 (where the tolerance exceeds a unit length) with the
+// tolerance alike.
 std::vector<Placement> Placements()
 {
     std::vector<Placement> at = {
         {1.0, {0, 0}, false},  {1.0, {1e3, -2e3}, false},  {1.0, {1e8, 1e8}, false},
         {1e-4, {0, 0}, false}, {1e-4, {1e3, -1e3}, false},
     };
-    for (double k : GxTestScales()) {
+    std::vector<double> scales = GxTestScales();
+    scales.push_back(std::ldexp(1.0, 20));
+    for (double k : scales) {
         at.push_back({k, {0, 0}, true});
         at.push_back({k, {5e3, 7e3}, true});
     }
@@ -1065,7 +1073,9 @@ std::vector<GxVec2> Placed(const std::vector<GxVec2> &p, const Placement &at)
 
 // Straight vertices on every side, listed both ways, near and far from the
 // origin, at unit, small and large size: the winding is that of the signed
-// area.
+// area. (Once the tolerance exceeded a unit length, the test rays, lines
+// given by a step of length 1, crossed no edge: every polygon came out
+// counter-clockwise.)
 TEST(FlipDirection2, StraightVerticesOnEverySideAtAnyScaleAndPlace)
 {
     const std::vector<Placement> placements = Placements();
@@ -1145,10 +1155,13 @@ TEST(FlipDirection3, ModelDecidesWhichTurnIsFlipped)
 }
 
 // The straight-sided polygons laid into the plane z = 5 and into a tilted
-// plane, near and far from the origin and at small size: with the default
-// model the answer is GXFALSE when they run counter-clockwise about the
-// normal (of any length), GXTRUE when clockwise. A normal that is not a
-// number decides nothing.
+// plane, near and far from the origin, at small size and 2^20 times larger
+// with the tolerance alike: with the default model the answer is GXFALSE
+// when they run counter-clockwise about the normal (of any length), GXTRUE
+// when clockwise. A normal that is not a number decides nothing. (Whether
+// the normal had a direction was asked of its length against the
+// tolerance, by which a unit normal counted as none once the tolerance
+// exceeded 1.)
 TEST(FlipDirection3, StraightVerticesOnEverySideInAnyPlane)
 {
     ModelGuard guard;
@@ -1160,11 +1173,13 @@ TEST(FlipDirection3, StraightVerticesOnEverySideInAnyPlane)
         {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {3e3, -1e4, 2e3}},
         {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {1e7, 1e7, -1e7}},
     };
-    const double scales[] = {1.0, 1e-4};
+    const Placement sizes[] = {{1.0, {0, 0}, false}, {1e-4, {0, 0}, false}, {std::ldexp(1.0, 20), {0, 0}, true}};
     ForEachStraightSidedListing([&](const std::vector<GxVec2> &base, GXBOOL expect) {
         for (const Plane &pl : planes) {
             const GxVec3 nom = pl.u ^ pl.v;
-            for (double s : scales) {
+            for (const Placement &at : sizes) {
+                GxTestTolerance tolerance(at.tolScale ? GxTolerance * at.scale : GxTolerance);
+                const double s = at.scale;
                 std::vector<GxVec3> p;
                 for (const GxVec2 &q : base)
                     p.push_back(pl.origin + pl.u * (q.x() * s) + pl.v * (q.y() * s));

@@ -1126,8 +1126,12 @@ TEST(TriangleSpheres, UnitVectorsWhateverTheTolerance)
     }
 }
 
-// The insphere of a triangle adds unit bisectors to its corners, which rounds
-// differently at another scale: its values are compared within 1e-9.
+// The insphere of a triangle is also asked 2^20 times larger, where the
+// tolerance scaled alike exceeds a unit length. It steps from two corners
+// along their unit bisectors: by a step of 1 that was refused there as
+// shorter than the tolerance, and rounded otherwise at 2^13 (its values
+// were compared within 1e-9); by a unit length as the tolerance measures
+// it, the answers scale bit for bit.
 TEST(TriangleSpheres, SameAnswersAtEveryScale)
 {
     struct Case {
@@ -1170,15 +1174,14 @@ TEST(TriangleSpheres, SameAnswersAtEveryScale)
             a.AddPoint(x[0]);
             a.AddPoint(x[1]);
         });
-        ExpectSameAtScale(
-            c.name,
-            [&c](GxScaleAnswer &a) {
-                GxVec3 cen(0, 0, 0);
-                double r = 0;
-                a.Add(GxGetInscribedSphereOfTriangle(cen, r, a.Scaled(c.p[0]), a.Scaled(c.p[1]), a.Scaled(c.p[2])));
-                a.AddPoint(cen);
-                a.AddLength(r);
-            },
-            1e-9);
+        const auto insphere = [&c](GxScaleAnswer &a) {
+            GxVec3 cen(0, 0, 0);
+            double r = 0;
+            a.Add(GxGetInscribedSphereOfTriangle(cen, r, a.Scaled(c.p[0]), a.Scaled(c.p[1]), a.Scaled(c.p[2])));
+            a.AddPoint(cen);
+            a.AddLength(r);
+        };
+        ExpectSameAtScale(c.name, insphere);
+        ExpectSameAtScale(c.name, insphere, 0.0, {std::ldexp(1.0, 20)});
     }
 }

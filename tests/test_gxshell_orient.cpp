@@ -61,13 +61,14 @@ TEST(ShellOrient, SaveClearRestoreFreeAttribute4)
 
 namespace {
 
-// The cube of the shared helper with its search table attached; the
-// table goes first (it detaches itself).
+// The cube of the shared helper (of edge size at the origin) with its
+// search table attached; the table goes first (it detaches itself).
 struct CubeWithTable {
     GxShell s;
     GxShellSearchTable table;
     TestCube c;
-    explicit CubeWithTable(bool outwardNormals) : c(AddTestCube(s, GxVec3(0, 0, 0), 1.0, outwardNormals))
+    explicit CubeWithTable(bool outwardNormals, double size = 1.0)
+        : c(AddTestCube(s, GxVec3(0, 0, 0), size, outwardNormals))
     {
         s.AttachSearchTable(&table);
     }
@@ -250,28 +251,37 @@ TEST(ShellOrient, SphereOfSliversGetsEveryNormalAtEveryScale)
     });
 }
 
+// Also 2^20 times larger with the tolerance scaled alike, where it exceeds
+// a unit length: the seed's ray was handed to the count along its unit
+// normal, which the count took for a length shorter than the tolerance and
+// refused, so that no polygon was seeded and none covered.
 TEST(ShellOrient, ClosedCubeAllReversed)
 {
     GxTestStillClock still;
-    CubeWithTable t(false);
-    for (PH f : t.c.face) {
-        t.s.InvertPolygon(f);
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        SCOPED_TRACE(k);
+        GxTestTolerance guard(GxTolerance * k);
+        CubeWithTable t(false, k);
+        for (PH f : t.c.face) {
+            t.s.InvertPolygon(f);
+        }
+        NumberMarks(t.s, 7);
+        const std::vector<int> marks = PolygonMarks(t.s);
+        GxArray<PH, 1> inverted;
+        GXRESULT res = GXERR;
+        const std::string out =
+            CapturedStdout([&] { res = t.s.RepairPolygonOrientationAssumingClosedShell(inverted); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(out.rfind("GxShell::RepairFlipDirectionAssumingClosedShell\n  Marking Overlapping Polygon\n", 0), 0u)
+            << out;
+        EXPECT_NE(out.find("[0 overlap]\n  Repairing Flip Direction\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("#TST=1 #DONE=6\n  Verifying coverage\n"), std::string::npos) << out;
+        ASSERT_EQ(inverted.GetN(), 6);
+        EXPECT_EQ(inverted[0], t.c.face[0]);
+        EXPECT_NEAR(t.s.ComputeVolume() / (k * k * k), 1.0, 1e-12);
+        EXPECT_EQ(PolygonMarks(t.s), marks);
+        ExpectVec(t.s.GetNormal(t.c.face[0]), 0, -1, 0);
     }
-    NumberMarks(t.s, 7);
-    const std::vector<int> marks = PolygonMarks(t.s);
-    GxArray<PH, 1> inverted;
-    GXRESULT res = GXERR;
-    const std::string out = CapturedStdout([&] { res = t.s.RepairPolygonOrientationAssumingClosedShell(inverted); });
-    EXPECT_EQ(res, GXOK);
-    EXPECT_EQ(out.rfind("GxShell::RepairFlipDirectionAssumingClosedShell\n  Marking Overlapping Polygon\n", 0), 0u)
-        << out;
-    EXPECT_NE(out.find("[0 overlap]\n  Repairing Flip Direction\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("#TST=1 #DONE=6\n  Verifying coverage\n"), std::string::npos) << out;
-    EXPECT_EQ(inverted.GetN(), 6);
-    EXPECT_EQ(inverted[0], t.c.face[0]);
-    EXPECT_NEAR(t.s.ComputeVolume(), 1.0, 1e-12);
-    EXPECT_EQ(PolygonMarks(t.s), marks);
-    ExpectVec(t.s.GetNormal(t.c.face[0]), 0, -1, 0);
 }
 
 TEST(ShellOrient, TwoDisjointClosedCubesAreSeededEachOnItsOwn)

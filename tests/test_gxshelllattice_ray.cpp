@@ -571,69 +571,89 @@ TEST(GxShellLatticeRayFirstHit, AgreesWithASearchOverEveryPolygon)
     EXPECT_GT(hits, 200);
 }
 
+// Also 2^20 times larger with the tolerance scaled alike, where it exceeds a
+// unit length, and with the high-precision crossing: the search handed the
+// sub-lattice, and the high-precision crossing, the ray's unit direction,
+// which they took for a length shorter than the tolerance and refused, so
+// that the sub-lattice's blocks were never searched and the high-precision
+// search hit nothing.
 TEST(GxShellLatticeRayFirstHit, SubLatticeHitsCountOnlyInsideItsBox)
 {
-    // A: a floor at z = -1.2; B: a steep triangle whose crossing with the
-    // vertical line through (0.5, 0.5) lies at z = -2 but which passes
-    // through the sub-lattice's box; C: a small square at z = 0.5 that only
-    // the sub-lattice's blocks hold.
-    GxShell shl;
-    const Handle a = AddPolygon(shl, {{0.2, 0.2, -1.2}, {0.8, 0.2, -1.2}, {0.8, 0.8, -1.2}, {0.2, 0.8, -1.2}});
-    const Handle b = AddPolygon(shl, {{0.3, -1, -4}, {0.3, 2, -4}, {0.9, 0.5, 2}});
-    const Handle c = AddPolygon(shl, {{0.3, 0.3, 0.5}, {0.7, 0.3, 0.5}, {0.7, 0.7, 0.5}, {0.3, 0.7, 0.5}});
-    GxShellLattice lat(256);
-    GXRESULT set = GXERR;
-    CapturedStdout([&] { set = lat.SetDomain(shl, 4L, 6L, 12L); });
-    ASSERT_EQ(set, GXOK);
-    int lo[3], hi[3];
-    ASSERT_EQ(lat.GetBlockIndex(lo[0], lo[1], lo[2], GxVec3(0.5, 0.0, 0.0)), GXOK);
-    ASSERT_EQ(lat.GetBlockIndex(hi[0], hi[1], hi[2], GxVec3(0.5, 1.0, 1.0)), GXOK);
-    lo[0] = 0;
-    hi[0] = static_cast<int>(lat.GetNumBlockX()) - 1;
-    GxVec3 subMin, subMax, unused;
-    lat.GetBlockRange(subMin, unused, lo[0], lo[1], lo[2]);
-    lat.GetBlockRange(unused, subMax, hi[0], hi[1], hi[2]);
-    ASSERT_GT(subMin.z(), -1.2);
-    ASSERT_LT(subMax.z(), 2.0);
-    // The lattice owns its sub-lattice from here on.
-    lat.subLattice = new GxShellLattice(256);
-    GxShellLattice *sub = lat.subLattice;
-    sub->SetIsSubLattice(GXTRUE);
-    set = GXERR;
-    CapturedStdout([&] { set = sub->SetDomain(shl, subMin, subMax, 1L, 1L, 1L); });
-    ASSERT_EQ(set, GXOK);
-    for (int k = 0; k < 3; ++k) {
-        lat.subLatticeRange[k] = lo[k];
-        lat.subLatticeRange[3 + k] = hi[k];
-    }
+    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+        SCOPED_TRACE(k);
+        GxTestTolerance guard(GxTolerance * k);
+        // A: a floor at z = -1.2; B: a steep triangle whose crossing with the
+        // vertical line through (0.5, 0.5) lies at z = -2 but which passes
+        // through the sub-lattice's box; C: a small square at z = 0.5 that
+        // only the sub-lattice's blocks hold.
+        GxShell shl;
+        const Handle a = AddPolygon(shl, {GxVec3(0.2, 0.2, -1.2) * k, GxVec3(0.8, 0.2, -1.2) * k,
+                                          GxVec3(0.8, 0.8, -1.2) * k, GxVec3(0.2, 0.8, -1.2) * k});
+        const Handle b = AddPolygon(shl, {GxVec3(0.3, -1, -4) * k, GxVec3(0.3, 2, -4) * k, GxVec3(0.9, 0.5, 2) * k});
+        const Handle c = AddPolygon(shl, {GxVec3(0.3, 0.3, 0.5) * k, GxVec3(0.7, 0.3, 0.5) * k,
+                                          GxVec3(0.7, 0.7, 0.5) * k, GxVec3(0.3, 0.7, 0.5) * k});
+        GxShellLattice lat(256);
+        GXRESULT set = GXERR;
+        CapturedStdout([&] { set = lat.SetDomain(shl, 4L, 6L, 12L); });
+        ASSERT_EQ(set, GXOK);
+        int lo[3], hi[3];
+        ASSERT_EQ(lat.GetBlockIndex(lo[0], lo[1], lo[2], GxVec3(0.5, 0.0, 0.0) * k), GXOK);
+        ASSERT_EQ(lat.GetBlockIndex(hi[0], hi[1], hi[2], GxVec3(0.5, 1.0, 1.0) * k), GXOK);
+        lo[0] = 0;
+        hi[0] = static_cast<int>(lat.GetNumBlockX()) - 1;
+        GxVec3 subMin, subMax, unused;
+        lat.GetBlockRange(subMin, unused, lo[0], lo[1], lo[2]);
+        lat.GetBlockRange(unused, subMax, hi[0], hi[1], hi[2]);
+        ASSERT_GT(subMin.z(), -1.2 * k);
+        ASSERT_LT(subMax.z(), 2.0 * k);
+        // The lattice owns its sub-lattice from here on.
+        lat.subLattice = new GxShellLattice(256);
+        GxShellLattice *sub = lat.subLattice;
+        sub->SetIsSubLattice(GXTRUE);
+        set = GXERR;
+        CapturedStdout([&] { set = sub->SetDomain(shl, subMin, subMax, 1L, 1L, 1L); });
+        ASSERT_EQ(set, GXOK);
+        for (int i = 0; i < 3; ++i) {
+            lat.subLatticeRange[i] = lo[i];
+            lat.subLatticeRange[3 + i] = hi[i];
+        }
 
-    const struct {
-        const char *name;
-        GxVec3 org;
-        Handle want;
-        double z;
-    } cases[] = {
-        // From inside the sub-lattice's box, C behind: the sub-lattice's
-        // answer B lies outside its box, and A is nearer.
-        {"inside, hit beyond the box", {0.5, 0.5, 0.4}, a, -1.2},
-        // From inside, C ahead: the sub-lattice's hit in its box is final.
-        {"inside, hit in the box", {0.5, 0.5, 0.9}, c, 0.5},
-        // From above: this lattice skips the sub-lattice's blocks and takes
-        // its hit C, nearer than A.
-        {"from above", {0.5, 0.5, 5}, c, 0.5},
-        // Beside A and C: B's crossing beyond the box is the only one.
-        {"inside, only B", {0.5, 0.1, 0.4}, b, -2},
-    };
-    for (const auto &t : cases) {
-        Handle plHd;
-        GxVec3 itsc;
-        ASSERT_EQ(lat.FindFirstIntersection(plHd, itsc, t.org, GxVec3(0, 0, -1), Handle()), GXOK) << t.name;
-        EXPECT_EQ(plHd, t.want) << t.name;
-        EXPECT_NEAR(itsc.z(), t.z, 1e-9) << t.name;
-        Handle want;
-        GxVec3 at;
-        ASSERT_TRUE(BruteFirstHit(shl, t.org, GxVec3(0, 0, -1), want, at)) << t.name;
-        EXPECT_EQ(plHd, want) << t.name;
+        const struct {
+            const char *name;
+            GxVec3 org;
+            Handle want;
+            double z;
+        } cases[] = {
+            // From inside the sub-lattice's box, C behind: the sub-lattice's
+            // answer B lies outside its box, and A is nearer.
+            {"inside, hit beyond the box", {0.5, 0.5, 0.4}, a, -1.2},
+            // From inside, C ahead: the sub-lattice's hit in its box is final.
+            {"inside, hit in the box", {0.5, 0.5, 0.9}, c, 0.5},
+            // From above: this lattice skips the sub-lattice's blocks and
+            // takes its hit C, nearer than A.
+            {"from above", {0.5, 0.5, 5}, c, 0.5},
+            // Beside A and C: B's crossing beyond the box is the only one.
+            {"inside, only B", {0.5, 0.1, 0.4}, b, -2},
+        };
+        // A direction as long as a unit of the model, as the search takes it.
+        const GxVec3 down = GxVec3(0, 0, -1) * k;
+        for (const auto &t : cases) {
+            const GxVec3 org = t.org * k;
+            Handle want;
+            GxVec3 at;
+            ASSERT_TRUE(BruteFirstHit(shl, org, down, want, at)) << t.name;
+            for (const bool high : {false, true}) {
+                Handle plHd;
+                GxVec3 itsc;
+                ASSERT_EQ(high ? lat.FindFirstIntersectionHighPrecision(plHd, itsc, org, down, Handle())
+                               : lat.FindFirstIntersection(plHd, itsc, org, down, Handle()),
+                          GXOK)
+                    << t.name;
+                EXPECT_EQ(plHd, t.want) << t.name << (high ? ", high precision" : "");
+                EXPECT_NEAR(itsc.z() / k, t.z, 1e-9) << t.name << (high ? ", high precision" : "");
+                EXPECT_EQ(plHd, want) << t.name;
+            }
+        }
     }
 }
 
