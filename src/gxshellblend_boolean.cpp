@@ -37,22 +37,16 @@ long CountUnmatchedEdges(const GxShell &shell)
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sides;
     std::uint32_t top = 0;
     long unmatched = 0;
-    for (GxShellPolygonHandle h : shell.AllPolygon()) {
-        int n = 0;
-        const GxShellVertexHandle *vl = nullptr;
-        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
-            continue;
-        for (int i = 0; i < n; ++i) {
-            const std::uint32_t a = static_cast<std::uint32_t>(vl[i].GetRawIndex());
-            const std::uint32_t b = static_cast<std::uint32_t>(vl[(i + 1) % n].GetRawIndex());
-            if (a == b) {
-                ++unmatched;
-                continue;
-            }
-            sides.emplace_back(std::min(a, b), std::max(a, b) << 1 | (a < b ? 1u : 0u));
-            top = std::max(top, std::max(a, b));
+    ForEachPolygonSide(shell, [&](GxShellPolygonHandle, GxShellVertexHandle va, GxShellVertexHandle vb) {
+        const std::uint32_t a = static_cast<std::uint32_t>(va.GetRawIndex());
+        const std::uint32_t b = static_cast<std::uint32_t>(vb.GetRawIndex());
+        if (a == b) {
+            ++unmatched;
+            return;
         }
-    }
+        sides.emplace_back(std::min(a, b), std::max(a, b) << 1 | (a < b ? 1u : 0u));
+        top = std::max(top, std::max(a, b));
+    });
     std::vector<std::uint32_t> start(sides.empty() ? 1 : top + 2, 0), others(sides.size());
     for (const auto &e : sides)
         ++start[e.first + 1];

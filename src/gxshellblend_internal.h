@@ -1,7 +1,7 @@
 // gxshellblend_internal.h -- what the Boolean operations share with the
 // closing of their seams: the replacement of one edge of a vertex list by
-// a vertex chain, the seam closing itself, and the count of the edges a
-// result leaves unmatched. Not part of the installed interface: only the
+// a vertex chain, the walk over every polygon side, the seam closing
+// itself, and the count of the edges a result leaves unmatched. Not part of the installed interface: only the
 // blend's sources include it.
 #ifndef GXSHELLBLEND_INTERNAL_H
 #define GXSHELLBLEND_INTERNAL_H
@@ -19,6 +19,21 @@ namespace gxshellblend_detail {
 // False when the polygon lacks the edge.
 bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShellVertexHandle *vl,
                        GxShellVertexHandle v1, GxShellVertexHandle v2, long n, const GxShellVertexHandle vList[]);
+
+// Calls side(h, a, b) for every side a -> b of every polygon h of the
+// shell, in polygon order, each polygon's sides in its own order.
+template <class Side>
+void ForEachPolygonSide(const GxShell &shell, Side &&side)
+{
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        for (int i = 0; i < n; ++i)
+            side(h, vl[i], vl[(i + 1) % n]);
+    }
+}
 
 // Closes the seams of a selected mixed shell where the pieces of its two
 // sources (told apart by freeAttribute2) meet without sharing their edges:

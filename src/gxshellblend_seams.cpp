@@ -53,6 +53,7 @@ bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShe
 
 namespace {
 
+using gxshellblend_detail::ForEachPolygonSide;
 using gxshellblend_detail::ReplaceEdgeInList;
 
 // How many rounds the closing of the seams may take. Each round makes one
@@ -131,19 +132,12 @@ private:
         all.clear();
         byKey.clear();
         added.clear();
-        for (GxShellPolygonHandle h : shell.AllPolygon()) {
-            int n = 0;
-            const GxShellVertexHandle *vl = nullptr;
-            if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
-                continue;
-            for (int i = 0; i < n; ++i) {
-                const GxShellVertexHandle a = vl[i], b = vl[(i + 1) % n];
-                if (a != b && (!onlyWatched || IsWatched(a) || IsWatched(b))) {
-                    byKey.emplace_back(Key(shell, a, b, false), all.size());
-                    all.push_back(PolygonEdge{a, b, h});
-                }
+        ForEachPolygonSide(shell, [&](GxShellPolygonHandle h, GxShellVertexHandle a, GxShellVertexHandle b) {
+            if (a != b && (!onlyWatched || IsWatched(a) || IsWatched(b))) {
+                byKey.emplace_back(Key(shell, a, b, false), all.size());
+                all.push_back(PolygonEdge{a, b, h});
             }
-        }
+        });
         std::sort(byKey.begin(), byKey.end());
         openIds.clear();
         ends.clear();
