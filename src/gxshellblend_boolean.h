@@ -22,8 +22,8 @@ enum GXBOOLEANOPERATION {
 // operation answers GXERR and prints through GxErrOut the name of the
 // function called and how many edges are left unmatched, e.g.
 //   "GxBlendAnd()\n  The result is not closed: 3 edges are left unmatched.\n";
-// the result stays in the output shell for a caller who wants it. Counting
-// is one sort of the result's polygon sides.
+// the result stays in the output shell for a caller who wants it. The
+// count costs one pass over the result's polygon sides.
 
 // Mixes A and B into newShell (GxMixShell) and keeps the pieces op asks
 // for: MIX all of them, AND the intersection, OR the union, MINUS A minus B.

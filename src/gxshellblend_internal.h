@@ -1,8 +1,8 @@
 // gxshellblend_internal.h -- what the Boolean operations share with the
 // closing of their seams: the replacement of one edge of a vertex list by
 // a vertex chain, the walk over every polygon side, the seam closing
-// itself, and the count of the edges a result leaves unmatched. Not part of the installed interface: only the
-// blend's sources include it.
+// itself, and the count of the edges a result leaves unmatched. Not part
+// of the installed interface: only the blend's sources include it.
 #ifndef GXSHELLBLEND_INTERNAL_H
 #define GXSHELLBLEND_INTERNAL_H
 
