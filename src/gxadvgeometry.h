@@ -200,8 +200,9 @@ GXRESULT GxFindLeastSquareFittingPlaneNormal(GxVec3 &nom, long n, const GxVec3 *
 // written when the normal is too short.
 GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const GxVec3 *p);
 // The point with the least sum of squared distances from the n lines (point
-// o[i], direction v[i]); lines with a degenerate direction are skipped.
-// GXERR with pos untouched when the system is singular.
+// o[i], direction v[i] of any length); lines whose direction is shorter than
+// GxRelativeTolerance (or not a number) are skipped. GXERR with pos
+// untouched when the system is singular.
 GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, const GxVec3 *v);
 // The point with the least sum of squared distances from the planes and the
 // lines (directions used as stored; a line's term counts twice a plane's).
