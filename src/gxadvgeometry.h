@@ -79,9 +79,10 @@ double GxCalculateCounterClockwiseAngle(const GxVec3 &a, const GxVec3 &b, const 
 // m axes marked in use into nCell cells: the largest n >= 0 with n^m at most
 // nCell times the product of extent[a] / extent[i] over those axes, which is
 // (extent[a] / l)^m. Found from ratios of extents and settled in integers,
-// it is exact where the quotient extent[a] / l is whole, and the same when
-// every extent is scaled by a power of two. At most INT_MAX; 0 when the
-// quotient is below 1 or not a number.
+// a product that their rounding leaves a few ulps below a whole power
+// counting as that power, it is exact where the quotient extent[a] / l is
+// whole, and the same when every extent is scaled by a power of two. At most
+// INT_MAX; 0 when the quotient is below 1 or not a number.
 int GxWholeCellsAlongAxis(const double extent[3], const bool use[3], int a, double nCell);
 
 // Divides the box of the two opposite corners c1, c2 into about nCell
