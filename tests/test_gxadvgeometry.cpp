@@ -614,7 +614,7 @@ TEST(Fitting, PointNearestToLinesSameAtEveryScale)
         // Also 2^20 times larger, where the tolerance exceeds a unit length:
         // the directions, which do not scale, were refused there as
         // shorter than the tolerance.
-        ExpectSameAtScale(c.name, run, 0.0, {std::ldexp(1.0, 20)});
+        ExpectSameAtScale(c.name, run, 0.0, {GxTestScaleAboveUnitLength()});
     }
 }
 

@@ -258,7 +258,7 @@ TEST(PlaneHelpers, BisectorPlane)
 // were refused there as closer than the tolerance).
 TEST(PlaneHelpers, BisectorPlaneWhateverTheTolerance)
 {
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         GxTestTolerance guard(0.1 * k);
         const double t = 3 * GxPi / 180;
         GxPlane pl;

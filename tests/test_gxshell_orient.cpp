@@ -256,7 +256,7 @@ TEST(ShellOrient, SphereOfSliversGetsEveryNormalAtEveryScale)
 TEST(ShellOrient, ClosedCubeAllReversed)
 {
     GxTestStillClock still;
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         SCOPED_TRACE(k);
         GxTestTolerance guard(GxTolerance * k);
         CubeWithTable t(false, k);
