@@ -79,9 +79,10 @@ double GxCalculateCounterClockwiseAngle(const GxVec3 &a, const GxVec3 &b, const 
 // m axes marked in use into nCell cells: the largest n >= 0 with n^m at most
 // nCell times the product of extent[a] / extent[i] over those axes, which is
 // (extent[a] / l)^m. Found from ratios of extents and settled in integers,
-// it is exact where the quotient extent[a] / l is whole, and the same when
-// every extent is scaled by a power of two. At most INT_MAX; 0 when the
-// quotient is below 1 or not a number.
+// a product that their rounding leaves a few ulps below a whole power
+// counting as that power, it is exact where the quotient extent[a] / l is
+// whole, and the same when every extent is scaled by a power of two. At most
+// INT_MAX; 0 when the quotient is below 1 or not a number.
 int GxWholeCellsAlongAxis(const double extent[3], const bool use[3], int a, double nCell);
 
 // Divides the box of the two opposite corners c1, c2 into about nCell
@@ -200,8 +201,9 @@ GXRESULT GxFindLeastSquareFittingPlaneNormal(GxVec3 &nom, long n, const GxVec3 *
 // written when the normal is too short.
 GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const GxVec3 *p);
 // The point with the least sum of squared distances from the n lines (point
-// o[i], direction v[i]); lines with a degenerate direction are skipped.
-// GXERR with pos untouched when the system is singular.
+// o[i], direction v[i] of any length); lines whose direction is shorter than
+// GxRelativeTolerance (or not a number) are skipped. GXERR with pos
+// untouched when the system is singular.
 GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, const GxVec3 *v);
 // The point with the least sum of squared distances from the planes and the
 // lines (directions used as stored; a line's term counts twice a plane's).

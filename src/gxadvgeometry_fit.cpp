@@ -223,8 +223,9 @@ GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, co
     A.MakeZero();
     b.MakeZero();
     for (long i = 0; i < n; ++i) {
+        // A line's direction counts by its direction alone.
         GxVec3 u = v[i];
-        if (u.Normalize() != GXOK) {
+        if (GxNormalizeDimensionless(u) != GXOK) {
             continue;
         }
         AddLineTerms(A, b, o[i], u);

@@ -7,6 +7,7 @@
 #include "gxadvgeometry_internal.h"
 #include "gxwizard.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -54,7 +55,10 @@ int GxWholeCellsAlongAxis(const double extent[3], const bool use[3], int a, doub
             ++m;
         }
     }
-    if (m == 0 || !(t >= 1.0)) {
+    // Each ratio and product rounds t by half an ulp at most: a t that
+    // lies that close below a whole power is taken as that power.
+    const double reach = t * (1.0 + 8.0 * DBL_EPSILON);
+    if (m == 0 || !(reach >= 1.0)) {
         return 0;
     }
     const double root = m == 3 ? std::cbrt(t) : (m == 2 ? std::sqrt(t) : t);
@@ -62,12 +66,12 @@ int GxWholeCellsAlongAxis(const double extent[3], const bool use[3], int a, doub
         return INT_MAX;
     }
     // The root may be rounded off a whole number either way; settle
-    // n^m <= t < (n + 1)^m in whole numbers.
+    // n^m <= reach < (n + 1)^m in whole numbers.
     double n = std::floor(root);
-    while (n > 0.0 && PowerOf(n, m) > t) {
+    while (n > 0.0 && PowerOf(n, m) > reach) {
         n -= 1.0;
     }
-    while (n < 2147483647.0 && PowerOf(n + 1.0, m) <= t) {
+    while (n < 2147483647.0 && PowerOf(n + 1.0, m) <= reach) {
         n += 1.0;
     }
     return static_cast<int>(n);

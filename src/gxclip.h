@@ -20,7 +20,8 @@ GXRESULT GxClipLineSegByLeftSide(GxVec2 &p1, GxVec2 &p2, double left);
 GXRESULT GxClipLineSegByRightSide(GxVec2 &p1, GxVec2 &p2, double right);
 
 // Where the line through o along v enters (c1) and leaves (c2) the
-// rectangle r1-r2, travelling along v; GXERR when it misses.
+// rectangle r1-r2, travelling along v; GXERR when it misses, or when v, a
+// vector of the model's lengths, is shorter than GxTolerance.
 GXRESULT GxClipInfiniteLine2(GxVec2 &c1, GxVec2 &c2, const GxVec2 &o, const GxVec2 &v, const GxVec2 &r1,
                              const GxVec2 &r2);
 // Where the line through o along v enters (c1) and leaves (c2) the box

@@ -46,8 +46,9 @@ public:
     // when the line is (nearly) parallel: the cosine of its angle with the
     // normal lies below GxRelativeTolerance, or dir is zero or not finite.
     GXRESULT GetIntersectionAlongDirection(GxVec3 &out, const GxVec3 &o, const GxVec3 &dir) const;
-    // The same crossing refined by iteration; only an exactly parallel line
-    // or a zero direction fails.
+    // The same crossing refined by iteration, v again a vector of the
+    // model's lengths; only an exactly parallel line or a v shorter than
+    // GxTolerance fails.
     GXRESULT GetIntersectionHighPrecision(GxVec3 &out, const GxVec3 &o, const GxVec3 &v) const;
     // Crossing of the segment p1-p2 strictly between its ends; GXERR when
     // the segment stays on one side, only touches or lies in the plane.

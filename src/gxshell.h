@@ -879,10 +879,11 @@ public:
     // (all when null) and the exclude store does not. INSIDE for an odd
     // count, OUTSIDE for an even one; BOUNDARY at once when org lies in a
     // polygon; UNKNOWNSIDE at once when the ray meets an edge or vertex
-    // ahead, and, with count 0, when org or dir is not finite or dir has no
-    // length. dir need not be of unit length. With watch, every crossing is
-    // traced on the standard output. count holds the crossings found so far
-    // on an early answer.
+    // ahead, and, with count 0, when org or dir is not finite or dir, a
+    // vector of the model's lengths that need not be of unit length, is
+    // shorter than GxTolerance. With watch, every crossing is traced on the
+    // standard output. count holds the crossings found so far on an early
+    // answer.
     GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, const GxShellPolygonStore *include,
                                 const GxShellPolygonStore *exclude, GXBOOL watch) const;
     // The same over all polygons but plHdSkip (a null or dead handle skips

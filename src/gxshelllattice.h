@@ -637,8 +637,9 @@ public:
                                                              GXBOOL highPrecision, GXBOOL filter,
                                                              int filterValue) const;
     // The edge piece nearest to pos among those making at least 45 degrees
-    // with dir (all when dir is zero): its handles, key, distance and
-    // nearest point. GXERR (null handles, key 0x7fffffff) when none.
+    // with dir, whatever its length (all when dir has no direction: shorter
+    // than GxRelativeTolerance, or not a number): its handles, key, distance
+    // and nearest point. GXERR (null handles, key 0x7fffffff) when none.
     GXRESULT FindNearestEdgePiece(GxShellVertexHandle edVtHd[2], unsigned int &key, double &dist, GxVec3 &nearPos,
                                   const GxVec3 &pos, const GxVec3 &dir) const;
     // The same as an edge; both handles null when none.

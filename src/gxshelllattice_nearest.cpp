@@ -1418,7 +1418,10 @@ GXRESULT GxShellLattice::FindNearestEdgePiece(GxShellVertexHandle edVtHd[2], uns
     if (!shl || !StartRings(*this, pos, c, first, last)) {
         return GXERR;
     }
-    const bool useDir = !GxIsZeroDirection(dir);
+    // Only dir's direction counts: the cosine of each edge with it is held
+    // against that of 45 degrees, whatever dir's length.
+    GxVec3 unitDir = dir;
+    const bool useDir = GxNormalizeDimensionless(unitDir) == GXOK;
     const long n[3] = {nBlkX, nBlkY, nBlkZ};
     Best best;
     gxshelllattice_detail::PairVisitSet &edgeVisit = scratch->edgeVisit;
@@ -1440,7 +1443,7 @@ GXRESULT GxShellLattice::FindNearestEdgePiece(GxShellVertexHandle edVtHd[2], uns
             }
             if (useDir) {
                 GxVec3 u = p1 - p0;
-                if (u.Normalize() != GXOK || std::fabs(u * dir) > 0.707107) {
+                if (u.Normalize() != GXOK || std::fabs(u * unitDir) > 0.707107) {
                     continue;
                 }
             }

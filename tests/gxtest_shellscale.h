@@ -31,8 +31,6 @@ struct GxScaleRay {
 
     // The vector length units long along the ray in the model scaled by s.
     GxVec3 Reach(double length, double s) const { return (dirScales ? dir : dir * s) * length; }
-    // The unit direction, in the model scaled by s.
-    GxVec3 Unit(double s) const { return dirScales ? dir / s : dir; }
 };
 
 // The query points and rays of one mesh.

@@ -95,6 +95,15 @@ inline const std::vector<double> &GxTestScales()
     return scales;
 }
 
+// The scale beyond those of GxTestScales at which a check puts the
+// tolerance, scaled alike, above a unit length (1e-5 x 2^20 is about 10):
+// where a fixed step of length 1, or a unit vector taken for a length,
+// falls below it.
+inline double GxTestScaleAboveUnitLength()
+{
+    return std::ldexp(1.0, 20);
+}
+
 // The places of the scale checks: the origin, far from it, and near it at
 // each of the given scales (by default those of GxTestScales).
 inline std::vector<GxTestPlace> GxTestPlaces(const std::vector<double> &scales = GxTestScales())
@@ -184,8 +193,8 @@ struct GxTwoLinesCase {
 // values; NaN counts as equal to NaN. With eps above 0 the values (in the
 // case's own units) may differ by that much: for code that rounds
 // differently at another scale without any comparison mixing dimensions.
-// A scale of 2^20 puts the tolerance above a unit length, where a fixed
-// step of 1 falls below it.
+// With scales {GxTestScaleAboveUnitLength()} it checks the tolerance above
+// a unit length.
 template <class Run>
 void ExpectSameAtScale(const std::string &what, Run &&run, double eps = 0.0,
                        const std::vector<double> &scales = GxTestScales())

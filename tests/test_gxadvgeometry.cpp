@@ -594,7 +594,7 @@ TEST(Fitting, PointNearestToLinesSameAtEveryScale)
         {"parallel", {{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {2, 0, 0}}},
     };
     for (const Case &c : cases) {
-        ExpectSameAtScale(c.name, [&c](GxScaleAnswer &r) {
+        const auto run = [&c](GxScaleAnswer &r) {
             const long n = static_cast<long>(c.o.size());
             const std::vector<GxVec3> o = r.Scaled(c.o.data(), n);
             GxVec3 pos(0, 0, 0);
@@ -602,14 +602,19 @@ TEST(Fitting, PointNearestToLinesSameAtEveryScale)
             r.AddPoint(pos);
             std::vector<GxLine3> lines;
             for (long i = 0; i < n; ++i) {
-                lines.emplace_back(o[i], GxUnitVector(c.v[i]));
+                lines.emplace_back(o[i], c.v[i] / c.v[i].GetLength());
             }
             const GxPlane plane(o[0], GxUnitVector(GxVec3(0.01, 0, 1)));
             const GxResultAndVec3 both = GxFindLeastSquarePoint(GxConstArrayMask<GxPlane>(1, &plane),
                                                                 GxConstArrayMask<GxLine3>(n, lines.data()));
             r.Add(both.res);
             r.AddPoint(both.pos);
-        });
+        };
+        ExpectSameAtScale(c.name, run);
+        // Also 2^20 times larger, where the tolerance exceeds a unit length:
+        // the directions, which do not scale, were refused there as
+        // shorter than the tolerance.
+        ExpectSameAtScale(c.name, run, 0.0, {GxTestScaleAboveUnitLength()});
     }
 }
 

@@ -140,6 +140,9 @@ TEST(PlaneHelpers, LatticeDivisionWholeAtEveryScale)
         {GxVec3(0, 0, 0), GxVec3(2, 2, 2), 1000, {10, 10, 10}},
         {GxVec3(-1, 3, 2), GxVec3(1, 7, 8), 384, {4, 8, 12}},
         {GxVec3(0, 0, 0), GxVec3(1e-3, 1e-3, 1e-3), 1000, {10, 10, 10}},
+        // The ratio 0.3 / 1.5 rounds down: the product of ratios falls an
+        // ulp short of 2^3 and 1.
+        {GxVec3(0, 0, 0), GxVec3(0.3, 0.6, 1.5), 10, {1, 2, 5}},
     };
     for (const Case &c : cases) {
         ExpectSameAtScale(c.c2.Txt("%g %g %g"), [&c](GxScaleAnswer &a) {
@@ -255,7 +258,7 @@ TEST(PlaneHelpers, BisectorPlane)
 // were refused there as closer than the tolerance).
 TEST(PlaneHelpers, BisectorPlaneWhateverTheTolerance)
 {
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         GxTestTolerance guard(0.1 * k);
         const double t = 3 * GxPi / 180;
         GxPlane pl;

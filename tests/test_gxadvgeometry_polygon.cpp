@@ -661,7 +661,7 @@ TEST(InsidePoint, SameAnswersAtEveryScale)
         // Also 2^20 times larger, where the tolerance exceeds a unit length:
         // the perpendicular from an edge's middle, a line given by a step of
         // 1, met no edge there, and the bow got no inside point.
-        ExpectSameAtScale(c.name, run, 0.0, {std::ldexp(1.0, 20)});
+        ExpectSameAtScale(c.name, run, 0.0, {GxTestScaleAboveUnitLength()});
     }
 }
 
@@ -1038,7 +1038,7 @@ std::vector<Placement> Placements()
         {1e-4, {0, 0}, false}, {1e-4, {1e3, -1e3}, false},
     };
     std::vector<double> scales = GxTestScales();
-    scales.push_back(std::ldexp(1.0, 20));
+    scales.push_back(GxTestScaleAboveUnitLength());
     for (double k : scales) {
         at.push_back({k, {0, 0}, true});
         at.push_back({k, {5e3, 7e3}, true});
@@ -1173,7 +1173,8 @@ TEST(FlipDirection3, StraightVerticesOnEverySideInAnyPlane)
         {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {3e3, -1e4, 2e3}},
         {{0.36, 0.48, 0.8}, {0.8, -0.6, 0}, {1e7, 1e7, -1e7}},
     };
-    const Placement sizes[] = {{1.0, {0, 0}, false}, {1e-4, {0, 0}, false}, {std::ldexp(1.0, 20), {0, 0}, true}};
+    const Placement sizes[] = {
+        {1.0, {0, 0}, false}, {1e-4, {0, 0}, false}, {GxTestScaleAboveUnitLength(), {0, 0}, true}};
     ForEachStraightSidedListing([&](const std::vector<GxVec2> &base, GXBOOL expect) {
         for (const Plane &pl : planes) {
             const GxVec3 nom = pl.u ^ pl.v;

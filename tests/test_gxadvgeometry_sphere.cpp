@@ -1182,6 +1182,6 @@ TEST(TriangleSpheres, SameAnswersAtEveryScale)
             a.AddLength(r);
         };
         ExpectSameAtScale(c.name, insphere);
-        ExpectSameAtScale(c.name, insphere, 0.0, {std::ldexp(1.0, 20)});
+        ExpectSameAtScale(c.name, insphere, 0.0, {GxTestScaleAboveUnitLength()});
     }
 }

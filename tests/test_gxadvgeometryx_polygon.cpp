@@ -70,7 +70,7 @@ TEST(InsidePolygon3, AGivenNormalCountsWhateverTheTolerance)
 {
     const GxVec3 warped[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
     const GxVec3 p(0.05, 0.45, -0.2);
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         GxTestTolerance guard(GxTolerance * k);
         const GxVec3 v[4] = {warped[0] * k, warped[1] * k, warped[2] * k, warped[3] * k};
         EXPECT_EQ(GxCheckInsidePolygon3(p * k, 4, v, GxVec3(0, 0, 1)), INSIDE) << k;

@@ -76,7 +76,7 @@ TEST(CollisionOfPolygon, PolygonAgainstBlock)
 // was set by its length against the tolerance; both refused it there.
 TEST(CollisionOfPolygon, ProjectionMatchesThe3DInsideTest)
 {
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         GxTestTolerance guard(GxTolerance * k);
         const GxVec3 tilted[4] = {GxVec3(0, 0, 0) * k, GxVec3(2, 0, 1) * k, GxVec3(2, 2, 1) * k, GxVec3(0, 2, 0) * k};
         GxCollisionOfPolygon plain, projected;

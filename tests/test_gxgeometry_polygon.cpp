@@ -273,7 +273,7 @@ TEST(InsidePolygon2, RandomPolygonsOfEverySizeAndPlace)
 // the middle of a square came out OUTSIDE.
 TEST(InsidePolygon2, RandomPolygonsWithTheToleranceAboveAUnitLength)
 {
-    const double k = std::ldexp(1.0, 20);
+    const double k = GxTestScaleAboveUnitLength();
     for (double far : {0.0, 1e3}) {
         const std::vector<GXSIDE> answers = FlatAnswersAgainstTheTruth(1.0, far, 150);
         GxTestTolerance guard(GxTolerance * k);

@@ -180,9 +180,7 @@ TEST(ShellGroup, NormalsAreDirectionsAtEveryScale)
         GxVec3 n;
         EXPECT_EQ(s.GetAverageNormalAtVertex(n, shared), GXOK);
         ExpectVec(n, 0, -1, 0, 1e-15);
-        a.Add(n.x());
-        a.Add(n.y());
-        a.Add(n.z());
+        GxAddScaleDirection(a, n);
         std::vector<PH> faces;
         for (PH h : s.AllPolygon()) {
             s.SetNormalOfPolygon(h, GxVec3(0, 0.05, 0));

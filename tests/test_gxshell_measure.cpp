@@ -276,9 +276,7 @@ TEST(ShellMeasure, NormalsFromGeometrySameAtEveryScale)
             const std::vector<VH> v = AddVertices(s, a.Scaled(ring.data(), n));
             GxVec3 nom(0, 0, 0);
             a.Add(s.ComputeNormalOfPolygonFromGeometry(nom, AddLoop(s, v)));
-            a.Add(nom.x());
-            a.Add(nom.y());
-            a.Add(nom.z());
+            GxAddScaleDirection(a, nom);
         });
     }
 }

@@ -209,9 +209,7 @@ TEST(ShellOrient, SliverGetsItsNormalAtEveryScale)
             const GxVec3 n = s.GetNormal(h);
             ExpectVec(n, 0, 0, 1, 1e-15);
             a.Add(res);
-            a.Add(n.x());
-            a.Add(n.y());
-            a.Add(n.z());
+            GxAddScaleDirection(a, n);
             a.Add(static_cast<double>(inverted.GetN()));
         };
         CapturedStdout([&] { take(s.RepairPolygonOrientationBasedOnNormal(inverted)); });
@@ -258,7 +256,7 @@ TEST(ShellOrient, SphereOfSliversGetsEveryNormalAtEveryScale)
 TEST(ShellOrient, ClosedCubeAllReversed)
 {
     GxTestStillClock still;
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         SCOPED_TRACE(k);
         GxTestTolerance guard(GxTolerance * k);
         CubeWithTable t(false, k);

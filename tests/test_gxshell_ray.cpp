@@ -291,7 +291,7 @@ TEST(ShellInside, UnitCubePoints)
         {GxVec3(0, 0.5, 0), BOUNDARY},                                     // on an edge
         {GxVec3(0.999, 0.001, 0.5), INSIDE}, {GxVec3(-0.001, 0.5, 0.5), OUTSIDE},
     };
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         GxTestTolerance guard(GxTolerance * k);
         GxShell s;
         AddTestCube(s, GxVec3(0, 0, 0), k);

@@ -108,7 +108,7 @@ TEST(ShellRayGrid, SameAnswersOnAMeshWithSlivers)
 // (its rays' unit directions were refused as lengths below the tolerance).
 TEST(ShellRayGrid, AnswersWithTheToleranceAboveAUnitLength)
 {
-    const double k = std::ldexp(1.0, 20);
+    const double k = GxTestScaleAboveUnitLength();
     const std::vector<GxVec3> points = {GxVec3(0.2, 0.1, -0.3), GxVec3(0.3, 0.5, 0.4), GxVec3(3.5, 0.5, 0.5),
                                         GxVec3(2.5, 0.5, 0.5), GxVec3(9, 9, 9)};
     std::vector<GXSIDE> unit;

@@ -539,9 +539,7 @@ TEST(ShellAutoVertexNormal, FacesFoldedOntoEachOtherAtEveryScale)
             EXPECT_EQ(s.AutoComputeVertexNormalAll(weight), GXOK);
             const GxVec3 n = s.GetVertex(shared)->GetNormal();
             ExpectVec(n, 0, -1, 0, 1e-15);
-            a.Add(n.x());
-            a.Add(n.y());
-            a.Add(n.z());
+            GxAddScaleDirection(a, n);
         });
     }
 }

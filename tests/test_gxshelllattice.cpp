@@ -698,7 +698,9 @@ TEST(GxShellLattice, WholeCountsAtEveryScale)
         long nCell;
         Blk n;
     };
-    const Case cases[] = {{GxVec3(2, 2, 2), 1000, Blk(10, 10, 10)}, {GxVec3(2, 4, 6), 384, Blk(4, 8, 12)}};
+    const Case cases[] = {{GxVec3(2, 2, 2), 1000, Blk(10, 10, 10)},
+                          {GxVec3(2, 4, 6), 384, Blk(4, 8, 12)},
+                          {GxVec3(0.3, 0.6, 1.5), 270, Blk(3, 6, 15)}};
     for (const Case &c : cases) {
         ExpectSameAtScale(c.edge.Txt("%g %g %g"), [&c](GxScaleAnswer &a) {
             GxShell shl;

@@ -1974,7 +1974,7 @@ TEST(ShellLatticeScale, AnswersScaleWithTheModel)
                  nearest(p, GxVec3(0, 0, 0));
              }
              for (const GxScaleRay &r : q.rays) {
-                 nearest(r.org, r.Unit(a.s));
+                 nearest(r.org, r.dir);
              }
          }},
         {"FindNearestPolygon",

@@ -579,7 +579,7 @@ TEST(GxShellLatticeRayFirstHit, AgreesWithASearchOverEveryPolygon)
 // search hit nothing.
 TEST(GxShellLatticeRayFirstHit, SubLatticeHitsCountOnlyInsideItsBox)
 {
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         SCOPED_TRACE(k);
         GxTestTolerance guard(GxTolerance * k);
         // A: a floor at z = -1.2; B: a steep triangle whose crossing with the
