@@ -747,7 +747,7 @@ TEST(SeparateShell, TableOfBoxCases)
 // two faces' normals, which point the same way.
 TEST(BlendShell, SharedPieceIsJudgedByItsRaysAtAnyScale)
 {
-    for (const double k : {1.0, std::ldexp(1.0, 20)}) {
+    for (const double k : {1.0, GxTestScaleAboveUnitLength()}) {
         SCOPED_TRACE(k);
         GxTestTolerance guard(GxTolerance * k);
         GxShell a, b, mixed;
