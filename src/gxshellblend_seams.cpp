@@ -239,18 +239,13 @@ std::size_t MergeVertexPairs(GxShell &shell, MergeMap &into)
 {
     if (into.empty())
         return 0;
+    // The polygons holding a vertex to merge; a polygon's sides come
+    // together, so it is listed once.
     std::vector<GxShellPolygonHandle> touched;
-    for (GxShellPolygonHandle h : shell.AllPolygon()) {
-        int n = 0;
-        const GxShellVertexHandle *vl = nullptr;
-        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
-            continue;
-        for (int i = 0; i < n; ++i)
-            if (into.count(vl[i])) {
-                touched.push_back(h);
-                break;
-            }
-    }
+    ForEachPolygonSide(shell, [&](GxShellPolygonHandle h, GxShellVertexHandle a, GxShellVertexHandle) {
+        if (into.count(a) && (touched.empty() || touched.back() != h))
+            touched.push_back(h);
+    });
     // Refusing a pair changes what the others do to a polygon they share,
     // so the polygons are looked at again until all pass.
     std::vector<GxShellVertexHandle> list;
