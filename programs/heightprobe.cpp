@@ -90,6 +90,14 @@ int main(int argc, char *argv[])
         return Usage();
     }
     const char *const stlName = argv[1];
+    // Refused before anything is read: a grid given as the input would be
+    // loaded and probed only to be refused at the end.
+    GxString outName(stlName);
+    outName.ReplaceExtension(".grd");
+    if (GxString::Strcmp(outName, stlName) == 0) {
+        fprintf(stderr, "Output file %s would replace the input.\n", stlName);
+        return 1;
+    }
 
     // A grid too large to hold is refused before the mesh is read. Counts
     // that are not positive are refused after reading, as always.
@@ -132,13 +140,6 @@ int main(int argc, char *argv[])
     const heightprobe::RayGrid grid(nx, ny, min, max);
     heightprobe::CastRays(grid, lattice, points);
 
-    GxString outName(stlName);
-    outName.ReplaceExtension(".grd");
-    if (GxString::Strcmp(outName, stlName) == 0) {
-        // The grid would take the place of the mesh it was made from.
-        fprintf(stderr, "Output file %s would replace the input.\n", stlName);
-        return 1;
-    }
     // Complete or not at all: a failed run leaves no grid cut short.
     GxOutputFile out(outName);
     if (!out.IsOpen()) {

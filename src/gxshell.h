@@ -981,7 +981,10 @@ public:
     // Adds the facets of an ASCII or binary STL file, one vertex for the
     // corners that meet within GxTolerance (vertices that the shell held
     // before are not merged with). GXERR, with the shell unchanged, when the
-    // file cannot be opened or is no STL file. An ASCII file that gives no
+    // file cannot be opened or is no STL file: a binary file must end on a
+    // facet boundary or hold the facets its header counts (a count of 0, or
+    // a file ending on a boundary short of its count, reads with a warning
+    // about the difference). An ASCII file that gives no
     // facet (an empty solid among them) adds nothing and says so, one that
     // ends inside a facet leaves that facet out and says so; GXOK.
     GXRESULT MergeStl(const char *fName);

@@ -368,6 +368,9 @@ const char *const msgNonTriangular = "Warning! Non-triangular polygon exists.\n"
 const char *const msgReadHead = "GxShell::MergeStl()\n";
 const char *const msgTooShort =
     "  %s is not an STL file: it ends within the 84-byte header of a binary STL file (%ld bytes).\n";
+const char *const msgNotWholeFacets = "  %s is not an STL file: the %ld bytes after its 84-byte header are not a whole "
+                                      "number of 50-byte facets, and they hold %ld whole facets where the header "
+                                      "gives %u.\n";
 const char *const msgCountMismatch = "  The header gives %u facets, the file holds %ld.\n";
 const char *const msgTrailing = "  %ld bytes after the last whole facet are ignored.\n";
 const char *const msgBadCorner = "  %ld facets skipped: a corner coordinate is not a finite number.\n";
@@ -826,15 +829,25 @@ GXRESULT ReadBinaryStl(GxShell &shl, const char *fName)
     const unsigned int count = static_cast<unsigned int>(header[80]) | static_cast<unsigned int>(header[81]) << 8 |
                                static_cast<unsigned int>(header[82]) << 16 |
                                static_cast<unsigned int>(header[83]) << 24;
+    fseek(fp, 0, SEEK_END);
+    const long bodyBytes = ftell(fp) - binaryHeaderBytes;
+    fseek(fp, binaryHeaderBytes, SEEK_SET);
+    const long wholeFacets = bodyBytes / facetBytes;
+    // A binary file either ends on a facet boundary or holds the facets its
+    // header counts: text or random bytes taken for binary do neither, and a
+    // file cut within a facet short of its count lost data. (A count of 0, as
+    // some writers leave it, and a file cut on a facet boundary still read.)
+    if (bodyBytes % facetBytes != 0 && wholeFacets != static_cast<long>(count)) {
+        GxErrOut("%s", msgReadHead);
+        GxErrOut(msgNotWholeFacets, fName, bodyBytes, wholeFacets, count);
+        return GXERR;
+    }
     GxPrintf("%u Polygons\n", count);
     GxLoopCounter counter;
     counter.BeginCounter(static_cast<long>(count));
 
-    fseek(fp, 0, SEEK_END);
-    const long size = ftell(fp);
-    fseek(fp, binaryHeaderBytes, SEEK_SET);
     // Sized by the whole facets the file holds, not by the header's count.
-    StlFacetSink sink(shl, (size - binaryHeaderBytes) / facetBytes / 2);
+    StlFacetSink sink(shl, wholeFacets / 2);
     // Not zero-filled: every byte used is read into it first.
     const size_t blockBytes = readBlockBytes / facetBytes * facetBytes;
     std::unique_ptr<unsigned char[]> block(new unsigned char[blockBytes]);

@@ -4,6 +4,7 @@
 #include "gxshell.h"
 #include "gxshell_tree.h"
 #include "gxtest_shellscale.h"
+#include "gxtest_stlfiles.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -864,6 +865,48 @@ TEST(ShellStlReadBinary, CountsTrailingBytesAndNaN)
     EXPECT_EQ(out, "It looks like a binary stl.\n1 Polygons\n1/1\nDone!\nnPlg in the file 1\nActual           1\n");
     ExpectVec(s.GetNormal(s.FindNextPolygon(PH())), 0, 0, 1, 0);
     EXPECT_EQ(s.GetColor(s.FindNextPolygon(PH())), GxWhite());
+}
+
+// Files that no keyword marks as ASCII are read as binary only when their
+// length fits: they end on a facet boundary, or hold the facets the header
+// counts. Text and random bytes are refused before a facet is added, so are
+// facets cut in the middle; a count of 0 or one past the end still reads.
+TEST(ShellStlReadBinary, FilesThatDoNotFitTheLayoutAreNoStlFiles)
+{
+    auto corners = [](const GxShell &s) {
+        std::vector<GxVec3> all;
+        for (PH h : s.AllPolygon()) {
+            for (VH v : s.GetPolygonVertex(h)) {
+                all.push_back(s.GetVertexPosition(v));
+            }
+        }
+        return all;
+    };
+    GxShell twin;
+    LoadText(twin, GxTestCubeAsciiStl(), GXOK);
+    const std::vector<GxVec3> twinCorners = corners(twin);
+    for (const GxTestStlFile &f : GxTestBinaryLookingFiles()) {
+        GxShell s;
+        const std::string out = LoadText(s, f.bytes, f.readable ? GXOK : GXERR, f.name);
+        EXPECT_NE(out.find(f.report), std::string::npos) << f.name << ": " << out;
+        if (!f.readable) {
+            EXPECT_EQ(out.find("Polygons\n"), std::string::npos) << f.name << ": " << out;
+            EXPECT_EQ(s.GetNumVertex(), 0) << f.name;
+            continue;
+        }
+        const std::vector<GxVec3> got = corners(s);
+        ASSERT_EQ(got.size(), twinCorners.size()) << f.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ExpectVec(got[i], twinCorners[i].x(), twinCorners[i].y(), twinCorners[i].z(), 0);
+        }
+    }
+    // The refusal in full, after the kind line; nothing else is printed.
+    const std::string path = TempPath("cut.stl");
+    GxShell s;
+    const std::string out = LoadText(s, GxTestCubeBinaryStl(12, 575), GXERR, "cut.stl");
+    EXPECT_EQ(out, "It looks like a binary stl.\nGxShell::MergeStl()\n  " + path +
+                       " is not an STL file: the 575 bytes after its 84-byte header are not a whole number of "
+                       "50-byte facets, and they hold 11 whole facets where the header gives 12.\n");
 }
 
 TEST(ShellStlReadMerge, CornersWithinToleranceShareAVertex)

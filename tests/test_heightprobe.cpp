@@ -2,6 +2,7 @@
 // axis with the grids they must give, rays that miss, output names, the error
 // cases with their messages and exit codes, and a terrain from heightmesh
 // probed back against the heights of its own triangles.
+#include "gxtest_stlfiles.h"
 #include "gxtest_util.h"
 #include "../programs/heightprobe_stages.h"
 
@@ -295,13 +296,41 @@ TEST_F(Heightprobe, GridTooLargeToHoldLeavesTheOldOutput)
     EXPECT_EQ(File("big.grd"), "1 1\n  0.500000   0.500000   1.000000\n");
 }
 
+// Refused before the input is read: nothing of the mesh is loaded.
 TEST_F(Heightprobe, InputNamedLikeItsOutputIsKept)
 {
     const std::string cube = Stl(Box({0, 0, 0}, {1, 1, 1}));
     WriteFile(dir + "/mesh.grd", cube);
     EXPECT_EQ(Run("mesh.grd 2 2"), 1);
     EXPECT_EQ(err, "Output file mesh.grd would replace the input.\n");
+    EXPECT_EQ(out, "");
     EXPECT_EQ(File("mesh.grd"), cube);
+}
+
+// A file that the reader refuses, a height grid renamed among them, gives
+// exit 1 and leaves the grid beside it as it was; binary files that fit the
+// layout give the grid of their ASCII twin.
+TEST_F(Heightprobe, FilesThatAreNoStlLeaveTheGridBesideThem)
+{
+    WriteFile(dir + "/cube.stl", GxTestCubeAsciiStl());
+    ASSERT_EQ(Run("cube.stl 3 2"), 0);
+    const std::string cubeGrid = File("cube.grd");
+    const std::vector<GxTestStlFile> files = GxTestBinaryLookingFiles();
+    const std::string oldGrid = files[0].bytes; // the text grid of the first file
+    for (const GxTestStlFile &f : files) {
+        const std::string name = f.name;
+        const std::string grd = name.substr(0, name.rfind('.')) + ".grd";
+        WriteFile(dir + "/" + name, f.bytes);
+        WriteFile(dir + "/" + grd, oldGrid);
+        if (f.readable) {
+            EXPECT_EQ(Run(name + " 3 2"), 0) << name << ": " << err;
+            EXPECT_EQ(File(grd), cubeGrid) << name;
+        } else {
+            EXPECT_EQ(Run(name + " 3 2"), 1) << name;
+            EXPECT_EQ(err, "Cannot read " + name + "\n") << name;
+            EXPECT_EQ(File(grd), oldGrid) << name;
+        }
+    }
 }
 
 TEST_F(Heightprobe, UnwritableOutputIsReported)
