@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -366,53 +367,66 @@ TEST(BlendShell, TableOfBoxCasesThroughTheSelections)
 // (6 to 16 edges) with volumes off by up to a third: the inside test held
 // the cosine of a ray with a polygon's normal against the length tolerance
 // and passed over the polygons it met at less than 6 degrees.
-TEST(BlendShell, TableOfPairKindsAtEveryPlacement)
+class PairKindAtEveryPlacement : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(PairKindAtEveryPlacement, ClosedAndScaled)
 {
     const double unitTolerance = GxTolerance;
-    for (const PairKind &c : PairKinds()) {
-        std::vector<long> counts;
-        std::vector<double> volumes;
-        for (const Placement &pl : kPlacements) {
-            if (c.large && &pl != &kPlacements[0])
+    const PairKind c = PairKinds()[GetParam()];
+    std::vector<long> counts;
+    std::vector<double> volumes;
+    for (const Placement &pl : kPlacements) {
+        if (c.large && &pl != &kPlacements[0])
+            continue;
+        SCOPED_TRACE(std::string(c.name) + " " + pl.what);
+        GxTestTolerance guard(unitTolerance);
+        GxShell a, b;
+        c.make(a, b);
+        ASSERT_TRUE(IsClosed(a));
+        ASSERT_TRUE(IsClosed(b));
+        const double va = SignedVolume(a), vb = SignedVolume(b);
+        Place(a, pl.at, pl.scale);
+        Place(b, pl.at, pl.scale);
+        GxSetToleranceFromDimension(pl.scale, unitTolerance);
+        const PairResults got(a, b, pl);
+        for (GXRESULT r : got.res)
+            EXPECT_EQ(r, GXOK);
+        double v[PairResults::kCount];
+        for (int k = 0; k < PairResults::kCount; ++k) {
+            EXPECT_TRUE(IsClosed(got.r[k])) << PairResults::Name(k);
+            v[k] = SignedVolume(got.r[k]);
+        }
+        EXPECT_NEAR(v[0] + v[1], va + vb, 1e-8 * (va + vb));
+        EXPECT_NEAR(v[2], va - v[0], 1e-8 * va);
+        EXPECT_NEAR(v[3], v[2], 1e-8 * va);
+        EXPECT_NEAR(v[4], v[0], 1e-8 * va);
+        if (!std::isnan(c.exactAnd)) {
+            EXPECT_NEAR(v[0], c.exactAnd, 1e-9 * c.exactAnd);
+        }
+        for (int k = 0; k < PairResults::kCount; ++k) {
+            if (&pl == &kPlacements[0]) {
+                counts.push_back(got.r[k].GetNumPolygon());
+                volumes.push_back(v[k]);
                 continue;
-            SCOPED_TRACE(std::string(c.name) + " " + pl.what);
-            GxTestTolerance guard(unitTolerance);
-            GxShell a, b;
-            c.make(a, b);
-            ASSERT_TRUE(IsClosed(a));
-            ASSERT_TRUE(IsClosed(b));
-            const double va = SignedVolume(a), vb = SignedVolume(b);
-            Place(a, pl.at, pl.scale);
-            Place(b, pl.at, pl.scale);
-            GxSetToleranceFromDimension(pl.scale, unitTolerance);
-            const PairResults got(a, b, pl);
-            for (GXRESULT r : got.res)
-                EXPECT_EQ(r, GXOK);
-            double v[PairResults::kCount];
-            for (int k = 0; k < PairResults::kCount; ++k) {
-                EXPECT_TRUE(IsClosed(got.r[k])) << PairResults::Name(k);
-                v[k] = SignedVolume(got.r[k]);
             }
-            EXPECT_NEAR(v[0] + v[1], va + vb, 1e-8 * (va + vb));
-            EXPECT_NEAR(v[2], va - v[0], 1e-8 * va);
-            EXPECT_NEAR(v[3], v[2], 1e-8 * va);
-            EXPECT_NEAR(v[4], v[0], 1e-8 * va);
-            if (!std::isnan(c.exactAnd)) {
-                EXPECT_NEAR(v[0], c.exactAnd, 1e-9 * c.exactAnd);
-            }
-            for (int k = 0; k < PairResults::kCount; ++k) {
-                if (&pl == &kPlacements[0]) {
-                    counts.push_back(got.r[k].GetNumPolygon());
-                    volumes.push_back(v[k]);
-                    continue;
-                }
-                EXPECT_EQ(got.r[k].GetNumPolygon(), counts[static_cast<std::size_t>(k)]) << PairResults::Name(k);
-                const double v0 = volumes[static_cast<std::size_t>(k)];
-                EXPECT_NEAR(v[k], v0, 1e-9 * std::fabs(v0)) << PairResults::Name(k);
-            }
+            EXPECT_EQ(got.r[k].GetNumPolygon(), counts[static_cast<std::size_t>(k)]) << PairResults::Name(k);
+            const double v0 = volumes[static_cast<std::size_t>(k)];
+            EXPECT_NEAR(v[k], v0, 1e-9 * std::fabs(v0)) << PairResults::Name(k);
         }
     }
 }
+
+// One test per pair kind, so that the kinds run apart (and in parallel
+// where the test runner shards the file).
+INSTANTIATE_TEST_SUITE_P(BlendShell, PairKindAtEveryPlacement, testing::Range<std::size_t>(0, PairKinds().size()),
+                         [](const testing::TestParamInfo<std::size_t> &info) {
+                             std::string name = PairKinds()[info.param].name;
+                             for (char &ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             }
+                             return name;
+                         });
 
 TEST(BlendShell, LargerSpheresStoredInSinglePrecisionGiveClosedResults)
 {
