@@ -39,6 +39,14 @@ void ReportBadVertexList(const char *function)
     GxErrOut("%s", msgBadVertexList);
 }
 
+// The refusal of a value that the shell's matrix cannot store, under the
+// function's name.
+void ReportSingularMatrix(const char *function)
+{
+    GxErrOut("%s\n", function);
+    GxErrOut("%s", msgSingularMatrix);
+}
+
 // Position of the alive item h among the alive items of arr: the last one is
 // found at once (the usual case of an item just added), any other by walking.
 template <class A, class H>
@@ -1053,8 +1061,7 @@ GXRESULT GxShell::ModifyVertexPosition(GxShellVertexHandle vtHd, const GxVec3 &p
     }
     GxVec3 stored;
     if (StoreVector(stored, p, 1.0) != GXOK) {
-        GxErrOut("GxShell::ModifyVertexPosition()\n");
-        GxErrOut("%s", msgSingularMatrix);
+        ReportSingularMatrix("GxShell::ModifyVertexPosition()");
         return GXERR;
     }
     v->SetPosition(stored);
@@ -1113,8 +1120,7 @@ GXRESULT GxShell::SetNormalOfPolygon(GxShellPolygonHandle plHd, const GxVec3 &no
     }
     GxVec3 stored;
     if (StoreVector(stored, nom, 0.0) != GXOK) {
-        GxErrOut("GxShell::SetNormalOfPolygon()\n");
-        GxErrOut("%s", msgSingularMatrix);
+        ReportSingularMatrix("GxShell::SetNormalOfPolygon()");
         return GXERR;
     }
     p->SetNormal(stored);
