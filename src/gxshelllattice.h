@@ -74,8 +74,9 @@ public:
 
     // A new grid of nx x ny x nz blocks over the box spanned by p1 and p2 (any
     // corner order), every element default-constructed. GXERR with a message
-    // and the old grid kept when the elements cannot be allocated or a count
-    // is below 1.
+    // and the old grid kept when the elements cannot be allocated (more than
+    // the machine could hold is refused without trying) or a count is below
+    // 1.
     GXRESULT Create(long nx, long ny, long nz, const GxVec3 &p1, const GxVec3 &p2);
     // CleanUp; GXOK.
     GXRESULT Release()
