@@ -3,9 +3,6 @@
 // ray straight down through the centre of every cell of an nx by ny grid over
 // its bounding box and writes the first hits, turned back into the mesh's own
 // orientation, as a height-grid file named after the input with ".grd".
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -48,22 +45,6 @@ long long ReadCount(const char *text)
     return n;
 }
 
-// The most memory the process could ever hold: the machine's memory and
-// swap, or the process's address-space limit when that is lower.
-unsigned long long MemoryBound()
-{
-    unsigned long long bound = ULLONG_MAX;
-    struct sysinfo info;
-    if (sysinfo(&info) == 0) {
-        bound = (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;
-    }
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < bound) {
-        bound = limit.rlim_cur;
-    }
-    return bound;
-}
-
 // Takes room for the nx * ny points of the grid (both positive), every one
 // of which the rays will write; false when the process cannot hold them:
 // more points than a list can count, more memory than the machine has, or
@@ -71,7 +52,7 @@ unsigned long long MemoryBound()
 bool ReservePoints(std::vector<GxVec3> &points, long long nx, long long ny)
 {
     const unsigned long long n = static_cast<unsigned long long>(nx) * static_cast<unsigned long long>(ny);
-    if (n > points.max_size() || n > MemoryBound() / sizeof(GxVec3)) {
+    if (n > points.max_size() || n > GxMemoryBound() / sizeof(GxVec3)) {
         return false;
     }
     try {

@@ -80,7 +80,7 @@ inline void MakeZero(GxVec3 &v)
 template <class V>
 GXRESULT NearestOnPolyline(V &out, int &idx, GXBOOL &isNode, long n, const V *p, const V &q)
 {
-    if (n < 1) {
+    if (n < 1 || !p) {
         MakeZero(out);
         isNode = GXFALSE;
         idx = -1;
@@ -252,7 +252,7 @@ GXRESULT GxGetNearestPointOnLineSegments2(GxVec2 &out, int &idx, GXBOOL &isNode,
 
 GXRESULT GxGetTangentialVectorAtNodeOfLineSegments3(GxVec3 &t, long i, long n, const GxVec3 *p)
 {
-    if (i < 0 || i >= n) {
+    if (i < 0 || i >= n || !p) {
         t.Set(0.0, 0.0, 0.0);
         return GXERR;
     }
@@ -276,7 +276,7 @@ GXRESULT GxGetTangentialVectorAtNodeOfLineSegments3(GxVec3 &t, long i, long n, c
 
 GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, const GxVec3 *p)
 {
-    if (i < 0 || static_cast<long>(i) >= static_cast<long>(n) - 1) {
+    if (i < 0 || static_cast<long>(i) >= static_cast<long>(n) - 1 || !p) {
         t.Set(0.0, 0.0, 0.0);
         return GXERR;
     }

@@ -47,17 +47,19 @@ GXBOOL GxCheckPointIsOnLineSegment3(const GxVec3 &q, const GxVec3 &p1, const GxV
 
 // Nearest point of the open polyline of n points to q: a node (isNode
 // GXTRUE, idx its index) unless a segment's foot is strictly nearer (idx the
-// segment's index). n < 1: zero vector, idx -1, isNode GXFALSE, GXERR.
+// segment's index). n < 1 or no list: zero vector, idx -1, isNode GXFALSE,
+// GXERR.
 GXRESULT GxGetNearestPointOnLineSegments3(GxVec3 &out, int &idx, GXBOOL &isNode, long n, const GxVec3 *p,
                                           const GxVec3 &q);
 GXRESULT GxGetNearestPointOnLineSegments2(GxVec2 &out, int &idx, GXBOOL &isNode, long n, const GxVec2 *p,
                                           const GxVec2 &q);
 
 // Unit tangent of the polyline at node i, repeated points skipped; zero
-// vector and GXERR for i out of range or when no neighbour differs.
+// vector and GXERR for i out of range, no list, or when no neighbour
+// differs.
 GXRESULT GxGetTangentialVectorAtNodeOfLineSegments3(GxVec3 &t, long i, long n, const GxVec3 *p);
 // Unit direction of segment i (from p[i] to the next point that differs);
-// zero vector and GXERR for i out of range.
+// zero vector and GXERR for i out of range or no list.
 GXRESULT GxGetTangentialVectorOnEdgeOfLineSegments3(GxVec3 &t, int i, int n, const GxVec3 *p);
 
 // The line where the planes meet: v its unit direction (written at once,
@@ -192,7 +194,7 @@ GXRESULT GxBalanceEquation(GxMatrixTemplate<N, N> &A, GxMatrixTemplate<N, 1> &b)
 // own extent, so that polygons of any size and place are fitted, and the
 // points scaled by a power of two give the same normal and d scaled alike,
 // bit for bit. GXERR with the outputs untouched when no parameterisation
-// gives a plane.
+// gives a plane, for a negative n or for no list.
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p);
 // The unit normal of that plane; the zero vector and GXERR when the fit fails.
 GXRESULT GxFindLeastSquareFittingPlaneNormal(GxVec3 &nom, long n, const GxVec3 *p);
@@ -203,7 +205,8 @@ GXRESULT GxFindLeastSquareFittingPlane(GxVec3 &org, GxVec3 &nom, long n, const G
 // The point with the least sum of squared distances from the n lines (point
 // o[i], direction v[i] of any length); lines whose direction is shorter than
 // GxRelativeTolerance (or not a number) are skipped. GXERR with pos
-// untouched when the system is singular.
+// untouched when the system is singular, n is negative or a list is
+// missing.
 GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, const GxVec3 *v);
 // The point with the least sum of squared distances from the planes and the
 // lines (directions used as stored; a line's term counts twice a plane's).

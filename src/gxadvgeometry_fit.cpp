@@ -126,6 +126,9 @@ bool ScoreCandidate(PlaneCandidate &k, long n, const GxVec3 *p, const FitFrame &
 
 GXRESULT GxFindLeastSquareFittingPlane(double &a, double &b, double &c, double &d, long n, const GxVec3 *p)
 {
+    if (!GxIsReadableList(n, p)) {
+        return GXERR;
+    }
     // The sums are taken in a frame centred on the points and normalised by
     // their extent: the same plane, but neither the magnitude of the
     // coordinates nor the polygon's size enters the solver's tests.
@@ -218,6 +221,9 @@ void AddLineTerms(Matrix33 &A, Matrix31 &b, const GxVec3 &o, const GxVec3 &u)
 
 GXRESULT GxFindLeastSquarePointFromLine(GxVec3 &pos, long n, const GxVec3 *o, const GxVec3 *v)
 {
+    if (!GxIsReadableList(n, o) || !GxIsReadableList(n, v)) {
+        return GXERR;
+    }
     Matrix33 A;
     Matrix31 b;
     A.MakeZero();

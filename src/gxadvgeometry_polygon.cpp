@@ -778,7 +778,7 @@ GXRESULT InsidePointByConvexityOrDiagonal(V &out, long n, const V *p, GXBOOL str
 
 GXRESULT GxGetArbitraryInsidePointOfPolygon2(GxVec2 &out, long n, const GxVec2 *p, GXBOOL strict)
 {
-    if (n <= 0) {
+    if (n <= 0 || !p) {
         return GXERR;
     }
     if (InsidePointByConvexityOrDiagonal(out, n, p, strict) == GXOK || InsidePointByPerpendicular(out, n, p) == GXOK) {
@@ -790,7 +790,7 @@ GXRESULT GxGetArbitraryInsidePointOfPolygon2(GxVec2 &out, long n, const GxVec2 *
 
 GXRESULT GxGetArbitraryInsidePointOfPolygon3(GxVec3 &out, long n, const GxVec3 *p, GXBOOL strict)
 {
-    if (n <= 0) {
+    if (n <= 0 || !p) {
         return GXERR;
     }
     if (InsidePointByConvexityOrDiagonal(out, n, p, strict) == GXOK) {

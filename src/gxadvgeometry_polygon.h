@@ -72,7 +72,8 @@ GXRESULT GxInflateBoundingBox(GxVec3 &min, GxVec3 &max, const GxVec3 &min0, cons
 // A point strictly inside the polygon: the vertex average of a convex one,
 // else the midpoint of the first separable diagonal, else (2D only) a point
 // on an inward perpendicular from an edge midpoint; GXERR with the centre of
-// the largest triangle when none is found (out untouched for n <= 0).
+// the largest triangle when none is found (out untouched for n <= 0 or no
+// list).
 GXRESULT GxGetArbitraryInsidePointOfPolygon2(GxVec2 &out, long n, const GxVec2 *p, GXBOOL strict);
 GXRESULT GxGetArbitraryInsidePointOfPolygon3(GxVec3 &out, long n, const GxVec3 *p, GXBOOL strict);
 // Length of the polyline, with the closing edge when closed is GXTRUE.

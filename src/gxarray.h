@@ -238,6 +238,15 @@ public:
 // ---------------------------------------------------------------------------
 // Read-only view of a counted run of items it does not own.
 // ---------------------------------------------------------------------------
+
+// Whether a count and a list handed over together can be read: the count is
+// not negative, and a positive count comes with a list.
+template <typename T>
+constexpr bool GxIsReadableList(long n, const T *list) noexcept
+{
+    return n == 0 || (n > 0 && list != nullptr);
+}
+
 template <typename T>
 class GxConstArrayMask {
 public:

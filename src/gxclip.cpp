@@ -425,6 +425,10 @@ GXRESULT GxClipPolygon3(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3
         newN = 0;
         return GXOK;
     }
+    if (!v || (bufLen > 0 && !newV)) {
+        newN = 0;
+        return GXERR;
+    }
     GxVec3 lo, hi;
     BoxOf(lo, hi, r1, r2);
     int inside = 0;
@@ -481,6 +485,10 @@ GXRESULT GxClipPolygon3(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3
 
 GXRESULT GxClipPolygonByPlane(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3 *v, const GxPlane &pln, int side)
 {
+    if ((n > 0 && !v) || (bufLen > 0 && !newV)) {
+        newN = 0;
+        return GXERR;
+    }
     PointSink sink(newN, newV, bufLen);
     int start = -1;
     for (int i = 0; i < n; ++i) {

@@ -155,6 +155,9 @@ GXRESULT GxPlane::GetPenetrationHighPrecision(GxVec3 &out, const GxVec3 &p1, con
 
 GXRESULT GxPlane::MakeBestFitPlane(long n, const GxVec3 *v)
 {
+    if (!v) {
+        return GXERR;
+    }
     if (n >= kLeastSquareMinPoints) {
         if (GxFindLeastSquareFittingPlaneNormal(normal, n, v) != GXOK) {
             GxErrOut("GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n");

@@ -59,7 +59,8 @@ public:
     static constexpr long kLeastSquareMinPoints = 10;
     // Fits the plane to n points: the least-squares normal for
     // kLeastSquareMinPoints or more points, the largest triangle's normal for
-    // fewer (from 3); origin = v[0].
+    // fewer (from 3); origin = v[0]. GXERR, the plane kept, for fewer than 3
+    // points or no list.
     GXRESULT MakeBestFitPlane(long n, const GxVec3 *v);
     // The plane of the triangle, normal right-handed with p1, p2, p3; the
     // origin becomes p1 even on failure.

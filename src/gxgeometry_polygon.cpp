@@ -381,7 +381,7 @@ GXBOOL ConvexStrict(long n, const V *v, GXBOOL strict)
 template <class V>
 GXRESULT LargestTriangle(const V **tri, long n, const V *v)
 {
-    if (n < 3) {
+    if (n < 3 || !v) {
         return GXERR;
     }
     long idx[3] = {0, 1, 2};

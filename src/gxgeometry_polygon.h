@@ -69,7 +69,8 @@ double GxGetPolygonArea(GxConstArrayMask<GxVec3> v);
 // ---- Largest triangle, normal, angles, centres -----------------------------------
 
 // The three vertices (in polygon order) of the vertex triple spanning the
-// largest triangle, the earliest triple winning ties; GXERR for n < 3.
+// largest triangle, the earliest triple winning ties; GXERR for n < 3 or no
+// list (and so for the normal, centre and projection below).
 GXRESULT GxGetLargestTriangleFromPolygon2(const GxVec2 **tri, long n, const GxVec2 *v);
 GXRESULT GxGetLargestTriangleFromPolygon2(GxVec2 *tri, long n, const GxVec2 *v);
 GXRESULT GxGetLargestTriangleFromPolygon3(const GxVec3 **tri, long n, const GxVec3 *v);

@@ -1,11 +1,15 @@
 // gxmemory.cpp -- large blocks of raw memory: on Linux mapped on their own,
 // aligned to and asked to be backed by huge pages; elsewhere operator new.
+// And the bound on the memory the process could ever hold.
 #include "gxmemory.h"
 
 #include <cstdint>
+#include <limits>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 #endif
 
 namespace {
@@ -39,6 +43,26 @@ void *MapAligned(std::size_t size)
 #endif
 
 } // namespace
+
+std::size_t GxMemoryBound()
+{
+    unsigned long long bound = std::numeric_limits<std::size_t>::max();
+#if defined(__linux__)
+    struct sysinfo info;
+    if (sysinfo(&info) == 0) {
+        const unsigned long long total =
+            (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;
+        if (total < bound) {
+            bound = total;
+        }
+    }
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < bound) {
+        bound = limit.rlim_cur;
+    }
+#endif
+    return static_cast<std::size_t>(bound);
+}
 
 void *GxAllocateLargeBlock(std::size_t bytes)
 {

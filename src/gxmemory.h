@@ -3,7 +3,9 @@
 // over them. Filling big fresh memory is dominated by first-touch page
 // faults, so on Linux a block of at least GxLargeBlockBytes is mapped on its
 // own and asked to be backed by huge pages; smaller blocks, and every block
-// elsewhere, come from plain operator new.
+// elsewhere, come from plain operator new. Also the bound on what the
+// process could ever hold, and arrays of a caller's size that are refused
+// instead of thrown for when they cannot be had.
 #ifndef GXMEMORY_H
 #define GXMEMORY_H
 
@@ -26,6 +28,25 @@ constexpr std::size_t GxLargeBlockRoom(std::size_t bytes)
 void *GxAllocateLargeBlock(std::size_t bytes);
 // Frees a block of GxAllocateLargeBlock, given with the same size.
 void GxFreeLargeBlock(void *block, std::size_t bytes) noexcept;
+
+// The most memory the process could ever hold: the machine's memory and
+// swap, or the process's address-space limit when that is lower (the
+// largest size where neither can be read).
+std::size_t GxMemoryBound();
+
+// n default-constructed items from new[], or null, with nothing allocated,
+// when their bytes pass GxMemoryBound or the allocation is refused. The
+// bound is tested first, so that a count no machine could hold is turned
+// away before any allocator sees it (some, such as AddressSanitizer's, stop
+// the program on such a request instead of failing it).
+template <class T>
+T *GxNewArrayOrNull(std::size_t n)
+{
+    if (n > GxMemoryBound() / sizeof(T)) {
+        return nullptr;
+    }
+    return new (std::nothrow) T[n];
+}
 
 // One block of GxAllocateLargeBlock, freed with its owner; movable, for
 // the chunks of pools that hand out their room piece by piece.

@@ -28,6 +28,24 @@ const char *const msgGetPolygon =
     "GxShell::GetPolygon()\n  Trying to access to a frozen polygon or by a handle for another shell!!\n";
 const char *const msgGetPolygonMaybeFrozen =
     "GxShell::GetPolygon()\n  Trying to access to a polygon by a handle for another shell!!\n";
+const char *const msgBadVertexList = "  The vertex count is negative, or the vertex list is missing.\n";
+const char *const msgSingularMatrix = "  The shell's matrix cannot be inverted: the value cannot be stored.\n";
+
+// The refusal of a vertex list that cannot be read, under the function's
+// name.
+void ReportBadVertexList(const char *function)
+{
+    GxErrOut("%s\n", function);
+    GxErrOut("%s", msgBadVertexList);
+}
+
+// The refusal of a value that the shell's matrix cannot store, under the
+// function's name.
+void ReportSingularMatrix(const char *function)
+{
+    GxErrOut("%s\n", function);
+    GxErrOut("%s", msgSingularMatrix);
+}
 
 // Position of the alive item h among the alive items of arr: the last one is
 // found at once (the usual case of an item just added), any other by walking.
@@ -214,12 +232,18 @@ GXRESULT GxShellPolygon::SetColor(const GxColor &c)
 
 GXRESULT GxShellPolygon::SetVertexList(long n, const GxShellVertexHandle hd[])
 {
+    if (!GxIsReadableList(n, hd)) {
+        return GXERR;
+    }
     vertexList.Set(n, hd);
     return GXOK;
 }
 
 GXRESULT GxShellPolygon::SetVertexList(const GxShell &shl, long n, const int id[])
 {
+    if (!GxIsReadableList(n, id)) {
+        return GXERR;
+    }
     vertexList.Set(0, nullptr);
     for (long i = 0; i < n; ++i) {
         vertexList.Append(shl.GetVertexHandleFromId(id[i]));
@@ -563,11 +587,17 @@ GxShellPolygonHandle GxShell::GetPolygonHandleFromId(long plId) const
 
 GXRESULT GxShell::ValidateVtId(long n, const int id[]) const
 {
+    if (!GxIsReadableList(n, id)) {
+        return GXERR;
+    }
     return AllIdsBelow(n, id, GetNumVertex());
 }
 
 GXRESULT GxShell::ValidatePlId(long n, const int id[]) const
 {
+    if (!GxIsReadableList(n, id)) {
+        return GXERR;
+    }
     return AllIdsBelow(n, id, GetNumPolygon());
 }
 
@@ -955,6 +985,10 @@ void GxShell::TakeReferences(const GxShellPolygon &p)
 
 GxShellPolygonHandle GxShell::AddPolygonH(long n, const GxShellVertexHandle vtHd[])
 {
+    if (!GxIsReadableList(n, vtHd)) {
+        ReportBadVertexList("GxShell::AddPolygonH()");
+        return GxShellPolygonHandle();
+    }
     if (CheckVertexHandles(n, vtHd) != GXOK) {
         return GxShellPolygonHandle();
     }
@@ -974,6 +1008,10 @@ GxShellPolygonHandle GxShell::AddPolygonH(long n, const GxShellVertexHandle vtHd
 
 GxShellPolygonHandle GxShell::AddPolygonH(long n, const int vtId[])
 {
+    if (!GxIsReadableList(n, vtId)) {
+        ReportBadVertexList("GxShell::AddPolygonH()");
+        return GxShellPolygonHandle();
+    }
     GxArray<GxShellVertexHandle, 16> list;
     VertexHandlesFromIds(list, *this, n, vtId);
     return AddPolygonH(n, list.GetArray());
@@ -981,6 +1019,11 @@ GxShellPolygonHandle GxShell::AddPolygonH(long n, const int vtId[])
 
 GxShellPolygonHandle GxShell::AddPolygonVertex(long n, const GxVec3 pos[], int fa3, const int fa4[])
 {
+    // Refused before any vertex is added.
+    if (!GxIsReadableList(n, pos)) {
+        ReportBadVertexList("GxShell::AddPolygonVertex()");
+        return GxShellPolygonHandle();
+    }
     GxArray<GxShellVertexHandle, 256> list;
     list.Resize(n);
     for (long i = 0; i < n; ++i) {
@@ -1016,7 +1059,12 @@ GXRESULT GxShell::ModifyVertexPosition(GxShellVertexHandle vtHd, const GxVec3 &p
     if (!v) {
         return GXERR;
     }
-    v->SetPosition(StorePosition(p));
+    GxVec3 stored;
+    if (StoreVector(stored, p, 1.0) != GXOK) {
+        ReportSingularMatrix("GxShell::ModifyVertexPosition()");
+        return GXERR;
+    }
+    v->SetPosition(stored);
     bbxIsValid = GXFALSE;
     return GXOK;
 }
@@ -1028,6 +1076,10 @@ GXRESULT GxShell::ModifyVertexPosition(int vtId, const GxVec3 &p)
 
 GXRESULT GxShell::ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShellVertexHandle vtHd[])
 {
+    if (!GxIsReadableList(n, vtHd)) {
+        ReportBadVertexList("GxShell::ModifyPolygon()");
+        return GXERR;
+    }
     GxShellPolygon *p = GetPolygon(plHd);
     if (!p || CheckVertexHandles(n, vtHd) != GXOK) {
         return GXERR;
@@ -1046,6 +1098,10 @@ GXRESULT GxShell::ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShell
 
 GXRESULT GxShell::ModifyPolygon(int plId, long n, const int vtId[])
 {
+    if (!GxIsReadableList(n, vtId)) {
+        ReportBadVertexList("GxShell::ModifyPolygon()");
+        return GXERR;
+    }
     GxArray<GxShellVertexHandle, 16> list;
     VertexHandlesFromIds(list, *this, n, vtId);
     return ModifyPolygon(GetPolygonHandleFromId(plId), n, list.GetArray());
@@ -1062,7 +1118,12 @@ GXRESULT GxShell::SetNormalOfPolygon(GxShellPolygonHandle plHd, const GxVec3 &no
     if (!p) {
         return GXERR;
     }
-    p->SetNormal(StoreNormal(nom));
+    GxVec3 stored;
+    if (StoreVector(stored, nom, 0.0) != GXOK) {
+        ReportSingularMatrix("GxShell::SetNormalOfPolygon()");
+        return GXERR;
+    }
+    p->SetNormal(stored);
     return GXOK;
 }
 
@@ -1414,7 +1475,7 @@ void GxShell::GetBoundingBox(GxVec3 &min, GxVec3 &max, long n, const GxShellVert
 {
     min.Set(0.0, 0.0, 0.0);
     max.Set(0.0, 0.0, 0.0);
-    if (n <= 0) {
+    if (n <= 0 || !vtHd) {
         return;
     }
     GxBoundingBoxMaker3 box;

@@ -117,7 +117,8 @@ public:
     const GxVec3 &GetNormal() const { return normal; }
     GXRESULT SetColor(const GxColor &c);
     const GxColor &GetColor() const { return color; }
-    // The list becomes a copy of n handles; GXOK.
+    // The list becomes a copy of n handles; GXOK. Both forms refuse (GXERR,
+    // the list kept) a negative n or a missing list (n > 0).
     GXRESULT SetVertexList(long n, const GxShellVertexHandle hd[]);
     // The list is built from vertex ids of the shell; an unknown id gives a
     // null handle at its place; GXOK.
@@ -416,9 +417,10 @@ public:
     // The handle of an id, null when out of range.
     GxShellVertexHandle GetVertexHandleFromId(long vtId) const;
     GxShellPolygonHandle GetPolygonHandleFromId(long plId) const;
-    // GXERR as soon as an id is not below the vertex count.
+    // GXERR as soon as an id is not below the vertex count, and for a
+    // negative n or a missing list (n > 0).
     GXRESULT ValidateVtId(long n, const int id[]) const;
-    // GXERR as soon as an id is not below the polygon count.
+    // The same against the polygon count.
     GXRESULT ValidatePlId(long n, const int id[]) const;
 
     // ---- walking ----
@@ -515,11 +517,14 @@ public:
     // The same, returning the new vertex's id.
     int AddVertex(const GxVec3 &p);
     // Adds a polygon through n alive vertices; refuses (null handle, nothing
-    // stored) when a handle names no alive vertex.
+    // stored) when a handle names no alive vertex, and with a message when
+    // n is negative or the list is missing (n > 0).
     GxShellPolygonHandle AddPolygonH(long n, const GxShellVertexHandle vtHd[]);
     GxShellPolygonHandle AddPolygonH(long n, const int vtId[]);
     // Adds n new vertices and a polygon through them; with fa3 >= 0 and fa4
-    // given, tags the vertices' free attributes 3 and 4.
+    // given, tags the vertices' free attributes 3 and 4. A negative n or a
+    // missing pos (n > 0) is refused with a message: null handle (id -1),
+    // nothing added.
     GxShellPolygonHandle AddPolygonVertex(long n, const GxVec3 pos[], int fa3, const int fa4[]);
     GxShellPolygonHandle AddPolygonVertexH(long n, const GxVec3 pos[]);
     // The same, returning the new polygon's id.
@@ -528,9 +533,12 @@ public:
     // ---- changing: each form refuses (GXERR, the accessor's message) a
     // handle or id that names no alive item, and then changes nothing ----
     // Moves the vertex to p (reported frame); the cached box is dropped.
+    // GXERR with a message, the vertex unmoved, when the shell's matrix
+    // cannot be inverted to store p.
     GXRESULT ModifyVertexPosition(GxShellVertexHandle vtHd, const GxVec3 &p);
     GXRESULT ModifyVertexPosition(int vtId, const GxVec3 &p);
-    // Replaces the vertex list; refuses a handle that names no alive vertex.
+    // Replaces the vertex list; refuses a handle that names no alive vertex,
+    // and with a message a negative n or a missing list (n > 0).
     GXRESULT ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShellVertexHandle vtHd[]);
     GXRESULT ModifyPolygon(int plId, long n, const int vtId[]);
     GXRESULT ModifyPolygon(GxShellPolygonHandle plHd, GxConstArrayMask<GxShellVertexHandle> vtHd);
@@ -542,7 +550,9 @@ public:
     {
         return ModifyPolygon(plHd, vtHd);
     }
-    // Stores the normal given in the reported frame, not normalised.
+    // Stores the normal given in the reported frame, not normalised. GXERR
+    // with a message, the normal kept, when the shell's matrix cannot be
+    // inverted to store it.
     GXRESULT SetNormalOfPolygon(GxShellPolygonHandle plHd, const GxVec3 &nom);
     GXRESULT SetNormalOfPolygon(int plId, const GxVec3 &nom);
     // Stores the colour.
@@ -613,17 +623,20 @@ public:
     // or ignored; GXERR, changing nothing, for a line not allowed where it
     // stands, for a null line and when no reading is in progress. Polygons of
     // faces with a B line are appended to brightPlHd, vertices whose line
-    // carries the R flag to roundVtHd (either may be null).
+    // carries the R flag to roundVtHd (either may be null). Refused and
+    // counted, with GXERR: a vertex line with a coordinate that is not a
+    // finite number (no vertex; its number names nothing), and the end of a
+    // face that names a vertex twice (no polygon; the face ends).
     GXRESULT ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle, 1> *brightPlHd,
                             GxArray<GxShellVertexHandle, 1> *roundVtHd);
-    // Ends the reading (an open face is dropped); GXERR when none is in
-    // progress.
+    // Ends the reading (an open face is dropped), reporting the counts of
+    // refused vertex lines and faces; GXERR when none is in progress.
     GXRESULT EndReadSrf();
 
     // ---- centres (means of reported positions) ----
     // The mean of all vertices; the origin for an empty shell.
     GxVec3 GetShellCenter() const;
-    // The mean of n vertices; the origin for n <= 0.
+    // The mean of n vertices; the origin for n <= 0 or no list.
     GxVec3 GetCenter(long n, const GxShellVertexHandle vtHd[]) const;
     // The same over the handles of an array.
     template <int N>
@@ -640,7 +653,7 @@ public:
     GxVec3 &GetCenterOfPolygon(GxVec3 &c, GxShellPolygonHandle plHd) const;
     // c = the midpoint when both positions are obtained, else the origin.
     GxVec3 &GetCenterOfEdge(GxVec3 &c, GxShellVertexHandle a, GxShellVertexHandle b) const;
-    // c = the mean of n vertices, the origin for n <= 0.
+    // c = the mean of n vertices, the origin for n <= 0 or no list.
     GxVec3 &GetCenterOfVertexGroup(GxVec3 &c, long n, const GxShellVertexHandle vtHd[]) const;
     // c = the centroid when all three positions are obtained, else the origin.
     GxVec3 &GetCenterOfTriangle(GxVec3 &c, GxShellVertexHandle a, GxShellVertexHandle b, GxShellVertexHandle d) const;
@@ -666,10 +679,10 @@ public:
     // Polyline length over consecutive items, closed with isLoop; 0 for
     // fewer than two items.
     double GetLength(const GxConstArrayMask<GxShellVertexHandle> &vtHd, GXBOOL isLoop) const;
-    // Open polyline v[0]..v[n-1]; 0 for n <= 1.
+    // Open polyline v[0]..v[n-1]; 0 for n <= 1 or no list.
     double GetEdgeLength(long n, const GxShellVertexHandle vtHd[]) const;
     double ComputeEdgeLength(int n, const GxShellVertexHandle vtHd[]) const { return GetEdgeLength(long(n), vtHd); }
-    // Closed loop v[0]..v[n-1]..v[0]; 0 for n <= 1.
+    // Closed loop v[0]..v[n-1]..v[0]; 0 for n <= 1 or no list.
     double GetLoopLength(long n, const GxShellVertexHandle vtHd[]) const;
     double GetPointToVertexSquareDistance(const GxVec3 &p, GxShellVertexHandle vtHd) const;
     double GetVertexToPointSquareDistance(GxShellVertexHandle vtHd, const GxVec3 &p) const
@@ -683,7 +696,8 @@ public:
     }
     // GXTRUE when the loop turns at every corner (the cosine of the turn
     // below cosThreshold, both edges of non-zero length) and repeats no edge
-    // in either direction; GXTRUE for n <= 2.
+    // in either direction; GXTRUE for n <= 2, GXFALSE for a missing list
+    // of more.
     GXBOOL CheckPotentialPolygon(long n, const GxShellVertexHandle vtHd[], const double &cosThreshold);
 
     // ---- normals and angles ----
@@ -694,7 +708,8 @@ public:
     GXRESULT ComputeNormalOfPolygonFromGeometry(GxVec3 &nom, GxShellPolygonHandle plHd) const;
     // The polygon's search key with that normal; that call's result.
     GXRESULT MakePolygonKeyNormalPairFromGeometry(GxPair<unsigned int, GxVec3> &pair, GxShellPolygonHandle plHd) const;
-    // One pair per given polygon; GXOK.
+    // One pair per given polygon; GXOK. GXERR, the list untouched, for a
+    // negative n or a missing list (n > 0).
     GXRESULT MakePolygonKeyNormalPairListFromGeometry(GxArray<GxPair<unsigned int, GxVec3>, 1> &list, int n,
                                                       const GxShellPolygonHandle plHd[]) const;
     // Angle between the two stored normals (each taken as a unit vector; a
@@ -708,7 +723,8 @@ public:
     // edge has no length.
     double ComputeAngleCos(const GxShellVertexHandle vtHd[3]) const;
     // Cosine of the smallest corner angle; corners next to an edge of no
-    // length are left out; -1 for n < 3 or when every corner is left out.
+    // length are left out; -1 for n < 3, no list, or when every corner is
+    // left out.
     double ComputeMinimumAngleCos(int n, const GxShellVertexHandle vtHd[]) const;
     double ComputeMinimumAngleCos(GxShellPolygonHandle plHd) const;
 
@@ -724,7 +740,8 @@ public:
     // ---- edges of a polygon (edge i runs from vertex i to the next) ----
     // Edge i; two null handles for i outside 0..n-1.
     Edge GetPolygonEdge(GxShellPolygonHandle plHd, long i) const;
-    // The first edge index joining a and b in either direction, else -1.
+    // The first edge index joining a and b in either direction, else -1
+    // (also for no list).
     long GetPolygonEdgeIndex(long n, const GxShellVertexHandle vtHd[], GxShellVertexHandle a,
                              GxShellVertexHandle b) const;
     long GetPolygonEdgeIndex(GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b) const;
@@ -825,6 +842,8 @@ public:
     GXRESULT ClearFreeAttribute4OfVertex(int value);
     // Records (handle, value) of each given polygon and of its neighbours
     // across two-polygon edges, setting each to value; needs a search table.
+    // Each of these four refuses (GXERR, nothing done) a negative n or a
+    // missing list (n > 0).
     GXRESULT SaveFreeAttribute4OfPolygonAndNeighbor(GxArray<GxPair<GxShellPolygonHandle, int>, 64> &saved, int n,
                                                     const GxShellPolygonHandle plHd[], int value) const;
     // Writes the n records back from the last to the first.
@@ -838,7 +857,8 @@ public:
     // The whole shell's box, cached; (0,0,0) twice for an empty shell.
     void GetBoundingBox(GxVec3 &min, GxVec3 &max) const;
     void GetBoundingBox(GxVec3 bbx[2]) const { GetBoundingBox(bbx[0], bbx[1]); }
-    // The box of the given vertices, not cached; (0,0,0) twice for none.
+    // The box of the given vertices, not cached; (0,0,0) twice for none (or
+    // no list).
     void GetBoundingBox(GxVec3 &min, GxVec3 &max, long n, const GxShellVertexHandle vtHd[]) const;
     void GetBoundingBox(GxVec3 bbx[2], long n, const GxShellVertexHandle vtHd[]) const
     {
@@ -1027,14 +1047,22 @@ protected:
         mat.Mul(r, stored, w);
         return r;
     }
-    // A vector of the reported frame as stored, with weight w as above.
-    GxVec3 Stored(const GxVec3 &reported, double w) const
+    // A vector of the reported frame as stored, with weight w as above,
+    // into out; GXERR when the matrix cannot be inverted (out then holds
+    // what the failed inversion left).
+    GXRESULT StoreVector(GxVec3 &out, const GxVec3 &reported, double w) const
     {
         if (matrixIsSet != GXTRUE) {
-            return reported;
+            out = reported;
+            return GXOK;
         }
+        return mat.MulInverse(out, reported, w);
+    }
+    // The same as a value, whatever the inversion gave.
+    GxVec3 Stored(const GxVec3 &reported, double w) const
+    {
         GxVec3 r;
-        mat.MulInverse(r, reported, w);
+        StoreVector(r, reported, w);
         return r;
     }
     GxVec3 ReportPosition(const GxVec3 &stored) const { return Reported(stored, 1.0); }

@@ -94,7 +94,7 @@ GxVec3 &GxShell::GetCenterOfEdge(GxVec3 &c, GxShellVertexHandle a, GxShellVertex
 GxVec3 &GxShell::GetCenterOfVertexGroup(GxVec3 &c, long n, const GxShellVertexHandle vtHd[]) const
 {
     c.Set(0.0, 0.0, 0.0);
-    if (n <= 0) {
+    if (n <= 0 || !vtHd) {
         return c;
     }
     for (long i = 0; i < n; ++i) {
@@ -221,7 +221,7 @@ double GxShell::GetLength(const GxConstArrayMask<GxShellVertexHandle> &vtHd, GXB
 
 double GxShell::GetEdgeLength(long n, const GxShellVertexHandle vtHd[]) const
 {
-    if (n <= 1) {
+    if (n <= 1 || !vtHd) {
         return 0.0;
     }
     double len = 0.0;
@@ -236,7 +236,7 @@ double GxShell::GetEdgeLength(long n, const GxShellVertexHandle vtHd[]) const
 
 double GxShell::GetLoopLength(long n, const GxShellVertexHandle vtHd[]) const
 {
-    if (n <= 1) {
+    if (n <= 1 || !vtHd) {
         return 0.0;
     }
     double len = 0.0;
@@ -264,6 +264,9 @@ GXBOOL GxShell::CheckPotentialPolygon(long n, const GxShellVertexHandle vtHd[], 
 {
     if (n <= 2) {
         return GXTRUE;
+    }
+    if (!vtHd) {
+        return GXFALSE;
     }
     for (long i = 0; i < n; ++i) {
         const GxVec3 p0 = GetVertexPosition(vtHd[i]);
@@ -334,7 +337,10 @@ GXRESULT GxShell::MakePolygonKeyNormalPairFromGeometry(GxPair<unsigned int, GxVe
 GXRESULT GxShell::MakePolygonKeyNormalPairListFromGeometry(GxArray<GxPair<unsigned int, GxVec3>, 1> &list, int n,
                                                            const GxShellPolygonHandle plHd[]) const
 {
-    list.Resize(n < 0 ? 0 : n);
+    if (!GxIsReadableList(n, plHd)) {
+        return GXERR;
+    }
+    list.Resize(n);
     for (int i = 0; i < n; ++i) {
         MakePolygonKeyNormalPairFromGeometry(list[i], plHd[i]);
     }
@@ -369,7 +375,7 @@ double GxShell::ComputeAngleCos(const GxShellVertexHandle vtHd[3]) const
 
 double GxShell::ComputeMinimumAngleCos(int n, const GxShellVertexHandle vtHd[]) const
 {
-    if (n < 3) {
+    if (n < 3 || !vtHd) {
         return -1.0;
     }
     double best = -1.0;
@@ -477,6 +483,9 @@ GxShell::Edge GxShell::GetPolygonEdge(GxShellPolygonHandle plHd, long i) const
 long GxShell::GetPolygonEdgeIndex(long n, const GxShellVertexHandle vtHd[], GxShellVertexHandle a,
                                   GxShellVertexHandle b) const
 {
+    if (!vtHd) {
+        return -1;
+    }
     for (long i = 0; i < n; ++i) {
         if (GxSameEdge(vtHd[i], vtHd[NextOf(i, n)], a, b) == GXTRUE) {
             return i;

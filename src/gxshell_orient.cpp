@@ -93,12 +93,18 @@ static void RestorePairs(int n, const GxPair<H, int> saved[], GxEditArray<Rec, 8
 
 GXRESULT GxShell::RestoreFreeAttribute4OfPolygon(int n, const GxPair<GxShellPolygonHandle, int> saved[]) const
 {
+    if (!GxIsReadableList(n, saved)) {
+        return GXERR;
+    }
     RestorePairs(n, saved, const_cast<GxShell *>(this)->plg);
     return GXOK;
 }
 
 GXRESULT GxShell::RestoreFreeAttribute4OfVertex(int n, const GxPair<GxShellVertexHandle, int> saved[]) const
 {
+    if (!GxIsReadableList(n, saved)) {
+        return GXERR;
+    }
     RestorePairs(n, saved, const_cast<GxShell *>(this)->vtx);
     return GXOK;
 }
@@ -512,6 +518,9 @@ static void SaveMarksWithNeighbours(GxArray<GxPair<H, int>, 64> &saved, GxEditAr
 GXRESULT GxShell::SaveFreeAttribute4OfPolygonAndNeighbor(GxArray<GxPair<GxShellPolygonHandle, int>, 64> &saved, int n,
                                                          const GxShellPolygonHandle plHd[], int value) const
 {
+    if (!GxIsReadableList(n, plHd)) {
+        return GXERR;
+    }
     if (!searchTable) {
         GxErrOut("GxShell::SaveFreeAttribute4OfPolygonAndNeighbor()\n%s", msgTableNotAttached);
         return GXERR;
@@ -532,6 +541,9 @@ GXRESULT GxShell::SaveFreeAttribute4OfPolygonAndNeighbor(GxArray<GxPair<GxShellP
 GXRESULT GxShell::SaveFreeAttribute4OfVertexAndNeighbor(GxArray<GxPair<GxShellVertexHandle, int>, 64> &saved, int n,
                                                         const GxShellVertexHandle vtHd[], int value) const
 {
+    if (!GxIsReadableList(n, vtHd)) {
+        return GXERR;
+    }
     if (!searchTable) {
         GxErrOut("GxShell::SaveFreeAttribute4OfVertexAndNeighbor()\n%s", msgTableNotAttached);
         return GXERR;

@@ -3,7 +3,9 @@
 // the capped error output of one reading.
 #include "gxshell.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,9 @@ namespace {
 
 const char *const msgVertexMissing = "Vertex %d referred from a polygon doesn't exist.\n";
 const char *const msgErrorCap = "Error count reaches 10.  No more errors will be printed.";
+const char *const msgEndHead = "GxShell::EndReadSrf()\n";
+const char *const msgBadVertex = "  %d vertex lines skipped: a coordinate is not a finite number.\n";
+const char *const msgBadFace = "  %d faces skipped: a vertex is named twice.\n";
 
 // The integer a word starts with, as atoi reads it, but limited to the int
 // range instead of overflowing; 0 for a word that is no number.
@@ -41,9 +46,20 @@ double WordToDouble(const GxString &word)
     return std::atof(word.c_str());
 }
 
+// Whether the face names a vertex more than once; sorted is scratch.
+bool RepeatsVertex(const GxArray<GxShellVertexHandle, 16> &face, GxArray<GxShellVertexHandle, 16> &sorted)
+{
+    sorted.Set(face.GetN(), face.GetArray());
+    GxShellVertexHandle *const first = sorted.data();
+    GxShellVertexHandle *const last = first + sorted.GetN();
+    std::sort(first, last);
+    return std::adjacent_find(first, last) != last;
+}
+
 } // namespace
 
-GxShellReadSrfVariable::GxShellReadSrfVariable() : inFace(0), bright(0), nom(0.0, 0.0, 0.0), errorCount(0)
+GxShellReadSrfVariable::GxShellReadSrfVariable()
+    : inFace(0), bright(0), nom(0.0, 0.0, 0.0), errorCount(0), nBadVertex(0), nBadFace(0)
 {
     color.SetIntRGBA(0, 0, 0, 255);
 }
@@ -98,6 +114,15 @@ GXRESULT GxShell::EndReadSrf()
     if (!readSrfVar) {
         return GXERR;
     }
+    if (readSrfVar->nBadVertex > 0 || readSrfVar->nBadFace > 0) {
+        GxErrOut("%s", msgEndHead);
+        if (readSrfVar->nBadVertex > 0) {
+            GxErrOut(msgBadVertex, readSrfVar->nBadVertex);
+        }
+        if (readSrfVar->nBadFace > 0) {
+            GxErrOut(msgBadFace, readSrfVar->nBadFace);
+        }
+    }
     delete readSrfVar;
     readSrfVar = nullptr;
     return GXOK;
@@ -149,6 +174,15 @@ GXRESULT GxShell::ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle,
             for (long k = 1; k <= 3 && k < nWord; ++k) {
                 c[k - 1] = WordToDouble(w[k]);
             }
+            // A coordinate that is not a finite number makes no vertex; the
+            // number stays taken, naming nothing, so that later faces still
+            // refer to the vertices meant.
+            if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) {
+                rs->vtHdList.Append(GxShellVertexHandle());
+                rs->vtKeyList.Append(GXNULLHASHKEY);
+                ++rs->nBadVertex;
+                return GXERR;
+            }
             const GxShellVertexHandle vtHd = AddVertexH(GxVec3(c[0], c[1], c[2]));
             rs->vtHdList.Append(vtHd);
             rs->vtKeyList.Append(GetSearchKey(vtHd));
@@ -199,6 +233,13 @@ GXRESULT GxShell::ReadSrfOneLine(const char *line, GxArray<GxShellPolygonHandle,
         return GXOK;
     case 'E':
     case 'e':
+        // A face that names a vertex twice makes no polygon; it ends all the
+        // same.
+        if (rs->faceVtHd.GetN() >= 3 && RepeatsVertex(rs->faceVtHd, rs->faceSorted)) {
+            ++rs->nBadFace;
+            rs->inFace = 0;
+            return GXERR;
+        }
         if (rs->faceVtHd.GetN() >= 3) {
             const GxShellPolygonHandle plHd = AddPolygonH(rs->faceVtHd.GetN(), rs->faceVtHd.GetArray());
             if (plHd != GxShellPolygonHandle()) {

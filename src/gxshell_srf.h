@@ -1,6 +1,7 @@
 // gxshell_srf.h -- the state of one srf text reading of a GxShell: the words
 // of the current line, the face being built and every vertex and polygon the
-// reading has made, with the capped error output.
+// reading has made, with the capped error output and the counts of the
+// lines it refused.
 #ifndef GXSHELL_SRF_H
 #define GXSHELL_SRF_H
 
@@ -26,8 +27,15 @@ public:
     // whose vertex has gone (and whose slot may hold another vertex now)
     // is told apart by its key.
     GxArray<unsigned int, 1> vtKeyList;
+    // Vertex lines refused for a coordinate that is not a finite number,
+    // and faces refused for naming a vertex twice; reported at the end.
+    int nBadVertex;
+    int nBadFace;
+    // Scratch of the repeat test of a face.
+    GxArray<GxShellVertexHandle, 16> faceSorted;
 
-    // Outside a face, nothing read, black, normal (0,0,0), no errors.
+    // Outside a face, nothing read, black, normal (0,0,0), no errors, nothing
+    // refused.
     GxShellReadSrfVariable();
     GxShellReadSrfVariable(const GxShellReadSrfVariable &) = delete;
     GxShellReadSrfVariable &operator=(const GxShellReadSrfVariable &) = delete;

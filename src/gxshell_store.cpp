@@ -8,6 +8,7 @@
 namespace {
 
 const char *const msgNoShell = "  GxShell hasn't been set!\n";
+const char *const msgBadList = "  The count is negative, or the list is missing.\n";
 
 // Prints the message of a store used before a shell was bound to it; the
 // operation named is the one that does the work, whatever alias was called.
@@ -68,6 +69,11 @@ GXRESULT GxShellItemStore<H>::Add(long n, const H v[])
 {
     if (!shell) {
         ReportNoShell("Add");
+        return GXERR;
+    }
+    if (!GxIsReadableList(n, v)) {
+        GxErrOut("Add\n");
+        GxErrOut("%s", msgBadList);
         return GXERR;
     }
     for (long i = 0; i < n; ++i) {

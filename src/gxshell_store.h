@@ -35,7 +35,8 @@ public:
     // bound (then with a message).
     GXRESULT Add(H hd);
     // Adds each key, passing over those already present: GXOK, or GXERR
-    // (with a message) when no shell is bound.
+    // (with a message, nothing added) when no shell is bound, n is negative
+    // or the list is missing (n > 0).
     GXRESULT Add(long n, const H v[]);
     GXRESULT Add(GxConstArrayMask<H> v) { return Add(v.GetN(), v.data()); }
     // Removes the item's key: GXOK, or GXERR when absent or no shell is

@@ -671,6 +671,19 @@ GXRESULT GxReplaceShellEdge(GxShell &shell, GxShellVertexHandle v1, GxShellVerte
         GxErrOut("  This function requires search table.\n");
         return GXERR;
     }
+    // A chain that cannot be read, or that names a vertex the shell does not
+    // hold, is refused before any polygon changes (the accessor reports a
+    // bad handle).
+    if (!GxIsReadableList(n, vList)) {
+        GxErrOut("GxReplaceShellEdge()\n");
+        GxErrOut("  The chain's vertex count is negative, or its list is missing.\n");
+        return GXERR;
+    }
+    for (long i = 0; i < n; ++i) {
+        if (!shell.GetVertex(vList[i])) {
+            return GXERR;
+        }
+    }
     int m = 0;
     const GxShellPolygonHandle *list = nullptr;
     if (table->FindPolygonListByEdge(m, list, shell, v1, v2) != GXOK || m < 1)

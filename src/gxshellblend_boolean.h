@@ -63,8 +63,10 @@ GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const G
 // (in reverse where the polygon runs v2 to v1); the edge's two ends are
 // dropped there unless the chain holds them, while any other pass of the
 // polygon through v1 or v2 stays. Every polygon is checked before any is
-// changed. GXERR with a message without a search table or when a listed
-// polygon lacks the edge; GXERR silently when no polygon has it; else GXOK.
+// changed. GXERR with a message without a search table, for a negative n or
+// a missing vList (n > 0), for a chain vertex the shell does not hold (the
+// accessor's message), or when a listed polygon lacks the edge; GXERR
+// silently when no polygon has it; else GXOK. A refusal changes nothing.
 GXRESULT GxReplaceShellEdge(GxShell &shell, GxShellVertexHandle v1, GxShellVertexHandle v2, long n,
                             const GxShellVertexHandle vList[]);
 // Appends a copy of src's vertices (positions as src reports them) and

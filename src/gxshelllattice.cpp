@@ -212,9 +212,14 @@ GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, long nx, long ny, 
 GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
+    // A grid that cannot be made (counts below 1, or more elements than can
+    // be allocated) leaves the lattice as it was.
+    if (Create(nx, ny, nz, mn, mx) != GXOK) {
+        return GXERR;
+    }
     ResetTableAndSubLattice();
     shl = &shell;
-    return Create(nx, ny, nz, mn, mx);
+    return GXOK;
 }
 
 // ---------------------------------------------------------------------------
@@ -381,11 +386,13 @@ GXRESULT GxShellLattice::AddVertex(GxShellVertexHandle vtHd)
 
 GXRESULT GxShellLattice::SetDomain_Polygon(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[])
 {
+    if (!GxIsReadableList(nPl, plHd)) {
+        GxErrOut("GxShellLattice::SetDomain_Polygon()\n");
+        GxErrOut("  The polygon count is negative, or the list is missing.\n");
+        return GXERR;
+    }
     if (!shl) {
         shl = &shell;
-    }
-    if (plHd == nullptr || nPl < 0) {
-        nPl = 0;
     }
     GxLoopCounter counter;
     counter.Begin(nPl);

@@ -74,8 +74,9 @@ public:
 
     // A new grid of nx x ny x nz blocks over the box spanned by p1 and p2 (any
     // corner order), every element default-constructed. GXERR with a message
-    // and the old grid kept when the elements cannot be allocated or a count
-    // is below 1.
+    // and the old grid kept when the elements cannot be allocated (more than
+    // the machine could hold is refused without trying) or a count is below
+    // 1.
     GXRESULT Create(long nx, long ny, long nz, const GxVec3 &p1, const GxVec3 &p2);
     // CleanUp; GXOK.
     GXRESULT Release()
@@ -410,6 +411,10 @@ public:
     // Given counts over the given box; never rebuilt.
     GXRESULT SetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny, long nz);
     // The four preparations: counts, box and a new grid; nothing registered.
+    // A grid that cannot be made (a count below 1, or more elements than
+    // can be allocated) is GXERR with the grid's message, and leaves the
+    // lattice as it was; so does every SetDomain then, after its own
+    // message.
     GXRESULT PrepareLattice(const GxShell &shell, long nCell);
     GXRESULT PrepareLattice(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nCell);
     GXRESULT PrepareLattice(const GxShell &shell, long nx, long ny, long nz);
@@ -426,7 +431,9 @@ public:
     // coordinates are not numbers.
     GXRESULT AddPolygon(GxShellPolygonHandle plHd);
     // Registers nPl polygons; GXERR after a message when one of them could
-    // not be registered (the others are registered all the same).
+    // not be registered (the others are registered all the same), and,
+    // with nothing registered, for a negative nPl or a missing list
+    // (nPl > 0).
     GXRESULT SetDomain_Polygon(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[]);
     // Vertex positions of the polygon and the block range of their box
     // widened by thickness.
@@ -466,7 +473,8 @@ public:
     // same distance, the one met first along the ray is kept. The excluded
     // polygons (one handle, null for none; a count and a list; or a mask)
     // are never returned. GXERR, the outputs untouched, for a direction that
-    // cannot be normalised. Allocates nothing once the lattice's scratch
+    // cannot be normalised (too short, not a finite vector, or so long that
+    // its squared length overflows). Allocates nothing once the lattice's scratch
     // storage has grown to its needs.
     GXRESULT FindFirstIntersection(GxShellPolygonHandle &plHd, GxVec3 &itsc, const GxVec3 &org, const GxVec3 &dir,
                                    GxShellPolygonHandle exclude) const;
@@ -687,7 +695,8 @@ public:
     // Every vertex of the shell but only the nPl given polygons (none when
     // the list is null), empty cells classified against those polygons
     // (against the whole shell when none is given). The counts come from the
-    // whole shell's box, from the given box, or are given.
+    // whole shell's box, from the given box, or are given. A negative nPl
+    // is refused with a message, the lattice left as it was.
     GXRESULT SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], long nCell);
     GXRESULT SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], const GxVec3 &mn,
                        const GxVec3 &mx, long nCell);

@@ -17,6 +17,13 @@ void ReportCannotCreate()
     GxErrOut("  Cannot create lattice\n");
 }
 
+// Prints the refusal of a negative polygon count.
+void ReportNegativeCount()
+{
+    GxErrOut("GxShellLattice::SetDomain()\n");
+    GxErrOut("  The polygon count is negative.\n");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -113,16 +120,22 @@ GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShell
 GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShellPolygonHandle plHd[], const GxVec3 &mn,
                                    const GxVec3 &mx, long nx, long ny, long nz)
 {
+    // A negative count is refused with the lattice left as it was; a
+    // missing list holds no polygon, whatever count comes with it.
+    if (nPl < 0) {
+        ReportNegativeCount();
+        return GXERR;
+    }
     GxPrintf("Building Shell Lattice\n");
-    // A missing list holds no polygon, whatever count comes with it.
-    if (plHd == nullptr || nPl < 0) {
+    if (plHd == nullptr) {
         nPl = 0;
     }
-    ResetTableAndSubLattice();
+    // A grid that cannot be made leaves the lattice as it was.
     if (Create(nx, ny, nz, mn, mx) != GXOK) {
         ReportCannotCreate();
         return GXERR;
     }
+    ResetTableAndSubLattice();
     AssignElementLock();
     shl = &shell;
     InitializeCellSides();
@@ -164,10 +177,10 @@ GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, long nCell, double
 GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
-    ResetTableAndSubLattice();
     if (Create(nx, ny, nz, mn, mx) != GXOK) {
         return GXERR;
     }
+    ResetTableAndSubLattice();
     AssignElementLock();
     shl = &shell;
     InitializeCellSides();

@@ -14,6 +14,7 @@
 #include "gxexception.h"
 #include "gxgeometry_collision.h"
 #include "gxgeometry_polygon.h"
+#include "gxmemory.h"
 #include "gxpredefined.h"
 #include "gxwizard.h"
 
@@ -114,11 +115,13 @@ GXRESULT GxLattice3d<T>::Create(long nx, long ny, long nz, const GxVec3 &p1, con
         return GXERR;
     }
     // An element count beyond what an array can hold is an allocation that
-    // cannot succeed; refuse it before the size arithmetic overflows.
+    // cannot succeed; refuse it before the size arithmetic overflows. Below
+    // that, more than the machine could hold is refused unallocated and an
+    // allocation that fails is answered, not thrown.
     const double total = static_cast<double>(nx + 1) * static_cast<double>(ny + 1) * static_cast<double>(nz + 1);
     T *newBlocks = nullptr;
     if (total < static_cast<double>(PTRDIFF_MAX / static_cast<std::ptrdiff_t>(sizeof(T)))) {
-        newBlocks = new T[static_cast<std::size_t>(total)];
+        newBlocks = GxNewArrayOrNull<T>(static_cast<std::size_t>(total));
     }
     if (!newBlocks) {
         GxExceptionHandler::Exception(GxExceptionHandler::OUTOFMEMORY, "GxLattice3d::Create()");

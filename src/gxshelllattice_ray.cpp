@@ -375,7 +375,9 @@ GXRESULT GxShellLattice::FindFirstIntersectionWithPrecisionFlag(GxShellPolygonHa
                                                                 long nExclude,
                                                                 const GxShellPolygonHandle *exclude) const
 {
-    if (dir.Normalize() != GXOK) {
+    // A direction that is not a finite vector, or whose squared length
+    // overflows, normalises to no unit vector.
+    if (dir.Normalize() != GXOK || dir.IsNormalized() != GXTRUE) {
         return GXERR;
     }
     // The sub-lattice's search and the high-precision crossing take a

@@ -791,7 +791,7 @@ GXRESULT GxShellSearchTable::MatchVertexList(GxArray<GxShellPolygonHandle, 16> &
                                              const GxShellVertexHandle vtHd[]) const
 {
     result.Resize(0);
-    if (n <= 0) {
+    if (n <= 0 || !vtHd) {
         return GXERR;
     }
     // A vertex that no polygon uses ends the search before anything is

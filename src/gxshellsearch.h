@@ -490,7 +490,8 @@ public:
     GXRESULT GetConnectedVertexList(GxArray<GxShellVertexHandle, N> &list, const GxShell &shl,
                                     GxShellVertexHandle vtHd) const;
     // The polygons whose vertex lists hold exactly the n given vertices, each
-    // as often as given, in any order; GXOK when at least one is found.
+    // as often as given, in any order; GXOK when at least one is found
+    // (never for n <= 0 or no list).
     // Free attribute 4 of the records serves as scratch and is restored.
     template <int N>
     GXRESULT FindPolygonListByVertexList(GxArray<GxShellPolygonHandle, N> &result, const GxShell &shl, int n,

@@ -5,8 +5,8 @@
 // computed from its corners alone, and the distance to the nearest polygon
 // by brute force over exact closest points, with a driver of nearest-point
 // checks over the tetrahedron, a driver of checks at every size and place,
-// a box of twelve triangles, two triangles folded onto each other and a ray
-// grazing a triangle.
+// a box of twelve triangles, two triangles folded onto each other, a ray
+// grazing a triangle, and a text of a shell's whole state.
 #ifndef GXTEST_SHELL_H
 #define GXTEST_SHELL_H
 
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 // An axis-aligned cube's eight corners and six faces.
@@ -70,6 +71,33 @@ inline TestCube AddTestCube(GxShell &s, const GxVec3 &origin = GxVec3(0, 0, 0), 
         }
     }
     return c;
+}
+
+// Every alive vertex (slot, position, reference count, free attribute 4) and
+// polygon (slot, vertex slots, stored normal) in walking order, and the
+// cached box: equal texts mean that an operation changed nothing.
+inline std::string ShellState(const GxShell &s)
+{
+    std::string t;
+    char b[160];
+    for (GxShellVertexHandle v : s.AllVertex()) {
+        const GxVec3 p = s.GetVertexPosition(v);
+        snprintf(b, sizeof b, "v%d %.17g %.17g %.17g r%d f%d\n", v.GetRawIndex(), p.x(), p.y(), p.z(),
+                 s.GetVertexReferenceCount(v), s.GetVertex(v)->freeAttribute4);
+        t += b;
+    }
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        snprintf(b, sizeof b, "p%d:", h.GetRawIndex());
+        t += b;
+        const GxShellPolygon *rec = s.GetPolygon(h);
+        for (long i = 0; i < rec->GetNumVertex(); ++i) {
+            t += " " + std::to_string(rec->GetVertexHandle(i).GetRawIndex());
+        }
+        const GxVec3 n = s.GetNormal(h);
+        snprintf(b, sizeof b, " n %.17g %.17g %.17g\n", n.x(), n.y(), n.z());
+        t += b;
+    }
+    return t;
 }
 
 // Free attribute 4 of every polygon, or every vertex, in walking order.

@@ -692,3 +692,29 @@ TEST(NearestPoints, TwoPlaneCrossLineSameAtEveryScale)
         });
     }
 }
+
+TEST(AdvGeometryBadArguments, MissingListsAreRefused)
+{
+    const GxVec3 *none = nullptr;
+    const GxVec3 pts[3] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)};
+    GxVec3 out(7, 7, 7), nom(7, 7, 7);
+    GxVec2 out2(7, 7);
+    int idx = 5;
+    GXBOOL isNode = GXTRUE;
+    double a = 7, b = 7, c = 7, d = 7;
+    EXPECT_EQ(GxGetNearestPointOnLineSegments3(out, idx, isNode, 3, none, GxVec3(0, 0, 0)), GXERR);
+    EXPECT_EQ(idx, -1);
+    EXPECT_EQ(GxGetNearestPointOnLineSegments2(out2, idx, isNode, 3, nullptr, GxVec2(0, 0)), GXERR);
+    EXPECT_EQ(GxGetTangentialVectorAtNodeOfLineSegments3(out, 1, 3, none), GXERR);
+    EXPECT_EQ(GxGetTangentialVectorOnEdgeOfLineSegments3(out, 0, 3, none), GXERR);
+    EXPECT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, 12, none), GXERR);
+    EXPECT_EQ(GxFindLeastSquareFittingPlane(a, b, c, d, -3, pts), GXERR);
+    EXPECT_EQ(a, 7.0);
+    EXPECT_EQ(d, 7.0);
+    EXPECT_EQ(GxFindLeastSquareFittingPlaneNormal(nom, 12, none), GXERR);
+    out.Set(7, 7, 7);
+    EXPECT_EQ(GxFindLeastSquarePointFromLine(out, 3, pts, none), GXERR);
+    EXPECT_EQ(GxFindLeastSquarePointFromLine(out, 3, none, pts), GXERR);
+    EXPECT_EQ(GxFindLeastSquarePointFromLine(out, -1, pts, pts), GXERR);
+    ExpectVec(out, 7, 7, 7, 0);
+}

@@ -1253,3 +1253,13 @@ TEST(ConvexCorner, RepeatedVertexBeforeTheCorner)
     EXPECT_EQ(GxIsConvexCorner2(7, p, 3), GXBOOLUNKNOWN); // its outgoing edge has no length
     EXPECT_EQ(GxIsConvexCorner2(7, p, 5), GXTRUE);
 }
+
+TEST(AdvGeometryPolygonBadArguments, InsidePointOfAMissingListIsRefused)
+{
+    GxVec3 out(7, 7, 7);
+    GxVec2 out2(7, 7);
+    EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon3(out, 4, nullptr, GXFALSE), GXERR);
+    EXPECT_EQ(GxGetArbitraryInsidePointOfPolygon2(out2, 4, nullptr, GXTRUE), GXERR);
+    ExpectVec(out, 7, 7, 7, 0);
+    ExpectVec(out2, 7, 7, 0);
+}

@@ -276,3 +276,13 @@ TEST(Plane, SameAnswersAtEveryScale)
         });
     }
 }
+
+TEST(PlaneBadArguments, BestFitOfAMissingListKeepsThePlane)
+{
+    GxPlane pln(GxVec3(1, 2, 3), GxVec3(0, 0, 1));
+    for (long n : {3L, 12L}) {
+        EXPECT_EQ(pln.MakeBestFitPlane(n, nullptr), GXERR) << n;
+        ExpectVec(pln.GetOrigin(), 1, 2, 3, 0);
+        ExpectVec(pln.GetNormal(), 0, 0, 1, 0);
+    }
+}

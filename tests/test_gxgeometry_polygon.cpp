@@ -854,3 +854,32 @@ TEST(ProjectionMatrix, SameAnswersScaledByAPowerOfTwo)
         }
     }
 }
+
+TEST(GeometryBadArguments, MissingListsAreRefused)
+{
+    // The answers that build on the largest triangle refuse a count that
+    // comes without its list, and leave their outputs as they were.
+    const GxVec3 *none3 = nullptr;
+    const GxVec2 *none2 = nullptr;
+    const GxVec3 *tri3[3] = {nullptr, nullptr, nullptr};
+    const GxVec2 *tri2[3] = {nullptr, nullptr, nullptr};
+    GxVec3 copy3[3] = {GxVec3(7, 7, 7), GxVec3(7, 7, 7), GxVec3(7, 7, 7)};
+    GxVec3 nom(7, 7, 7), c3(7, 7, 7);
+    GxVec2 c2(7, 7);
+    GxMatrix4x4 m(GXTRUE);
+    m.Set(1, 4, 7.0);
+    EXPECT_EQ(GxGetLargestTriangleFromPolygon3(tri3, 4, none3), GXERR);
+    EXPECT_EQ(GxGetLargestTriangleFromPolygon2(tri2, 4, none2), GXERR);
+    EXPECT_EQ(GxGetLargestTriangleFromPolygon3(copy3, 4, none3), GXERR);
+    EXPECT_EQ(GxGetAverageNormalVector(nom, 3, none3), GXERR);
+    EXPECT_EQ(GxGetCenterOfPolygon3(c3, 3, none3), GXERR);
+    EXPECT_EQ(GxGetCenterOfPolygon2(c2, 3, none2), GXERR);
+    EXPECT_EQ(GxGetPolygonProjectionMatrix(m, 3, none3), GXERR);
+    EXPECT_EQ(tri3[0], nullptr);
+    EXPECT_EQ(tri2[0], nullptr);
+    ExpectVec(copy3[0], 7, 7, 7, 0);
+    ExpectVec(nom, 7, 7, 7, 0);
+    ExpectVec(c3, 7, 7, 7, 0);
+    ExpectVec(c2, 7, 7, 0);
+    EXPECT_EQ(m.v(1, 4), 7.0);
+}

@@ -1,12 +1,15 @@
 // Tests of the shell: records, reference counts, ids after deletions, the
 // matrix round trip, the cached bounding box, freezing, copying, walking,
-// the vertex mapping and the hooks.
+// the vertex mapping, the hooks, and bad arguments refused unchanged.
 #include "gxshell.h"
+#include "gxshellsearch.h"
+#include "gxtest_shell.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -883,4 +886,125 @@ TEST(ShellFreezing, MeltRefusesVertexWhoseSlotWasReused)
     // A second freeze and melt of the same polygon works as the first.
     ASSERT_EQ(s.FreezePolygon(first), GXOK);
     EXPECT_EQ(s.MeltPolygon(first), GXOK);
+}
+
+// ------------------------------------------------------ bad arguments
+
+TEST(ShellBadArguments, AreRefusedAndChangeNothing)
+{
+    const PH nonePl;
+    // Each entry answers whether the call was refused, and names the first
+    // line of the message it prints (none for the silent ones). "singular"
+    // runs it on a shell whose matrix flattens z, so that nothing can be
+    // stored through the matrix.
+    struct Case {
+        const char *what;
+        bool singular;
+        const char *head;
+        std::function<bool(GxShell &, const TestCube &)> refused;
+    };
+    const GxVec3 pos[3] = {GxVec3(0, 0, 5), GxVec3(1, 0, 5), GxVec3(0, 1, 5)};
+    const int ids[3] = {0, 1, 2};
+    const int fa4[3] = {7, 8, 9};
+    const GxVec3 *noPos = nullptr;
+    const VH *noVh = nullptr;
+    const int *noId = nullptr;
+    const char *const add = "GxShell::AddPolygonH()\n";
+    const char *const addVertex = "GxShell::AddPolygonVertex()\n";
+    const char *const modify = "GxShell::ModifyPolygon()\n";
+    const Case cases[] = {
+        {"AddPolygonH -1 handles", false, add,
+         [&](GxShell &s, const TestCube &c) {
+             const VH v[3] = {c.corner[0][0][0], c.corner[1][0][0], c.corner[1][1][0]};
+             return s.AddPolygonH(-1, v) == nonePl;
+         }},
+        {"AddPolygonH 3 no handles", false, add,
+         [&](GxShell &s, const TestCube &) { return s.AddPolygonH(3, noVh) == nonePl; }},
+        {"AddPolygonH -1 ids", false, add,
+         [&](GxShell &s, const TestCube &) { return s.AddPolygonH(-1, ids) == nonePl; }},
+        {"AddPolygonH 3 no ids", false, add,
+         [&](GxShell &s, const TestCube &) { return s.AddPolygonH(3, noId) == nonePl; }},
+        {"AddPolygonVertexH -5", false, addVertex,
+         [&](GxShell &s, const TestCube &) { return s.AddPolygonVertexH(-5, pos) == nonePl; }},
+        {"AddPolygonVertexH 3 no positions", false, addVertex,
+         [&](GxShell &s, const TestCube &) { return s.AddPolygonVertexH(3, noPos) == nonePl; }},
+        {"AddPolygonVertex -5 (id form)", false, addVertex,
+         [&](GxShell &s, const TestCube &) { return s.AddPolygonVertex(-5, pos) == -1; }},
+        {"AddPolygonVertex -1 tagged", false, addVertex,
+         [&](GxShell &s, const TestCube &) { return s.AddPolygonVertex(-1, pos, 1, fa4) == nonePl; }},
+        {"ModifyPolygon -3 handles", false, modify,
+         [&](GxShell &s, const TestCube &c) {
+             const VH v[3] = {c.corner[0][0][0], c.corner[1][0][0], c.corner[1][1][0]};
+             return s.ModifyPolygon(c.face[0], -3, v) == GXERR;
+         }},
+        {"ModifyPolygon 3 no handles", false, modify,
+         [&](GxShell &s, const TestCube &c) { return s.ModifyPolygon(c.face[0], 3, noVh) == GXERR; }},
+        {"ModifyPolygon -3 ids", false, modify,
+         [&](GxShell &s, const TestCube &) { return s.ModifyPolygon(0, -3, ids) == GXERR; }},
+        {"ModifyPolygon 3 no ids", false, modify,
+         [&](GxShell &s, const TestCube &) { return s.ModifyPolygon(0, 3, noId) == GXERR; }},
+        {"ValidateVtId 3 no ids", false, nullptr,
+         [&](GxShell &s, const TestCube &) { return s.ValidateVtId(3, noId) == GXERR; }},
+        {"ValidatePlId -1", false, nullptr,
+         [&](GxShell &s, const TestCube &) { return s.ValidatePlId(-1, ids) == GXERR; }},
+        {"RestoreFreeAttribute4OfPolygon 3 none", false, nullptr,
+         [&](GxShell &s, const TestCube &) { return s.RestoreFreeAttribute4OfPolygon(3, nullptr) == GXERR; }},
+        {"SaveFreeAttribute4OfVertexAndNeighbor -1", false, nullptr,
+         [&](GxShell &s, const TestCube &c) {
+             GxShellSearchTable table;
+             s.AttachSearchTable(&table);
+             GxArray<GxPair<VH, int>, 64> saved;
+             const bool r = s.SaveFreeAttribute4OfVertexAndNeighbor(saved, -1, &c.corner[0][0][0], 5) == GXERR;
+             s.DetachSearchTable();
+             return r && saved.GetN() == 0;
+         }},
+        {"MakePolygonKeyNormalPairListFromGeometry 2 none", false, nullptr,
+         [&](GxShell &s, const TestCube &) {
+             GxArray<GxPair<unsigned int, GxVec3>, 1> list;
+             return s.MakePolygonKeyNormalPairListFromGeometry(list, 2, nullptr) == GXERR && list.GetN() == 0;
+         }},
+        {"ModifyVertexPosition, singular matrix", true, "GxShell::ModifyVertexPosition()\n",
+         [&](GxShell &s, const TestCube &c) {
+             return s.ModifyVertexPosition(c.corner[1][1][1], GxVec3(2, 2, 5)) == GXERR;
+         }},
+        {"SetNormalOfPolygon, singular matrix", true, "GxShell::SetNormalOfPolygon()\n",
+         [&](GxShell &s, const TestCube &c) { return s.SetNormalOfPolygon(c.face[5], GxVec3(0, 0, 1)) == GXERR; }},
+    };
+    for (const Case &k : cases) {
+        GxShell s;
+        const TestCube c = AddTestCube(s, GxVec3(0, 0, 0), 1.0, true);
+        if (k.singular) {
+            GxMatrix4x4 m(GXTRUE);
+            m.Set(3, 3, 0.0);
+            s.SetMatrix(m);
+        }
+        s.Encache();
+        const std::string before = ShellState(s);
+        bool refused = false;
+        const std::string printed = CapturedStdout([&] { refused = k.refused(s, c); });
+        EXPECT_TRUE(refused) << k.what;
+        EXPECT_EQ(ShellState(s), before) << k.what;
+        EXPECT_EQ(s.GetNumPolygon(), 6) << k.what;
+        if (k.head) {
+            EXPECT_EQ(printed.rfind(k.head, 0), 0u) << k.what << ": " << printed;
+        } else {
+            EXPECT_EQ(printed, "") << k.what;
+        }
+    }
+}
+
+TEST(ShellBadArguments, ListQueriesReadAMissingListAsNone)
+{
+    GxShell s;
+    AddTestCube(s);
+    EXPECT_EQ(s.GetCenter(3, nullptr), GxVec3(0, 0, 0));
+    EXPECT_EQ(s.GetEdgeLength(3, nullptr), 0.0);
+    EXPECT_EQ(s.GetLoopLength(3, nullptr), 0.0);
+    EXPECT_EQ(s.ComputeMinimumAngleCos(3, nullptr), -1.0);
+    EXPECT_EQ(s.GetPolygonEdgeIndex(3, nullptr, VH(), VH()), -1);
+    EXPECT_EQ(s.CheckPotentialPolygon(3, nullptr, 0.5), GXFALSE);
+    GxVec3 lo(9, 9, 9), hi(9, 9, 9);
+    s.GetBoundingBox(lo, hi, 3, nullptr);
+    EXPECT_EQ(lo, GxVec3(0, 0, 0));
+    EXPECT_EQ(hi, GxVec3(0, 0, 0));
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <random>
@@ -108,6 +109,28 @@ TEST(ShellMerge, BlockBordersAndBlockCounts)
     // Counts below 1 are taken as 1: a single block merges both pairs.
     EXPECT_EQ(Merge(copy, 0, -3, 1), 2);
     EXPECT_EQ(copy.GetNumVertex(), 5);
+}
+
+TEST(ShellMerge, BlockCountsNoLatticeCanHoldCompareTheWholeShell)
+{
+    // Far more blocks than any machine holds: the lattice is refused before
+    // anything is allocated (so this runs under the sanitizers too), and the
+    // merge goes on over the whole shell, as for one block.
+    const int counts[2][3] = {{INT_MAX, 1, 1}, {100000, 100000, 100000}};
+    for (const auto &n : counts) {
+        GxShell s;
+        const GxVec3 p[3] = {GxVec3(0, 0, 0), GxVec3(1, 0, 0), GxVec3(0, 1, 0)};
+        s.AddPolygonVertexH(3, p);
+        s.AddPolygonVertexH(3, p);
+        int nDeleted = -1;
+        GXRESULT res = GXERR;
+        const std::string printed =
+            CapturedStdout([&] { res = s.DeleteVertexAtTheSamePosition(nDeleted, n[0], n[1], n[2]); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(nDeleted, 3);
+        EXPECT_EQ(s.GetNumVertex(), 3);
+        EXPECT_NE(printed.find("GxLattice3d::Create()\n  Low memory warning!!\n"), std::string::npos);
+    }
 }
 
 TEST(ShellMerge, AllVerticesAtOnePoint)

@@ -1,6 +1,7 @@
 // Tests of the srf text reader: vertex lines, face blocks with colour, normal
-// and brightness, metadata lines, the capped error output, merging, and a
-// reading that outlives CleanUp, a copy or the shell itself.
+// and brightness, metadata lines, the capped error output, merging, a
+// reading that outlives CleanUp, a copy or the shell itself, and the lines
+// it refuses and counts.
 #include "gxshell.h"
 #include "gxtest_util.h"
 
@@ -168,8 +169,11 @@ TEST(ShellSrf, LinesAllowedWhereTheyStand)
     }
     EXPECT_EQ(s.GetReadSrfVariable()->inFace, 1u);
     EXPECT_EQ(s.ReadSrfOneLine(nullptr, nullptr, nullptr), GXERR);
-    EXPECT_EQ(s.ReadSrfOneLine("End", nullptr, nullptr), GXOK);
+    // The Vertex line named vertex 0 three times: the face is refused, and
+    // ends all the same.
+    EXPECT_EQ(s.ReadSrfOneLine("End", nullptr, nullptr), GXERR);
     EXPECT_EQ(s.GetReadSrfVariable()->inFace, 0u);
+    EXPECT_EQ(s.GetNumPolygon(), 0);
 }
 
 TEST(ShellSrf, ShortFaceMakesNoPolygon)
@@ -201,7 +205,7 @@ TEST(ShellSrf, ErrorCapOutput)
     s.BeginReadSrf();
     ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0", "F"});
     const std::string out = CapturedStdout([&] {
-        s.ReadSrfOneLine("V 5 0 -1 3 99999999999 -99999999999", nullptr, nullptr);
+        s.ReadSrfOneLine("V 5 2 -1 3 99999999999 -99999999999", nullptr, nullptr);
         s.ReadSrfOneLine("V 1 x 7 8 9 10 11 12 13", nullptr, nullptr);
     });
     std::string expected;
@@ -211,7 +215,7 @@ TEST(ShellSrf, ErrorCapOutput)
     expected += "Error count reaches 10.  No more errors will be printed.\n";
     EXPECT_EQ(out, expected);
     EXPECT_EQ(s.GetReadSrfVariable()->errorCount, 10);
-    // The good numbers 0, 1 and "x" (0) still made the face.
+    // The good numbers 2, 1 and "x" (0) still made the face.
     s.ReadSrfOneLine("E", nullptr, nullptr);
     ASSERT_EQ(s.GetNumPolygon(), 1);
     EXPECT_EQ(s.GetNumVertexOfPolygon(FirstPolygon(s)), 3);
@@ -285,12 +289,15 @@ TEST(ShellSrf, DeletedVertexIsNotReplacedByANewOne)
 TEST(ShellSrf, HugeNumbersAndReadingsNeverEnded)
 {
     {
-        // Left unended: the shell's destructor releases the reading.
+        // Left unended: the shell's destructor releases the reading. A
+        // coordinate past the double range is refused; a huge finite one is
+        // read.
         SrfShell s;
         s.BeginReadSrf();
         ReadLines(s, {"V 1e999 -1e999 nan", "V 123456789012345678901234567890 0 0", "F", "V 0 1"});
-        ASSERT_EQ(s.GetNumVertex(), 2);
-        EXPECT_TRUE(std::isinf(s.GetVertexPosition(s.GetReadSrfVariable()->vtHdList[0]).x()));
+        ASSERT_EQ(s.GetNumVertex(), 1);
+        EXPECT_EQ(s.GetReadSrfVariable()->vtHdList[0], VH());
+        EXPECT_EQ(s.GetVertexPosition(s.GetReadSrfVariable()->vtHdList[1]).x(), 1.2345678901234568e29);
         EXPECT_EQ(s.BeginReadSrf(), GXOK); // a new reading replaces the old state
         EXPECT_EQ(s.GetNumVertex(), 0);
         s.ReadSrfOneLine("V 0 0 0", nullptr, nullptr);
@@ -306,4 +313,60 @@ TEST(ShellSrf, HugeNumbersAndReadingsNeverEnded)
         SrfShell c(a);
         EXPECT_EQ(c.GetReadSrfVariable(), nullptr);
     }
+}
+
+TEST(ShellSrf, NonFiniteVerticesAndFacesRepeatingAVertexAreRefusedAndCounted)
+{
+    const std::string head = "GxShell::EndReadSrf()\n";
+    const std::string badVertex = "  1 vertex lines skipped: a coordinate is not a finite number.\n";
+    const std::string badFace = "  1 faces skipped: a vertex is named twice.\n";
+    // Lines read after three good vertices; the answer to the last one, the
+    // vertices and polygons then, and what the end of the reading reports.
+    struct Case {
+        std::vector<const char *> lines;
+        GXRESULT last;
+        int nVertex, nPolygon;
+        std::string report;
+    } cases[] = {
+        {{"V nan 0 0"}, GXERR, 3, 0, head + badVertex},
+        {{"V 0 inf 0"}, GXERR, 3, 0, head + badVertex},
+        {{"V 1e999 -1e999 0"}, GXERR, 3, 0, head + badVertex},
+        {{"v 0 0 -1e400 R"}, GXERR, 3, 0, head + badVertex},
+        {{"F", "V 0 1 2 0", "E"}, GXERR, 3, 0, head + badFace},
+        {{"F", "V 0 1", "V 1 2", "E"}, GXERR, 3, 0, head + badFace},
+        {{"F", "V 2 2 2", "E"}, GXERR, 3, 0, head + badFace},
+        {{"V nan 0 0", "F", "V 0 1 2 1", "E"}, GXERR, 3, 0, head + badVertex + badFace},
+        {{"V 1e308 -1e308 0", "F", "V 2 1 0", "E"}, GXOK, 4, 1, ""},
+    };
+    for (const Case &k : cases) {
+        SrfShell s;
+        s.BeginReadSrf();
+        GxArray<VH, 1> round;
+        ReadLines(s, {"V 0 0 0", "V 1 0 0", "V 0 1 0"});
+        const auto r = ReadLines(s, k.lines, nullptr, &round);
+        EXPECT_EQ(r.back(), k.last) << k.lines.front();
+        EXPECT_EQ(s.GetNumVertex(), k.nVertex) << k.lines.front();
+        EXPECT_EQ(s.GetNumPolygon(), k.nPolygon) << k.lines.front();
+        EXPECT_EQ(round.GetN(), 0) << k.lines.front();
+        // Reading goes on outside a face.
+        EXPECT_EQ(s.ReadSrfOneLine("M a b", nullptr, nullptr), GXOK) << k.lines.front();
+        const std::string printed = CapturedStdout([&] { s.EndReadSrf(); });
+        EXPECT_EQ(printed, k.report) << k.lines.front();
+    }
+}
+
+TEST(ShellSrf, RefusedVertexKeepsItsNumber)
+{
+    SrfShell s;
+    s.BeginReadSrf();
+    const auto r = ReadLines(s, {"V 0 0 0", "V nan 0 0", "V 1 0 0", "V 0 1 0", "F", "V 0 2 3", "E"});
+    EXPECT_EQ(r[1], GXERR);
+    ASSERT_EQ(s.GetNumPolygon(), 1);
+    ExpectVec(s.GetCenter(FirstPolygon(s)), 1.0 / 3, 1.0 / 3, 0);
+    // Its number names nothing: the face keeps the other two and makes no
+    // polygon.
+    const std::string printed = CapturedStdout([&] { ReadLines(s, {"F", "V 0 1 2", "E"}); });
+    EXPECT_EQ(printed, "Vertex 1 referred from a polygon doesn't exist.\n\n");
+    EXPECT_EQ(s.GetNumPolygon(), 1);
+    s.EndReadSrf();
 }

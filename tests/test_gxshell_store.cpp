@@ -249,3 +249,26 @@ TEST(ShellStoreIteration, KeysBecomeHandlesThroughTheSearchTable)
     }
     EXPECT_EQ(lone.GetArray().GetN(), 1);
 }
+
+TEST(ShellStoreBadArguments, NegativeCountsAndMissingListsAddNothing)
+{
+    GxShell shl;
+    const GxShellVertexHandle v[1] = {shl.AddVertexH(GxVec3(0, 0, 0))};
+    GxShellVertexStore vs(shl);
+    GxShellPolygonStore ps(shl);
+    GXRESULT r[4];
+    const std::string printed = CapturedStdout([&] {
+        r[0] = vs.AddVertex(-1, v);
+        r[1] = vs.AddVertex(3, nullptr);
+        r[2] = ps.AddPolygon(-1, nullptr);
+        r[3] = ps.AddPolygon(3, nullptr);
+    });
+    for (GXRESULT x : r) {
+        EXPECT_EQ(x, GXERR);
+    }
+    EXPECT_EQ(vs.IsIncluded(v[0]), GXFALSE);
+    EXPECT_EQ(vs.begin() != vs.end(), false);
+    EXPECT_EQ(ps.begin() != ps.end(), false);
+    std::string one = "Add\n  The count is negative, or the list is missing.\n";
+    EXPECT_EQ(printed, one + one + one + one);
+}

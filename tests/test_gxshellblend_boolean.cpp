@@ -8,6 +8,7 @@
 
 #include "gxshellblend.h"
 #include "gxshellsearch.h"
+#include "gxtest_shell.h"
 #include "gxtest_solid.h"
 #include "gxtest_util.h"
 
@@ -868,6 +869,51 @@ TEST(ReplaceShellEdge, TouchesOnlyTheReplacedEdge)
     s.DetachSearchTable();
     EXPECT_EQ(Corners(s, h), std::vector<GxShellVertexHandle>({v0, v1, v2, a, v2, m, v3}));
     EXPECT_NEAR(s.GetAreaOfPolygon(h), 1.0, 1e-12);
+}
+
+TEST(ReplaceShellEdge, BadChainsAreRefusedAndChangeNothing)
+{
+    GxShell s, other;
+    GxShellVertexHandle v[8];
+    for (int i = 1; i <= 7; ++i)
+        v[i] = s.AddVertexH(GxVec3(i, i * i, 0));
+    const GxShellVertexHandle q1[4] = {v[1], v[2], v[3], v[4]};
+    const GxShellVertexHandle q2[4] = {v[2], v[1], v[6], v[7]};
+    s.AddPolygonH(4, q1);
+    s.AddPolygonH(4, q2);
+    for (int i = 0; i < 12; ++i)
+        other.AddVertexH(GxVec3(i, 0, 0));
+    const GxShellVertexHandle foreign = other.GetVertexHandleFromId(11);
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    const char *const badList =
+        "GxReplaceShellEdge()\n  The chain's vertex count is negative, or its list is missing.\n";
+    const char *const badVertex =
+        "GxShell::GetVertex()\n  Trying to access to a frozen vertex or by a handle for another shell!!\n";
+    const GxShellVertexHandle chain[3] = {v[1], v[5], v[2]};
+    const GxShellVertexHandle withForeign[3] = {v[1], foreign, v[2]};
+    const struct {
+        const char *what;
+        long n;
+        const GxShellVertexHandle *list;
+        const char *printed;
+    } cases[] = {
+        {"negative count", -1, chain, badList},
+        {"no list", 3, nullptr, badList},
+        {"a vertex of another shell", 3, withForeign, badVertex},
+    };
+    for (const auto &k : cases) {
+        const std::string before = ShellState(s);
+        GXRESULT res = GXOK;
+        const std::string printed = CapturedStdout([&] { res = GxReplaceShellEdge(s, v[1], v[2], k.n, k.list); });
+        EXPECT_EQ(res, GXERR) << k.what;
+        EXPECT_EQ(printed, k.printed) << k.what;
+        EXPECT_EQ(ShellState(s), before) << k.what;
+    }
+    // An empty chain is no bad argument: the edge's ends are dropped.
+    EXPECT_EQ(GxReplaceShellEdge(s, v[1], v[2], 0, nullptr), GXOK);
+    EXPECT_EQ(s.GetNumVertexOfPolygon(s.FindNextPolygon(GxShellPolygonHandle())), 2);
+    s.DetachSearchTable();
 }
 
 TEST(AddShell, CopiesReportedPositionsAndAppendsToItself)

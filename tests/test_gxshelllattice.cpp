@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
@@ -958,4 +959,79 @@ TEST(GxShellLattice, CubeIsRebuiltWhenNothingCanBeClassified)
     EXPECT_NE(offOut.find("Re-creating with increased lattice size.\n"), std::string::npos);
     EXPECT_EQ(off.GetBlock(0, 0, 0)->side, UNKNOWNSIDE);
     EXPECT_EQ(off.GetNumCellMarkedAsInsideOrOutside(), 0);
+}
+
+namespace {
+
+// The lattice as a text: its shell, counts, box, and every cell's side and
+// list lengths.
+std::string LatticeState(const GxShellLattice &l)
+{
+    char b[256];
+    snprintf(b, sizeof b, "%p %ld %ld %ld %s %s\n", static_cast<const void *>(l.GetShell()), l.GetNumBlockX(),
+             l.GetNumBlockY(), l.GetNumBlockZ(), l.GetMin().Txt("%.17g %.17g %.17g"),
+             l.GetMax().Txt("%.17g %.17g %.17g"));
+    std::string t = b;
+    for (long z = 0; z <= l.GetNumBlockZ(); ++z) {
+        for (long y = 0; y <= l.GetNumBlockY(); ++y) {
+            for (long x = 0; x <= l.GetNumBlockX(); ++x) {
+                const GxShellLatticeElem *c = l.GetBlock(x, y, z);
+                if (!c) {
+                    continue; // an empty lattice has no cells
+                }
+                t += std::to_string(c->side) + "/" + std::to_string(c->vtxList.GetN()) + "/" +
+                     std::to_string(c->plgList.GetN()) + " ";
+            }
+        }
+    }
+    return t;
+}
+
+} // namespace
+
+TEST(GxShellLattice, BadArgumentsAreRefusedAndChangeNothing)
+{
+    GxShell shl, other;
+    AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+    AddBox(other, GxVec3(5, 5, 5), GxVec3(7, 7, 7));
+    const GxShellPolygonHandle some[1] = {other.FindNextPolygon(GxShellPolygonHandle())};
+    const GxVec3 lo(5, 5, 5), hi(7, 7, 7);
+    // Each entry is refused; "grid" names the entries whose grid cannot be
+    // allocated: they say so, and none of them allocates (they run in the
+    // sanitizer build, whose allocator would stop the program instead).
+    struct Case {
+        const char *what;
+        bool grid;
+        std::function<GXRESULT(GxShellLattice &)> run;
+    } cases[] = {
+        {"100000^3 blocks", true, [&](GxShellLattice &l) { return l.SetDomain(other, 100000L, 100000L, 100000L); }},
+        {"INT_MAX x 1 x 1 blocks", true,
+         [&](GxShellLattice &l) { return l.SetDomain(other, lo, hi, INT_MAX, 1L, 1L); }},
+        {"LONG_MAX cells", true, [&](GxShellLattice &l) { return l.SetDomain(other, LONG_MAX); }},
+        {"subset, 100000^3 blocks", true,
+         [&](GxShellLattice &l) { return l.SetDomain(other, 1, some, 100000L, 100000L, 100000L); }},
+        {"begin, 100000^3 blocks", true,
+         [&](GxShellLattice &l) { return l.BeginSetDomain(other, lo, hi, 100000L, 100000L, 100000L); }},
+        {"no blocks", false, [&](GxShellLattice &l) { return l.SetDomain(other, 0L, 1L, 1L); }},
+        {"subset, negative count", false, [&](GxShellLattice &l) { return l.SetDomain(other, -1, some, 2L, 2L, 2L); }},
+        {"polygons, negative count", false, [&](GxShellLattice &l) { return l.SetDomain_Polygon(other, -1, some); }},
+        {"polygons, no list", false, [&](GxShellLattice &l) { return l.SetDomain_Polygon(other, 2, nullptr); }},
+    };
+    for (const Case &k : cases) {
+        for (bool live : {false, true}) {
+            GxShellLattice l(256);
+            if (live) {
+                CapturedStdout([&] { ASSERT_EQ(l.SetDomain(shl, 27), GXOK); });
+            }
+            const std::string before = LatticeState(l);
+            GXRESULT r = GXOK;
+            const std::string printed = CapturedStdout([&] { r = k.run(l); });
+            EXPECT_EQ(r, GXERR) << k.what << (live ? " (live)" : "");
+            EXPECT_EQ(LatticeState(l), before) << k.what << (live ? " (live)" : "");
+            if (k.grid) {
+                EXPECT_NE(printed.find("GxLattice3d::Create()\n  Low memory warning!!\n"), std::string::npos)
+                    << printed;
+            }
+        }
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -378,6 +379,34 @@ TEST_F(FirstHit, ZeroDirectionLeavesTheOutputs)
     EXPECT_EQ(lat.FindFirstIntersection(plHd, itsc, GxVec3(0.5, 0.5, 3), GxVec3(0, 0, 1e-6), Handle()), GXERR);
     EXPECT_EQ(plHd, cube[3]);
     ExpectVec(itsc, 7, 8, 9, 0);
+}
+
+TEST_F(FirstHit, DirectionsThatCannotBeNormalisedLeaveTheOutputs)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *name;
+        GxVec3 dir;
+    } cases[] = {
+        {"NaN", {0, 0, nan}},
+        {"NaN beside a unit part", {nan, 0, -1}},
+        {"-Inf", {0, 0, -inf}},
+        {"+Inf and -Inf", {inf, 0, -inf}},
+        {"squared length overflows", {0, 0, -1e200}},
+    };
+    for (const auto &c : cases) {
+        for (bool high : {false, true}) {
+            Handle plHd = cube[3];
+            GxVec3 itsc(7, 8, 9);
+            const GxVec3 org(0.5, 0.5, 3);
+            const GXRESULT res = high ? lat.FindFirstIntersectionHighPrecision(plHd, itsc, org, c.dir, Handle())
+                                      : lat.FindFirstIntersection(plHd, itsc, org, c.dir, Handle());
+            EXPECT_EQ(res, GXERR) << c.name;
+            EXPECT_EQ(plHd, cube[3]) << c.name;
+            ExpectVec(itsc, 7, 8, 9, 0);
+        }
+    }
 }
 
 TEST_F(FirstHit, EdgesAndVerticesCount)

@@ -1102,3 +1102,19 @@ TEST(ShellSearchSubTables, DiagnosticsReportATableOutOfStep)
     EXPECT_NE(bad.find("Vertex To Edge Table is corrupted (3)\n"), std::string::npos);
     EXPECT_NE(bad.find("  Cannot find polygon from its own edge(2)\n"), std::string::npos);
 }
+
+TEST(ShellSearchBadArguments, VertexListSearchOfAMissingListFindsNothing)
+{
+    GxShell s;
+    AddTestCube(s);
+    GxShellSearchTable table;
+    s.AttachSearchTable(&table);
+    const std::string before = ShellState(s);
+    GxArray<GxShellPolygonHandle, 4> found;
+    found.Append(GxShellPolygonHandle());
+    EXPECT_EQ(table.FindPolygonListByVertexList(found, s, 4, nullptr), GXERR);
+    EXPECT_EQ(found.GetN(), 0);
+    EXPECT_EQ(table.CheckPolygonExist(s, 4, nullptr), GXFALSE);
+    EXPECT_EQ(ShellState(s), before);
+    s.DetachSearchTable();
+}

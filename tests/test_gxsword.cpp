@@ -1213,3 +1213,16 @@ TEST(GxSword, SliverNarrowerThanTwoTolerancesIsCutAcross)
         }
     }
 }
+
+TEST(GxSwordBadArguments, MissingListsAreRefusedAndThePiecesKept)
+{
+    const GxVec3 square[4] = {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 2, 0), GxVec3(0, 2, 0)};
+    GxSword sword;
+    EXPECT_EQ(sword.SetInitialPolygon(4, nullptr), GXERR);
+    ASSERT_EQ(sword.SetInitialPolygon(4, square), GXOK);
+    EXPECT_EQ(sword.Slash(3, nullptr), GXERR);
+    EXPECT_EQ(sword.Slash(-3, square), GXERR);
+    EXPECT_EQ(sword.SlashByOverlappingPolygon3(3, nullptr, 0), GXERR);
+    ASSERT_EQ(sword.GetNumPolygon(), 1);
+    EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 4);
+}
