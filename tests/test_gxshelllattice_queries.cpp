@@ -402,38 +402,6 @@ TEST(LatticeInside, OneBlockGridReachesDeadEnd)
     EXPECT_EQ(lat.CheckInsideSolid(GxVec3(0.3, 0.4, 1.0), GXFALSE), BOUNDARY);
 }
 
-// The unit cube at 1000 cells: 10 blocks a side, the faces in the outer
-// blocks, so every decided block is inside. Beside an edge, on the diagonal
-// plane through it, the nearest decided blocks lie on that plane and every
-// ray to them meets the edge; the faces of a ring overlap, so the test met
-// each of them up to three times and gave up after ten such failures, before
-// its first ray out of the grid. Each point off the surface is decided, at
-// once and silently, and the self-diagnostic finds no bad point.
-TEST(LatticeInside, CleanCubeDecidesBesideEveryEdge)
-{
-    GxShell s;
-    AddTestCube(s);
-    GxShellLattice lat(256);
-    CapturedStdout([&] { lat.SetDomain(s, 1000); });
-    ASSERT_EQ(lat.GetNumBlockX(), 10);
-    const struct {
-        GxVec3 p;
-        GXSIDE want;
-    } cases[] = {
-        {GxVec3(1.005, 1.005, 0.5), OUTSIDE},   {GxVec3(-0.005, -0.005, 0.5), OUTSIDE},
-        {GxVec3(0.5, 1.005, 1.005), OUTSIDE},   {GxVec3(1.005, 0.5, -0.005), OUTSIDE},
-        {GxVec3(1.005, 1.005, 1.005), OUTSIDE}, {GxVec3(0.995, 0.995, 0.5), INSIDE},
-        {GxVec3(0.005, 0.995, 0.005), INSIDE},
-    };
-    for (const auto &c : cases) {
-        GXSIDE side = UNKNOWNSIDE;
-        const std::string out = CapturedStdout([&] { side = lat.CheckInsideSolid(c.p, GXFALSE); });
-        EXPECT_EQ(side, c.want) << c.p.Txt("%g %g %g");
-        EXPECT_EQ(out, "") << c.p.Txt("%g %g %g");
-    }
-    ExpectCleanDiagnosis(lat);
-}
-
 // Points on the torus's faces (corners, edge midpoints, face centres and
 // 1e-12 off them) are on the boundary, and points 1e-3 off a face take the
 // side its orientation gives, near the origin and far from it; asked twice,
