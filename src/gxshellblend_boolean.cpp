@@ -1,8 +1,9 @@
 // gxshellblend_boolean.cpp -- Boolean operations on closed shells: selection of the
 // pieces of a mixed shell by inside tests (pieces the test cannot decide
 // taking the side of their neighbours), the parity test for shared pieces,
-// separation into difference and intersection, the check that a result of
-// closed inputs is closed, and the edge replacement and shell appending
+// separation into difference and intersection, the tidying of a result
+// (sides that enclose nothing, unused vertices) and the check that a result
+// of closed inputs is closed, and the edge replacement and shell appending
 // helpers. The seams where the pieces of both shells meet are closed in
 // gxshellblend_seams.cpp.
 #include "gxshellblend_boolean.h"
@@ -535,11 +536,96 @@ void SelectMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
     FinishBlend(newShell, true);
 }
 
+// Drops from the vertex list v of n entries the sides that enclose
+// nothing: a vertex repeated next to itself (a side of no length) and a
+// spike running out to a vertex and straight back (x, y, x). What is
+// dropped are sides that cancel each other, so the polygon's area and the
+// sides left stay as they were, and an edge that other polygons use once
+// each way stays matched. A list of fewer than three vertices is left when
+// nothing is enclosed at all.
+void DropSidesEnclosingNothing(int &n, GxShellVertexHandle v[])
+{
+    for (bool again = true; again;) {
+        int k = 0;
+        for (int i = 0; i < n; ++i)
+            if (k == 0 || v[i] != v[k - 1])
+                v[k++] = v[i];
+        while (k > 1 && v[k - 1] == v[0])
+            --k;
+        n = k;
+        again = GxShell::EliminateHangnail(n, v) == GXTRUE;
+    }
+}
+
+// The last step of a Boolean operation. An input polygon that repeats a
+// vertex or has fewer than three comes through the cuts and the selection
+// as it is: such polygons lose the sides that enclose nothing
+// (DropSidesEnclosingNothing), and those left with fewer than three
+// vertices are deleted. Then the vertices no polygon uses (those of the
+// deleted pieces, of both inputs) are deleted. Answers the number of
+// polygons that still pass a vertex twice, around an area on either side
+// of it (a pinch), which no edit that keeps the surface can make simple.
+long TidyResult(GxShell &shell)
+{
+    std::vector<GxShellPolygonHandle> changed, empty;
+    std::vector<int> count;
+    std::vector<GxShellVertexHandle> lists, v, sorted;
+    long pinched = 0;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        v.assign(vl, vl + n);
+        int k = n;
+        DropSidesEnclosingNothing(k, v.data());
+        if (k < 3) {
+            empty.push_back(h);
+            continue;
+        }
+        if (k != n) {
+            changed.push_back(h);
+            count.push_back(k);
+            lists.insert(lists.end(), v.begin(), v.begin() + k);
+        }
+        sorted.assign(v.begin(), v.begin() + k);
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            ++pinched;
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        shell.ModifyPolygon(changed[i], count[i], lists.data() + at);
+        at += static_cast<std::size_t>(count[i]);
+    }
+    for (GxShellPolygonHandle h : empty)
+        shell.DeletePolygon(h);
+    v.clear();
+    for (GxShellVertexHandle h : shell.AllVertex())
+        if (shell.GetVertex(h)->GetReferenceCount() == 0)
+            v.push_back(h);
+    for (GxShellVertexHandle h : v)
+        shell.DeleteVertex(h);
+    return pinched;
+}
+
+// Whether an input of a Boolean operation encloses a solid, so that its
+// result must too: it leaves no edge unmatched once its polygons have lost
+// the sides that enclose nothing, as its result's have (TidyResult).
+bool Closed(const GxShell &s)
+{
+    if (CountUnmatchedEdges(s) == 0)
+        return true;
+    GxShell tidy(s);
+    TidyResult(tidy);
+    return CountUnmatchedEdges(tidy) == 0;
+}
+
 // Whether both inputs of a Boolean operation enclose a solid, so that its
 // result must too.
 bool BothClosed(const GxShell &A, const GxShell &B)
 {
-    return CountUnmatchedEdges(A) == 0 && CountUnmatchedEdges(B) == 0;
+    return Closed(A) && Closed(B);
 }
 
 // The answer of a Boolean operation named fn whose results left unmatched
@@ -552,12 +638,29 @@ GXRESULT ClosedOrSaySo(const char *fn, long unmatched)
     return GXERR;
 }
 
+// Tidies the results r1 and, when not null, r2 of the Boolean operation
+// named fn on A and B (TidyResult); its answer: GXERR with a message when a
+// result holds a polygon that passes a vertex twice, and when A and B are
+// closed and a result is not; else GXOK.
+GXRESULT TidyAndCheck(const char *fn, const GxShell &A, const GxShell &B, GxShell &r1, GxShell *r2)
+{
+    const long pinched = TidyResult(r1) + (r2 ? TidyResult(*r2) : 0);
+    GXRESULT res = GXOK;
+    if (pinched > 0) {
+        GxErrOut("%s()\n  The result holds %ld polygons that pass a vertex twice.\n", fn, pinched);
+        res = GXERR;
+    }
+    if (BothClosed(A, B) && ClosedOrSaySo(fn, CountUnmatchedEdges(r1) + (r2 ? CountUnmatchedEdges(*r2) : 0)) != GXOK)
+        res = GXERR;
+    return res;
+}
+
 // Runs the selection on newShell; the answer of the Boolean operation named
-// fn: GXERR with a message when A and B are closed and the result is not.
+// fn (TidyAndCheck).
 GXRESULT SelectAndCheck(const char *fn, Selection select, GxShell &newShell, const GxShell &A, const GxShell &B)
 {
     select(newShell, A, B);
-    return BothClosed(A, B) ? ClosedOrSaySo(fn, CountUnmatchedEdges(newShell)) : GXOK;
+    return TidyAndCheck(fn, A, B, newShell, nullptr);
 }
 
 } // namespace
@@ -657,9 +760,7 @@ GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const G
     out2 = out1;
     SelectMinus(out1, A, B);
     SelectAnd(out2, A, B);
-    if (!BothClosed(A, B))
-        return GXOK;
-    return ClosedOrSaySo("GxSeparateShell", CountUnmatchedEdges(out1) + CountUnmatchedEdges(out2));
+    return TidyAndCheck("GxSeparateShell", A, B, out1, &out2);
 }
 
 GXRESULT GxReplaceShellEdge(GxShell &shell, GxShellVertexHandle v1, GxShellVertexHandle v2, long n,

@@ -24,13 +24,24 @@ enum GXBOOLEANOPERATION {
 //   "GxBlendAnd()\n  The result is not closed: 3 edges are left unmatched.\n";
 // the result stays in the output shell for a caller who wants it. The
 // count costs one pass over the result's polygon sides.
+//
+// Every result of AND, OR and MINUS (and both of GxSeparateShell) is tidied
+// last: a polygon loses the sides that enclose nothing (a vertex repeated
+// next to itself, a spike out to a vertex and straight back), one left with
+// fewer than three vertices is deleted, and so is every vertex that no
+// polygon uses. So an input polygon that repeats a vertex or has two leaves
+// no trace, and an input closed but for such polygons counts as closed. A
+// polygon that still passes a vertex twice (around an area on both sides of
+// it) is left in the result, and the operation answers GXERR with, e.g.,
+//   "GxBlendOr()\n  The result holds 1 polygons that pass a vertex twice.\n".
 
 // Mixes A and B into newShell (GxMixShell) and keeps the pieces op asks
 // for: MIX all of them, AND the intersection, OR the union, MINUS A minus B.
 // newShell may be A or B (the result then replaces it at the end). GXERR for
 // SEPARATE (newShell untouched), for a failed mix, for an unknown op (the
 // mix is left in newShell), and for a result of AND, OR or MINUS that is not
-// closed though A and B are; else GXOK. A mix is never checked.
+// closed though A and B are or holds a polygon that passes a vertex twice;
+// else GXOK. A mix is never tidied or checked.
 GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXBOOLEANOPERATION op);
 // Selections on a shell mixed from A and B: each piece of one shell is kept
 // or deleted by whether a point inside it is inside the other solid, each
@@ -40,7 +51,8 @@ GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXB
 // meet are closed: a vertex lying on an edge that only one polygon uses
 // (within GxTolerance, not at its ends) is inserted into it. AND and MINUS
 // merge neighbouring pieces of one source polygon, OR prints that it does
-// not. GXERR with the message above when A and B are closed and the result
+// not. The result is tidied as above. GXERR with the messages above when a
+// polygon passes a vertex twice, and when A and B are closed and the result
 // is not; else GXOK.
 GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B);
 GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B);
@@ -57,7 +69,8 @@ GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, in
 // vertices of their own (GxBlendShell1to2). The outputs may be the inputs.
 // GXERR when a step failed, and, with the message above naming
 // GxSeparateShell and the unmatched edges of both results together, when A
-// and B are closed and a result is not; else GXOK.
+// and B are closed and a result is not, and when a result holds a polygon
+// that passes a vertex twice; else GXOK. Both results are tidied as above.
 GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const GxShell &B);
 // Replaces the edge v1-v2, in every polygon that has it, by the chain vList
 // (in reverse where the polygon runs v2 to v1); the edge's two ends are

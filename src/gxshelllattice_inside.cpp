@@ -225,12 +225,20 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
         }
     }
 
+    // The faces of a ring overlap along its edges and corners, so a target
+    // comes up several times. A ray depends only on pos and its target: one
+    // that failed fails again, so it is shot once and counts once. Else the
+    // failures run out on a few targets: beside a vertical edge of a box, the
+    // nearest decided blocks lie on the diagonal plane through the edge, and
+    // every ray to them meets the edge.
     const long maxN = GxGreatestOf(nBlkX, nBlkY, nBlkZ);
+    const int maxFail = 10;
+    long failed[maxFail][3];
     int nFail = 0;
-    for (long r = 1; r < maxN && nFail <= 9; ++r) {
-        for (long a = -r; a <= r && nFail <= 9; ++a) {
-            for (long b = -r; b <= r && nFail <= 9; ++b) {
-                for (int face = 0; face < 6 && nFail <= 9; ++face) {
+    for (long r = 1; r < maxN && nFail < maxFail; ++r) {
+        for (long a = -r; a <= r && nFail < maxFail; ++a) {
+            for (long b = -r; b <= r && nFail < maxFail; ++b) {
+                for (int face = 0; face < 6 && nFail < maxFail; ++face) {
                     long x, y, z;
                     RingTarget(face, r, a, b, bx, by, bz, x, y, z);
                     const GxShellLatticeElem *target = GetBlock(x, y, z);
@@ -241,12 +249,20 @@ GXSIDE GxShellLattice::SophisticatedCheckInsideSolidWhenTheCellIsMarkedAsBoundar
                     if (side != INSIDE && side != OUTSIDE) {
                         continue;
                     }
+                    bool triedBefore = false;
+                    for (int k = 0; k < nFail && !triedBefore; ++k) {
+                        triedBefore = failed[k][0] == x && failed[k][1] == y && failed[k][2] == z;
+                    }
+                    if (triedBefore) {
+                        continue;
+                    }
                     const GXSIDE answer = ShootFiniteRay(pos, bx, by, bz, static_cast<int>(x), static_cast<int>(y),
                                                          static_cast<int>(z), side);
                     if (answer != UNKNOWNSIDE) {
                         return answer;
                     }
-                    if (++nFail == 10) {
+                    failed[nFail][0] = x, failed[nFail][1] = y, failed[nFail][2] = z;
+                    if (++nFail == maxFail) {
                         GxErrOut("Failed 10 times.  Giving Up.\n");
                         GxErrOut("Position %s\n", pos.Txt(pointFormat));
                     }

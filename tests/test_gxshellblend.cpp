@@ -1,8 +1,11 @@
 // Tests of mixing two shells: origin tags, conforming insertion of cut
 // vertices into neighbours, shared pieces, separate pieces, and the merge of
-// neighbouring pieces of one source polygon.
+// neighbouring pieces of one source polygon; and the last step of the
+// Boolean operations, which leaves no unused vertex and no polygon that
+// repeats a vertex or has fewer than three.
 #include "gxshellblend.h"
 
+#include "gxshellblend_boolean.h"
 #include "gxshellsearch.h"
 #include "gxtest_shell.h"
 #include "gxtest_solid.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +99,54 @@ std::vector<GxShellVertexHandle> VertexList(const GxShell &s, GxShellPolygonHand
     const GxShellVertexHandle *vl = nullptr;
     s.GetVertexListOfPolygon(n, vl, h);
     return std::vector<GxShellVertexHandle>(vl, vl + n);
+}
+
+// The vertices of s that no polygon uses.
+long UnusedVertices(const GxShell &s)
+{
+    long n = 0;
+    for (GxShellVertexHandle h : s.AllVertex())
+        n += s.GetVertex(h)->GetReferenceCount() == 0;
+    return n;
+}
+
+// The polygons of s with fewer than three vertices or a vertex twice.
+long DefectivePolygons(const GxShell &s)
+{
+    long n = 0;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        std::vector<GxShellVertexHandle> v = VertexList(s, h);
+        std::sort(v.begin(), v.end());
+        n += v.size() < 3 || std::adjacent_find(v.begin(), v.end()) != v.end();
+    }
+    return n;
+}
+
+// AND, OR and MINUS of a and b through GxBlendShell, then the difference
+// and intersection of GxSeparateShell, with their answers and their
+// volumes in one unit of the tolerance.
+struct BooleanResult {
+    const char *what;
+    GXRESULT res;
+    GxShell r;
+    double volume;
+};
+std::vector<BooleanResult> AllBooleanResults(const GxShell &a, const GxShell &b, double vAnd, double vOr, double vMinus)
+{
+    std::vector<BooleanResult> out(5);
+    const GXBOOLEANOPERATION op[3] = {GXBOOLEANAND, GXBOOLEANOR, GXBOOLEANMINUS};
+    const char *name[5] = {"and", "or", "minus", "separated minus", "separated and"};
+    const double volume[5] = {vAnd, vOr, vMinus, vMinus, vAnd};
+    for (int i = 0; i < 5; ++i) {
+        out[i].what = name[i];
+        out[i].volume = volume[i];
+    }
+    CapturedStdout([&] {
+        for (int i = 0; i < 3; ++i)
+            out[i].res = GxBlendShell(out[i].r, a, b, op[i]);
+        out[3].res = out[4].res = GxSeparateShell(out[3].r, out[4].r, a, b);
+    });
+    return out;
 }
 
 } // namespace
@@ -459,4 +511,176 @@ TEST(OmitPolygonAfterBlend, LeavesAHoleUnbridged)
     }
     EXPECT_GE(ringParts, 2);
     EXPECT_NEAR(ringArea, 8.0, 1e-12);
+}
+
+// ---------------------------------------------------------------------------
+// The last step of the Boolean operations
+
+// A result keeps only the vertices its polygons use: the mix copies every
+// vertex of both inputs and the cuts add more, and the selection deleted
+// polygons but left their vertices (a prism with caps of 2,000 vertices AND
+// the unit box held 227,924 unused ones; two disjoint cubes ANDed, all 16).
+TEST(BooleanResult, HoldsOnlyTheVerticesItsPolygonsUse)
+{
+    const int n = 96;
+    GxShell prism, box, far;
+    AddTestPrism(prism, n, 1.0, 1.0);
+    Box(0, 0, 0, 1, 1, 1).AddTo(box);
+    Box(2, 2, 2, 3, 3, 3).AddTo(far);
+    // The prism's quarter in the box: a quarter of its regular n-gon cap.
+    const double prismVolume = n / 2.0 * std::sin(2 * GxPi / n), quarter = prismVolume / 4;
+    const struct {
+        const char *name;
+        const GxShell &a, &b;
+        double vAnd, vOr, vMinus;
+    } cases[] = {
+        {"prism and unit box", prism, box, quarter, prismVolume + 1 - quarter, prismVolume - quarter},
+        {"disjoint cubes", box, far, 0.0, 2.0, 1.0},
+    };
+    for (const auto &c : cases) {
+        for (const BooleanResult &r : AllBooleanResults(c.a, c.b, c.vAnd, c.vOr, c.vMinus)) {
+            SCOPED_TRACE(std::string(c.name) + ", " + r.what);
+            EXPECT_EQ(r.res, GXOK);
+            EXPECT_EQ(UnusedVertices(r.r), 0);
+            EXPECT_TRUE(IsClosed(r.r));
+            EXPECT_NEAR(SignedVolume(r.r), r.volume, 1e-9);
+        }
+    }
+}
+
+// An input polygon that repeats a vertex or has two came through the cuts
+// and the selection as it was, into results answered GXOK. Its sides that
+// enclose nothing are dropped (a side from a vertex to itself, a spike out
+// and back), and what is left of fewer than three vertices is deleted: the
+// results are those of the clean cube, closed, with the right volumes.
+TEST(BooleanResult, InputPolygonsThatRepeatAVertexOrHaveTwoLeaveNoTrace)
+{
+    struct Case {
+        const char *name;
+        std::function<void(GxShell &, const TestCube &)> spoil;
+    };
+    // Face 3 of the cube is x = 1, running (1,0,0) (1,1,0) (1,1,1) (1,0,1);
+    // its corner (1,1,1) lies inside the other cube.
+    const auto face3 = [](GxShell &s, const TestCube &c, std::vector<GxShellVertexHandle> v) {
+        s.ModifyPolygon(c.face[3], static_cast<long>(v.size()), v.data());
+    };
+    const Case cases[] = {
+        {"a face repeats a corner",
+         [&](GxShell &s, const TestCube &c) {
+             face3(s, c,
+                   {c.corner[1][0][0], c.corner[1][1][0], c.corner[1][1][1], c.corner[1][1][1], c.corner[1][0][1]});
+         }},
+        {"a face runs out to a spike and back",
+         [&](GxShell &s, const TestCube &c) {
+             const GxShellVertexHandle tip = s.AddVertexH(GxVec3(1, 0.9, 0.9));
+             face3(
+                 s, c,
+                 {c.corner[1][0][0], c.corner[1][1][0], c.corner[1][1][1], tip, c.corner[1][1][1], c.corner[1][0][1]});
+         }},
+        {"a triangle with a corner twice",
+         [](GxShell &s, const TestCube &c) {
+             const GxShellVertexHandle t[3] = {c.corner[1][1][1], c.corner[1][1][1], c.corner[1][0][1]};
+             s.AddPolygonH(3, t);
+         }},
+        {"two vertices on an edge",
+         [](GxShell &s, const TestCube &c) {
+             const GxShellVertexHandle t[2] = {c.corner[1][1][1], c.corner[1][0][1]};
+             s.AddPolygonH(2, t);
+         }},
+        {"two vertices of their own inside both",
+         [](GxShell &s, const TestCube &) {
+             const GxShellVertexHandle t[2] = {s.AddVertexH(GxVec3(0.8, 0.8, 0.8)),
+                                               s.AddVertexH(GxVec3(0.9, 0.8, 0.7))};
+             s.AddPolygonH(2, t);
+         }},
+    };
+    GxShell b;
+    Box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5).AddTo(b);
+    for (const Case &c : cases) {
+        GxShell a;
+        c.spoil(a, AddTestCube(a));
+        for (const BooleanResult &r : AllBooleanResults(a, b, 0.125, 1.875, 0.875)) {
+            SCOPED_TRACE(std::string(c.name) + ", " + r.what);
+            EXPECT_EQ(r.res, GXOK);
+            EXPECT_EQ(DefectivePolygons(r.r), 0);
+            EXPECT_EQ(UnusedVertices(r.r), 0);
+            EXPECT_TRUE(IsClosed(r.r));
+            EXPECT_NEAR(SignedVolume(r.r), r.volume, 1e-12);
+        }
+    }
+}
+
+// An input closed but for such polygons is closed: its result must be too.
+// Here the (already mixed) result is one triangle that every selection
+// keeps; with the cube holding a triangle (c, c, d) as A, it is refused as
+// open, as with the clean cube.
+TEST(BooleanResult, InputClosedButForPolygonsEnclosingNothingIsClosed)
+{
+    for (const bool spoilt : {false, true}) {
+        SCOPED_TRACE(spoilt ? "cube with a triangle (c, c, d)" : "clean cube");
+        GxShell a, none, r;
+        const TestCube c = AddTestCube(a);
+        if (spoilt) {
+            const GxShellVertexHandle t[3] = {c.corner[0][0][0], c.corner[0][0][0], c.corner[1][0][0]};
+            a.AddPolygonH(3, t);
+        }
+        const GxShellVertexHandle t[3] = {r.AddVertexH(GxVec3(0, 0, 0)), r.AddVertexH(GxVec3(1, 0, 0)),
+                                          r.AddVertexH(GxVec3(0, 1, 0))};
+        r.GetPolygon(r.AddPolygonH(3, t))->freeAttribute2 = 3;
+        GXRESULT res = GXOK;
+        const std::string out = CapturedStdout([&] { res = GxBlendAnd(r, a, none); });
+        EXPECT_EQ(res, GXERR);
+        EXPECT_NE(out.find("GxBlendAnd()\n  The result is not closed: 3 edges are left unmatched.\n"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+// A polygon that passes a vertex twice around an area on both sides of it
+// cannot be made simple by dropping sides: a result that holds one is
+// refused. A is two cubes standing corner to corner along a vertical edge,
+// their tops one polygon through that edge's top end twice (a figure 8).
+TEST(BooleanResult, PolygonThatPassesAVertexTwiceIsRefused)
+{
+    GxShell a, far;
+    const TestCube c1 = AddTestCube(a);
+    const GxVec3 at(1, 1, 0);
+    std::map<std::vector<int>, GxShellVertexHandle> shared = {{{0, 0, 0}, c1.corner[1][1][0]},
+                                                              {{0, 0, 1}, c1.corner[1][1][1]}};
+    GxShellVertexHandle v2[2][2][2];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) {
+                const auto it = shared.find({i, j, k});
+                v2[i][j][k] = it != shared.end() ? it->second : a.AddVertexH(at + GxVec3(i, j, k));
+            }
+    // The second cube's faces but its top, wound as AddTestCube winds them.
+    const int faces[5][4][3] = {
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+    };
+    for (const auto &f : faces) {
+        GxShellVertexHandle q[4];
+        for (int k = 0; k < 4; ++k)
+            q[k] = v2[f[k][0]][f[k][1]][f[k][2]];
+        a.AddPolygonH(4, q);
+    }
+    const GxShellVertexHandle top[8] = {c1.corner[0][0][1], c1.corner[1][0][1], c1.corner[1][1][1], v2[1][0][1],
+                                        v2[1][1][1],        v2[0][1][1],        c1.corner[1][1][1], c1.corner[0][1][1]};
+    a.ModifyPolygon(c1.face[5], 8, top);
+    Box(5, 5, 5, 6, 6, 6).AddTo(far);
+    GxShell r, minus, both;
+    GXRESULT res = GXOK;
+    std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, far, GXBOOLEANOR); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_NE(out.find("GxBlendShell()\n  The result holds 1 polygons that pass a vertex twice.\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(r.GetNumPolygon(), 17);
+    res = GXOK;
+    out = CapturedStdout([&] { res = GxSeparateShell(minus, both, a, far); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_NE(out.find("GxSeparateShell()\n  The result holds 1 polygons that pass a vertex twice.\n"),
+              std::string::npos)
+        << out;
 }

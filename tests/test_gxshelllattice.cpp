@@ -1,7 +1,7 @@
 // test_gxshelllattice.cpp -- the block grid (counts, index arithmetic, blocks
 // crossed by segments, polygons and planes, checked against brute force),
 // the lattice object, registration of a shell, and the classification of
-// empty cells.
+// empty cells, down to a clean self-diagnosis of a cube.
 #include "gxshelllattice.h"
 
 #include "gxadvgeometry.h"
@@ -922,6 +922,43 @@ TEST(GxShellLattice, EmptyCellsAgreeWithTheShellsInsideTest)
     EXPECT_GT(inside, 50);
     EXPECT_GT(outside, 50);
     EXPECT_EQ(ltc.GetNumCellMarkedAsInsideOrOutside(), inside + outside);
+}
+
+// The unit cube at 1000 cells: 10 blocks a side, the faces in the outer
+// blocks, so every decided block is inside. Beside an edge, on the diagonal
+// plane through it, the nearest decided blocks lie on that plane and every
+// parity ray to them meets the edge; the faces of a ring overlap, so the
+// inside test met each of them up to three times and gave up after ten such
+// failures, before its first ray out of the grid. Each point off the
+// surface is decided, at once and silently, and the self-diagnostic, which
+// samples every boundary block, finds no bad point.
+TEST(GxShellLattice, CleanCubeDecidesBesideEveryEdge)
+{
+    GxShell shl;
+    AddBox(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1));
+    GxShellLattice ltc(256);
+    CapturedStdout([&] { ltc.SetDomain(shl, 1000); });
+    ASSERT_EQ(ltc.GetNumBlockX(), 10);
+    const struct {
+        GxVec3 p;
+        GXSIDE want;
+    } cases[] = {
+        {GxVec3(1.005, 1.005, 0.5), OUTSIDE},   {GxVec3(-0.005, -0.005, 0.5), OUTSIDE},
+        {GxVec3(0.5, 1.005, 1.005), OUTSIDE},   {GxVec3(1.005, 0.5, -0.005), OUTSIDE},
+        {GxVec3(1.005, 1.005, 1.005), OUTSIDE}, {GxVec3(0.995, 0.995, 0.5), INSIDE},
+        {GxVec3(0.005, 0.995, 0.005), INSIDE},
+    };
+    for (const auto &c : cases) {
+        GXSIDE side = UNKNOWNSIDE;
+        const std::string out = CapturedStdout([&] { side = ltc.CheckInsideSolid(c.p, GXFALSE); });
+        EXPECT_EQ(side, c.want) << c.p.Txt("%g %g %g");
+        EXPECT_EQ(out, "") << c.p.Txt("%g %g %g");
+    }
+    GxArray<GxVec3, 1> bad;
+    GXRESULT res = GXERR;
+    CapturedStdout([&] { res = ltc.SelfDiagnostic(bad); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(bad.GetN(), 0);
 }
 
 TEST(GxShellLattice, CubeIsRebuiltWhenNothingCanBeClassified)

@@ -70,6 +70,19 @@ void SetQuietly(GxShellLattice &lat, const GxShell &s, long nx, long ny, long nz
     CapturedStdout([&] { lat.SetDomain(s, nx, ny, nz); });
 }
 
+// The lattice's self-diagnostic finds no bad point, empties the list it is
+// given and says so.
+void ExpectCleanDiagnosis(const GxShellLattice &lat)
+{
+    GxArray<GxVec3, 1> bad;
+    bad.Append(GxVec3(1, 2, 3));
+    GXRESULT res = GXERR;
+    const std::string out = CapturedStdout([&] { res = lat.SelfDiagnostic(bad); });
+    EXPECT_EQ(res, GXOK);
+    EXPECT_EQ(bad.GetN(), 0);
+    EXPECT_NE(out.find("(# of Bad Result 0)\n"), std::string::npos);
+}
+
 // Random points of three kinds around a box: inside it, in a shell just
 // outside it, and far away.
 std::vector<GxVec3> SamplePoints(const GxVec3 &lo, const GxVec3 &hi, int n, unsigned seed)
@@ -290,12 +303,7 @@ TEST(LatticeInside, SelfDiagnosticOfASmallSphereFindsNoBadPoint)
     AddUvSphere(s, 10, 20, 0.01, GxVec3(0, 0, 0));
     GxShellLattice lat(256);
     CapturedStdout([&] { lat.SetDomain(s, 3, 3, 3); });
-    GxArray<GxVec3, 1> bad;
-    GXRESULT res = GXERR;
-    const std::string out = CapturedStdout([&] { res = lat.SelfDiagnostic(bad); });
-    EXPECT_EQ(res, GXOK);
-    EXPECT_EQ(bad.GetN(), 0);
-    EXPECT_NE(out.find("(# of Bad Result 0)\n"), std::string::npos);
+    ExpectCleanDiagnosis(lat);
 }
 
 TEST(LatticeInside, TinyPolarFansNearAndFarFromTheOrigin)
@@ -969,13 +977,7 @@ TEST(LatticeCandidate, SelfDiagnosticOfAClosedShell)
     AddTestCube(s);
     GxShellLattice lat(256);
     CapturedStdout([&] { lat.SetDomain(s, 13); });
-    GxArray<GxVec3, 1> bad;
-    bad.Append(GxVec3(1, 2, 3));
-    GXRESULT res = GXERR;
-    const std::string out = CapturedStdout([&] { res = lat.SelfDiagnostic(bad); });
-    EXPECT_EQ(res, GXOK);
-    EXPECT_EQ(bad.GetN(), 0);
-    EXPECT_NE(out.find("(# of Bad Result 0)\n"), std::string::npos);
+    ExpectCleanDiagnosis(lat);
 }
 
 // ---------------------------------------------------------------------------
