@@ -713,6 +713,10 @@ public:
     double ComputeMinimumAngleCos(GxShellPolygonHandle plHd) const;
 
     // ---- areas and volume ----
+    // Where the products of the corners' coordinates would pass the range of
+    // doubles, the corners are scaled by a power of two first and the answer
+    // scaled back: it is infinite only when the area or volume itself is
+    // beyond that range, and NaN only for a corner that is not finite.
     // Length of the vector area; 0 for fewer than three vertices.
     double GetPolygonArea(GxShellPolygonHandle plHd) const;
     double GetAreaOfPolygon(GxShellPolygonHandle plHd) const { return GetPolygonArea(plHd); }
@@ -848,6 +852,10 @@ public:
     // Centre and diagonal length of the whole shell's box.
     GxVec3 GetBoundingBoxCenter() const;
     double GetBoundingBoxDiagonalLength() const;
+    // The largest |x|, |y|, |z| of the vertices' reported positions, read
+    // afresh; +infinity when one of them is infinite or not a number (which
+    // the box may not show); 0 for a shell without vertices.
+    double GetLargestCoordinate() const;
 
     // ---- triangulation and automatic normals ----
     // Replaces a polygon of more than three vertices by triangles through
@@ -972,7 +980,9 @@ public:
     // that leaves stay at least twice GxTolerance wide), the leaves a polygon
     // touches become BOUNDARY, the others INSIDE or OUTSIDE by the shell's
     // inside test at their centres, spread to their neighbours. An earlier
-    // tree is discarded. GXOK.
+    // tree is discarded. GXOK; GXERR with a message and the tree untouched
+    // when a vertex position is not a finite number or the scaled box passes
+    // the range of doubles.
     GXRESULT BuildOctree(GxShellOctree &octree, int depth, double ratio) const;
 
     // ---- STL reading ----

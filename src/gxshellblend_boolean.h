@@ -24,6 +24,16 @@ enum GXBOOLEANOPERATION {
 //   "GxBlendAnd()\n  The result is not closed: 3 edges are left unmatched.\n";
 // the result stays in the output shell for a caller who wants it. The
 // count costs one pass over the result's polygon sides.
+//
+// Every operation below but the two editing helpers first refuses inputs
+// whose coordinates do not resolve GxTolerance (GxResolvesTolerance): a
+// coordinate that is not a finite number, or one so large that doubles
+// there lie further apart than the tolerance, where the cuts and inside
+// tests would decide by rounding. It then answers GXERR with the message
+// of GxCheckCoordinateMagnitude under its own name, e.g.
+//   "GxBlendShell()\n  Coordinates reach 1e+16, where doubles lie further
+//   apart than the tolerance 1e-05: the model is too large.\n",
+// and leaves its output shells as they were.
 
 // Mixes A and B into newShell (GxMixShell) and keeps the pieces op asks
 // for: MIX all of them, AND the intersection, OR the union, MINUS A minus B.

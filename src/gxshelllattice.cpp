@@ -212,9 +212,18 @@ GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, long nx, long ny, 
 GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
+    if (CheckBox("GxShellLattice::SetDomain", mn, mx) != GXOK) {
+        return GXERR;
+    }
     ResetTableAndSubLattice();
     shl = &shell;
     return Create(nx, ny, nz, mn, mx);
+}
+
+GXRESULT GxShellLattice::CheckBox(const char *fn, const GxVec3 &mn, const GxVec3 &mx)
+{
+    const double a = GxLargestCoordinate(mn), b = GxLargestCoordinate(mx);
+    return GxCheckCoordinateMagnitude(fn, a > b ? a : b);
 }
 
 // ---------------------------------------------------------------------------

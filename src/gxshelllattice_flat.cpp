@@ -118,6 +118,10 @@ GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShell
     if (plHd == nullptr || nPl < 0) {
         nPl = 0;
     }
+    if (CheckBox("GxShellLattice::SetDomain", mn, mx) != GXOK) {
+        ReportCannotCreate();
+        return GXERR;
+    }
     ResetTableAndSubLattice();
     if (Create(nx, ny, nz, mn, mx) != GXOK) {
         ReportCannotCreate();
@@ -164,6 +168,9 @@ GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, long nCell, double
 GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
+    if (CheckBox("GxShellLattice::BeginSetDomain", mn, mx) != GXOK) {
+        return GXERR;
+    }
     ResetTableAndSubLattice();
     if (Create(nx, ny, nz, mn, mx) != GXOK) {
         return GXERR;
