@@ -981,8 +981,10 @@ public:
     // touches become BOUNDARY, the others INSIDE or OUTSIDE by the shell's
     // inside test at their centres, spread to their neighbours. An earlier
     // tree is discarded. GXOK; GXERR with a message and the tree untouched
-    // when a vertex position is not a finite number or the scaled box passes
-    // the range of doubles.
+    // when the vertices' coordinates do not resolve GxTolerance (one not a
+    // finite number, or doubles there further apart than the tolerance:
+    // GxCheckCoordinateMagnitude) or the scaled box passes the range of
+    // doubles.
     GXRESULT BuildOctree(GxShellOctree &octree, int depth, double ratio) const;
 
     // ---- STL reading ----

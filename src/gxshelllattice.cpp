@@ -5,6 +5,7 @@
 #include "gxshelllattice.h"
 #include "gxshelllattice_internal.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "gxgeometry_collision.h"
@@ -212,7 +213,7 @@ GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, long nx, long ny, 
 GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
-    if (CheckBox("GxShellLattice::SetDomain", mn, mx) != GXOK) {
+    if (CheckCoordinates("GxShellLattice::SetDomain", shell, mn, mx) != GXOK) {
         return GXERR;
     }
     ResetTableAndSubLattice();
@@ -220,10 +221,17 @@ GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, const GxVec3 &mn, 
     return Create(nx, ny, nz, mn, mx);
 }
 
-GXRESULT GxShellLattice::CheckBox(const char *fn, const GxVec3 &mn, const GxVec3 &mx)
+GXRESULT GxShellLattice::CheckCoordinates(const char *fn, const GxShell &shell, const GxVec3 &mn,
+                                          const GxVec3 &mx) const
 {
     const double a = GxLargestCoordinate(mn), b = GxLargestCoordinate(mx);
-    return GxCheckCoordinateMagnitude(fn, a > b ? a : b);
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+        return GxCheckCoordinateMagnitude(fn, HUGE_VAL);
+    }
+    if (isSubLattice == GXTRUE) {
+        return GXOK;
+    }
+    return GxCheckCoordinateMagnitude(fn, shell.GetLargestCoordinate());
 }
 
 // ---------------------------------------------------------------------------

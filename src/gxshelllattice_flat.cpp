@@ -118,7 +118,7 @@ GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShell
     if (plHd == nullptr || nPl < 0) {
         nPl = 0;
     }
-    if (CheckBox("GxShellLattice::SetDomain", mn, mx) != GXOK) {
+    if (CheckCoordinates("GxShellLattice::SetDomain", shell, mn, mx) != GXOK) {
         ReportCannotCreate();
         return GXERR;
     }
@@ -168,7 +168,7 @@ GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, long nCell, double
 GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
-    if (CheckBox("GxShellLattice::BeginSetDomain", mn, mx) != GXOK) {
+    if (CheckCoordinates("GxShellLattice::BeginSetDomain", shell, mn, mx) != GXOK) {
         return GXERR;
     }
     ResetTableAndSubLattice();

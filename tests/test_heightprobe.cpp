@@ -388,6 +388,41 @@ TEST_F(Heightprobe, SampleMeshGivesItsTopAndMisses)
     }
 }
 
+// A model whose coordinates doubles no longer resolve to the tolerance is
+// refused, exit 1 with the library's message that it is too large and no
+// grid; one just below that size is probed right. Over a cube of 1e154 the
+// squared lengths overflowed and every cell came out at the cube's bottom,
+// with exit 0.
+TEST_F(Heightprobe, ModelTooLargeForTheToleranceIsRefused)
+{
+    for (double size : {6e10, 1e154}) {
+        SCOPED_TRACE(size);
+        WriteFile(dir + "/big.stl", Stl(Box({0, 0, 0}, {size, size, size})));
+        if (size > 1e11) {
+            EXPECT_EQ(Run("big.stl 2 2"), 1);
+            EXPECT_EQ(err, "Cannot build the lattice over big.stl\n");
+            EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Coordinates reach 1e+154, where doubles lie further "
+                               "apart than the tolerance 1e-05: the model is too large.\n"),
+                      std::string::npos)
+                << out;
+            EXPECT_FALSE(Exists(dir + "/big.grd"));
+            continue;
+        }
+        ASSERT_EQ(Run("big.stl 2 2"), 0);
+        EXPECT_EQ(err, "");
+        int nx = 0, ny = 0;
+        std::vector<P> points;
+        ASSERT_TRUE(ParseGrid(File("big.grd"), nx, ny, points));
+        ASSERT_EQ(points.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(points[i].x / size, i % 2 ? 0.75 : 0.25, 1e-12) << i;
+            EXPECT_NEAR(points[i].y / size, i / 2 ? 0.75 : 0.25, 1e-12) << i;
+            EXPECT_NEAR(points[i].z / size, 1.0, 1e-12) << i;
+        }
+        std::remove((dir + "/big.grd").c_str());
+    }
+}
+
 // The grid writer formats the numbers itself; its text must be printf's
 // "%10.6lf" byte for byte: ties of the sixth decimal (exact in binary, e.g.
 // 1/128), values a hair to either side of a half-millionth, negative zero
