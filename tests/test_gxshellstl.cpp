@@ -352,9 +352,9 @@ TEST(ShellStl, ExtremeCubesAreWrittenWholeOrRefused)
         EXPECT_EQ(printed, "");
         const std::vector<GxVec3> corners = AsciiCorners(ReadFile(path));
         std::remove(path.c_str());
-        ASSERT_EQ(corners.size(), 36u);
+        EXPECT_EQ(corners.size(), 36u);
         double volume = 0.0;
-        for (size_t i = 0; i < corners.size(); i += 3) {
+        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
             GxVec3 q[3];
             for (int k = 0; k < 3; ++k) {
                 q[k] = corners[i + k] / m.size;
