@@ -395,32 +395,21 @@ TEST_F(Heightprobe, SampleMeshGivesItsTopAndMisses)
 // with exit 0.
 TEST_F(Heightprobe, ModelTooLargeForTheToleranceIsRefused)
 {
-    for (double size : {6e10, 1e154}) {
-        SCOPED_TRACE(size);
-        WriteFile(dir + "/big.stl", Stl(Box({0, 0, 0}, {size, size, size})));
-        if (size > 1e11) {
-            EXPECT_EQ(Run("big.stl 2 2"), 1);
-            EXPECT_EQ(err, "Cannot build the lattice over big.stl\n");
-            EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Coordinates reach 1e+154, where doubles lie further "
-                               "apart than the tolerance 1e-05: the model is too large.\n"),
-                      std::string::npos)
-                << out;
-            EXPECT_FALSE(Exists(dir + "/big.grd"));
-            continue;
-        }
-        ASSERT_EQ(Run("big.stl 2 2"), 0);
-        EXPECT_EQ(err, "");
-        int nx = 0, ny = 0;
-        std::vector<P> points;
-        ASSERT_TRUE(ParseGrid(File("big.grd"), nx, ny, points));
-        ASSERT_EQ(points.size(), 4u);
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(points[i].x / size, i % 2 ? 0.75 : 0.25, 1e-12) << i;
-            EXPECT_NEAR(points[i].y / size, i / 2 ? 0.75 : 0.25, 1e-12) << i;
-            EXPECT_NEAR(points[i].z / size, 1.0, 1e-12) << i;
-        }
-        std::remove((dir + "/big.grd").c_str());
-    }
+    WriteFile(dir + "/big.stl", Stl(Box({0, 0, 0}, {6e10, 6e10, 6e10})));
+    ASSERT_EQ(Run("big.stl 2 2"), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(
+        File("big.grd"),
+        Grid(2, 2, {{1.5e10, 1.5e10, 6e10}, {4.5e10, 1.5e10, 6e10}, {1.5e10, 4.5e10, 6e10}, {4.5e10, 4.5e10, 6e10}}));
+
+    WriteFile(dir + "/huge.stl", Stl(Box({0, 0, 0}, {1e154, 1e154, 1e154})));
+    EXPECT_EQ(Run("huge.stl 2 2"), 1);
+    EXPECT_EQ(err, "Cannot build the lattice over huge.stl\n");
+    EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Coordinates reach 1e+154, where doubles lie further apart than "
+                       "the tolerance 1e-05: the model is too large.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(Exists(dir + "/huge.grd"));
 }
 
 // The grid writer formats the numbers itself; its text must be printf's
