@@ -1001,8 +1001,10 @@ public:
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons, and the pieces of
     // triangulated polygons, that could not be made triangles and are
-    // missing from the file. GXERR when the file cannot be opened or a
-    // write or the close fails.
+    // missing from the file. A polygon whose corners pass
+    // GxLargestWorkingCoordinate is split as the same polygon scaled by a
+    // power of two, its pieces written with its own corners. GXERR when the
+    // file cannot be opened or a write or the close fails.
     GXRESULT SaveStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveStl(const char *fName, const char *title) const;
     GXRESULT SaveStl(FILE *fp, const char *title) const;
@@ -1012,7 +1014,11 @@ public:
     // already there left as it was, when the file cannot be created or a
     // write, the close or the rename fails. The forms with an open file
     // write to it and answer GXERR when the stream reports an error.
-    // Binary STL in the same four forms.
+    // Binary STL in the same four forms; GXERR too, with the message
+    // "GxShell::SaveBinStl()\n  %g lies beyond the range of the file's
+    // single-precision numbers.\n", when a finite coordinate or normal
+    // component passes the range of floats (written so far: nothing of its
+    // facet).
     GXRESULT SaveBinStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveBinStl(const char *fName, const char *title) const;
     GXRESULT SaveBinStl(FILE *fp, const char *title) const;
