@@ -7,6 +7,7 @@
 #include "gxmatrix.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,61 @@ int GxDoubleToInt(double d)
         return INT_MIN;
     }
     return static_cast<int>(d);
+}
+
+double GxLargestCoordinate(const GxVec3 &v)
+{
+    double largest = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double a = std::fabs(v[i]);
+        if (!std::isfinite(a)) {
+            return HUGE_VAL;
+        }
+        largest = a > largest ? a : largest;
+    }
+    return largest;
+}
+
+namespace {
+
+// Distance from a finite magnitude to the next double above it; 0 at 0.
+double SpacingOfDoublesAt(double magnitude)
+{
+    if (magnitude == 0.0) {
+        return 0.0;
+    }
+    return std::nextafter(magnitude, HUGE_VAL) - magnitude;
+}
+
+const char *const msgNotFinite = "  A coordinate is not a finite number.\n";
+const char *const msgSpacing = "  Coordinates reach %g, where doubles lie further apart than the tolerance %g: the "
+                               "model is too large.\n";
+const char *const msgBeyondRange = "  Coordinates reach %g, beyond the largest the geometry works at (%g): the model "
+                                   "is too large.\n";
+
+} // namespace
+
+bool GxResolvesTolerance(double magnitude)
+{
+    const double m = std::fabs(magnitude);
+    return std::isfinite(m) && m <= GxLargestWorkingCoordinate && SpacingOfDoublesAt(m) <= GxTolerance;
+}
+
+GXRESULT GxCheckCoordinateMagnitude(const char *fn, double magnitude)
+{
+    if (GxResolvesTolerance(magnitude)) {
+        return GXOK;
+    }
+    const double m = std::fabs(magnitude);
+    GxErrOut("%s()\n", fn);
+    if (!std::isfinite(m)) {
+        GxErrOut("%s", msgNotFinite);
+    } else if (!(SpacingOfDoublesAt(m) <= GxTolerance)) {
+        GxErrOut(msgSpacing, m, GxTolerance);
+    } else {
+        GxErrOut(msgBeyondRange, m, GxLargestWorkingCoordinate);
+    }
+    return GXERR;
 }
 
 const char *GxSideToStr(GXSIDE s)

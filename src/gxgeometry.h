@@ -105,6 +105,26 @@ inline bool GxIsUnusableRelativePivot(double pivot)
     return !(std::fabs(pivot) >= GxRelativeTolerance);
 }
 
+// The largest coordinate magnitude the geometry works at, 2^250. Planes
+// and areas are measured by the squared length of the cross product of two
+// edges, a product of four coordinates, which passes the range of doubles
+// (2^1024) a little above 2^255.
+constexpr double GxLargestWorkingCoordinate = 0x1p250;
+// True when coordinates of magnitude up to `magnitude` (the largest |x|,
+// |y|, |z| of a model) resolve GxTolerance: the magnitude is a finite number
+// no larger than GxLargestWorkingCoordinate, and neighbouring doubles there
+// lie at most GxTolerance apart. Beyond that spacing two points a tolerance
+// apart may round to one and a comparison with the tolerance decides by
+// rounding; at the default tolerance the line lies at 2^36 (about 6.9e10).
+bool GxResolvesTolerance(double magnitude);
+// GXOK when GxResolvesTolerance(magnitude); otherwise GXERR after the
+// message "fn()\n" and a line saying why, the first that holds: "  A
+// coordinate is not a finite number.\n", "  Coordinates reach %g, where
+// doubles lie further apart than the tolerance %g: the model is too
+// large.\n", "  Coordinates reach %g, beyond the largest the geometry works
+// at (%g): the model is too large.\n".
+GXRESULT GxCheckCoordinateMagnitude(const char *fn, double magnitude);
+
 // Degrees to radians: (deg * GxPi) / 180.
 inline double GxDegToRad(const double &deg)
 {
@@ -539,6 +559,10 @@ inline bool GxIsFinite(const GxVec3 &v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
+
+// The largest of |x|, |y|, |z| of v; +infinity when a component is infinite
+// or not a number.
+double GxLargestCoordinate(const GxVec3 &v);
 
 // Distance from p to the infinite line through ln[0] and ln[1]; 0 when the
 // two coincide.

@@ -1491,6 +1491,16 @@ void GxShell::GetBoundingBox(GxVec3 &min, GxVec3 &max, GxConstArrayMask<GxShellV
     GetBoundingBox(min, max, vtHd.GetN(), vtHd.data());
 }
 
+double GxShell::GetLargestCoordinate() const
+{
+    double largest = 0.0;
+    for (GxShellVertexHandle h : AllVertex()) {
+        const double m = GxLargestCoordinate(ReportPosition(vtx[h]->position));
+        largest = m > largest ? m : largest;
+    }
+    return largest;
+}
+
 GxVec3 GxShell::GetBoundingBoxCenter() const
 {
     GxVec3 min, max;

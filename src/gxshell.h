@@ -729,6 +729,10 @@ public:
     double ComputeMinimumAngleCos(GxShellPolygonHandle plHd) const;
 
     // ---- areas and volume ----
+    // Where the products of the corners' coordinates would pass the range of
+    // doubles, the corners are scaled by a power of two first and the answer
+    // scaled back: it is infinite only when the area or volume itself is
+    // beyond that range, and NaN only for a corner that is not finite.
     // Length of the vector area; 0 for fewer than three vertices.
     double GetPolygonArea(GxShellPolygonHandle plHd) const;
     double GetAreaOfPolygon(GxShellPolygonHandle plHd) const { return GetPolygonArea(plHd); }
@@ -868,6 +872,10 @@ public:
     // Centre and diagonal length of the whole shell's box.
     GxVec3 GetBoundingBoxCenter() const;
     double GetBoundingBoxDiagonalLength() const;
+    // The largest |x|, |y|, |z| of the vertices' reported positions, read
+    // afresh; +infinity when one of them is infinite or not a number (which
+    // the box may not show); 0 for a shell without vertices.
+    double GetLargestCoordinate() const;
 
     // ---- triangulation and automatic normals ----
     // Replaces a polygon of more than three vertices by triangles through
@@ -992,7 +1000,11 @@ public:
     // that leaves stay at least twice GxTolerance wide), the leaves a polygon
     // touches become BOUNDARY, the others INSIDE or OUTSIDE by the shell's
     // inside test at their centres, spread to their neighbours. An earlier
-    // tree is discarded. GXOK.
+    // tree is discarded. GXOK; GXERR with a message and the tree untouched
+    // when the vertices' coordinates do not resolve GxTolerance (one not a
+    // finite number, or doubles there further apart than the tolerance:
+    // GxCheckCoordinateMagnitude) or the scaled box passes the range of
+    // doubles.
     GXRESULT BuildOctree(GxShellOctree &octree, int depth, double ratio) const;
 
     // ---- STL reading ----
@@ -1012,8 +1024,10 @@ public:
     // ---- STL writing ----
     // ASCII STL; nIgnored receives the polygons, and the pieces of
     // triangulated polygons, that could not be made triangles and are
-    // missing from the file. GXERR when the file cannot be opened or a
-    // write or the close fails.
+    // missing from the file. A polygon whose corners pass
+    // GxLargestWorkingCoordinate is split as the same polygon scaled by a
+    // power of two, its pieces written with its own corners. GXERR when the
+    // file cannot be opened or a write or the close fails.
     GXRESULT SaveStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveStl(const char *fName, const char *title) const;
     GXRESULT SaveStl(FILE *fp, const char *title) const;
@@ -1023,7 +1037,11 @@ public:
     // already there left as it was, when the file cannot be created or a
     // write, the close or the rename fails. The forms with an open file
     // write to it and answer GXERR when the stream reports an error.
-    // Binary STL in the same four forms.
+    // Binary STL in the same four forms; GXERR too, with the message
+    // "GxShell::SaveBinStl()\n  %g lies beyond the range of the file's
+    // single-precision numbers.\n", when a finite coordinate or normal
+    // component passes the range of floats (written so far: nothing of its
+    // facet).
     GXRESULT SaveBinStl(int &nIgnored, const char *fName, const char *title) const;
     GXRESULT SaveBinStl(const char *fName, const char *title) const;
     GXRESULT SaveBinStl(FILE *fp, const char *title) const;

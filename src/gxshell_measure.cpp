@@ -4,6 +4,8 @@
 // and dihedral angles, areas, the enclosed volume and the edges of a polygon.
 #include "gxshell.h"
 
+#include <cmath>
+
 #include "gxadvgeometry.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxgeometry_plane.h"
@@ -415,6 +417,19 @@ double GxShell::ComputeMinimumAngleCos(GxShellPolygonHandle plHd) const
 // Areas and volume
 // ====================================================================
 
+namespace {
+
+// The exponent k for which coordinates up to the finite, positive magnitude
+// lie below 1 once multiplied by 2^-k. Areas and volumes taken of corners so
+// scaled are scaled back by 2^(2k) and 2^(3k); every step of that is exact
+// but for the rounding the products get anyway.
+int ScaleExponentBelowOne(double magnitude)
+{
+    return std::ilogb(magnitude) + 1;
+}
+
+} // namespace
+
 double GxShell::GetPolygonArea(GxShellPolygonHandle plHd) const
 {
     const GxShellPolygon *p = plg[plHd];
@@ -423,15 +438,35 @@ double GxShell::GetPolygonArea(GxShellPolygonHandle plHd) const
     }
     const long n = p->GetNumVertex();
     const GxShellVertexHandle *v = p->GetVertexArray();
-    const GxVec3 p0 = GetVertexPosition(v[0]);
-    GxVec3 prev = GetVertexPosition(v[1]) - p0;
-    GxVec3 s(0.0, 0.0, 0.0);
-    for (long i = 1; i + 1 < n; ++i) {
-        const GxVec3 next = GetVertexPosition(v[i + 1]) - p0;
-        s += next ^ prev;
-        prev = next;
+    // Half the length of the vector area of the fan from the first corner,
+    // the corners taken times scale.
+    const auto area = [&](double scale) {
+        const GxVec3 p0 = GetVertexPosition(v[0]) * scale;
+        GxVec3 prev = GetVertexPosition(v[1]) * scale - p0;
+        GxVec3 s(0.0, 0.0, 0.0);
+        for (long i = 1; i + 1 < n; ++i) {
+            const GxVec3 next = GetVertexPosition(v[i + 1]) * scale - p0;
+            s += next ^ prev;
+            prev = next;
+        }
+        return s.GetLength() / 2.0;
+    };
+    const double a = area(1.0);
+    if (std::isfinite(a)) {
+        return a;
     }
-    return s.GetLength() / 2.0;
+    // The squared products passed the range of doubles: again from corners
+    // scaled below 1, which is infinite only where the area itself is
+    // beyond that range.
+    double largest = 0.0;
+    for (long i = 0; i < n; ++i) {
+        largest = GxGreater(largest, GxLargestCoordinate(GetVertexPosition(v[i])));
+    }
+    if (!std::isfinite(largest)) {
+        return a;
+    }
+    const int k = ScaleExponentBelowOne(largest);
+    return std::ldexp(area(std::ldexp(1.0, -k)), 2 * k);
 }
 
 double GxShell::ComputeTotalArea() const
@@ -445,23 +480,41 @@ double GxShell::ComputeTotalArea() const
 
 double GxShell::ComputeVolume() const
 {
-    double sum = 0.0;
-    for (GxShellPolygonHandle h : AllPolygon()) {
-        const GxShellPolygon *p = plg[h];
-        const long n = p->GetNumVertex();
-        if (n < 3) {
-            continue;
+    // The sum of the tetrahedra from the origin to the fan triangles, the
+    // corners taken times scale.
+    const auto volume = [this](double scale) {
+        double sum = 0.0;
+        for (GxShellPolygonHandle h : AllPolygon()) {
+            const GxShellPolygon *p = plg[h];
+            const long n = p->GetNumVertex();
+            if (n < 3) {
+                continue;
+            }
+            const GxShellVertexHandle *v = p->GetVertexArray();
+            const GxVec3 p0 = GetVertexPosition(v[0]) * scale;
+            GxVec3 prev = GetVertexPosition(v[1]) * scale - p0;
+            for (long i = 1; i + 1 < n; ++i) {
+                const GxVec3 next = GetVertexPosition(v[i + 1]) * scale - p0;
+                sum += ((prev ^ next) * p0) / 6.0;
+                prev = next;
+            }
         }
-        const GxShellVertexHandle *v = p->GetVertexArray();
-        const GxVec3 p0 = GetVertexPosition(v[0]);
-        GxVec3 prev = GetVertexPosition(v[1]) - p0;
-        for (long i = 1; i + 1 < n; ++i) {
-            const GxVec3 next = GetVertexPosition(v[i + 1]) - p0;
-            sum += ((prev ^ next) * p0) / 6.0;
-            prev = next;
-        }
+        return sum;
+    };
+    const double vol = volume(1.0);
+    if (std::isfinite(vol)) {
+        return vol;
     }
-    return sum;
+    // Products of three coordinates passed the range of doubles (an
+    // infinite term, or two of opposite signs making NaN): again from
+    // corners scaled below 1, which is infinite only where the volume
+    // itself is beyond that range.
+    const double largest = GetLargestCoordinate();
+    if (!std::isfinite(largest)) {
+        return vol;
+    }
+    const int k = ScaleExponentBelowOne(largest);
+    return std::ldexp(volume(std::ldexp(1.0, -k)), 3 * k);
 }
 
 // ====================================================================

@@ -621,6 +621,16 @@ bool Closed(const GxShell &s)
     return CountUnmatchedEdges(tidy) == 0;
 }
 
+// GXOK when the coordinates of A and B resolve the tolerance; otherwise
+// GXERR after the message naming the operation fn: there the cuts and the
+// inside tests would decide by rounding, and give a wrong result that looks
+// right (an empty intersection of nested boxes).
+GXRESULT CheckInputs(const char *fn, const GxShell &A, const GxShell &B)
+{
+    const double a = A.GetLargestCoordinate(), b = B.GetLargestCoordinate();
+    return GxCheckCoordinateMagnitude(fn, a > b ? a : b);
+}
+
 // Whether both inputs of a Boolean operation enclose a solid, so that its
 // result must too.
 bool BothClosed(const GxShell &A, const GxShell &B)
@@ -704,22 +714,28 @@ GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, in
 
 GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
+    if (CheckInputs("GxBlendAnd", A, B) != GXOK)
+        return GXERR;
     return SelectAndCheck("GxBlendAnd", SelectAnd, newShell, A, B);
 }
 
 GXRESULT GxBlendOr(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
+    if (CheckInputs("GxBlendOr", A, B) != GXOK)
+        return GXERR;
     return SelectAndCheck("GxBlendOr", SelectOr, newShell, A, B);
 }
 
 GXRESULT GxBlendMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
+    if (CheckInputs("GxBlendMinus", A, B) != GXOK)
+        return GXERR;
     return SelectAndCheck("GxBlendMinus", SelectMinus, newShell, A, B);
 }
 
 GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXBOOLEANOPERATION op)
 {
-    if (op == GXBOOLEANSEPARATE)
+    if (op == GXBOOLEANSEPARATE || CheckInputs("GxBlendShell", A, B) != GXOK)
         return GXERR;
     // The output may be one of the inputs: it is emptied before they are
     // read, so the result is built apart and copied in at the end.
@@ -745,6 +761,8 @@ GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXB
 
 GXRESULT GxSeparateShell(GxShell &out1, GxShell &out2, const GxShell &A, const GxShell &B)
 {
+    if (CheckInputs("GxSeparateShell", A, B) != GXOK)
+        return GXERR;
     const bool alias = &out1 == &A || &out1 == &B || &out2 == &A || &out2 == &B || &out1 == &out2;
     if (alias) {
         GxShell t1, t2;

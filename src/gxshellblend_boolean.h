@@ -34,6 +34,16 @@ enum GXBOOLEANOPERATION {
 // polygon that still passes a vertex twice (around an area on both sides of
 // it) is left in the result, and the operation answers GXERR with, e.g.,
 //   "GxBlendOr()\n  The result holds 1 polygons that pass a vertex twice.\n".
+//
+// Every operation below but the two editing helpers first refuses inputs
+// whose coordinates do not resolve GxTolerance (GxResolvesTolerance): a
+// coordinate that is not a finite number, or one so large that doubles
+// there lie further apart than the tolerance, where the cuts and inside
+// tests would decide by rounding. It then answers GXERR with the message
+// of GxCheckCoordinateMagnitude under its own name, e.g.
+//   "GxBlendShell()\n  Coordinates reach 1e+16, where doubles lie further
+//   apart than the tolerance 1e-05: the model is too large.\n",
+// and leaves its output shells as they were.
 
 // Mixes A and B into newShell (GxMixShell) and keeps the pieces op asks
 // for: MIX all of them, AND the intersection, OR the union, MINUS A minus B.

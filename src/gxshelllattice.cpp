@@ -5,6 +5,7 @@
 #include "gxshelllattice.h"
 #include "gxshelllattice_internal.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "gxgeometry_collision.h"
@@ -212,14 +213,31 @@ GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, long nx, long ny, 
 GXRESULT GxShellLattice::PrepareLattice(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
-    // A grid that cannot be made (counts below 1, or more elements than can
-    // be allocated) leaves the lattice as it was.
+    // Coordinates that do not resolve the tolerance, or a grid that cannot
+    // be made (counts below 1, or more elements than can be allocated),
+    // leave the lattice as it was.
+    if (CheckCoordinates("GxShellLattice::SetDomain", shell, mn, mx) != GXOK) {
+        return GXERR;
+    }
     if (Create(nx, ny, nz, mn, mx) != GXOK) {
         return GXERR;
     }
     ResetTableAndSubLattice();
     shl = &shell;
     return GXOK;
+}
+
+GXRESULT GxShellLattice::CheckCoordinates(const char *fn, const GxShell &shell, const GxVec3 &mn,
+                                          const GxVec3 &mx) const
+{
+    const double a = GxLargestCoordinate(mn), b = GxLargestCoordinate(mx);
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+        return GxCheckCoordinateMagnitude(fn, HUGE_VAL);
+    }
+    if (isSubLattice == GXTRUE) {
+        return GXOK;
+    }
+    return GxCheckCoordinateMagnitude(fn, shell.GetLargestCoordinate());
 }
 
 // ---------------------------------------------------------------------------

@@ -400,6 +400,10 @@ public:
     void UnlockPlgToCellTable();
 
     // ---- setting the domain and registering a shell ----
+    // Every form refuses, GXERR with a message and the grid it had kept, a
+    // box that is not finite and a shell whose coordinates do not resolve
+    // GxTolerance: one not a finite number, or so large that doubles there
+    // lie further apart than the tolerance (GxResolvesTolerance).
     // Build over the shell's box widened by 2% of its greatest extent, with
     // about nCell blocks; rebuilt once with two more blocks per axis when no
     // empty cell could be classified.
@@ -733,6 +737,14 @@ protected:
     void BuildPlgToCellTable() const;
     // Empties the table (when kept) and deletes the sub-lattice.
     void ResetTableAndSubLattice();
+    // GXOK when the box mn..mx is finite and the shell's coordinates
+    // resolve the tolerance (GxResolvesTolerance; not tested again for a
+    // sub-lattice, whose parent was set over the shell); otherwise GXERR
+    // after the message under the function name fn
+    // (GxCheckCoordinateMagnitude). A corner at an infinity fails here,
+    // where the half-open box test of a vertex would let a coordinate at
+    // the same infinity through.
+    GXRESULT CheckCoordinates(const char *fn, const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx) const;
     // The sides of a freshly created grid: tiled cells UNKNOWNSIDE, the extra
     // layer BOUNDARY.
     void InitializeCellSides();

@@ -130,7 +130,12 @@ GXRESULT GxShellLattice::SetDomain(const GxShell &shell, long nPl, const GxShell
     if (plHd == nullptr) {
         nPl = 0;
     }
-    // A grid that cannot be made leaves the lattice as it was.
+    // Coordinates that do not resolve the tolerance, or a grid that cannot
+    // be made, leave the lattice as it was.
+    if (CheckCoordinates("GxShellLattice::SetDomain", shell, mn, mx) != GXOK) {
+        ReportCannotCreate();
+        return GXERR;
+    }
     if (Create(nx, ny, nz, mn, mx) != GXOK) {
         ReportCannotCreate();
         return GXERR;
@@ -177,6 +182,9 @@ GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, long nCell, double
 GXRESULT GxShellLattice::BeginSetDomain(const GxShell &shell, const GxVec3 &mn, const GxVec3 &mx, long nx, long ny,
                                         long nz)
 {
+    if (CheckCoordinates("GxShellLattice::BeginSetDomain", shell, mn, mx) != GXOK) {
+        return GXERR;
+    }
     if (Create(nx, ny, nz, mn, mx) != GXOK) {
         return GXERR;
     }

@@ -160,6 +160,19 @@ GXRESULT GxShell::BuildOctree(GxShellOctree &octree, int depth, double ratio) co
     const GxVec3 c = (bmax + bmin) / 2.0;
     bmax = c + (bmax - c) * ratio;
     bmin = c + (bmin - c) * ratio;
+    // Refused, the tree left as it was: a vertex at an infinity or at no
+    // number (which the box need not show) leaves no domain to divide, and
+    // where doubles lie further apart than the tolerance the shell's inside
+    // test that classifies the leaves decides by rounding (a box's centre
+    // comes out OUTSIDE).
+    if (GxCheckCoordinateMagnitude("GxShell::BuildOctree", GetLargestCoordinate()) != GXOK) {
+        return GXERR;
+    }
+    if (!GxIsFinite(bmin) || !GxIsFinite(bmax)) {
+        GxErrOut("GxShell::BuildOctree()\n");
+        GxErrOut("  Ratio %g takes the domain beyond the range of doubles.\n", ratio);
+        return GXERR;
+    }
 
     // Each level halves the leaf edge; below twice the tolerance the leaves
     // only multiply without telling more apart.

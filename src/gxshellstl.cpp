@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -46,9 +47,24 @@ void WriteBinStlFloat(FILE *fp, float value)
     WriteBinStlUnsignedInt(fp, bits);
 }
 
-void WriteBinStlTriangle(FILE *fp, const double *nom, const double *v1, const double *v2, const double *v3)
+const char *const msgBinHead = "GxShell::SaveBinStl()\n";
+const char *const msgBeyondFloat = "  %g lies beyond the range of the file's single-precision numbers.\n";
+
+// Writes the facet, or nothing and false when one of its 12 values is a
+// finite number beyond the range of floats: it would come out infinite (a
+// value not a number, or infinite, is written as it is).
+bool WriteBinStlTriangle(FILE *fp, const double *nom, const double *v1, const double *v2, const double *v3)
 {
     const double *vec[4] = {nom, v1, v2, v3};
+    for (const double *v : vec) {
+        for (int k = 0; k < 3; ++k) {
+            if (std::isfinite(v[k]) && std::fabs(v[k]) > std::numeric_limits<float>::max()) {
+                GxErrOut("%s", msgBinHead);
+                GxErrOut(msgBeyondFloat, v[k]);
+                return false;
+            }
+        }
+    }
     for (const double *v : vec) {
         for (int k = 0; k < 3; ++k) {
             WriteBinStlFloat(fp, static_cast<float>(v[k]));
@@ -56,6 +72,7 @@ void WriteBinStlTriangle(FILE *fp, const double *nom, const double *v1, const do
     }
     const unsigned char attribute[2] = {0, 0};
     fwrite(attribute, 1, 2, fp);
+    return true;
 }
 
 void WriteBinStlTitle(FILE *fp, const char *title)
@@ -129,6 +146,43 @@ GxVec3 UnitFacetNormal(const GxVec3 &p0, const GxVec3 &p1, const GxVec3 &p2)
         nom /= nom.GetLength();
     }
     return nom;
+}
+
+// Splits the polygon of the n corners pos into triangles with sword, the
+// corners numbered 0 to n-1 in the ids that its pieces keep; GXOK when the
+// sword took the polygon. The sword measures a polygon's plane and its
+// triangles by products of four coordinates, which pass the range of
+// doubles above GxLargestWorkingCoordinate and leave it no plane: larger
+// corners are handed to it scaled by a power of two (exact) to just below
+// that bound. The spacing of doubles there is still far beyond any
+// tolerance that leaves the original size unresolved, so the pieces are
+// those the sword would cut at that size if its products did not overflow.
+GXRESULT SplitIntoTriangles(GxSword &sword, long n, const GxVec3 *pos, GxArray<int, 16> &ids)
+{
+    ids.Resize(n);
+    double largest = 0.0;
+    for (long i = 0; i < n; ++i) {
+        ids[i] = static_cast<int>(i);
+        largest = std::max(largest, GxLargestCoordinate(pos[i]));
+    }
+    GXRESULT set;
+    if (largest > GxLargestWorkingCoordinate && std::isfinite(largest)) {
+        const int shift = std::ilogb(GxLargestWorkingCoordinate) - 1 - std::ilogb(largest);
+        std::vector<GxVec3> scaled(static_cast<size_t>(n));
+        for (long i = 0; i < n; ++i) {
+            const GxVec3 &p = pos[i];
+            scaled[static_cast<size_t>(i)].Set(std::ldexp(p.x(), shift), std::ldexp(p.y(), shift),
+                                               std::ldexp(p.z(), shift));
+        }
+        set = sword.SetInitialPolygon(n, scaled.data(), ids.GetArray());
+    } else {
+        set = sword.SetInitialPolygon(n, pos, ids.GetArray());
+    }
+    if (set != GXOK || sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(0)) != GXOK) {
+        return GXERR;
+    }
+    sword.Encache();
+    return GXOK;
 }
 
 // Widest "%lf" text of a double: sign, 309 integer digits, point, 6 decimals.
@@ -230,6 +284,7 @@ GXRESULT GxShell::SaveStl(int &nIgnored, FILE *fp, const char *title) const
         fputs(defaultAsciiHeader, fp);
     }
     GxArray<GxVec3, 1> pos;
+    GxArray<int, 16> ids;
     GxVec3 nom;
     for (GxShellPolygonHandle h : AllPolygon()) {
         const long n = GetVertexListOfPolygon(pos, h) == GXOK ? pos.GetN() : 0;
@@ -242,18 +297,16 @@ GXRESULT GxShell::SaveStl(int &nIgnored, FILE *fp, const char *title) const
             continue;
         }
         GxSword sword;
-        if (sword.SetInitialPolygon(n, pos.GetArray(), nullptr) != GXOK ||
-            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(0)) != GXOK) {
+        if (SplitIntoTriangles(sword, n, pos.GetArray(), ids) != GXOK) {
             ++nIgnored;
             continue;
         }
-        sword.Encache();
         // A piece the sword could not split into triangles (a self-crossing
         // polygon) is missing from the file, so it is counted.
         for (long i = 0; i < sword.GetNumPolygon(); ++i) {
-            const GxArray<GxVec3, 1> *piece = sword.GetPolygon(i);
-            if (piece && piece->GetN() == 3) {
-                WriteAsciiFacet(fp, nom, (*piece)[0], (*piece)[1], (*piece)[2]);
+            const GxArray<int, 1> *id = sword.GetVertexIdList(i);
+            if (id && id->GetN() == 3) {
+                WriteAsciiFacet(fp, nom, pos[(*id)[0]], pos[(*id)[1]], pos[(*id)[2]]);
             } else {
                 ++nIgnored;
             }
@@ -300,17 +353,11 @@ GXRESULT GxShell::SaveBinStl(int &nIgnored, FILE *fp, const char *title) const
             continue;
         }
         const long nPos = GetVertexListOfPolygon(pos, h) == GXOK ? pos.GetN() : 0;
-        ids.Resize(nPos);
-        for (long i = 0; i < nPos; ++i) {
-            ids[i] = static_cast<int>(i);
-        }
         GxSword sword;
-        if (sword.SetInitialPolygon(nPos, pos.GetArray(), ids.GetArray()) != GXOK ||
-            sword.Triangulate(static_cast<GXCONVEXNIZESTRATEGY>(0)) != GXOK) {
+        if (SplitIntoTriangles(sword, nPos, pos.GetArray(), ids) != GXOK) {
             ++nIgnored;
             continue;
         }
-        sword.Encache();
         for (long i = 0; i < sword.GetNumPolygon(); ++i) {
             const GxArray<int, 1> *idList = sword.GetVertexIdList(i);
             if (idList && idList->GetN() == 3) {
@@ -339,7 +386,9 @@ GXRESULT GxShell::SaveBinStl(int &nIgnored, FILE *fp, const char *title) const
         if (IsNoNormal(nom)) {
             nom = UnitFacetNormal(pos[0], pos[1], pos[2]);
         }
-        WriteBinStlTriangle(fp, nom.GetValue(), pos[0].GetValue(), pos[1].GetValue(), pos[2].GetValue());
+        if (!WriteBinStlTriangle(fp, nom.GetValue(), pos[0].GetValue(), pos[1].GetValue(), pos[2].GetValue())) {
+            return GXERR;
+        }
     }
 
     for (const BinaryPiece &piece : pieces) {
@@ -350,7 +399,9 @@ GXRESULT GxShell::SaveBinStl(int &nIgnored, FILE *fp, const char *title) const
         if (IsNoNormal(nom)) {
             nom = UnitFacetNormal(q0, q1, q2);
         }
-        WriteBinStlTriangle(fp, nom.GetValue(), q0.GetValue(), q1.GetValue(), q2.GetValue());
+        if (!WriteBinStlTriangle(fp, nom.GetValue(), q0.GetValue(), q1.GetValue(), q2.GetValue())) {
+            return GXERR;
+        }
     }
     return ferror(fp) ? GXERR : GXOK;
 }

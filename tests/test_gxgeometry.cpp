@@ -286,6 +286,56 @@ TEST(Vec3, SetToleranceFromDimension)
     EXPECT_EQ(GxTolerance, 1e-5);
 }
 
+// Coordinates resolve the tolerance up to the magnitude where neighbouring
+// doubles lie further apart than it (2^36 at 1e-5, where they lie 2^-16
+// apart), at most up to 2^250, and never when they are not finite; the
+// refusal says which of the three it is.
+TEST(Vec3, CoordinatesResolveTheToleranceUpToTheSpacingOfDoubles)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edge = std::ldexp(1.0, 36);
+    const double range = GxLargestWorkingCoordinate;
+    const struct {
+        double tolerance, magnitude;
+        bool resolves;
+        const char *line; // the message's second line when refused
+    } cases[] = {
+        {1e-5, 0.0, true, nullptr},
+        {1e-5, -6e10, true, nullptr},
+        {1e-5, std::nextafter(edge, 0.0), true, nullptr},
+        {1e-5, edge, false,
+         "  Coordinates reach 6.87195e+10, where doubles lie further apart than the tolerance 1e-05: "
+         "the model is too large.\n"},
+        {1e-5, 1e300, false,
+         "  Coordinates reach 1e+300, where doubles lie further apart than the tolerance 1e-05: "
+         "the model is too large.\n"},
+        {1.0, 4e15, true, nullptr},
+        {1e100, range, true, nullptr},
+        {1e100, std::nextafter(range, inf), false,
+         "  Coordinates reach 1.80925e+75, beyond the largest the geometry "
+         "works at (1.80925e+75): the model is too large.\n"},
+        {1e-5, inf, false, "  A coordinate is not a finite number.\n"},
+        {1e-5, -inf, false, "  A coordinate is not a finite number.\n"},
+        {1e-5, std::nan(""), false, "  A coordinate is not a finite number.\n"},
+        {0.0, 1.0, false,
+         "  Coordinates reach 1, where doubles lie further apart than the tolerance 0: the model is "
+         "too large.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.magnitude);
+        GxTestTolerance guard(c.tolerance);
+        EXPECT_EQ(GxResolvesTolerance(c.magnitude), c.resolves);
+        GXRESULT r = GXERR;
+        const std::string out = CapturedStdout([&] { r = GxCheckCoordinateMagnitude("Fn", c.magnitude); });
+        EXPECT_EQ(r, c.resolves ? GXOK : GXERR);
+        EXPECT_EQ(out, c.resolves ? std::string() : std::string("Fn()\n") + c.line);
+    }
+    const double nan = std::nan("");
+    EXPECT_EQ(GxLargestCoordinate(GxVec3(-3, 2, 1)), 3.0);
+    EXPECT_EQ(GxLargestCoordinate(GxVec3(1, nan, 5)), inf);
+    EXPECT_EQ(GxLargestCoordinate(GxVec3(1, 2, -inf)), inf);
+}
+
 TEST(Vec3, IsInsideDiameter)
 {
     const GxVec3 a(-1, 0, 0), b(1, 0, 0);

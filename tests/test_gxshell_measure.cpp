@@ -5,6 +5,7 @@
 #include "gxadvgeometry.h"
 #include "gxgeometry_polygon.h"
 #include "gxgeometry_plane.h"
+#include "gxtest_extreme.h"
 #include "gxtest_shell.h"
 #include "gxtest_shellscale.h"
 #include "gxtest_util.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,42 @@ TEST(ShellMeasure, CubeAreaAndVolumeBothWaysAndFarAway)
     s.SetMatrix(m);
     EXPECT_NEAR(s.ComputeVolume(), 1.0, 1e-9);
     EXPECT_NEAR(s.GetShellCenter().x(), 5.5, 1e-12);
+}
+
+// Areas and volumes of the extreme table's finite cubes are right where
+// the value is a double and infinite where it passes their range, never
+// NaN: the squared products of the coordinates overflowed from about 1e77,
+// so that a face of 1e154 had an infinite area and the 1e300 cube a NaN
+// volume. A cube far from the origin has tetrahedra to the origin beyond
+// the range of doubles and a volume within it.
+TEST(ShellMeasure, ExtremeCubesHaveRightOrInfiniteMeasures)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    // Relative to the expected value when that is finite, else exactly it.
+    auto expectMeasure = [&](double got, double want) {
+        if (std::isfinite(want)) {
+            EXPECT_NEAR(got / want, 1.0, 1e-12) << got << " for " << want;
+        } else {
+            EXPECT_EQ(got, inf);
+        }
+    };
+    for (const ExtremeModel &m : ExtremeModels()) {
+        if (!m.Finite()) {
+            continue;
+        }
+        SCOPED_TRACE(m.name);
+        GxShell s;
+        const TestCube c = AddExtremeModel(s, m);
+        const double area = m.size * m.size;
+        for (PH f : c.face) {
+            expectMeasure(s.GetPolygonArea(f), area);
+        }
+        expectMeasure(s.ComputeTotalArea(), 6.0 * area);
+        expectMeasure(s.ComputeVolume(), area * m.size);
+    }
+    GxShell far;
+    AddTestCube(far, GxVec3(1e105, 1e105, 1e105), 1e102);
+    EXPECT_NEAR(far.ComputeVolume() / 1e306, 1.0, 1e-9);
 }
 
 TEST(ShellMeasure, TetrahedronAgainstIndependentFormulas)

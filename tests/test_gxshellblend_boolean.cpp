@@ -8,6 +8,7 @@
 
 #include "gxshellblend.h"
 #include "gxshellsearch.h"
+#include "gxtest_extreme.h"
 #include "gxtest_shell.h"
 #include "gxtest_solid.h"
 #include "gxtest_util.h"
@@ -704,6 +705,62 @@ TEST(BlendShell, SeparateAndUnknownOperations)
     EXPECT_EQ(GxBlendShell(mix, in.a, in.b, GXBOOLEANMIX), GXOK);
     EXPECT_EQ(r.GetNumPolygon(), mix.GetNumPolygon());
     EXPECT_GT(mix.GetNumPolygon(), 12);
+}
+
+// The Boolean operations run only on inputs whose coordinates resolve the
+// tolerance, and answer right there: the unit cube in the model's corner is
+// their intersection, and nothing is left of it minus the model. Elsewhere
+// each is refused under its own name, its outputs left as they were: with a
+// 1e16 cube the intersection came out empty and the difference whole, both
+// with GXOK.
+TEST(BlendShell, ExtremeModelsAreBlendedRightOrRefused)
+{
+    GxShell unit;
+    AddTestCube(unit);
+    for (const ExtremeModel &m : ExtremeModels()) {
+        SCOPED_TRACE(m.name);
+        GxShell model;
+        AddExtremeModel(model, m);
+        GxShell both, rest, sepRest, sepBoth, mixed;
+        for (GxShell *s : {&both, &rest, &sepRest, &sepBoth, &mixed}) {
+            TestBox(Box(5, 5, 5, 6, 6, 6)).AddTo(*s);
+        }
+        GXRESULT res[6];
+        const std::string out = CapturedStdout([&] {
+            res[0] = GxBlendShell(both, model, unit, GXBOOLEANAND);
+            res[1] = GxBlendShell(rest, unit, model, GXBOOLEANMINUS);
+            res[2] = GxSeparateShell(sepRest, sepBoth, unit, model);
+            res[3] = GxBlendAnd(mixed, model, unit);
+            res[4] = GxBlendOr(mixed, model, unit);
+            res[5] = GxBlendMinus(mixed, model, unit);
+        });
+        if (m.resolves) {
+            EXPECT_EQ(res[0], GXOK);
+            EXPECT_EQ(res[1], GXOK);
+            EXPECT_EQ(res[2], GXOK);
+            EXPECT_TRUE(IsClosed(both));
+            EXPECT_NEAR(SignedVolume(both), 1.0, 1e-9);
+            EXPECT_EQ(rest.GetNumPolygon(), 0);
+            EXPECT_EQ(sepRest.GetNumPolygon(), 0);
+            EXPECT_NEAR(SignedVolume(sepBoth), 1.0, 1e-9);
+            continue;
+        }
+        for (GXRESULT r : res) {
+            EXPECT_EQ(r, GXERR);
+        }
+        for (const GxShell *s : {&both, &rest, &sepRest, &sepBoth, &mixed}) {
+            EXPECT_EQ(s->GetNumPolygon(), 6);
+            EXPECT_NEAR(SignedVolume(*s), 1.0, 1e-12);
+        }
+        const char *why = m.Finite() ? "where doubles lie further apart than the tolerance" : "not a finite number";
+        for (const char *fn : {"GxBlendShell", "GxSeparateShell", "GxBlendAnd", "GxBlendOr", "GxBlendMinus"}) {
+            EXPECT_NE(out.find(std::string(fn) + "()\n  " + (m.Finite() ? "Coordinates reach" : "A coordinate")),
+                      std::string::npos)
+                << fn << "\n"
+                << out;
+        }
+        EXPECT_NE(out.find(why), std::string::npos) << out;
+    }
 }
 
 TEST(SeparateShell, OffsetCubesGiveDifferenceAndIntersection)

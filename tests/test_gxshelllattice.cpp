@@ -5,6 +5,7 @@
 #include "gxshelllattice.h"
 
 #include "gxadvgeometry.h"
+#include "gxtest_extreme.h"
 #include "gxtest_util.h"
 
 #include <gtest/gtest.h>
@@ -806,6 +807,42 @@ TEST(GxShellLattice, VertexOnTheMaxFace)
         CapturedStdout([&] { res = ltc.SetDomain(shl, GxVec3(0, 0, 0), GxVec3(1, 1, 1), 2, 2, 2); });
         EXPECT_EQ(res, GXOK);
         ExpectCompleteRegistration(ltc, shl);
+    }
+}
+
+// A lattice is set over a model only where its coordinates resolve the
+// tolerance; there a ray down onto the top face finds it. Anywhere else the
+// lattice is refused and keeps the grid it had: over a corner at -inf the
+// half-open vertex test let the corner through and the rays missed the
+// intact bottom face, over a 1e16 cube the hits went wrong.
+TEST(GxShellLattice, ExtremeModelsAreSetRightOrRefused)
+{
+    GxShell unit;
+    AddTestCube(unit);
+    for (const ExtremeModel &m : ExtremeModels()) {
+        SCOPED_TRACE(m.name);
+        GxShellLattice ltc(256);
+        CapturedStdout([&] { ASSERT_EQ(ltc.SetDomain(unit, 13), GXOK); });
+        GxShell shl;
+        AddExtremeModel(shl, m);
+        GXRESULT r = GXERR;
+        const std::string out = CapturedStdout([&] { r = ltc.SetDomain(shl, 13); });
+        EXPECT_EQ(r, m.resolves ? GXOK : GXERR);
+        if (!m.resolves) {
+            const char *why = m.Finite() ? "where doubles lie further apart than the tolerance" : "not a finite number";
+            EXPECT_NE(out.find(std::string("GxShellLattice::SetDomain()\n  ")), std::string::npos) << out;
+            EXPECT_NE(out.find(why), std::string::npos) << out;
+        }
+        // The model's top face, or the unit cube's when the lattice kept it.
+        const double s = m.resolves ? m.size : 1.0;
+        EXPECT_EQ(ltc.GetShell(), m.resolves ? &shl : &unit);
+        GxShellPolygonHandle hit;
+        GxVec3 at;
+        ASSERT_EQ(ltc.FindFirstIntersection(hit, at, GxVec3(0.3 * s, 0.4 * s, 2 * s), GxVec3(0, 0, -s),
+                                            GxShellPolygonHandle()),
+                  GXOK);
+        EXPECT_NE(hit, GxShellPolygonHandle());
+        ExpectVec(at, 0.3 * s, 0.4 * s, s, 1e-12 * s);
     }
 }
 

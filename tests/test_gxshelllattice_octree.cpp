@@ -7,6 +7,7 @@
 
 #include "gxshell.h"
 #include "gxshelllattice.h"
+#include "gxtest_extreme.h"
 #include "gxtest_shell.h"
 #include "gxtest_shellscale.h"
 #include "gxtest_util.h"
@@ -358,6 +359,57 @@ TEST(ShellOctree, ARatioBelowOneIsRaisedAndTheDepthKeptAboveTheTolerance)
         ++depth;
     }
     EXPECT_EQ(depth, 2);
+}
+
+// A tree is built over a model only where its coordinates resolve the
+// tolerance, and over a box within the range of doubles; anywhere else the
+// build is refused and the tree kept. Over a corner at NaN or an infinity
+// the domain came out NaN and every point OUTSIDE; from about 1e18 the
+// shell's inside test that classifies the leaves finds a cube's centre
+// OUTSIDE.
+TEST(ShellOctree, ExtremeModelsAreBuiltRightOrRefused)
+{
+    GxShell unit;
+    AddTestCube(unit);
+    GxShell four;
+    AddTestCube(four, GxVec3(0, 0, 0), 4.0);
+    struct Case {
+        const char *name;
+        const GxShell *shell;
+        double ratio;
+        bool builds;
+        const char *why;
+    };
+    std::vector<GxShell> models(ExtremeModels().size());
+    std::vector<Case> cases;
+    for (size_t i = 0; i < models.size(); ++i) {
+        const ExtremeModel &m = ExtremeModels()[i];
+        AddExtremeModel(models[i], m);
+        cases.push_back({m.name, &models[i], 1.2, m.resolves,
+                         m.Finite() ? "where doubles lie further apart than the tolerance" : "not a finite number"});
+    }
+    cases.push_back({"a ratio beyond the range of doubles", &four, 1e308, false, "Ratio 1e+308 takes the domain"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GxShellOctree oct;
+        CapturedStdout([&] { ASSERT_EQ(unit.BuildOctree(oct, 2, 1.0), GXOK); });
+        GXRESULT r = GXERR;
+        const std::string out = CapturedStdout([&] { r = c.shell->BuildOctree(oct, 3, c.ratio); });
+        if (c.builds) {
+            EXPECT_EQ(r, GXOK);
+            GxVec3 lo, hi;
+            c.shell->GetBoundingBox(lo, hi);
+            EXPECT_EQ(oct.CheckInside((lo + hi) / 2.0), INSIDE);
+            EXPECT_EQ(oct.CheckInside(hi * 1.5), OUTSIDE);
+            continue;
+        }
+        EXPECT_EQ(r, GXERR);
+        EXPECT_NE(out.find("GxShell::BuildOctree()\n  "), std::string::npos) << out;
+        EXPECT_NE(out.find(c.why), std::string::npos) << out;
+        EXPECT_EQ(oct.shl, &unit);
+        ExpectVec(oct.max, 1, 1, 1, 0.0);
+        EXPECT_EQ(oct.CheckInside(GxVec3(0.5, 0.5, 0.5)), INSIDE);
+    }
 }
 
 // A shell octree whose inside test is stubbed to a fixed answer.

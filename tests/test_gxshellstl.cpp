@@ -3,6 +3,7 @@
 // reading (kind detection, both readers, corner merging, round trips).
 #include "gxshell.h"
 #include "gxshell_tree.h"
+#include "gxtest_extreme.h"
 #include "gxtest_shellscale.h"
 #include "gxtest_stlfiles.h"
 #include "gxtest_util.h"
@@ -325,6 +326,62 @@ TEST(ShellStl, KeyholeIsWrittenAroundItsHole)
             EXPECT_GT(((corners[i + 1] - corners[i]) ^ (corners[i + 2] - corners[i])).z(), 0.0) << "facet " << i / 3;
         }
         EXPECT_NEAR(TotalArea(corners), 12.0, 1e-6);
+    }
+}
+
+// The finite cubes of the extreme table are written whole as ASCII: two
+// facets per face with the corners as they are, wound outward (their
+// volume, the corners divided by the cube's size, is 1). The sword's plane
+// measures overflowed from about 1e77 and dropped faces, the 1e300 cube's
+// file held no facet. As binary, corners past the range of floats are an
+// error: GXERR with the message and no file, rather than infinite floats.
+TEST(ShellStl, ExtremeCubesAreWrittenWholeOrRefused)
+{
+    for (const ExtremeModel &m : ExtremeModels()) {
+        if (!m.Finite()) {
+            continue;
+        }
+        SCOPED_TRACE(m.name);
+        GxShell s;
+        AddExtremeModel(s, m);
+        const std::string path = TempPath("extreme.stl");
+        int nIgnored = -1;
+        GXRESULT res = GXERR;
+        std::string printed = CapturedStdout([&] { res = s.SaveStl(nIgnored, path.c_str(), nullptr); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(nIgnored, 0);
+        EXPECT_EQ(printed, "");
+        const std::vector<GxVec3> corners = AsciiCorners(ReadFile(path));
+        std::remove(path.c_str());
+        EXPECT_EQ(corners.size(), 36u);
+        double volume = 0.0;
+        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+            GxVec3 q[3];
+            for (int k = 0; k < 3; ++k) {
+                q[k] = corners[i + k] / m.size;
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_TRUE(q[k][a] == 0.0 || q[k][a] == 1.0) << corners[i + k][a];
+                }
+            }
+            volume += q[0] * (q[1] ^ q[2]) / 6.0;
+        }
+        EXPECT_NEAR(volume, 1.0, 1e-12);
+
+        printed = CapturedStdout([&] { res = s.SaveBinStl(nIgnored, path.c_str(), nullptr); });
+        if (m.size <= std::numeric_limits<float>::max()) {
+            EXPECT_EQ(res, GXOK);
+            EXPECT_EQ(BinaryCorners(ReadFile(path)).size(), 36u);
+            std::remove(path.c_str());
+            continue;
+        }
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "GxShell::SaveBinStl()\n  %g lies beyond the range of the file's single-precision numbers.\n",
+                      m.size);
+        EXPECT_EQ(res, GXERR);
+        EXPECT_EQ(printed, message);
+        struct stat st;
+        EXPECT_NE(stat(path.c_str(), &st), 0);
     }
 }
 

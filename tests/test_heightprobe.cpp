@@ -417,6 +417,30 @@ TEST_F(Heightprobe, SampleMeshGivesItsTopAndMisses)
     }
 }
 
+// A model whose coordinates doubles no longer resolve to the tolerance is
+// refused, exit 1 with the library's message that it is too large and no
+// grid; one just below that size is probed right. Over a cube of 1e154 the
+// squared lengths overflowed and every cell came out at the cube's bottom,
+// with exit 0.
+TEST_F(Heightprobe, ModelTooLargeForTheToleranceIsRefused)
+{
+    WriteFile(dir + "/big.stl", Stl(Box({0, 0, 0}, {6e10, 6e10, 6e10})));
+    ASSERT_EQ(Run("big.stl 2 2"), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(
+        File("big.grd"),
+        Grid(2, 2, {{1.5e10, 1.5e10, 6e10}, {4.5e10, 1.5e10, 6e10}, {1.5e10, 4.5e10, 6e10}, {4.5e10, 4.5e10, 6e10}}));
+
+    WriteFile(dir + "/huge.stl", Stl(Box({0, 0, 0}, {1e154, 1e154, 1e154})));
+    EXPECT_EQ(Run("huge.stl 2 2"), 1);
+    EXPECT_EQ(err, "Cannot build the lattice over huge.stl\n");
+    EXPECT_NE(out.find("GxShellLattice::SetDomain()\n  Coordinates reach 1e+154, where doubles lie further apart than "
+                       "the tolerance 1e-05: the model is too large.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(Exists(dir + "/huge.grd"));
+}
+
 // The grid writer formats the numbers itself; its text must be printf's
 // "%10.6lf" byte for byte: ties of the sixth decimal (exact in binary, e.g.
 // 1/128), values a hair to either side of a half-millionth, negative zero
