@@ -181,8 +181,6 @@ private:
     std::vector<GxVec3> partLo, partHi;
     std::vector<long> partFirst;
     std::vector<char> partTight;
-    // The classes equal to each class of a part that follows the rule.
-    std::vector<long> adjStart, adj;
     std::vector<Head> heads;
     // The target of each listed vertex, as a list index.
     std::vector<long> target;
@@ -410,7 +408,6 @@ private:
     // Follows the rule row by row through the parts whose cells are marked.
     void FollowRule()
     {
-        // The classes equal to each class of those parts.
         const long nClass = static_cast<long>(classStart.size()) - 1;
         cellOfClass.resize(static_cast<std::size_t>(nClass));
         for (long c = 0; c < static_cast<long>(cells.size()); ++c) {
@@ -419,24 +416,6 @@ private:
                 cellOfClass[static_cast<std::size_t>(k)] = c;
             }
         }
-        adjStart.resize(static_cast<std::size_t>(nClass) + 1);
-        adj.clear();
-        for (long k = 0; k < nClass; ++k) {
-            adjStart[static_cast<std::size_t>(k)] = static_cast<long>(adj.size());
-            const long c = cellOfClass[static_cast<std::size_t>(k)];
-            if (!cells[static_cast<std::size_t>(c)].byRule) {
-                continue;
-            }
-            ForNeighbours(c, true, false, [this, k](long d) {
-                const Cell &cell = cells[static_cast<std::size_t>(d)];
-                for (long e = cell.firstClass; e < cell.endClass; ++e) {
-                    if (e != k && ClassPos(k) == ClassPos(e)) {
-                        adj.push_back(e);
-                    }
-                }
-            });
-        }
-        adjStart[static_cast<std::size_t>(nClass)] = static_cast<long>(adj.size());
 
         // Heads ordered so that the one at the smallest list index is on
         // top of the heap.
@@ -448,26 +427,33 @@ private:
                 continue;
             }
             const long c = classOf[static_cast<std::size_t>(k)];
-            if (!cells[static_cast<std::size_t>(cellOfClass[static_cast<std::size_t>(c)])].byRule) {
+            const long cell = cellOfClass[static_cast<std::size_t>(c)];
+            if (!cells[static_cast<std::size_t>(cell)].byRule) {
                 continue;
             }
             // The successors of k equal to it: the rest of its own class
-            // and the later members of each equal class.
+            // and the later members of each equal class, found anew for
+            // each row (kept, they could take the square of the classes).
             heads.clear();
             const long ownEnd = classStart[static_cast<std::size_t>(c) + 1];
             if (at[static_cast<std::size_t>(k)] + 1 < ownEnd) {
                 heads.push_back(Head{at[static_cast<std::size_t>(k)] + 1, ownEnd});
             }
-            for (long j = adjStart[static_cast<std::size_t>(c)]; j < adjStart[static_cast<std::size_t>(c) + 1]; ++j) {
-                const long e = adj[static_cast<std::size_t>(j)];
-                const auto first = order.begin() + classStart[static_cast<std::size_t>(e)];
-                const auto end = order.begin() + classStart[static_cast<std::size_t>(e) + 1];
-                const auto from = std::upper_bound(first, end, k);
-                if (from != end) {
-                    heads.push_back(
-                        Head{static_cast<long>(from - order.begin()), static_cast<long>(end - order.begin())});
+            ForNeighbours(cell, true, false, [this, c, k](long d) {
+                for (long e = cells[static_cast<std::size_t>(d)].firstClass;
+                     e < cells[static_cast<std::size_t>(d)].endClass; ++e) {
+                    if (e == c || ClassPos(c) != ClassPos(e)) {
+                        continue;
+                    }
+                    const auto first = order.begin() + classStart[static_cast<std::size_t>(e)];
+                    const auto end = order.begin() + classStart[static_cast<std::size_t>(e) + 1];
+                    const auto from = std::upper_bound(first, end, k);
+                    if (from != end) {
+                        heads.push_back(
+                            Head{static_cast<long>(from - order.begin()), static_cast<long>(end - order.begin())});
+                    }
                 }
-            }
+            });
             std::make_heap(heads.begin(), heads.end(), later);
             // Vertex k's target, lowered along its successors in list
             // order; each lowers to it in turn the targets above it.
