@@ -2,11 +2,16 @@
 // a shell octree over a closed bumpy sphere, merging the vertices of a
 // triangle soup through a lattice, and the collision test of two
 // interpenetrating spheres. Prints one line per stage with its seconds and
-// what it found.
+// what it found. The growth stages time a degenerate input at two sizes and
+// print the ratio of the times: vertices all at one point merged, triangles
+// whose corners all sit at one point ANDed with a unit box, and the box grid
+// over identical boxes. A ratio near the ratio of the sizes is linear
+// growth; near its square, quadratic.
 // Run by bench/solid.sh.
 // Usage: solid_timing octree <triangles> <depth>
 //        solid_timing merge <triangles>
 //        solid_timing collision <triangles per sphere>
+//        solid_timing growth merge|blend|boxgrid <size> <larger size>
 #include "gxtools.h"
 
 #include <chrono>
@@ -75,16 +80,89 @@ void MakeSphere(GxShell &s, long nTri, const GxVec3 &c, bool soup)
     }
 }
 
+// n vertices at one point, in triangles of three, merged with no room for
+// a lattice (so one group); the seconds taken.
+double MergeAtOnePoint(long n)
+{
+    GxShell s;
+    for (long k = 0; k < n / 3; ++k) {
+        const GxVec3 p[3] = {GxVec3(0.5, 0.5, 0.5), GxVec3(0.5, 0.5, 0.5), GxVec3(0.5, 0.5, 0.5)};
+        s.AddPolygonVertexH(3, p);
+    }
+    int nDeleted = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    s.DeleteVertexAtTheSamePosition(nDeleted, 32, 32, 32);
+    return Seconds(t0);
+}
+
+// n triangles whose corners all sit at one point inside a unit box, ANDed
+// with the box (the result's vertices all merge); the seconds taken.
+double BlendPointTriangles(long n)
+{
+    GxShell a, b, r;
+    for (long k = 0; k < n; ++k) {
+        const GxVec3 p[3] = {GxVec3(0.5, 0.5, 0.5), GxVec3(0.5, 0.5, 0.5), GxVec3(0.5, 0.5, 0.5)};
+        a.AddPolygonVertexH(3, p);
+    }
+    GxShellVertexHandle v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = b.AddVertexH(GxVec3(i & 1 ? 1 : 0, i & 2 ? 1 : 0, i & 4 ? 1 : 0));
+    }
+    const int face[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto &f : face) {
+        const GxShellVertexHandle h[4] = {v[f[0]], v[f[1]], v[f[2]], v[f[3]]};
+        b.AddPolygonH(4, h);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    GxBlendShell(r, a, b, GXBOOLEANAND);
+    return Seconds(t0);
+}
+
+// A box grid over n identical unit boxes and one query; the seconds taken.
+double GridOfIdenticalBoxes(long n)
+{
+    const std::vector<GxVec3> lo(static_cast<std::size_t>(n), GxVec3(0, 0, 0));
+    const std::vector<GxVec3> hi(static_cast<std::size_t>(n), GxVec3(1, 1, 1));
+    const auto t0 = std::chrono::steady_clock::now();
+    GxBoxGrid grid(static_cast<std::size_t>(n), lo.data(), hi.data(), 0.0);
+    std::vector<long> found;
+    grid.Query(found, GxVec3(0.2, 0.2, 0.2), GxVec3(0.3, 0.3, 0.3));
+    return Seconds(t0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: solid_timing octree|merge|collision <triangles> [depth]\n");
+        std::fprintf(stderr, "usage: solid_timing octree|merge|collision <triangles> [depth]\n"
+                             "       solid_timing growth merge|blend|boxgrid <size> <larger size>\n");
         return 1;
     }
     GxPrintf::masterSwitch = GXFALSE;
     GxLoopCounter::globallyHideLoopCounter = GXTRUE;
+    if (std::strcmp(argv[1], "growth") == 0 && argc > 4) {
+        struct Kind {
+            const char *name, *items;
+            double (*run)(long);
+        };
+        const Kind kinds[] = {{"merge", "vertices at one point merged", MergeAtOnePoint},
+                              {"blend", "point triangles AND a unit box", BlendPointTriangles},
+                              {"boxgrid", "identical boxes in a box grid", GridOfIdenticalBoxes}};
+        const long n1 = std::atol(argv[3]), n2 = std::atol(argv[4]);
+        for (const Kind &k : kinds) {
+            if (std::strcmp(argv[2], k.name) == 0 && n1 > 0 && n2 > 0) {
+                // The one-point shell has no room for a lattice, which says so.
+                GxTurnOffErrorOutput();
+                const double t1 = k.run(n1), t2 = k.run(n2);
+                std::printf("growth %-7s %7ld -> %7ld %s: %6.2f s -> %6.2f s, ratio %.1f for %.1fx the items\n", k.name,
+                            n1, n2, k.items, t1, t2, t2 / t1, static_cast<double>(n2) / n1);
+                return 0;
+            }
+        }
+        std::fprintf(stderr, "usage: solid_timing growth merge|blend|boxgrid <size> <larger size>\n");
+        return 1;
+    }
     const long nTri = std::atol(argv[2]);
     if (std::strcmp(argv[1], "octree") == 0) {
         const int depth = argc > 3 ? std::atoi(argv[3]) : 6;

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -177,32 +179,21 @@ TEST(ShellMerge, FrozenPolygonsFollowTheMerge)
     EXPECT_EQ(s.GetVertexReferenceCount(s.GetVertexListOfPolygon(h2)[0]), 2);
 }
 
-// The merge of a crowded block against the rule applied pair by pair.
-TEST(ShellMerge, CrowdedBlocksMatchThePairRule)
+// The rule applied pair by pair to all vertices of the shell in slot order
+// (one block holding them all): the vertex each one ends on.
+std::map<int, GxShellVertexHandle> ByThePairRule(const GxShell &s)
 {
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> cell(0, 5);
-    std::uniform_real_distribution<double> jitter(-3e-6, 3e-6);
-    GxShell s;
-    for (int k = 0; k < 400; ++k) {
-        GxVec3 p[3];
-        for (auto &q : p) {
-            q = GxVec3(cell(rng) * 0.001 + jitter(rng), cell(rng) * 0.001, 0.0);
-        }
-        s.AddPolygonVertexH(3, p);
-    }
-    // The rule by hand over all vertices in slot order (one block holds
-    // them all).
     std::vector<GxShellVertexHandle> v;
+    std::vector<GxVec3> pos;
     std::map<int, GxShellVertexHandle> to;
     for (GxShellVertexHandle h : s.AllVertex()) {
         v.push_back(h);
+        pos.push_back(s.GetVertexPosition(h));
         to[h.GetRawIndex()] = h;
     }
     for (size_t k = 0; k < v.size(); ++k) {
         for (size_t l = k + 1; l < v.size(); ++l) {
-            const GxVec3 d = s.GetVertexPosition(v[k]) - s.GetVertexPosition(v[l]);
-            if (d.GetSquareLength() < GxTolerance * GxTolerance) {
+            if ((pos[k] - pos[l]).GetSquareLength() < GxTolerance * GxTolerance) {
                 GxShellVertexHandle &mk = to[v[k].GetRawIndex()], &ml = to[v[l].GetRawIndex()];
                 if (mk < ml) {
                     ml = mk;
@@ -213,26 +204,165 @@ TEST(ShellMerge, CrowdedBlocksMatchThePairRule)
         }
     }
     std::map<int, GxShellVertexHandle> final;
-    int moved = 0;
     for (GxShellVertexHandle h : v) {
         GxShellVertexHandle m = h;
         while (to[m.GetRawIndex()] != m) {
             m = to[m.GetRawIndex()];
         }
         final[h.GetRawIndex()] = m;
-        moved += m != h;
     }
-    std::vector<std::vector<GxShellVertexHandle>> expected;
-    for (GxShellPolygonHandle h : s.AllPolygon()) {
-        const GxShellVertexHandle *list = s.GetVertexListOfPolygon(h);
-        expected.push_back({final[list[0].GetRawIndex()], final[list[1].GetRawIndex()], final[list[2].GetRawIndex()]});
+    return final;
+}
+
+// Adds n triangles over the points, three at a time in turn (wrapping).
+void AddTriangles(GxShell &s, const std::vector<GxVec3> &p, size_t n)
+{
+    for (size_t k = 0; k < n; ++k) {
+        const GxVec3 t[3] = {p[(3 * k) % p.size()], p[(3 * k + 1) % p.size()], p[(3 * k + 2) % p.size()]};
+        s.AddPolygonVertexH(3, t);
     }
-    EXPECT_EQ(Merge(s, 1, 1, 1), moved);
-    size_t k = 0;
-    for (GxShellPolygonHandle h : s.AllPolygon()) {
-        const GxShellVertexHandle *list = s.GetVertexListOfPolygon(h);
-        EXPECT_EQ(std::vector<GxShellVertexHandle>(list, list + 3), expected[k]) << k;
-        ++k;
+}
+
+// Degenerate groups merged through one block (or, all at one point, with no
+// lattice) end as the rule applied pair by pair ends them: clusters of
+// coincident vertices, exact and within the tolerance, alone and joined to
+// others by vertices equal to only some of their neighbours.
+TEST(ShellMerge, DegenerateGroupsMatchThePairRule)
+{
+    const double t = GxTolerance;
+    struct Case {
+        const char *name;
+        std::function<void(GxShell &, std::mt19937 &)> make;
+    };
+    const Case cases[] = {
+        {"crowded block",
+         [](GxShell &s, std::mt19937 &rng) {
+             std::uniform_int_distribution<int> cell(0, 5);
+             std::uniform_real_distribution<double> jitter(-3e-6, 3e-6);
+             std::vector<GxVec3> p;
+             for (int k = 0; k < 1200; ++k) {
+                 p.emplace_back(cell(rng) * 0.001 + jitter(rng), cell(rng) * 0.001, 0.0);
+             }
+             AddTriangles(s, p, 400);
+         }},
+        {"one point",
+         [](GxShell &s, std::mt19937 &) { AddTriangles(s, std::vector<GxVec3>(1500, GxVec3(1, 2, 3)), 500); }},
+        {"a cluster within a fifth of the tolerance, and a far corner",
+         [t](GxShell &s, std::mt19937 &rng) {
+             std::uniform_real_distribution<double> jitter(-0.1 * t, 0.1 * t);
+             std::vector<GxVec3> p;
+             for (int k = 0; k < 1500; ++k) {
+                 p.push_back(GxVec3(0.5 + jitter(rng), 0.5 + jitter(rng), 0.5 + jitter(rng)));
+             }
+             p.push_back(GxVec3(1, 1, 1));
+             AddTriangles(s, p, 501);
+         }},
+        {"a cluster at one point with a chain of steps of 0.6 tolerances from it",
+         [t](GxShell &s, std::mt19937 &rng) {
+             std::vector<GxVec3> p(900, GxVec3(0.5, 0.5, 0.5));
+             for (int k = 1; k <= 60; ++k) {
+                 p.insert(p.begin() + std::uniform_int_distribution<int>(0, static_cast<int>(p.size()))(rng), 1 + k % 3,
+                          GxVec3(0.5 + 0.6 * t * k, 0.5, 0.5));
+             }
+             AddTriangles(s, p, p.size() / 3);
+         }},
+        {"three clusters in a row 0.7 tolerances apart, their vertices mixed",
+         [t](GxShell &s, std::mt19937 &rng) {
+             std::uniform_int_distribution<int> which(0, 2);
+             std::vector<GxVec3> p;
+             for (int k = 0; k < 1500; ++k) {
+                 p.push_back(GxVec3(0.5 + 0.7 * t * which(rng), 0.5, 0.5));
+             }
+             AddTriangles(s, p, 500);
+         }},
+        {"a hundred clusters within 0.3 tolerances, anywhere",
+         [t](GxShell &s, std::mt19937 &rng) {
+             std::uniform_real_distribution<double> at(0.0, 1.0), jitter(-0.15 * t, 0.15 * t);
+             std::vector<GxVec3> p;
+             for (int c = 0; c < 100; ++c) {
+                 const GxVec3 centre(at(rng), at(rng), at(rng));
+                 for (int k = 0; k < 15; ++k) {
+                     p.push_back(centre + GxVec3(jitter(rng), jitter(rng), jitter(rng)));
+                 }
+             }
+             AddTriangles(s, p, 500);
+         }},
+        {"points on a line 0.7 tolerances apart, each with a triangle of its own to two far corners",
+         [t](GxShell &s, std::mt19937 &) {
+             // Steps along the line in slot order: runs of one position
+             // broken by their neighbours.
+             const int steps[] = {0, 3, 2, 2, 3, 2, 0, 3, 2, 0, 0, 1, 2, 1, 2, 2, 2, 2, 0};
+             std::vector<GxShellVertexHandle> v;
+             for (int k : steps) {
+                 v.push_back(s.AddVertexH(GxVec3(0.5 + 0.7 * t * k, 0.5, 0.5)));
+             }
+             const GxShellVertexHandle a = s.AddVertexH(GxVec3(9, 9, 9)), b = s.AddVertexH(GxVec3(9, 8, 9));
+             for (GxShellVertexHandle h : v) {
+                 const GxShellVertexHandle tri[3] = {h, a, b};
+                 s.AddPolygonH(3, tri);
+             }
+         }},
+        {"points on a lattice of 0.55 tolerances",
+         [t](GxShell &s, std::mt19937 &rng) {
+             std::uniform_int_distribution<int> step(0, 5);
+             std::vector<GxVec3> p;
+             for (int k = 0; k < 1500; ++k) {
+                 p.push_back(GxVec3(0.55 * t * step(rng), 0.55 * t * step(rng), 0.55 * t * step(rng)));
+             }
+             AddTriangles(s, p, 500);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(7);
+        GxShell s;
+        c.make(s, rng);
+        // In the large ones the first 50 triangles and their vertices are
+        // deleted, then copies of the last 50 made: slot order differs from
+        // creation order.
+        std::vector<GxShellPolygonHandle> plg;
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            plg.push_back(h);
+        }
+        for (size_t k = 0; k < 50 && plg.size() > 100; ++k) {
+            const GxShellVertexHandle *list = s.GetVertexListOfPolygon(plg[k]);
+            const std::vector<GxShellVertexHandle> v(list, list + 3);
+            s.DeletePolygon(plg[k]);
+            for (GxShellVertexHandle h : v) {
+                if (s.GetVertexReferenceCount(h) == 0) {
+                    s.DeleteVertex(h);
+                }
+            }
+        }
+        for (size_t k = plg.size() - 50; k < plg.size() && plg.size() > 100; ++k) {
+            GxArray<GxVec3, 4> p;
+            s.GetVertexListOfPolygon(p, plg[k]);
+            s.AddPolygonVertexH(3, p.GetArray());
+        }
+
+        const std::map<int, GxShellVertexHandle> final = ByThePairRule(s);
+        std::vector<std::vector<GxShellVertexHandle>> expected;
+        std::set<int> survivors;
+        for (const auto &f : final) {
+            survivors.insert(f.second.GetRawIndex());
+        }
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            const GxShellVertexHandle *list = s.GetVertexListOfPolygon(h);
+            expected.push_back(
+                {final.at(list[0].GetRawIndex()), final.at(list[1].GetRawIndex()), final.at(list[2].GetRawIndex())});
+        }
+        EXPECT_EQ(Merge(s, 1, 1, 1), static_cast<int>(final.size() - survivors.size()));
+        std::set<int> left;
+        for (GxShellVertexHandle h : s.AllVertex()) {
+            left.insert(h.GetRawIndex());
+        }
+        EXPECT_EQ(left, survivors);
+        size_t k = 0;
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            const GxShellVertexHandle *list = s.GetVertexListOfPolygon(h);
+            EXPECT_EQ(std::vector<GxShellVertexHandle>(list, list + 3), expected[k]) << k;
+            ++k;
+        }
     }
 }
 
