@@ -1204,38 +1204,6 @@ TEST(GxSwordProperty, ConvexnizeSplitsSmallConcavePolygons)
     }
 }
 
-TEST(GxSword, SliverNarrowerThanTwoTolerancesIsCutAcross)
-{
-    // A sliver 2 long and 1.3e-5 wide at its apex. Across x = 0.8 its sides
-    // lie 1.04e-5 apart, so the diagonal between the two crossing points has
-    // its midpoint within the tolerance of both sides and no separability.
-    // It is cut there all the same: by the plane x = 0.8, and by a wall in
-    // that plane whose edge runs through the middle of the sliver, so that
-    // each polygon seems only to touch the other.
-    const Poly sliver = {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 1.3e-5, 0)};
-    const double mid = 5.2e-6;
-    const Poly wall = {GxVec3(0.8, mid, -1), GxVec3(0.8, mid, 1), GxVec3(0.8, 3, 1), GxVec3(0.8, 3, -1)};
-    for (const bool byWall : {false, true}) {
-        SCOPED_TRACE(byWall ? "wall" : "plane");
-        GxSword sword;
-        ASSERT_EQ(sword.SetInitialPolygon(3, sliver.data()), GXOK);
-        if (byWall) {
-            ASSERT_EQ(sword.Slash(4, wall.data()), GXOK);
-        } else {
-            ASSERT_EQ(sword.Slash(GxPlane(GxVec3(0.8, 0, 0), GxVec3(1, 0, 0))), GXOK);
-        }
-        sword.Encache();
-        ASSERT_EQ(sword.GetNumPolygon(), 2);
-        EXPECT_NEAR(TotalArea(sword), 1.3e-5, 1e-12);
-        for (long i = 0; i < 2; i++) {
-            const Poly p = Points(sword, i);
-            const bool low = std::all_of(p.begin(), p.end(), [](const GxVec3 &v) { return v.x() <= 0.8 + 1e-12; });
-            const bool high = std::all_of(p.begin(), p.end(), [](const GxVec3 &v) { return v.x() >= 0.8 - 1e-12; });
-            EXPECT_TRUE(low || high) << "piece " << i;
-        }
-    }
-}
-
 // ---------------------------------------------------------------- large polygons
 
 namespace {
@@ -1502,6 +1470,38 @@ TEST(GxSword, LargePiecesAreSplitAlongTheDiagonalsOfThePairByPairSearch)
             std::sort(expected.begin(), expected.end());
             std::sort(pieces.begin(), pieces.end());
             EXPECT_EQ(pieces, expected);
+        }
+    }
+}
+
+TEST(GxSword, SliverNarrowerThanTwoTolerancesIsCutAcross)
+{
+    // A sliver 2 long and 1.3e-5 wide at its apex. Across x = 0.8 its sides
+    // lie 1.04e-5 apart, so the diagonal between the two crossing points has
+    // its midpoint within the tolerance of both sides and no separability.
+    // It is cut there all the same: by the plane x = 0.8, and by a wall in
+    // that plane whose edge runs through the middle of the sliver, so that
+    // each polygon seems only to touch the other.
+    const Poly sliver = {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(1, 1.3e-5, 0)};
+    const double mid = 5.2e-6;
+    const Poly wall = {GxVec3(0.8, mid, -1), GxVec3(0.8, mid, 1), GxVec3(0.8, 3, 1), GxVec3(0.8, 3, -1)};
+    for (const bool byWall : {false, true}) {
+        SCOPED_TRACE(byWall ? "wall" : "plane");
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(3, sliver.data()), GXOK);
+        if (byWall) {
+            ASSERT_EQ(sword.Slash(4, wall.data()), GXOK);
+        } else {
+            ASSERT_EQ(sword.Slash(GxPlane(GxVec3(0.8, 0, 0), GxVec3(1, 0, 0))), GXOK);
+        }
+        sword.Encache();
+        ASSERT_EQ(sword.GetNumPolygon(), 2);
+        EXPECT_NEAR(TotalArea(sword), 1.3e-5, 1e-12);
+        for (long i = 0; i < 2; i++) {
+            const Poly p = Points(sword, i);
+            const bool low = std::all_of(p.begin(), p.end(), [](const GxVec3 &v) { return v.x() <= 0.8 + 1e-12; });
+            const bool high = std::all_of(p.begin(), p.end(), [](const GxVec3 &v) { return v.x() >= 0.8 - 1e-12; });
+            EXPECT_TRUE(low || high) << "piece " << i;
         }
     }
 }
