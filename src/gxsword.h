@@ -194,6 +194,9 @@ protected:
     // they are kept in the object.
     typedef GxArray<long, 8, long> SlashIndexList;
     friend class GxSwordIdRenamer;
+    // The distance strategy's bounds on the diagonals of a large piece,
+    // handed on to the larger half at each split.
+    class DistanceRows;
 
     int nextNewId;
     GxMatrix4x4 projMat;
@@ -216,7 +219,10 @@ protected:
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
     void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
-    PieceNode *ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
+    PieceNode *ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy,
+                                    DistanceRows *rows);
+    GXRESULT FindSplitPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, DistanceRows *rows, int &a,
+                           int &b) const;
     GXRESULT FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, int &a, int &b) const;
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,10 +75,31 @@ GxPlane PlaneOf(const GxVec3 &origin, const GxVec3 &normal)
 const std::vector<int> kIds4 = {10, 11, 12, 13};
 
 // Reaches the pieces themselves: to name one to skip, or to put an id list
-// out of step with the vertices as no public operation does.
+// out of step with the vertices as no public operation does; and splits a
+// piece by trying every pair for each diagonal, as the reference for the
+// search that large pieces get.
 class SwordProbe : public GxSword {
 public:
     GxSwordPolygon &Piece(long i) { return *const_cast<PieceNode *>(SeekPiece(i)); }
+
+    // Appends the id lists of the pieces that splitting pc along the
+    // diagonals the pair-by-pair search chooses leaves (convex pieces stay
+    // whole unless triangles are asked for).
+    void SplitPairByPair(const GxSwordPolygon &pc, bool triangles, std::vector<std::vector<int>> &out) const
+    {
+        int a;
+        int b;
+        if ((!triangles && GxCheckConvexByAngle2(pc.vtx2.GetN(), pc.vtx2.GetArray()) == GXTRUE) ||
+            FindConvexnizeVertexPair(pc, GXCONVEXNIZE_DEFAULT, a, b) != GXOK) {
+            out.emplace_back(pc.vtxId.GetArray(), pc.vtxId.GetArray() + pc.vtxId.GetN());
+            return;
+        }
+        PieceNode *parts = SeparateByTwo(pc, a, b);
+        for (const PieceNode *part = parts; part != nullptr; part = part->Next()) {
+            SplitPairByPair(*part, triangles, out);
+        }
+        PieceNode::DeleteList(parts);
+    }
 };
 
 } // namespace
@@ -1178,6 +1200,276 @@ TEST(GxSwordProperty, ConvexnizeSplitsSmallConcavePolygons)
                 }
                 EXPECT_NEAR(area, 7 * unit * unit, 1e-6 * unit * unit);
             }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- large polygons
+
+namespace {
+
+// A regular n-gon of radius r about the origin in the plane z = 0.
+Poly RegularPolygon(int n, double r)
+{
+    Poly poly;
+    for (int i = 0; i < n; i++) {
+        const double t = 2.0 * GxPi * i / n;
+        poly.push_back(GxVec3(r * std::cos(t), r * std::sin(t), 0.0));
+    }
+    return poly;
+}
+
+// A convex polygon of n vertices at random angles on an ellipse: edges of
+// every length.
+Poly RandomConvexPolygon(std::mt19937 &rng, int n)
+{
+    std::uniform_real_distribution<double> angle(0.0, 2.0 * GxPi);
+    std::vector<double> t(n);
+    for (double &a : t) {
+        a = angle(rng);
+    }
+    std::sort(t.begin(), t.end());
+    Poly poly;
+    for (double a : t) {
+        poly.push_back(GxVec3(10.0 * std::cos(a), 4.0 * std::sin(a), 0.0));
+    }
+    return poly;
+}
+
+// A disc of radius 10 with a hole of radius 4, as one polygon: the outer
+// circle counter-clockwise from (10,0), a bridge to (4,0), the inner circle
+// clockwise, and back along the bridge, whose ends are given twice.
+Poly RingWithBridge(int nOuter, int nInner)
+{
+    Poly poly;
+    for (int i = 0; i < nOuter; i++) {
+        const double t = 2.0 * GxPi * i / nOuter;
+        poly.push_back(GxVec3(10.0 * std::cos(t), 10.0 * std::sin(t), 0.0));
+    }
+    poly.push_back(GxVec3(10, 0, 0));
+    for (int i = 0; i < nInner; i++) {
+        const double t = -2.0 * GxPi * i / nInner;
+        poly.push_back(GxVec3(4.0 * std::cos(t), 4.0 * std::sin(t), 0.0));
+    }
+    poly.push_back(GxVec3(4, 0, 0));
+    return poly;
+}
+
+// The square 0..side on the integer grid with a vertex at every grid point
+// of its edges: exactly equal scores for many diagonals.
+Poly GridSquare(int side)
+{
+    Poly poly;
+    for (int i = 0; i < side; i++) {
+        poly.push_back(GxVec3(i, 0, 0));
+    }
+    for (int i = 0; i < side; i++) {
+        poly.push_back(GxVec3(side, i, 0));
+    }
+    for (int i = side; i > 0; i--) {
+        poly.push_back(GxVec3(i, side, 0));
+    }
+    for (int i = side; i > 0; i--) {
+        poly.push_back(GxVec3(0, i, 0));
+    }
+    return poly;
+}
+
+// A slot: two half circles of k segments joined by straight sides that
+// carry m collinear vertices each, as a cap of a CAD model is drawn.
+Poly Slot(int k, int m)
+{
+    Poly poly;
+    for (int half = 0; half < 2; half++) {
+        const double cx = (half == 0) ? 10.0 : -10.0;
+        const double sign = (half == 0) ? 1.0 : -1.0;
+        for (int i = 0; i <= k; i++) {
+            const double t = -GxPi / 2.0 + GxPi * i / k + GxPi * half;
+            poly.push_back(GxVec3(cx + 5.0 * std::cos(t), 5.0 * std::sin(t), 0.0));
+        }
+        for (int i = 1; i <= m; i++) {
+            poly.push_back(GxVec3(sign * (10.0 - 20.0 * i / (m + 1)), sign * 5.0, 0.0));
+        }
+    }
+    return poly;
+}
+
+// An ellipse whose n vertices stand off it by up to a fifth of a percent,
+// at random: nearly convex, with shallow notches here and there.
+Poly WobblyEllipse(std::mt19937 &rng, int n)
+{
+    std::uniform_int_distribution<int> step(0, 4);
+    Poly poly;
+    for (int i = 0; i < n; i++) {
+        const double t = 2.0 * GxPi * i / n;
+        const double r = 1.0 + 0.0005 * step(rng);
+        poly.push_back(GxVec3(10.0 * r * std::cos(t), 4.0 * r * std::sin(t), 0.0));
+    }
+    return poly;
+}
+
+// Two discs of radius 5 touching at the origin, as one polygon of 2m
+// vertices that passes through the origin twice (vertices 0 and m): the
+// coinciding pair that the split must take first.
+Poly FigureEight(int m)
+{
+    Poly poly;
+    for (int lobe = 0; lobe < 2; lobe++) {
+        const double cx = (lobe == 0) ? 5.0 : -5.0;
+        const double start = (lobe == 0) ? GxPi : 0.0;
+        for (int i = 0; i < m; i++) {
+            const double t = start + 2.0 * GxPi * i / m;
+            poly.push_back(GxVec3(cx + 5.0 * std::cos(t), 5.0 * std::sin(t), 0.0));
+        }
+    }
+    return poly;
+}
+
+// The circle of radius r on the integer grid: n points rounded to whole
+// coordinates, repeated ones dropped (short and long edges, collinear runs).
+Poly IntegerCircle(int r, int n)
+{
+    Poly poly;
+    for (int i = 0; i < n; i++) {
+        const double t = 2.0 * GxPi * i / n;
+        const GxVec3 p(std::round(r * std::cos(t)), std::round(r * std::sin(t)), 0.0);
+        if (poly.empty() || (poly.back() != p) == GXTRUE) {
+            poly.push_back(p);
+        }
+    }
+    if ((poly.back() == poly.front()) == GXTRUE) {
+        poly.pop_back();
+    }
+    return poly;
+}
+
+// A disc of radius 10 with a notch cut to its centre (vertex 0), its arc of
+// m (even) vertices laid out exactly mirrored about the x axis: the
+// diagonals from the notch come in mirrored pairs of the very same score,
+// of which the earlier must win.
+Poly NotchedDisc(int m)
+{
+    Poly poly(m + 1, GxVec3(0, 0, 0));
+    for (int k = 1; k <= m / 2; k++) {
+        const double t = -GxPi + 0.5 + (2.0 * GxPi - 1.0) * (k - 1) / (m - 1);
+        poly[k] = GxVec3(10.0 * std::cos(t), 10.0 * std::sin(t), 0.0);
+        poly[m + 1 - k] = GxVec3(poly[k].x(), -poly[k].y(), 0.0);
+    }
+    return poly;
+}
+
+std::vector<int> Iota(size_t n)
+{
+    std::vector<int> ids(n);
+    for (size_t i = 0; i < n; i++) {
+        ids[i] = (int)i;
+    }
+    return ids;
+}
+
+// The pieces are n - 2 triangles of the polygon's vertices (ids 0..n-1)
+// that cover it once: each turns the polygon's way with a positive area,
+// their areas add up to the polygon's, each edge of the polygon is a side
+// of one triangle, run the same way, and every other side is shared by two
+// triangles, run both ways.
+void ExpectTrianglesCoverOnce(const GxSword &sword, const Poly &poly)
+{
+    const int n = (int)poly.size();
+    ASSERT_EQ(sword.GetNumPolygon(), n - 2);
+    const GxVec3 nrm = NewellNormal(poly);
+    const double area = SignedArea(poly, nrm);
+    std::map<std::pair<int, int>, int> sides;
+    double sum = 0.0;
+    for (long i = 0; i < sword.GetNumPolygon(); i++) {
+        const std::vector<int> t = Ids(sword, i);
+        ASSERT_EQ(t.size(), 3u) << "piece " << i;
+        const double a = SignedArea({poly[t[0]], poly[t[1]], poly[t[2]]}, nrm);
+        EXPECT_GT(a, 0.0) << "piece " << i;
+        sum += a;
+        for (int k = 0; k < 3; k++) {
+            sides[{t[k], t[(k + 1) % 3]}]++;
+        }
+    }
+    EXPECT_NEAR(sum, area, 1e-9 * area);
+    for (int k = 0; k < n; k++) {
+        EXPECT_EQ(sides.count({k, (k + 1) % n}), 1u) << "edge " << k;
+    }
+    for (const auto &side : sides) {
+        const int u = side.first.first;
+        const int v = side.first.second;
+        EXPECT_EQ(side.second, 1) << "side " << u << "-" << v;
+        EXPECT_EQ(sides.count({v, u}), (v == (u + 1) % n) ? 0u : 1u) << "side " << u << "-" << v;
+    }
+}
+
+} // namespace
+
+TEST(GxSwordProperty, LargePolygonsTriangulateIntoTrianglesThatCoverThemOnce)
+{
+    // A cylinder's cap tilted far from the origin, a random convex polygon,
+    // a slot with straight sides, and the non-convex star and ring.
+    std::mt19937 rng(2024);
+    const std::vector<Poly> polys = {
+        Place(RegularPolygon(400, 10.0), 0.7, -0.4, GxVec3(1e3, 2e3, -1e3)),
+        RandomConvexPolygon(rng, 200),
+        Slot(60, 20),
+        RandomStarPolygon(rng, 200, true),
+        RingWithBridge(100, 50),
+    };
+    for (size_t k = 0; k < polys.size(); k++) {
+        SCOPED_TRACE(testing::Message() << "polygon " << k);
+        const std::vector<int> ids = Iota(polys[k].size());
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon((long)polys[k].size(), polys[k].data(), ids.data()), GXOK);
+        EXPECT_EQ(sword.Triangulate(GXCONVEXNIZE_DEFAULT), GXOK);
+        sword.Encache();
+        ExpectTrianglesCoverOnce(sword, polys[k]);
+    }
+}
+
+TEST(GxSword, LargePiecesAreSplitAlongTheDiagonalsOfThePairByPairSearch)
+{
+    // Pieces of many vertices find their diagonals through bounds kept from
+    // split to split; the pieces must be those of trying every pair in turn,
+    // ties (the grid square, the regular polygons) and coinciding bridge
+    // ends (the ring) included, when splitting into triangles and into
+    // convex pieces.
+    std::mt19937 rng(99);
+    const std::vector<Poly> polys = {
+        RegularPolygon(120, 10.0),
+        Place(RegularPolygon(97, 3.0), -0.3, 1.1, GxVec3(1e4, 2e4, -1e4)),
+        RandomConvexPolygon(rng, 100),
+        GridSquare(16),
+        Slot(30, 8),
+        RingWithBridge(64, 32),
+        FigureEight(30),
+        RandomStarPolygon(rng, 80),
+        NotchedDisc(60),
+        WobblyEllipse(rng, 150),
+        WobblyEllipse(rng, 200),
+        Place(IntegerCircle(39, 193), -0.1872, -0.3408, GxVec3(3, -2, 1)),
+    };
+    for (size_t k = 0; k < polys.size(); k++) {
+        const std::vector<int> ids = Iota(polys[k].size());
+        for (const bool triangles : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "polygon " << k << (triangles ? " triangles" : " convex pieces"));
+            SwordProbe sword;
+            ASSERT_EQ(sword.SetInitialPolygon((long)polys[k].size(), polys[k].data(), ids.data()), GXOK);
+            std::vector<std::vector<int>> expected;
+            sword.SplitPairByPair(sword.Piece(0), triangles, expected);
+            if (triangles) {
+                sword.Triangulate(GXCONVEXNIZE_DEFAULT);
+            } else {
+                sword.Convexnize(GXCONVEXNIZE_DEFAULT);
+            }
+            sword.Encache();
+            std::vector<std::vector<int>> pieces;
+            for (long i = 0; i < sword.GetNumPolygon(); i++) {
+                pieces.push_back(Ids(sword, i));
+            }
+            std::sort(expected.begin(), expected.end());
+            std::sort(pieces.begin(), pieces.end());
+            EXPECT_EQ(pieces, expected);
         }
     }
 }
