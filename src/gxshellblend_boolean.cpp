@@ -1,6 +1,7 @@
 // gxshellblend_boolean.cpp -- Boolean operations on closed shells: selection of the
 // pieces of a mixed shell by inside tests (pieces the test cannot decide
-// taking the side of their neighbours), the parity test for shared pieces,
+// told by the other solid's polygons along their sides, or taking the side
+// of their neighbours), the parity test for shared pieces,
 // separation into difference and intersection, the check that a result of
 // closed inputs is closed, and the edge replacement and shell appending
 // helpers. The seams where the pieces of both shells meet are closed in
@@ -9,6 +10,7 @@
 
 #include "gxadvgeometry.h"
 #include "gxadvgeometry_polygon.h"
+#include "gxadvgeometryx.h"
 #include "gxgeometry_polygon.h"
 #include "gxlist_memory.h"
 #include "gxshell_boxgrid.h"
@@ -75,6 +77,7 @@ namespace {
 
 using gxshellblend_detail::CloseSeams;
 using gxshellblend_detail::CountUnmatchedEdges;
+using gxshellblend_detail::CutterSet;
 using gxshellblend_detail::ReplaceEdgeInList;
 
 // A point inside the polygon (not strictly), or the average of its vertices
@@ -95,9 +98,40 @@ GxVec3 PieceInsidePoint(long n, const GxVec3 *p)
 // What the selection does with a piece.
 enum Action { KEEP, DELETE, INVERT };
 
+// Which side of the plane of polygon q of the set the n points p lie on:
+// -1 when one lies farther than the tolerance behind it and none that far
+// in front, 1 the other way round, 0 when none lies that far from it or
+// some lie that far on both sides.
+int SideOfPlane(CutterSet &polygons, long q, long n, const GxVec3 *p)
+{
+    const GxVec3 &nom = polygons.Normal(q);
+    const GxVec3 &o = polygons.Points(q)[0];
+    bool behind = false, front = false;
+    for (long i = 0; i < n; ++i) {
+        const double d = (p[i] - o) * nom;
+        if (GxIsAboveTolerance(d)) {
+            behind = behind || d < 0.0;
+            front = front || d > 0.0;
+        }
+    }
+    return behind == front ? 0 : behind ? -1 : 1;
+}
+
+// Whether point m lies within the tolerance of polygon q of the set: of its
+// plane, and inside its outline or on it.
+bool OnPolygon(CutterSet &polygons, long q, const GxVec3 &m)
+{
+    const GxVec3 &nom = polygons.Normal(q);
+    if (GxIsDegenerateRelativeSq(nom.GetSquareLength()) || GxIsAboveTolerance((m - polygons.Points(q)[0]) * nom))
+        return false;
+    const GXSIDE side = GxCheckInsidePolygon3(m, polygons.Count(q), polygons.Points(q), nom);
+    return side == INSIDE || side == BOUNDARY;
+}
+
 // The inside tests of a selection: a point against the solid a piece of
-// the other input lies in, through a ray grid over that solid, made the
-// first time it is needed.
+// the other input lies in, through a ray grid over that solid, and a piece
+// against the polygons of that solid its sides lie on, each made the first
+// time it is needed.
 class InsideTests {
 public:
     InsideTests(const GxShell &A, const GxShell &B) : A(A), B(B) {}
@@ -112,9 +146,53 @@ public:
         return grid->CheckInsideSolid(p);
     }
 
+    // The side of the piece of n points p (of A for tag 0, of B for tag 1)
+    // against the other solid, told by that solid's polygons along the
+    // piece's sides, for a piece whose inside test cannot decide: one
+    // narrower than two tolerances, or a corner cut off near its tip, lies
+    // within the tolerance of the other surface wherever a point inside it
+    // is taken. The cut left the piece on one side of that surface. At a
+    // side of the piece lying on it, the surface is made of the polygons
+    // within the tolerance of the side's midpoint; the points behind all of
+    // their planes are inside the solid (they see every one of those
+    // polygons from behind, as points of the solid's kernel there do), and
+    // those in front of all of them are outside. So where the piece leaves
+    // the plane of each such polygon by more than the tolerance behind it,
+    // it is inside; in front of each, outside. A side whose polygons
+    // disagree, or one of which the piece does not leave (it lies along
+    // it), tells nothing. INSIDE or OUTSIDE when the sides that tell agree,
+    // else UNKNOWNSIDE.
+    GXSIDE AlongSides(int tag, long n, const GxVec3 *p)
+    {
+        std::unique_ptr<CutterSet> &polygons = tag == 0 ? polygonsB : polygonsA;
+        if (!polygons)
+            polygons.reset(new CutterSet(tag == 0 ? B : A));
+        int piece = 0;
+        for (long k = 0; k < n; ++k) {
+            const GxVec3 m = (p[k] + p[(k + 1) % n]) / 2.0;
+            int side = 0;
+            bool on = false, told = true;
+            for (long q : polygons->Near(1, &m)) {
+                if (!OnPolygon(*polygons, q, m))
+                    continue;
+                const int s = SideOfPlane(*polygons, q, n, p);
+                told = told && s != 0 && (!on || s == side);
+                on = true;
+                side = s;
+            }
+            if (!on || !told)
+                continue;
+            if (piece != 0 && side != piece)
+                return UNKNOWNSIDE;
+            piece = side;
+        }
+        return piece < 0 ? INSIDE : piece > 0 ? OUTSIDE : UNKNOWNSIDE;
+    }
+
 private:
     const GxShell &A, &B;
     std::unique_ptr<GxShellRayGrid> gridA, gridB;
+    std::unique_ptr<CutterSet> polygonsA, polygonsB;
 };
 
 // A piece of a mixed shell as the selection sees it: its tags (which input
@@ -414,6 +492,9 @@ void TestPieces(std::vector<Piece> &pieces, InsideTests &tests, GxShell &newShel
             if (newShell.GetVertexListOfPolygon(pos, p.h) != GXOK)
                 pos.Resize(0);
             p.side = tests.Of(p.tag, PieceInsidePoint(pos.GetN(), pos.GetArray()));
+            const GXSIDE along = Decided(p) ? p.side : tests.AlongSides(p.tag, pos.GetN(), pos.GetArray());
+            if (along == INSIDE || along == OUTSIDE)
+                p.side = along;
         } else if (p.tag == 2) {
             p.shared = GxSharedPolygonIsBoundary(newShell, static_cast<int>(k), A, rec->freeAttribute3, B,
                                                  rec->freeAttribute4) == GXTRUE;
