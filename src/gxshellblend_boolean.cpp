@@ -98,10 +98,10 @@ GxVec3 PieceInsidePoint(long n, const GxVec3 *p)
 // What the selection does with a piece.
 enum Action { KEEP, DELETE, INVERT };
 
-// Which side of the plane of polygon q of the set the n points p lie on:
-// -1 when one lies farther than the tolerance behind it and none that far
-// in front, 1 the other way round, 0 when none lies that far from it or
-// some lie that far on both sides.
+// Which side of the plane of polygon q of the set the n points p leave it
+// on: -1 when one lies farther than the tolerance behind it and none that
+// far in front, 1 the other way round, 0 when none lies that far from it
+// (they lie along it), 2 when some lie that far on both sides.
 int SideOfPlane(CutterSet &polygons, long q, long n, const GxVec3 *p)
 {
     const GxVec3 &nom = polygons.Normal(q);
@@ -114,7 +114,7 @@ int SideOfPlane(CutterSet &polygons, long q, long n, const GxVec3 *p)
             front = front || d > 0.0;
         }
     }
-    return behind == front ? 0 : behind ? -1 : 1;
+    return behind && front ? 2 : behind ? -1 : front ? 1 : 0;
 }
 
 // Whether point m lies within the tolerance of polygon q of the set: of its
@@ -157,11 +157,12 @@ public:
     // their planes are inside the solid (they see every one of those
     // polygons from behind, as points of the solid's kernel there do), and
     // those in front of all of them are outside. So where the piece leaves
-    // the plane of each such polygon by more than the tolerance behind it,
-    // it is inside; in front of each, outside. A side whose polygons
-    // disagree, or one of which the piece does not leave (it lies along
-    // it), tells nothing. INSIDE or OUTSIDE when the sides that tell agree,
-    // else UNKNOWNSIDE.
+    // the plane of such a polygon by more than the tolerance behind it and
+    // the others' planes nowhere by that much in front (it may lie along
+    // some of them, within the tolerance), it is inside; the other way
+    // round, outside. A side whose polygons disagree, or whose planes the
+    // piece only lies along, tells nothing. INSIDE or OUTSIDE when the sides
+    // that tell agree, else UNKNOWNSIDE.
     GXSIDE AlongSides(int tag, long n, const GxVec3 *p)
     {
         std::unique_ptr<CutterSet> &polygons = tag == 0 ? polygonsB : polygonsA;
@@ -171,16 +172,15 @@ public:
         for (long k = 0; k < n; ++k) {
             const GxVec3 m = (p[k] + p[(k + 1) % n]) / 2.0;
             int side = 0;
-            bool on = false, told = true;
+            bool told = true;
             for (long q : polygons->Near(1, &m)) {
                 if (!OnPolygon(*polygons, q, m))
                     continue;
                 const int s = SideOfPlane(*polygons, q, n, p);
-                told = told && s != 0 && (!on || s == side);
-                on = true;
-                side = s;
+                told = told && s != 2 && (s == 0 || side == 0 || s == side);
+                side = s == 0 ? side : s;
             }
-            if (!on || !told)
+            if (!told || side == 0)
                 continue;
             if (piece != 0 && side != piece)
                 return UNKNOWNSIDE;
