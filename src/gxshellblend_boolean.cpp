@@ -128,6 +128,24 @@ bool OnPolygon(CutterSet &polygons, long q, const GxVec3 &m)
     return side == INSIDE || side == BOUNDARY;
 }
 
+// Whether polygon q of the set passes through the plane pln as the cuts
+// saw it, with a vertex off it (by GxPlane::CheckOnPlane) on either side; a
+// polygon whose farthest vertex beyond it lies within the tolerance only
+// touches it, and cut nothing there.
+bool PassesThrough(const CutterSet &polygons, long q, const GxPlane &pln)
+{
+    bool above = false, below = false;
+    for (long i = 0; i < polygons.Count(q); ++i) {
+        const GxVec3 &v = polygons.Points(q)[i];
+        if (pln.CheckOnPlane(v) == GXTRUE)
+            continue;
+        const bool up = (v - pln.GetOrigin()) * pln.GetNormal() > 0.0;
+        above = above || up;
+        below = below || !up;
+    }
+    return above && below;
+}
+
 // The inside tests of a selection: a point against the solid a piece of
 // the other input lies in, through a ray grid over that solid, and a piece
 // against the polygons of that solid its sides lie on, each made the first
@@ -163,20 +181,23 @@ public:
     // round, outside. A side whose polygons disagree, or whose planes the
     // piece only lies along, tells nothing. INSIDE or OUTSIDE when the sides
     // that tell agree, else UNKNOWNSIDE.
-    GXSIDE AlongSides(int tag, long n, const GxVec3 *p)
+    GXSIDE AlongSides(int tag, int source, long n, const GxVec3 *p)
     {
-        std::unique_ptr<CutterSet> &polygons = tag == 0 ? polygonsB : polygonsA;
-        if (!polygons)
-            polygons.reset(new CutterSet(tag == 0 ? B : A));
+        CutterSet &own = Polygons(tag == 0 ? polygonsA : polygonsB, tag == 0 ? A : B);
+        CutterSet &other = Polygons(tag == 0 ? polygonsB : polygonsA, tag == 0 ? B : A);
+        GxPlane plane;
+        if (source < 0 || source >= static_cast<int>(own.Size()) ||
+            plane.MakeBestFitPlane(own.Count(source), own.Points(source)) != GXOK)
+            return UNKNOWNSIDE;
         int piece = 0;
         for (long k = 0; k < n; ++k) {
             const GxVec3 m = (p[k] + p[(k + 1) % n]) / 2.0;
             int side = 0;
             bool told = true;
-            for (long q : polygons->Near(1, &m)) {
-                if (!OnPolygon(*polygons, q, m))
+            for (long q : other.Near(1, &m)) {
+                if (!OnPolygon(other, q, m) || !PassesThrough(other, q, plane))
                     continue;
-                const int s = SideOfPlane(*polygons, q, n, p);
+                const int s = SideOfPlane(other, q, n, p);
                 told = told && s != 2 && (s == 0 || side == 0 || s == side);
                 side = s == 0 ? side : s;
             }
@@ -193,6 +214,15 @@ private:
     const GxShell &A, &B;
     std::unique_ptr<GxShellRayGrid> gridA, gridB;
     std::unique_ptr<CutterSet> polygonsA, polygonsB;
+
+    // The polygons of shell s, read into set the first time they are asked
+    // for.
+    static CutterSet &Polygons(std::unique_ptr<CutterSet> &set, const GxShell &s)
+    {
+        if (!set)
+            set.reset(new CutterSet(s));
+        return *set;
+    }
 };
 
 // A piece of a mixed shell as the selection sees it: its tags (which input
@@ -492,7 +522,7 @@ void TestPieces(std::vector<Piece> &pieces, InsideTests &tests, GxShell &newShel
             if (newShell.GetVertexListOfPolygon(pos, p.h) != GXOK)
                 pos.Resize(0);
             p.side = tests.Of(p.tag, PieceInsidePoint(pos.GetN(), pos.GetArray()));
-            const GXSIDE along = Decided(p) ? p.side : tests.AlongSides(p.tag, pos.GetN(), pos.GetArray());
+            const GXSIDE along = Decided(p) ? p.side : tests.AlongSides(p.tag, p.source, pos.GetN(), pos.GetArray());
             if (along == INSIDE || along == OUTSIDE)
                 p.side = along;
         } else if (p.tag == 2) {

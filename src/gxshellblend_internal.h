@@ -29,6 +29,9 @@ public:
     // Whether the box of polygon q overlaps that of the last Near query,
     // within GxTolerance.
     bool Meets(long q) const;
+    // The number of polygons, and the vertex count and vertices of polygon
+    // q.
+    std::size_t Size() const { return lo.size(); }
     long Count(long q) const { return start[q + 1] - start[q]; }
     const GxVec3 *Points(long q) const { return pos.data() + start[q]; }
     // The normal the collision holder takes for polygon q (that of its
