@@ -164,23 +164,26 @@ public:
         return grid->CheckInsideSolid(p);
     }
 
-    // The side of the piece of n points p (of A for tag 0, of B for tag 1)
-    // against the other solid, told by that solid's polygons along the
-    // piece's sides, for a piece whose inside test cannot decide: one
-    // narrower than two tolerances, or a corner cut off near its tip, lies
-    // within the tolerance of the other surface wherever a point inside it
-    // is taken. The cut left the piece on one side of that surface. At a
-    // side of the piece lying on it, the surface is made of the polygons
-    // within the tolerance of the side's midpoint; the points behind all of
-    // their planes are inside the solid (they see every one of those
-    // polygons from behind, as points of the solid's kernel there do), and
-    // those in front of all of them are outside. So where the piece leaves
-    // the plane of such a polygon by more than the tolerance behind it and
-    // the others' planes nowhere by that much in front (it may lie along
-    // some of them, within the tolerance), it is inside; the other way
-    // round, outside. A side whose polygons disagree, or whose planes the
-    // piece only lies along, tells nothing. INSIDE or OUTSIDE when the sides
-    // that tell agree, else UNKNOWNSIDE.
+    // The side of the piece of n points p (of A for tag 0, of B for tag 1,
+    // cut from the polygon source of its input) against the other solid,
+    // told by that solid's polygons along the piece's sides, for a piece
+    // whose inside test cannot decide: one narrower than two tolerances, or
+    // a corner cut off near its tip, lies within the tolerance of the other
+    // surface wherever a point inside it is taken. The cut left the piece on
+    // one side of that surface. At a side of the piece lying on it, the
+    // surface is made of the polygons within the tolerance of the side's
+    // midpoint; the points behind all of their planes are inside the solid
+    // (they see every one of those polygons from behind, as points of the
+    // solid's kernel there do), and those in front of all of them are
+    // outside. So where the piece leaves the plane of such a polygon by more
+    // than the tolerance behind it and the others' planes nowhere by that
+    // much in front (it may lie along some of them, within the tolerance),
+    // it is inside; the other way round, outside. Only polygons that pass
+    // through the plane of the piece's source polygon as the cuts saw it
+    // count: one that only touches that plane cut nothing there. A side
+    // whose polygons disagree, or whose planes the piece only lies along,
+    // tells nothing. INSIDE or OUTSIDE when the sides that tell agree, else
+    // UNKNOWNSIDE.
     GXSIDE AlongSides(int tag, int source, long n, const GxVec3 *p)
     {
         CutterSet &own = Polygons(tag == 0 ? polygonsA : polygonsB, tag == 0 ? A : B);
