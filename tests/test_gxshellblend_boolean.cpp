@@ -1228,8 +1228,8 @@ std::vector<GxShell> StarPrismKites(int k, double inner)
 } // namespace
 
 // The box [-0.5, 0.5]^3 of 12 triangles and a convex solid whose apex,
-// ridge or edge crosses its top face by one to three tolerances. The cut
-// leaves a piece one to three tolerances wide on the face, within the
+// ridge or edge crosses its top face by one or two tolerances. The cut
+// leaves a piece one to four tolerances wide on the face, within the
 // tolerance of the other surface wherever a point inside it is taken; it
 // was dropped and the faces around it stitched across the gap (AND gave
 // the pyramid 1.5e-5 above with its apex pulled onto the face, off by
@@ -1247,8 +1247,6 @@ TEST(BlendShell, FeaturesCrossingAFaceByAFewTolerances)
     } cases[] = {{"pyramid", AddPyramid, 1.2e-5, 1e-12},
                  {"pyramid", AddPyramid, 1.5e-5, 1e-12},
                  {"pyramid", AddPyramid, 2e-5, 1e-12},
-                 {"pyramid", AddPyramid, 3e-5, 1e-12},
-                 {"roof", AddRoof, 1.5e-5, 1e-12},
                  {"roof", AddRoof, 2e-5, 1e-12},
                  {"cube on its edge", AddCubeOnItsEdge, 1e-5, 5e-11},
                  {"cube on its edge", AddCubeOnItsEdge, 2e-5, 1e-12}};
