@@ -1180,6 +1180,23 @@ double FarthestCornerOffItsSource(const GxShell &r, const GxShell &a, const GxSh
     return farthest;
 }
 
+// Expects AND, OR and MINUS of a and b, as t holds them, to answer GXOK,
+// to be closed, to lie in the planes of their sources, and to have the
+// volumes that vAnd, the volume of the intersection, gives them, within
+// within.
+void ExpectRightAndInPlane(const ThreeResults &t, const GxShell &a, const GxShell &b, double vAnd, double within)
+{
+    const double va = SignedVolume(a), vb = SignedVolume(b);
+    const double want[3] = {vAnd, va + vb - vAnd, va - vAnd};
+    for (int op = 0; op < 3; ++op) {
+        SCOPED_TRACE(op);
+        EXPECT_EQ(t.res[op], GXOK);
+        EXPECT_TRUE(IsClosed(t.r[op]));
+        EXPECT_NEAR(SignedVolume(t.r[op]), want[op], within);
+        EXPECT_LE(FarthestCornerOffItsSource(t.r[op], a, b), GxTolerance);
+    }
+}
+
 // The corners of a star of 2 k points alternately on the unit circle and
 // on the circle of radius inner, the first on +x, at height z.
 std::vector<GxVec3> StarCorners(int k, double inner, double z)
@@ -1256,16 +1273,7 @@ TEST(BlendShell, FeaturesCrossingAFaceByAFewTolerances)
         AddTestTriangleBox(a, GxVec3(-0.5, -0.5, -0.5), GxVec3(0.5, 0.5, 0.5));
         c.make(b, 0.5 + c.above);
         ASSERT_TRUE(IsClosed(b));
-        const double va = SignedVolume(a), vb = SignedVolume(b), vAnd = ConvexIntersectionVolume(a, b);
-        const double want[3] = {vAnd, va + vb - vAnd, va - vAnd};
-        const ThreeResults t(a, b);
-        for (int k = 0; k < 3; ++k) {
-            SCOPED_TRACE(k);
-            EXPECT_EQ(t.res[k], GXOK);
-            EXPECT_TRUE(IsClosed(t.r[k]));
-            EXPECT_NEAR(SignedVolume(t.r[k]), want[k], c.within);
-            EXPECT_LE(FarthestCornerOffItsSource(t.r[k], a, b), GxTolerance);
-        }
+        ExpectRightAndInPlane(ThreeResults(a, b), a, b, ConvexIntersectionVolume(a, b), c.within);
     }
 }
 
@@ -1310,15 +1318,6 @@ TEST(BlendShell, StarPrismsTurnedAgainstEachOther)
             for (const GxShell &v : ka)
                 vAnd += ConvexIntersectionVolume(v, w);
         }
-        const double va = SignedVolume(a), vb = SignedVolume(b);
-        const double want[3] = {vAnd, va + vb - vAnd, va - vAnd};
-        const ThreeResults t(a, b);
-        for (int op = 0; op < 3; ++op) {
-            SCOPED_TRACE(op);
-            EXPECT_EQ(t.res[op], GXOK);
-            EXPECT_TRUE(IsClosed(t.r[op]));
-            EXPECT_NEAR(SignedVolume(t.r[op]), want[op], 1e-8);
-            EXPECT_LE(FarthestCornerOffItsSource(t.r[op], a, b), GxTolerance);
-        }
+        ExpectRightAndInPlane(ThreeResults(a, b), a, b, vAnd, 1e-8);
     }
 }
