@@ -2,6 +2,7 @@
 // polygons by the other's, inserting cut vertices into neighbours) and the
 // merge of neighbouring pieces of one source polygon after a blend.
 #include "gxshellblend.h"
+#include "gxshellblend_internal.h"
 
 #include "gxgeometry_collision.h"
 #include "gxshell_boxgrid.h"
@@ -13,84 +14,68 @@
 #include <utility>
 #include <vector>
 
+namespace gxshellblend_detail {
+
+CutterSet::CutterSet(const GxShell &shl) : grid(Read(shl)) {}
+
+const std::vector<long> &CutterSet::Near(long n, const GxVec3 *p)
+{
+    found.clear();
+    if (n > 0) {
+        qLo = p[0];
+        qHi = p[0];
+        for (long i = 1; i < n; ++i) {
+            qLo = GxVec3(std::min(qLo.x(), p[i].x()), std::min(qLo.y(), p[i].y()), std::min(qLo.z(), p[i].z()));
+            qHi = GxVec3(std::max(qHi.x(), p[i].x()), std::max(qHi.y(), p[i].y()), std::max(qHi.z(), p[i].z()));
+        }
+        grid.Query(found, qLo, qHi);
+        std::sort(found.begin(), found.end());
+    }
+    return found;
+}
+
+bool CutterSet::Meets(long q) const
+{
+    return GxCheckBoundingBoxCollision3(qLo, qHi, lo[q], hi[q]) == GXTRUE;
+}
+
+const GxVec3 &CutterSet::Normal(long q)
+{
+    if (!haveNormal[q]) {
+        normal[q] = GxCollisionOfPolygon::NormalOf(Count(q), Points(q));
+        haveNormal[q] = true;
+    }
+    return normal[q];
+}
+
+GxBoxGrid CutterSet::Read(const GxShell &shl)
+{
+    GxArray<GxVec3, 16> p;
+    start.push_back(0);
+    for (GxShellPolygonHandle h : shl.AllPolygon()) {
+        if (shl.GetVertexListOfPolygon(p, h) != GXOK)
+            p.Resize(0);
+        GxVec3 a(0, 0, 0), b(0, 0, 0);
+        for (long i = 0; i < p.GetN(); ++i) {
+            pos.push_back(p[i]);
+            a = i == 0 ? p[i] : GxVec3(std::min(a.x(), p[i].x()), std::min(a.y(), p[i].y()), std::min(a.z(), p[i].z()));
+            b = i == 0 ? p[i] : GxVec3(std::max(b.x(), p[i].x()), std::max(b.y(), p[i].y()), std::max(b.z(), p[i].z()));
+        }
+        start.push_back(static_cast<long>(pos.size()));
+        lo.push_back(a);
+        hi.push_back(b);
+    }
+    normal.resize(lo.size());
+    haveNormal.assign(lo.size(), false);
+    // Polygons that only touch within the tolerance are cutters too.
+    return GxBoxGrid(lo.size(), lo.data(), hi.data(), 4.0 * GxTolerance);
+}
+
+} // namespace gxshellblend_detail
+
 namespace {
 
-// The polygons of a cutting shell read once, in id order, with a grid over
-// their boxes so that a polygon to be cut meets only the cutters near it.
-class CutterSet {
-public:
-    explicit CutterSet(const GxShell &shl) : grid(Read(shl)) {}
-
-    // Ids of the cutters whose widened boxes overlap the box of the n
-    // points p, ascending (the order the cuts are made in). That box is
-    // kept for Meets.
-    const std::vector<long> &Near(long n, const GxVec3 *p)
-    {
-        found.clear();
-        if (n > 0) {
-            qLo = p[0];
-            qHi = p[0];
-            for (long i = 1; i < n; ++i) {
-                qLo = GxVec3(std::min(qLo.x(), p[i].x()), std::min(qLo.y(), p[i].y()), std::min(qLo.z(), p[i].z()));
-                qHi = GxVec3(std::max(qHi.x(), p[i].x()), std::max(qHi.y(), p[i].y()), std::max(qHi.z(), p[i].z()));
-            }
-            grid.Query(found, qLo, qHi);
-            std::sort(found.begin(), found.end());
-        }
-        return found;
-    }
-    // Whether the box of cutter q overlaps that of the last Near query,
-    // within GxTolerance.
-    bool Meets(long q) const { return GxCheckBoundingBoxCollision3(qLo, qHi, lo[q], hi[q]) == GXTRUE; }
-    long Count(long q) const { return start[q + 1] - start[q]; }
-    const GxVec3 *Points(long q) const { return pos.data() + start[q]; }
-    // The normal the collision holder takes for cutter q, found the first
-    // time it is asked for: a cutter meets many polygons, and the search
-    // for its largest triangle is the costliest part of handing it over.
-    const GxVec3 &Normal(long q)
-    {
-        if (!haveNormal[q]) {
-            normal[q] = GxCollisionOfPolygon::NormalOf(Count(q), Points(q));
-            haveNormal[q] = true;
-        }
-        return normal[q];
-    }
-
-private:
-    std::vector<GxVec3> pos;
-    std::vector<long> start;
-    std::vector<long> found;
-    std::vector<GxVec3> lo, hi;
-    GxVec3 qLo{0.0, 0.0, 0.0}, qHi{0.0, 0.0, 0.0};
-    std::vector<GxVec3> normal;
-    std::vector<bool> haveNormal;
-    GxBoxGrid grid;
-
-    GxBoxGrid Read(const GxShell &shl)
-    {
-        GxArray<GxVec3, 16> p;
-        start.push_back(0);
-        for (GxShellPolygonHandle h : shl.AllPolygon()) {
-            if (shl.GetVertexListOfPolygon(p, h) != GXOK)
-                p.Resize(0);
-            GxVec3 a(0, 0, 0), b(0, 0, 0);
-            for (long i = 0; i < p.GetN(); ++i) {
-                pos.push_back(p[i]);
-                a = i == 0 ? p[i]
-                           : GxVec3(std::min(a.x(), p[i].x()), std::min(a.y(), p[i].y()), std::min(a.z(), p[i].z()));
-                b = i == 0 ? p[i]
-                           : GxVec3(std::max(b.x(), p[i].x()), std::max(b.y(), p[i].y()), std::max(b.z(), p[i].z()));
-            }
-            start.push_back(static_cast<long>(pos.size()));
-            lo.push_back(a);
-            hi.push_back(b);
-        }
-        normal.resize(lo.size());
-        haveNormal.assign(lo.size(), false);
-        // Polygons that only touch within the tolerance are cutters too.
-        return GxBoxGrid(lo.size(), lo.data(), hi.data(), 4.0 * GxTolerance);
-    }
-};
+using gxshellblend_detail::CutterSet;
 
 // Cuts the sword's initial polygon (already polygon 1 of col) by the cutters
 // near it (the last Near query of cutters), in id order: coplanar ones whose

@@ -1,15 +1,17 @@
 // gxshellblend_boolean.cpp -- Boolean operations on closed shells: selection of the
 // pieces of a mixed shell by inside tests (pieces the test cannot decide
-// taking the side of their neighbours), the parity test for shared pieces,
-// separation into difference and intersection, the tidying of a result
-// (sides that enclose nothing, unused vertices) and the check that a result
-// of closed inputs is closed, and the edge replacement and shell appending
+// told by the other solid's polygons along their sides, or taking the side
+// of their neighbours), the parity test for shared pieces, separation into
+// difference and intersection, the tidying of a result (sides that enclose
+// nothing, unused vertices) and the check that a result of closed inputs is
+// closed, and the edge replacement and shell appending
 // helpers. The seams where the pieces of both shells meet are closed in
 // gxshellblend_seams.cpp.
 #include "gxshellblend_boolean.h"
 
 #include "gxadvgeometry.h"
 #include "gxadvgeometry_polygon.h"
+#include "gxadvgeometryx.h"
 #include "gxgeometry_polygon.h"
 #include "gxlist_memory.h"
 #include "gxshell_boxgrid.h"
@@ -76,6 +78,7 @@ namespace {
 
 using gxshellblend_detail::CloseSeams;
 using gxshellblend_detail::CountUnmatchedEdges;
+using gxshellblend_detail::CutterSet;
 using gxshellblend_detail::ReplaceEdgeInList;
 
 // A point inside the polygon (not strictly), or the average of its vertices
@@ -96,9 +99,58 @@ GxVec3 PieceInsidePoint(long n, const GxVec3 *p)
 // What the selection does with a piece.
 enum Action { KEEP, DELETE, INVERT };
 
+// Which side of the plane of polygon q of the set the n points p leave it
+// on: -1 when one lies farther than the tolerance behind it and none that
+// far in front, 1 the other way round, 0 when none lies that far from it
+// (they lie along it), 2 when some lie that far on both sides.
+int SideOfPlane(CutterSet &polygons, long q, long n, const GxVec3 *p)
+{
+    const GxVec3 &nom = polygons.Normal(q);
+    const GxVec3 &o = polygons.Points(q)[0];
+    bool behind = false, front = false;
+    for (long i = 0; i < n; ++i) {
+        const double d = (p[i] - o) * nom;
+        if (GxIsAboveTolerance(d)) {
+            behind = behind || d < 0.0;
+            front = front || d > 0.0;
+        }
+    }
+    return behind && front ? 2 : behind ? -1 : front ? 1 : 0;
+}
+
+// Whether point m lies within the tolerance of polygon q of the set: of its
+// plane, and inside its outline or on it.
+bool OnPolygon(CutterSet &polygons, long q, const GxVec3 &m)
+{
+    const GxVec3 &nom = polygons.Normal(q);
+    if (GxIsDegenerateRelativeSq(nom.GetSquareLength()) || GxIsAboveTolerance((m - polygons.Points(q)[0]) * nom))
+        return false;
+    const GXSIDE side = GxCheckInsidePolygon3(m, polygons.Count(q), polygons.Points(q), nom);
+    return side == INSIDE || side == BOUNDARY;
+}
+
+// Whether polygon q of the set passes through the plane pln as the cuts
+// saw it, with a vertex off it (by GxPlane::CheckOnPlane) on either side; a
+// polygon whose farthest vertex beyond it lies within the tolerance only
+// touches it, and cut nothing there.
+bool PassesThrough(const CutterSet &polygons, long q, const GxPlane &pln)
+{
+    bool above = false, below = false;
+    for (long i = 0; i < polygons.Count(q); ++i) {
+        const GxVec3 &v = polygons.Points(q)[i];
+        if (pln.CheckOnPlane(v) == GXTRUE)
+            continue;
+        const bool up = (v - pln.GetOrigin()) * pln.GetNormal() > 0.0;
+        above = above || up;
+        below = below || !up;
+    }
+    return above && below;
+}
+
 // The inside tests of a selection: a point against the solid a piece of
-// the other input lies in, through a ray grid over that solid, made the
-// first time it is needed.
+// the other input lies in, through a ray grid over that solid, and a piece
+// against the polygons of that solid its sides lie on, each made the first
+// time it is needed.
 class InsideTests {
 public:
     InsideTests(const GxShell &A, const GxShell &B) : A(A), B(B) {}
@@ -113,9 +165,68 @@ public:
         return grid->CheckInsideSolid(p);
     }
 
+    // The side of the piece of n points p (of A for tag 0, of B for tag 1,
+    // cut from the polygon source of its input) against the other solid,
+    // told by that solid's polygons along the piece's sides, for a piece
+    // whose inside test cannot decide: one narrower than two tolerances, or
+    // a corner cut off near its tip, lies within the tolerance of the other
+    // surface wherever a point inside it is taken. The cut left the piece on
+    // one side of that surface. At a side of the piece lying on it, the
+    // surface is made of the polygons within the tolerance of the side's
+    // midpoint; the points behind all of their planes are inside the solid
+    // (they see every one of those polygons from behind, as points of the
+    // solid's kernel there do), and those in front of all of them are
+    // outside. So where the piece leaves the plane of such a polygon by more
+    // than the tolerance behind it and the others' planes nowhere by that
+    // much in front (it may lie along some of them, within the tolerance),
+    // it is inside; the other way round, outside. Only polygons that pass
+    // through the plane of the piece's source polygon as the cuts saw it
+    // count: one that only touches that plane cut nothing there. A side
+    // whose polygons disagree, or whose planes the piece only lies along,
+    // tells nothing. INSIDE or OUTSIDE when the sides that tell agree, else
+    // UNKNOWNSIDE.
+    GXSIDE AlongSides(int tag, int source, long n, const GxVec3 *p)
+    {
+        CutterSet &own = Polygons(tag == 0 ? polygonsA : polygonsB, tag == 0 ? A : B);
+        CutterSet &other = Polygons(tag == 0 ? polygonsB : polygonsA, tag == 0 ? B : A);
+        GxPlane plane;
+        if (source < 0 || source >= static_cast<int>(own.Size()) ||
+            plane.MakeBestFitPlane(own.Count(source), own.Points(source)) != GXOK)
+            return UNKNOWNSIDE;
+        int piece = 0;
+        for (long k = 0; k < n; ++k) {
+            const GxVec3 m = (p[k] + p[(k + 1) % n]) / 2.0;
+            int side = 0;
+            bool told = true;
+            for (long q : other.Near(1, &m)) {
+                if (!OnPolygon(other, q, m) || !PassesThrough(other, q, plane))
+                    continue;
+                const int s = SideOfPlane(other, q, n, p);
+                told = told && s != 2 && (s == 0 || side == 0 || s == side);
+                side = s == 0 ? side : s;
+            }
+            if (!told || side == 0)
+                continue;
+            if (piece != 0 && side != piece)
+                return UNKNOWNSIDE;
+            piece = side;
+        }
+        return piece < 0 ? INSIDE : piece > 0 ? OUTSIDE : UNKNOWNSIDE;
+    }
+
 private:
     const GxShell &A, &B;
     std::unique_ptr<GxShellRayGrid> gridA, gridB;
+    std::unique_ptr<CutterSet> polygonsA, polygonsB;
+
+    // The polygons of shell s, read into set the first time they are asked
+    // for.
+    static CutterSet &Polygons(std::unique_ptr<CutterSet> &set, const GxShell &s)
+    {
+        if (!set)
+            set.reset(new CutterSet(s));
+        return *set;
+    }
 };
 
 // A piece of a mixed shell as the selection sees it: its tags (which input
@@ -415,6 +526,9 @@ void TestPieces(std::vector<Piece> &pieces, InsideTests &tests, GxShell &newShel
             if (newShell.GetVertexListOfPolygon(pos, p.h) != GXOK)
                 pos.Resize(0);
             p.side = tests.Of(p.tag, PieceInsidePoint(pos.GetN(), pos.GetArray()));
+            const GXSIDE along = Decided(p) ? p.side : tests.AlongSides(p.tag, p.source, pos.GetN(), pos.GetArray());
+            if (along == INSIDE || along == OUTSIDE)
+                p.side = along;
         } else if (p.tag == 2) {
             p.shared = GxSharedPolygonIsBoundary(newShell, static_cast<int>(k), A, rec->freeAttribute3, B,
                                                  rec->freeAttribute4) == GXTRUE;

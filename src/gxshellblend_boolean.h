@@ -54,8 +54,10 @@ enum GXBOOLEANOPERATION {
 // else GXOK. A mix is never tidied or checked.
 GXRESULT GxBlendShell(GxShell &newShell, const GxShell &A, const GxShell &B, GXBOOLEANOPERATION op);
 // Selections on a shell mixed from A and B: each piece of one shell is kept
-// or deleted by whether a point inside it is inside the other solid, each
-// shared piece by GxSharedPolygonIsBoundary; MINUS also inverts the kept
+// or deleted by whether a point inside it is inside the other solid (where
+// that point lies within GxTolerance of the other surface, by which side of
+// the other solid's polygons along its sides the piece lies on, or by its
+// neighbours), each shared piece by GxSharedPolygonIsBoundary; MINUS also inverts the kept
 // pieces of B and turns a kept shared piece to face as A's polygon does.
 // Vertices at one position are then merged, and the seams where pieces
 // meet are closed: a vertex lying on an edge that only one polygon uses

@@ -1,5 +1,6 @@
-// gxshellblend_internal.h -- what the Boolean operations share with the
-// closing of their seams: the replacement of one edge of a vertex list by
+// gxshellblend_internal.h -- what the mixing, the Boolean operations and
+// the closing of their seams share: the polygons of a shell read once with
+// a grid over their boxes, the replacement of one edge of a vertex list by
 // a vertex chain, the walk over every polygon side, the seam closing
 // itself, and the count of the edges a result leaves unmatched. Not part
 // of the installed interface: only the blend's sources include it.
@@ -7,10 +8,50 @@
 #define GXSHELLBLEND_INTERNAL_H
 
 #include "gxshell.h"
+#include "gxshell_boxgrid.h"
 
 #include <vector>
 
 namespace gxshellblend_detail {
+
+// The polygons of a shell read once, in id order, with a grid over their
+// boxes so that a query meets only the polygons near it: the cutters of
+// the mix, and the surface of the other solid where the selection looks at
+// it along a piece's sides.
+class CutterSet {
+public:
+    explicit CutterSet(const GxShell &shl);
+
+    // Ids of the polygons whose boxes, widened by four tolerances, overlap
+    // the box of the n points p, ascending (the order the cuts are made
+    // in). That box is kept for Meets.
+    const std::vector<long> &Near(long n, const GxVec3 *p);
+    // Whether the box of polygon q overlaps that of the last Near query,
+    // within GxTolerance.
+    bool Meets(long q) const;
+    // The number of polygons, and the vertex count and vertices of polygon
+    // q.
+    std::size_t Size() const { return lo.size(); }
+    long Count(long q) const { return start[q + 1] - start[q]; }
+    const GxVec3 *Points(long q) const { return pos.data() + start[q]; }
+    // The normal the collision holder takes for polygon q (that of its
+    // largest triangle, zero when it has none), found the first time it is
+    // asked for: a cutter meets many polygons, and the search for its
+    // largest triangle is the costliest part of handing it over.
+    const GxVec3 &Normal(long q);
+
+private:
+    std::vector<GxVec3> pos;
+    std::vector<long> start;
+    std::vector<long> found;
+    std::vector<GxVec3> lo, hi;
+    GxVec3 qLo{0.0, 0.0, 0.0}, qHi{0.0, 0.0, 0.0};
+    std::vector<GxVec3> normal;
+    std::vector<bool> haveNormal;
+    GxBoxGrid grid;
+
+    GxBoxGrid Read(const GxShell &shl);
+};
 
 // The k vertices vl of a polygon with the edge v1-v2 replaced by the chain
 // of n vertices vList (in reverse where the polygon runs v2 to v1), into

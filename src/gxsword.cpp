@@ -440,16 +440,17 @@ GxVec2 NearestOnSegment(const GxVec2 &m, const GxVec2 &p, const GxVec2 &q)
     return p + e * t;
 }
 
-// Whether the boundary of the ring q passes within the tolerance of m on
-// two opposite sides: beside its nearest point, another lies within the
-// tolerance the other way. The piece is then narrower than two tolerances
-// at m; where only one side passes close, m lies along that side.
+// Whether the piece is narrower than two tolerances across m: the boundary
+// of the ring q passes within the tolerance of m, and on the other side of
+// m (the way opposite to the nearest boundary point) it passes within two
+// tolerances of that nearest point. Where only one side passes close, m
+// lies along that side.
 bool NarrowAt(long n, const GxVec2 *q, const GxVec2 &m)
 {
     std::vector<GxVec2> near;
     for (long k = 0; k < n; k++) {
         const GxVec2 v = NearestOnSegment(m, q[k], q[NextIndex(k, n)]) - m;
-        if (GxIsDegenerateSq(v.GetSquareLength())) {
+        if (GxIsDegenerateSq((v / 2.0).GetSquareLength())) {
             near.push_back(v);
         }
     }
@@ -459,7 +460,10 @@ bool NarrowAt(long n, const GxVec2 *q, const GxVec2 &m)
     const GxVec2 nearest = *std::min_element(near.begin(), near.end(), [](const GxVec2 &u, const GxVec2 &w) {
         return u.GetSquareLength() < w.GetSquareLength();
     });
-    return std::any_of(near.begin(), near.end(), [&nearest](const GxVec2 &v) { return v * nearest < 0.0; });
+    return GxIsDegenerateSq(nearest.GetSquareLength()) &&
+           std::any_of(near.begin(), near.end(), [&nearest](const GxVec2 &v) {
+               return v * nearest < 0.0 && GxIsDegenerateSq(((v - nearest) / 2.0).GetSquareLength());
+           });
 }
 
 // The longest diagonal, in tolerances, taken across a neck: one crossing a
@@ -471,10 +475,9 @@ const double kNeckChordInTolerances = 8.0;
 // tolerances. The separability test refuses it, as its midpoint lies within
 // the tolerance of the boundary, so a plane across a sliver could not split
 // it. It is taken when it is short (kNeckChordInTolerances), the boundary
-// passes within the tolerance on two opposite sides of its midpoint (not
-// only on one, as along a side, where it would cut a sliver off), and, by
-// exact signs, it leaves both its ends into the piece and meets no other
-// edge.
+// passes close on two opposite sides of its midpoint (not only on one, as
+// along a side, where it would cut a sliver off), and, by exact signs, it
+// leaves both its ends into the piece and meets no other edge.
 bool IsNeckChord(const GxSwordPolygon &pc, long a, long b)
 {
     const long n = pc.vtx2.GetN();
@@ -748,13 +751,16 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
     if (nIdx == 2 && (split || touch)) {
         const long a = slashIdx[0];
         const long b = slashIdx[1];
-        if (split && GxCheckSeparatability2(pc.vtx2.GetN(), pc.vtx2.GetArray(), (int)a, (int)b) == GXTRUE) {
+        // A polygon whose tip passes through the piece by little more than
+        // the tolerance is found only touching it.
+        const bool crosses = split || LimitCrossesChord(pc, a, b, nLimit, limit);
+        if (crosses && GxCheckSeparatability2(pc.vtx2.GetN(), pc.vtx2.GetArray(), (int)a, (int)b) == GXTRUE) {
             return SeparateByTwo(pc, a, b);
         }
         // Every point of a sliver lies on its boundary, so a limit polygon
         // passing through one may only seem to touch it there.
         if (IsNeckChord(pc, a, b) &&
-            (split || IsInOrOn(GxCheckInsidePolygon3((pc.vtx3[a] + pc.vtx3[b]) / 2.0, nLimit, limit)))) {
+            (crosses || IsInOrOn(GxCheckInsidePolygon3((pc.vtx3[a] + pc.vtx3[b]) / 2.0, nLimit, limit)))) {
             return SeparateByTwo(pc, a, b);
         }
         return nullptr;
@@ -764,6 +770,47 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
     }
     // pc is replaced by the result, so it may give its lists away.
     return SeparateByMulti(pc, slashIdx);
+}
+
+// The limit polygon passes through the plane of the pieces, reaching
+// farther than the tolerance on both sides of it, along a stretch of the
+// line the two planes share; whether that stretch overlaps the diagonal a-b
+// of piece pc with the middle of the overlap in or on the limit polygon. A
+// polygon whose tip crosses a piece by little more than the tolerance is
+// found only touching it, and the diagonal across the piece may run far past
+// the tip, its own middle outside the polygon.
+bool GxSword::LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long nLimit, const GxVec3 *limit) const
+{
+    const GxVec2 qa = pc.vtx2[a];
+    const GxVec2 along = pc.vtx2[b] - qa;
+    const double length2 = along * along;
+    if (nLimit < 3 || !(length2 > 0.0)) {
+        return false;
+    }
+    bool above = false, below = false;
+    double lo = 0.0, hi = 0.0;
+    bool any = false;
+    for (long i = 0; i < nLimit; i++) {
+        const GxVec3 p = projMat * limit[i];
+        const GxVec3 q = projMat * limit[NextIndex(i, nLimit)];
+        above = above || (GxIsAboveTolerance(p.z()) && p.z() > 0.0);
+        below = below || (GxIsAboveTolerance(p.z()) && p.z() < 0.0);
+        if (!((p.z() <= 0.0 && q.z() > 0.0) || (p.z() >= 0.0 && q.z() < 0.0))) {
+            continue;
+        }
+        const GxVec3 x = p + (q - p) * (p.z() / (p.z() - q.z()));
+        const double t = ((GxVec2(x.x(), x.y()) - qa) * along) / length2;
+        lo = any ? std::min(lo, t) : t;
+        hi = any ? std::max(hi, t) : t;
+        any = true;
+    }
+    lo = std::max(lo, 0.0);
+    hi = std::min(hi, 1.0);
+    if (!above || !below || !any || !(hi > lo) || !GxIsAboveTolerance((hi - lo) * std::sqrt(length2))) {
+        return false;
+    }
+    const GxVec3 m = pc.vtx3[a] + (pc.vtx3[b] - pc.vtx3[a]) * ((lo + hi) / 2.0);
+    return IsInOrOn(GxCheckInsidePolygon3(m, nLimit, limit));
 }
 
 // One slash pass over the pieces, last to first; parts made during the pass

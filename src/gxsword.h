@@ -216,6 +216,7 @@ protected:
     void SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit);
     PieceNode *SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit,
                           const GxVec3 &limitNom);
+    bool LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long nLimit, const GxVec3 *limit) const;
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
     void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);

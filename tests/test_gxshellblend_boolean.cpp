@@ -1208,3 +1208,232 @@ TEST(BlendShell, GearSectorWithThinFanTriangles)
         EXPECT_NEAR(SignedVolume(t.r[2]), vg - vAnd, 1e-8);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Features crossing a face by a few tolerances
+
+namespace {
+
+// Adds the solid with the corners pos and the faces (corner numbers, wound
+// counter-clockwise seen from outside).
+void AddSolid(GxShell &s, const std::vector<GxVec3> &pos, const std::vector<std::vector<int>> &faces)
+{
+    std::vector<GxShellVertexHandle> v;
+    for (const GxVec3 &p : pos)
+        v.push_back(s.AddVertexH(p));
+    for (const auto &f : faces) {
+        std::vector<GxShellVertexHandle> hd;
+        for (int k : f)
+            hd.push_back(v[static_cast<std::size_t>(k)]);
+        s.AddPolygonH(static_cast<long>(hd.size()), hd.data());
+    }
+}
+
+// A pyramid over the square of corners (+-0.45, +-0.45, -0.4) with its apex
+// at (0, 0, top), of 6 triangles.
+void AddPyramid(GxShell &s, double top)
+{
+    AddSolid(s, {{-0.45, -0.45, -0.4}, {0.45, -0.45, -0.4}, {0.45, 0.45, -0.4}, {-0.45, 0.45, -0.4}, {0, 0, top}},
+             {{0, 3, 2}, {0, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+}
+
+// A roof over the rectangle of corners (+-0.45, +-0.4, -0.4) with its ridge
+// along y at x = 0 and z = top, of 8 triangles.
+void AddRoof(GxShell &s, double top)
+{
+    AddSolid(
+        s,
+        {{-0.45, -0.4, -0.4}, {0.45, -0.4, -0.4}, {0.45, 0.4, -0.4}, {-0.45, 0.4, -0.4}, {0, -0.4, top}, {0, 0.4, top}},
+        {{0, 3, 2}, {0, 2, 1}, {1, 2, 5}, {1, 5, 4}, {3, 0, 4}, {3, 4, 5}, {0, 1, 4}, {2, 3, 5}});
+}
+
+// A cube of edge 0.4 turned so that one of its edges runs along x on top,
+// that edge at z = top.
+void AddCubeOnItsEdge(GxShell &s, double top)
+{
+    const double h = 0.2, c = std::cos(kPi / 4);
+    const GxVec3 centre(0.03, -0.02, top - 2 * h * c);
+    std::vector<GxVec3> pos;
+    for (int i = 0; i < 8; ++i) {
+        const double x = i & 1 ? h : -h, y = i & 2 ? h : -h, z = i & 4 ? h : -h;
+        pos.push_back(centre + GxVec3(x, c * (y - z), c * (y + z)));
+    }
+    AddSolid(s, pos,
+             {{0, 2, 3},
+              {0, 3, 1},
+              {4, 5, 7},
+              {4, 7, 6},
+              {0, 1, 5},
+              {0, 5, 4},
+              {2, 6, 7},
+              {2, 7, 3},
+              {0, 4, 6},
+              {0, 6, 2},
+              {1, 3, 7},
+              {1, 7, 5}});
+}
+
+// The largest distance of a corner of a polygon of r from the plane of the
+// polygon of a or b it was cut from (its tags say which).
+double FarthestCornerOffItsSource(const GxShell &r, const GxShell &a, const GxShell &b)
+{
+    a.Encache();
+    b.Encache();
+    double farthest = 0.0;
+    for (GxShellPolygonHandle h : r.AllPolygon()) {
+        const GxShellPolygon *rec = r.GetPolygon(h);
+        const GxShell &s = rec->freeAttribute2 == 1 ? b : a;
+        GxArray<GxVec3, 16> p, q;
+        r.GetVertexListOfPolygon(p, h);
+        s.GetVertexListOfPolygon(q, s.GetPolygonHandleFromId(rec->freeAttribute3));
+        GxVec3 n(0, 0, 0);
+        for (long i = 0; i < q.GetN(); ++i)
+            n = n + (q[i] ^ q[(i + 1) % q.GetN()]);
+        n.Normalize();
+        for (long i = 0; i < p.GetN(); ++i)
+            farthest = std::max(farthest, std::fabs((p[i] - q[0]) * n));
+    }
+    return farthest;
+}
+
+// Expects AND, OR and MINUS of a and b, as t holds them, to answer GXOK,
+// to be closed, to lie in the planes of their sources, and to have the
+// volumes that vAnd, the volume of the intersection, gives them, within
+// within.
+void ExpectRightAndInPlane(const ThreeResults &t, const GxShell &a, const GxShell &b, double vAnd, double within)
+{
+    const double va = SignedVolume(a), vb = SignedVolume(b);
+    const double want[3] = {vAnd, va + vb - vAnd, va - vAnd};
+    for (int op = 0; op < 3; ++op) {
+        SCOPED_TRACE(op);
+        EXPECT_EQ(t.res[op], GXOK);
+        EXPECT_TRUE(IsClosed(t.r[op]));
+        EXPECT_NEAR(SignedVolume(t.r[op]), want[op], within);
+        EXPECT_LE(FarthestCornerOffItsSource(t.r[op], a, b), GxTolerance);
+    }
+}
+
+// The corners of a star of 2 k points alternately on the unit circle and
+// on the circle of radius inner, the first on +x, at height z.
+std::vector<GxVec3> StarCorners(int k, double inner, double z)
+{
+    std::vector<GxVec3> p;
+    for (int i = 0; i < 2 * k; ++i) {
+        const double a = kPi * i / k, r = i % 2 ? inner : 1.0;
+        p.push_back(GxVec3(r * std::cos(a), r * std::sin(a), z));
+    }
+    return p;
+}
+
+// A prism from z = -0.5 to 0.5 over that star, its caps fanned from their
+// centres and its sides split into triangles: 8 k triangles.
+void AddStarPrism(GxShell &s, int k, double inner)
+{
+    const int n = 2 * k;
+    std::vector<GxVec3> pos = StarCorners(k, inner, -0.5), top = StarCorners(k, inner, 0.5);
+    pos.insert(pos.end(), top.begin(), top.end());
+    pos.push_back(GxVec3(0, 0, -0.5));
+    pos.push_back(GxVec3(0, 0, 0.5));
+    std::vector<std::vector<int>> faces;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        faces.insert(faces.end(), {{2 * n, j, i}, {2 * n + 1, n + i, n + j}, {i, j, n + j}, {i, n + j, n + i}});
+    }
+    AddSolid(s, pos, faces);
+}
+
+// The same prism as the convex prisms over the kites its caps' fan
+// triangles make in pairs (the centre, an inner corner, the point beyond
+// it, the next inner corner), one shell each.
+std::vector<GxShell> StarPrismKites(int k, double inner)
+{
+    const std::vector<GxVec3> lo = StarCorners(k, inner, -0.5), hi = StarCorners(k, inner, 0.5);
+    const std::size_t n = lo.size();
+    std::vector<GxShell> out(static_cast<std::size_t>(k));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t a = (2 * i + n - 1) % n, b = 2 * i, c = 2 * i + 1;
+        AddSolid(out[i], {GxVec3(0, 0, -0.5), lo[a], lo[b], lo[c], GxVec3(0, 0, 0.5), hi[a], hi[b], hi[c]},
+                 {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    }
+    return out;
+}
+
+} // namespace
+
+// The box [-0.5, 0.5]^3 of 12 triangles and a convex solid whose apex,
+// ridge or edge crosses its top face by one or two tolerances. The cut
+// leaves a piece one to four tolerances wide on the face, within the
+// tolerance of the other surface wherever a point inside it is taken; it
+// was dropped and the faces around it stitched across the gap (AND gave
+// the pyramid 1.5e-5 above with its apex pulled onto the face, off by
+// 2e-6, OR and MINUS left 4 edges open), or it stayed joined to the rest of
+// the face where the apex crossed by only 1.2 tolerances. Every result is
+// closed, exact, and lies in the planes of its sources. An edge exactly one
+// tolerance above is taken onto the face, which leaves out the wedge above
+// it: 0.4 x 1e-5 x 1e-5.
+TEST(BlendShell, FeaturesCrossingAFaceByAFewTolerances)
+{
+    const struct {
+        const char *name;
+        void (*make)(GxShell &, double);
+        double above, within;
+    } cases[] = {{"pyramid", AddPyramid, 1.2e-5, 1e-12},
+                 {"pyramid", AddPyramid, 1.5e-5, 1e-12},
+                 {"pyramid", AddPyramid, 2e-5, 1e-12},
+                 {"roof", AddRoof, 2e-5, 1e-12},
+                 {"cube on its edge", AddCubeOnItsEdge, 1e-5, 5e-11},
+                 {"cube on its edge", AddCubeOnItsEdge, 2e-5, 1e-12}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.above << " above");
+        GxShell a, b;
+        AddTestTriangleBox(a, GxVec3(-0.5, -0.5, -0.5), GxVec3(0.5, 0.5, 0.5));
+        c.make(b, 0.5 + c.above);
+        ASSERT_TRUE(IsClosed(b));
+        ExpectRightAndInPlane(ThreeResults(a, b), a, b, ConvexIntersectionVolume(a, b), c.within);
+    }
+}
+
+// Two star prisms, the second turned and moved against the first, so that
+// faces of each cross the thin tips of the other's fanned caps near their
+// centres (stars of 11 and 13 points, 176 and 208 triangles a pair). Where a
+// face crossed a neck under two tolerances wide away from the middle of the
+// diagonal across it, or a tip only by little more than the tolerance, the
+// pieces of the two stars disagreed along the cut: OR was refused with 3 or
+// 4 edges open, MINUS too or kept polygons bent 6e-5 off their planes, as
+// AND did. The volume of the intersection is the sum over the pairs of
+// convex prisms the two are made of.
+TEST(BlendShell, StarPrismsTurnedAgainstEachOther)
+{
+    const struct {
+        int k;
+        double inner, inner2;
+        GxVec3 axis;
+        double angle;
+        GxVec3 move;
+    } cases[] = {
+        {11, 0.5207157809444769, 0.48360948033157392,
+         GxVec3(0.4204457468208056, 0.21227308740808681, 0.10170251373672501), 0.15605535835168993,
+         GxVec3(0.087432822026722132, -0.13090838867968049, 0.016774685807208534)},
+        {13, 0.43498383614297048, 0.54499934434069131,
+         GxVec3(-0.14891330824322979, 0.10864621110924921, -0.37352908431078075), 0.83967600376547935,
+         GxVec3(0.14209419410301863, 0.2738313342638386, 0.025636371501009968)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << " points");
+        GxShell a, b;
+        AddStarPrism(a, c.k, c.inner);
+        AddStarPrism(b, c.k, c.inner2);
+        TurnAboutAxisAndMove(b, c.axis, GxVec3(0, 0, 0), c.angle, c.move);
+        ASSERT_TRUE(IsClosed(a));
+        ASSERT_TRUE(IsClosed(b));
+        const std::vector<GxShell> ka = StarPrismKites(c.k, c.inner);
+        std::vector<GxShell> kb = StarPrismKites(c.k, c.inner2);
+        double vAnd = 0.0;
+        for (GxShell &w : kb) {
+            TurnAboutAxisAndMove(w, c.axis, GxVec3(0, 0, 0), c.angle, c.move);
+            for (const GxShell &v : ka)
+                vAnd += ConvexIntersectionVolume(v, w);
+        }
+        ExpectRightAndInPlane(ThreeResults(a, b), a, b, vAnd, 1e-8);
+    }
+}

@@ -1518,3 +1518,48 @@ TEST(GxSwordBadArguments, MissingListsAreRefusedAndThePiecesKept)
     ASSERT_EQ(sword.GetNumPolygon(), 1);
     EXPECT_EQ(sword.GetNumVertexOfPolygon(0), 4);
 }
+
+// Pieces that a limit polygon crosses by little more than the tolerance, so
+// that the penetration test finds the two only touching, or across a neck
+// whose diagonal passes off its middle, are cut along the limit's plane:
+// - the tip of a star's cap fan triangle (7.5 degrees at its apex, the far
+//   part cut away before), crossed obliquely 1.2e-4 to 1.6e-4 from the
+//   apex: the piece is 1.85e-5 wide there, and the diagonal's middle lies
+//   7.7e-6 from one side and 1.08e-5 from the other;
+// - a box's top triangle crossed by a pyramid's face whose apex lies 1.2e-5
+//   above it: the face passes through the triangle's plane along 1.2e-5 of
+//   a diagonal 0.5 long.
+TEST(GxSword, PieceCrossedByLittleMoreThanTheToleranceIsCut)
+{
+    const GxVec3 lo(4.27267e-5, -1.59458e-4, 0), hi(1.54333e-5, -1.17228e-4, 0);
+    const GxVec3 far = (hi - lo) * 100.0, up(0, 0, 1);
+    const struct {
+        const char *name;
+        Poly piece, limit;
+    } cases[] = {
+        {"fan tip crossed off the middle of its neck",
+         {GxVec3(0, 0, 0), GxVec3(0.258819, -0.965926, 0), GxVec3(0.0765866, -0.581733, 0),
+          GxVec3(0.0596726, -0.453259, 0)},
+         {lo - far - up, hi + far - up, hi + far + up, lo - far + up}},
+        {"box top crossed by a pyramid's apex",
+         {GxVec3(-0.5, -0.5, 0.5), GxVec3(0.5, -0.5, 0.5), GxVec3(0.5, 0.5, 0.5)},
+         {GxVec3(-0.45, -0.45, -0.4), GxVec3(0.45, -0.45, -0.4), GxVec3(0, 0, 0.5 + 1.2e-5)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon(static_cast<long>(c.piece.size()), c.piece.data()), GXOK);
+        ASSERT_EQ(sword.Slash(static_cast<long>(c.limit.size()), c.limit.data()), GXOK);
+        sword.Encache();
+        ASSERT_EQ(sword.GetNumPolygon(), 2);
+        GxVec3 n = (c.limit[1] - c.limit[0]) ^ (c.limit[2] - c.limit[0]);
+        n.Normalize();
+        for (long i = 0; i < 2; i++) {
+            const Poly p = Points(sword, i);
+            const auto offset = [&](const GxVec3 &v) { return (v - c.limit[0]) * n; };
+            const bool below = std::all_of(p.begin(), p.end(), [&](const GxVec3 &v) { return offset(v) <= 1e-12; });
+            const bool above = std::all_of(p.begin(), p.end(), [&](const GxVec3 &v) { return offset(v) >= -1e-12; });
+            EXPECT_TRUE(below || above) << "piece " << i;
+        }
+    }
+}
