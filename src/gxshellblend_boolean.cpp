@@ -676,12 +676,14 @@ void DropSidesEnclosingNothing(int &n, GxShellVertexHandle v[])
 // as it is: such polygons lose the sides that enclose nothing
 // (DropSidesEnclosingNothing), and those left with fewer than three
 // vertices are deleted. Then the vertices no polygon uses (those of the
-// deleted pieces, of both inputs) are deleted. Answers the number of
-// polygons that still pass a vertex twice, around an area on either side
-// of it (a pinch), which no edit that keeps the surface can make simple.
+// deleted pieces, of both inputs) are deleted. A polygon that still
+// passes a vertex twice (a face with a hole, joined to its outline by a
+// bridge run both ways, or two areas touching at a corner) is replaced by
+// triangles through its own vertices, which keep its surface and repeat
+// none. Answers the number of such polygons that could not be split so.
 long TidyResult(GxShell &shell)
 {
-    std::vector<GxShellPolygonHandle> changed, empty;
+    std::vector<GxShellPolygonHandle> changed, empty, repeating;
     std::vector<int> count;
     std::vector<GxShellVertexHandle> lists, v, sorted;
     long pinched = 0;
@@ -705,7 +707,7 @@ long TidyResult(GxShell &shell)
         sorted.assign(v.begin(), v.begin() + k);
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
-            ++pinched;
+            repeating.push_back(h);
     }
     std::size_t at = 0;
     for (std::size_t i = 0; i < changed.size(); ++i) {
@@ -714,6 +716,10 @@ long TidyResult(GxShell &shell)
     }
     for (GxShellPolygonHandle h : empty)
         shell.DeletePolygon(h);
+    GxArray<GxShellPolygonHandle, 1> triangles;
+    for (GxShellPolygonHandle h : repeating)
+        if (shell.Triangulate(triangles, h, GXTRUE) != GXOK)
+            ++pinched;
     v.clear();
     for (GxShellVertexHandle h : shell.AllVertex())
         if (shell.GetVertex(h)->GetReferenceCount() == 0)

@@ -31,8 +31,10 @@ enum GXBOOLEANOPERATION {
 // fewer than three vertices is deleted, and so is every vertex that no
 // polygon uses. So an input polygon that repeats a vertex or has two leaves
 // no trace, and an input closed but for such polygons counts as closed. A
-// polygon that still passes a vertex twice (around an area on both sides of
-// it) is left in the result, and the operation answers GXERR with, e.g.,
+// polygon that still passes a vertex twice (a face with a hole joined to
+// its outline, or two areas touching at a corner) is replaced by triangles
+// through its own vertices; one that cannot be split so is left in the
+// result, and the operation answers GXERR with, e.g.,
 //   "GxBlendOr()\n  The result holds 1 polygons that pass a vertex twice.\n".
 //
 // Every operation below but the two editing helpers first refuses inputs

@@ -636,13 +636,37 @@ TEST(BooleanResult, InputClosedButForPolygonsEnclosingNothingIsClosed)
     }
 }
 
-// A polygon that passes a vertex twice around an area on both sides of it
-// cannot be made simple by dropping sides: a result that holds one is
-// refused. A is two cubes standing corner to corner along a vertical edge,
-// their tops one polygon through that edge's top end twice (a figure 8).
-TEST(BooleanResult, PolygonThatPassesAVertexTwiceIsRefused)
+// A square frame, [0, 3]^2 around the hole [1, 2]^2, z in [0, 1], whose top
+// and bottom are each one polygon: the outline, then a bridge to the hole,
+// the hole, and back along the bridge (passing two vertices twice).
+void AddKeyholeFrame(GxShell &s)
 {
-    GxShell a, far;
+    const double outer[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, hole[4][2] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+    GxShellVertexHandle o[2][4], h[2][4];
+    for (int z = 0; z < 2; ++z)
+        for (int i = 0; i < 4; ++i) {
+            o[z][i] = s.AddVertexH(GxVec3(outer[i][0], outer[i][1], z));
+            h[z][i] = s.AddVertexH(GxVec3(hole[i][0], hole[i][1], z));
+        }
+    const GxShellVertexHandle top[10] = {o[1][0], o[1][1], o[1][2], o[1][3], o[1][0],
+                                         h[1][0], h[1][3], h[1][2], h[1][1], h[1][0]};
+    const GxShellVertexHandle bottom[10] = {o[0][0], h[0][0], h[0][1], h[0][2], h[0][3],
+                                            h[0][0], o[0][0], o[0][3], o[0][2], o[0][1]};
+    s.AddPolygonH(10, top);
+    s.AddPolygonH(10, bottom);
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const GxShellVertexHandle side[4] = {o[0][i], o[0][j], o[1][j], o[1][i]};
+        const GxShellVertexHandle wall[4] = {h[0][j], h[0][i], h[1][i], h[1][j]};
+        s.AddPolygonH(4, side);
+        s.AddPolygonH(4, wall);
+    }
+}
+
+// Two cubes standing corner to corner along a vertical edge, their tops one
+// polygon through that edge's top end twice (a figure 8).
+void AddCubesTouchingAlongAnEdge(GxShell &a)
+{
     const TestCube c1 = AddTestCube(a);
     const GxVec3 at(1, 1, 0);
     std::map<std::vector<int>, GxShellVertexHandle> shared = {{{0, 0, 0}, c1.corner[1][1][0]},
@@ -669,18 +693,40 @@ TEST(BooleanResult, PolygonThatPassesAVertexTwiceIsRefused)
     const GxShellVertexHandle top[8] = {c1.corner[0][0][1], c1.corner[1][0][1], c1.corner[1][1][1], v2[1][0][1],
                                         v2[1][1][1],        v2[0][1][1],        c1.corner[1][1][1], c1.corner[0][1][1]};
     a.ModifyPolygon(c1.face[5], 8, top);
+}
+
+// A polygon that passes a vertex twice around an area (a face with a hole
+// joined to its outline, two areas touching at a corner) cannot be made
+// simple by dropping sides: it is replaced by triangles through its
+// vertices, and the results are right, closed where the inputs are.
+TEST(BooleanResult, PolygonsThatPassAVertexTwiceAreSplitIntoTriangles)
+{
+    GxShell frame, cubes, far, through;
+    AddKeyholeFrame(frame);
+    AddCubesTouchingAlongAnEdge(cubes);
     Box(5, 5, 5, 6, 6, 6).AddTo(far);
-    GxShell r, minus, both;
-    GXRESULT res = GXOK;
-    std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, far, GXBOOLEANOR); });
-    EXPECT_EQ(res, GXERR);
-    EXPECT_NE(out.find("GxBlendShell()\n  The result holds 1 polygons that pass a vertex twice.\n"), std::string::npos)
-        << out;
-    EXPECT_EQ(r.GetNumPolygon(), 17);
-    res = GXOK;
-    out = CapturedStdout([&] { res = GxSeparateShell(minus, both, a, far); });
-    EXPECT_EQ(res, GXERR);
-    EXPECT_NE(out.find("GxSeparateShell()\n  The result holds 1 polygons that pass a vertex twice.\n"),
-              std::string::npos)
-        << out;
+    Box(0.2, 0.2, 0.5, 0.8, 0.8, 2).AddTo(through);
+    const struct {
+        const char *name;
+        const GxShell &a, &b;
+        double vAnd, vOr, vMinus;
+        bool closed;
+    } cases[] = {
+        {"frame and a box far away", frame, far, 0.0, 9.0, 8.0, true},
+        {"frame and a box through its top", frame, through, 0.18, 8.36, 7.82, true},
+        // The edge the cubes share is used four times: not closed.
+        {"cubes along an edge and a box far away", cubes, far, 0.0, 3.0, 2.0, false},
+    };
+    for (const auto &c : cases) {
+        for (const BooleanResult &r : AllBooleanResults(c.a, c.b, c.vAnd, c.vOr, c.vMinus)) {
+            SCOPED_TRACE(std::string(c.name) + ", " + r.what);
+            EXPECT_EQ(r.res, GXOK);
+            EXPECT_EQ(DefectivePolygons(r.r), 0);
+            EXPECT_EQ(UnusedVertices(r.r), 0);
+            if (c.closed) {
+                EXPECT_TRUE(IsClosed(r.r));
+            }
+            EXPECT_NEAR(SignedVolume(r.r), r.volume, 1e-12);
+        }
+    }
 }
