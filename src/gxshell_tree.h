@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gxmemory.h"
 #include "gxshell.h"
 #include "gxwizard.h"
 
@@ -82,9 +83,16 @@ public:
     }
 
     // A pool of n nodes for the following additions; GXOK. A pool made
-    // before stays alive (its nodes may be in the tree) until CleanUp.
+    // before stays alive (its nodes may be in the tree) until CleanUp. A
+    // pool the machine cannot hold is refused, GXERR with a message and the
+    // tree as it was: the additions then allocate node by node.
     GXRESULT PreAllocateNode(long n)
     {
+        Node *fresh = nullptr;
+        if (n > 0 && (fresh = GxNewArrayOrNull<Node>(static_cast<std::size_t>(n))) == nullptr) {
+            GxErrOut("Gx3dTree::PreAllocateNode()\n  Low memory warning!!\n");
+            return GXERR;
+        }
         if (pool) {
             Node **more = new Node *[nOldPools + 1];
             for (long i = 0; i < nOldPools; ++i) {
@@ -94,7 +102,7 @@ public:
             delete[] oldPools;
             oldPools = more;
         }
-        pool = n > 0 ? new Node[n] : nullptr;
+        pool = fresh;
         poolSize = n > 0 ? n : 0;
         poolUsed = 0;
         return GXOK;

@@ -206,6 +206,24 @@ TEST(VertexTree, SecondPoolKeepsTheFirstAlive)
     EXPECT_EQ(Query(t, GxVec3(-1, -1, -1), GxVec3(9, 1, 1)), std::vector<int>{7});
 }
 
+// A pool larger than any machine holds is refused with the tree as it was:
+// its pool stays, and points are still added.
+TEST(VertexTree, PoolBeyondMemoryIsRefused)
+{
+    Gx3dTree<int> t;
+    t.PreAllocateNode(2);
+    t.Add(GxVec3(0, 0, 0), 0);
+    GXRESULT res = GXOK;
+    const std::string out = CapturedStdout([&] { res = t.PreAllocateNode(1L << 50); });
+    EXPECT_EQ(res, GXERR);
+    EXPECT_EQ(out, "Gx3dTree::PreAllocateNode()\n  Low memory warning!!\n");
+    EXPECT_EQ(t.poolSize, 2);
+    EXPECT_EQ(t.poolUsed, 1);
+    t.Add(GxVec3(1, 0, 0), 1);
+    t.Add(GxVec3(2, 0, 0), 2);
+    EXPECT_EQ(Query(t, GxVec3(-1, -1, -1), GxVec3(9, 1, 1)), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(VertexTree, TraceLinesInDebugMode)
 {
     Gx3dTree<int> t;
