@@ -964,7 +964,8 @@ public:
     // group of pairwise equal vertices ends on its member of smallest slot.
     // Polygons, frozen ones too, are rewired to the surviving vertices, the
     // others are deleted; nDeleted counts the deletions. When no lattice can
-    // be built (all vertices at one point, for example) every pair of the
+    // be built (all vertices at one point, for example), or the model is
+    // too large for the lattice (GxResolvesTolerance), every pair of the
     // shell is compared by the same rule. Every surviving vertex is left
     // mapped to itself. GXOK.
     GXRESULT DeleteVertexAtTheSamePosition(int &nDeleted, int nx, int ny, int nz);

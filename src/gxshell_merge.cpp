@@ -499,7 +499,10 @@ GXRESULT GxShell::DeleteVertexAtTheSamePosition(int &nDeleted, int nx, int ny, i
     nz = GxGreater(nz, 1);
     GxShellLattice ltc(mergeLatticeHashSize);
     GxLoopCounter counter;
-    if (ltc.SetDomain(*this, nx, ny, nz) == GXOK) {
+    // The lattice only sorts positions into blocks here, so a model too
+    // large for the lattice's tolerance check is merged as one group,
+    // without the lattice's refusal in the log.
+    if (GxResolvesTolerance(GetLargestCoordinate()) && ltc.SetDomain(*this, nx, ny, nz) == GXOK) {
         counter.BeginCounter(static_cast<long>(nx) * static_cast<long>(ny) * static_cast<long>(nz));
         for (long z = 0; z < nz; ++z) {
             for (long y = 0; y < ny; ++y) {

@@ -135,6 +135,26 @@ TEST(ShellMerge, BlockCountsNoLatticeCanHoldCompareTheWholeShell)
     }
 }
 
+TEST(ShellMerge, ModelsTooLargeForTheLatticeMergeWithoutItsRefusal)
+{
+    // Beyond 2^36 the lattice refuses the shell; the merge compares the
+    // whole shell instead, and says nothing of the lattice.
+    for (const double at : {1e6, 1e11}) {
+        SCOPED_TRACE(at);
+        GxShell s;
+        const GxVec3 p[3] = {GxVec3(at, at, at), GxVec3(at + 1, at, at), GxVec3(at, at + 1, at)};
+        s.AddPolygonVertexH(3, p);
+        s.AddPolygonVertexH(3, p);
+        int nDeleted = -1;
+        GXRESULT res = GXERR;
+        const std::string printed = CapturedStdout([&] { res = s.DeleteVertexAtTheSamePosition(nDeleted, 4, 4, 4); });
+        EXPECT_EQ(res, GXOK);
+        EXPECT_EQ(nDeleted, 3);
+        EXPECT_EQ(s.GetNumVertex(), 3);
+        EXPECT_EQ(printed.find("Lattice"), std::string::npos) << printed;
+    }
+}
+
 TEST(ShellMerge, AllVerticesAtOnePoint)
 {
     // The lattice has no room; the whole shell is compared by the pair rule.
