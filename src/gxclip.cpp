@@ -421,11 +421,11 @@ GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &
 
 GXRESULT GxClipPolygon3(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3 *v, const GxVec3 &r1, const GxVec3 &r2)
 {
-    if (n <= 0) {
+    if (n == 0) {
         newN = 0;
         return GXOK;
     }
-    if (!v || (bufLen > 0 && !newV)) {
+    if (n < 0 || !v || (bufLen > 0 && !newV)) {
         newN = 0;
         return GXERR;
     }

@@ -40,7 +40,7 @@ GXRESULT GxClipInfiniteLine3ByUnitDirection(GxVec3 &c1, GxVec3 &c2, const GxVec3
 GXRESULT GxClipLineSeg3(GxVec3 &c1, GxVec3 &c2, const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &r1, const GxVec3 &r2);
 // The part of polygon (n, v) inside the box r1-r2 into newV (room for
 // bufLen points), newN vertices; an empty result is GXOK, running out of
-// room GXERR (so is a missing v or newV: newN 0).
+// room GXERR (so are a negative n and a missing v or newV: newN 0).
 GXRESULT GxClipPolygon3(int &newN, GxVec3 *newV, int bufLen, int n, const GxVec3 *v, const GxVec3 &r1,
                         const GxVec3 &r2);
 // The part of polygon (n, v) on side +1 (the normal's side) or -1 of the

@@ -350,7 +350,7 @@ TEST(Clip, SameAnswersAtEveryScale)
     }
 }
 
-TEST(ClipBadArguments, MissingListsAreRefused)
+TEST(ClipBadArguments, MissingListsAndNegativeCountsAreRefused)
 {
     const GxVec3 square[4] = {GxVec3(0, 0, 0), GxVec3(2, 0, 0), GxVec3(2, 2, 0), GxVec3(0, 2, 0)};
     GxVec3 buf[8];
@@ -359,6 +359,9 @@ TEST(ClipBadArguments, MissingListsAreRefused)
     EXPECT_EQ(n, 0);
     n = 5;
     EXPECT_EQ(GxClipPolygon3(n, nullptr, 8, 4, square, GxVec3(-1, -1, -1), GxVec3(1, 1, 1)), GXERR);
+    EXPECT_EQ(n, 0);
+    n = 5;
+    EXPECT_EQ(GxClipPolygon3(n, buf, 8, -4, square, GxVec3(-1, -1, -1), GxVec3(1, 1, 1)), GXERR);
     EXPECT_EQ(n, 0);
     const GxPlane pln(GxVec3(1, 0, 0), GxVec3(1, 0, 0));
     n = 5;
