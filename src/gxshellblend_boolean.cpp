@@ -582,14 +582,31 @@ bool SourceNormal(GxVec3 &nom, const GxShell &shell, int id)
            GxGetAverageNormalVector(nom, pos.GetN(), pos.GetArray()) == GXOK;
 }
 
+// The plane of the polygon of A (tag 0, or 2 for a piece both share) or B
+// (tag 1) that a piece tagged so came from, into pln; false when there is
+// none.
+bool SourcePlane(GxPlane &pln, const GxShellPolygon &rec, const GxShell &A, const GxShell &B)
+{
+    const GxShell &src = rec.freeAttribute2 == 1 ? B : A;
+    const int id = rec.freeAttribute3;
+    GxArray<GxVec3, 16> pos;
+    GxVec3 nom;
+    if (rec.freeAttribute2 < 0 || rec.freeAttribute2 > 2 || id < 0 || id >= src.GetNumPolygon() ||
+        !SourceNormal(nom, src, id) || src.GetVertexListOfPolygon(pos, src.GetPolygonHandleFromId(id)) != GXOK)
+        return false;
+    pln.Set(pos[0], nom);
+    return true;
+}
+
 // Merges the vertices of both shells' pieces that lie at one position,
-// closes the seams where they meet, then (with mergePieces) merges
+// closes the seams where they meet (keeping the vertices its edits move
+// near the planes of A's and B's polygons), then (with mergePieces) merges
 // neighbouring pieces of one source polygon; without, says that this merge
 // is left out.
-void FinishBlend(GxShell &newShell, bool mergePieces)
+void FinishBlend(GxShell &newShell, const GxShell &A, const GxShell &B, bool mergePieces)
 {
     newShell.DeleteVertexAtTheSamePosition(32, 32, 32);
-    CloseSeams(newShell);
+    CloseSeams(newShell, [&A, &B](GxPlane &pln, const GxShellPolygon &rec) { return SourcePlane(pln, rec, A, B); });
     if (mergePieces)
         newShell.OmitPolygonAfterBlend();
     else
@@ -607,7 +624,7 @@ void SelectAnd(GxShell &newShell, const GxShell &A, const GxShell &B)
             return shared ? KEEP : DELETE;
         return inside ? KEEP : DELETE;
     });
-    FinishBlend(newShell, true);
+    FinishBlend(newShell, A, B, true);
 }
 
 void SelectOr(GxShell &newShell, const GxShell &A, const GxShell &B)
@@ -617,7 +634,7 @@ void SelectOr(GxShell &newShell, const GxShell &A, const GxShell &B)
             return shared ? KEEP : DELETE;
         return inside ? DELETE : KEEP;
     });
-    FinishBlend(newShell, false);
+    FinishBlend(newShell, A, B, false);
 }
 
 void SelectMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
@@ -647,7 +664,7 @@ void SelectMinus(GxShell &newShell, const GxShell &A, const GxShell &B)
     }
     for (GxShellPolygonHandle h : keptShared)
         newShell.InvertPolygon(h);
-    FinishBlend(newShell, true);
+    FinishBlend(newShell, A, B, true);
 }
 
 // Drops from the vertex list v of n entries the sides that enclose

@@ -10,6 +10,7 @@
 #include "gxshell.h"
 #include "gxshell_boxgrid.h"
 
+#include <functional>
 #include <vector>
 
 namespace gxshellblend_detail {
@@ -76,6 +77,10 @@ void ForEachPolygonSide(const GxShell &shell, Side &&side)
     }
 }
 
+// The plane of the source polygon that a polygon of a mixed shell was cut
+// from, told by its record, into pln; false when it has none.
+using SourcePlaneOf = std::function<bool(GxPlane &pln, const GxShellPolygon &rec)>;
+
 // Closes the seams of a selected mixed shell where the pieces of its two
 // sources (told apart by freeAttribute2) meet without sharing their edges:
 // vertices at one position are merged, seam vertices lying on an edge that
@@ -84,9 +89,13 @@ void ForEachPolygonSide(const GxShell &shell, Side &&side)
 // are zipped, and needles and chains whose two ends lie a few tolerances
 // apart are folded. No merge or fold turns a polygon over or makes it pass
 // a vertex twice, and only a fold carries a vertex farther than the
-// tolerance. Edges that cannot be closed so stay open. Answers the number
-// of rounds it took (at least 1, at most a fixed bound).
-int CloseSeams(GxShell &shell);
+// tolerance. Edges that cannot be closed so stay open. With planeOf, a
+// vertex that a zip leaves farther than the tolerance from the source plane
+// of a polygon reaching it is moved, by less than the tolerance, within the
+// tolerance of the source planes of all polygons reaching it, where such a
+// move turns none of them over. Answers the number of rounds it took (at
+// least 1, at most a fixed bound).
+int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf = SourcePlaneOf());
 
 // The number of edges of the shell not used by exactly two polygon sides
 // running them opposite ways: an edge used once, three times or twice the

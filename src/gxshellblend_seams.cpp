@@ -55,6 +55,7 @@ namespace {
 
 using gxshellblend_detail::ForEachPolygonSide;
 using gxshellblend_detail::ReplaceEdgeInList;
+using gxshellblend_detail::SourcePlaneOf;
 
 // How many rounds the closing of the seams may take. Each round makes one
 // kind of edit, and a handful of rounds closes what the rounding of the
@@ -196,16 +197,23 @@ private:
 // vertex is both.
 using MergeMap = std::map<GxShellVertexHandle, GxShellVertexHandle>;
 
+// The vector area of the polygon of n corners, corner i at at(i).
+template <class At>
+GxVec3 VectorAreaOf(std::size_t n, At &&at)
+{
+    GxVec3 sum(0, 0, 0);
+    if (n == 0)
+        return sum;
+    const GxVec3 o = at(0);
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        sum = sum + ((at(i) - o) ^ (at(i + 1) - o));
+    return sum / 2.0;
+}
+
 // The vector area of the polygon through the positions of its vertices.
 GxVec3 VectorArea(const GxShell &shell, const std::vector<GxShellVertexHandle> &list)
 {
-    GxVec3 sum(0, 0, 0);
-    if (list.empty())
-        return sum;
-    const GxVec3 o = shell.GetVertexPosition(list.front());
-    for (std::size_t i = 1; i + 1 < list.size(); ++i)
-        sum = sum + ((shell.GetVertexPosition(list[i]) - o) ^ (shell.GetVertexPosition(list[i + 1]) - o));
-    return sum / 2.0;
+    return VectorAreaOf(list.size(), [&](std::size_t i) { return shell.GetVertexPosition(list[i]); });
 }
 
 // The vertex list of the polygon with every vertex of into replaced by its
@@ -846,8 +854,10 @@ bool FoldNeedles(GxShell &shell, const Seams &seams)
 
 // Zips every sliver hole between the two sides: a cycle of open edges made
 // of one run of each side's pieces, no wider than a few tolerances, whose
-// vertices come in one order along both runs. True when the shell changed.
-bool ZipSliverHoles(GxShell &shell, Seams &seams)
+// vertices come in one order along both runs. The vertices inserted into
+// the other side's edges are added to stretched. True when the shell
+// changed.
+bool ZipSliverHoles(GxShell &shell, Seams &seams, std::vector<GxShellVertexHandle> &stretched)
 {
     const std::vector<PolygonEdge> &open = seams.open;
     const EdgesFrom from = OpenEdgesFrom(shell, open);
@@ -866,9 +876,154 @@ bool ZipSliverHoles(GxShell &shell, Seams &seams)
         if (!MergeAlong(merged, px, py))
             continue;
         ZipEdits(edits, xs, ys, open, merged);
-        changed = ApplyEdits(shell, seams, edits, first, second) || changed;
+        if (!ApplyEdits(shell, seams, edits, first, second))
+            continue;
+        for (const EdgeEdit &ed : edits)
+            stretched.insert(stretched.end(), ed.chain.begin() + 1, ed.chain.end() - 1);
+        changed = true;
     }
     return changed;
+}
+
+// ------------------------------------------------ keeping polygons on planes
+
+// Where a zip leaves a vertex more than the tolerance off the plane of a
+// polygon that now reaches it, the vertex is moved to this many
+// tolerances from that plane: little farther than it must go, with a margin
+// that rounding cannot eat.
+const double kSettleInsideInTolerances = 0.9;
+// Normals closer to one another than this (the sine of the angle between
+// them) span no new direction: the planes fix the vertex only along their
+// common normal there, and it keeps its place across it.
+const double kParallelSine = 1e-3;
+
+// A plane of a polygon around a vertex as seen from the vertex: its unit
+// normal and the vertex's signed distance from it.
+struct PlaneAt {
+    GxVec3 normal;
+    double offset;
+};
+
+// The move of a vertex, by least squares over the planes of the polygons
+// around it, that brings each plane lying farther than the tolerance from
+// it to kSettleInsideInTolerances of it and keeps the others at their
+// distance; along a direction that no normal spans, it does not move.
+// False when the planes give no answer.
+bool SettlingMove(GxVec3 &move, const std::vector<PlaneAt> &planes)
+{
+    // Each plane as the one the moved vertex should lie on, with the vertex
+    // at the origin, then planes through the origin across every direction
+    // the normals do not span.
+    std::vector<GxPlane> wanted;
+    wanted.reserve(planes.size() + 2);
+    const double inside = GxTolerance * kSettleInsideInTolerances;
+    for (const PlaneAt &p : planes) {
+        const double target = GxIsAboveTolerance(p.offset) ? std::copysign(inside, p.offset) : p.offset;
+        wanted.emplace_back(p.normal * (target - p.offset), p.normal);
+    }
+    const GxVec3 &e1 = planes.front().normal;
+    GxVec3 e2 = e1;
+    double widest = 0.0;
+    for (const PlaneAt &p : planes) {
+        const double sine = (e1 ^ p.normal).GetLength();
+        if (sine > widest) {
+            widest = sine;
+            e2 = p.normal;
+        }
+    }
+    const GxVec3 origin(0, 0, 0);
+    if (widest < kParallelSine) {
+        GxVec3 u = e1.GetArbitraryPerpendicularVector();
+        GxNormalizeDimensionless(u);
+        wanted.emplace_back(origin, u);
+        wanted.emplace_back(origin, e1 ^ u);
+    } else {
+        GxVec3 e3 = e1 ^ e2;
+        GxNormalizeDimensionless(e3);
+        double off = 0.0;
+        for (const PlaneAt &p : planes)
+            off = std::max(off, std::fabs(p.normal * e3));
+        if (off < kParallelSine)
+            wanted.emplace_back(origin, e3);
+    }
+    const GxConstArrayMask<GxPlane> all(static_cast<long>(wanted.size()), wanted.data());
+    const GxResultAndVec3 r = GxFindLeastSquarePoint(all, GxConstArrayMask<GxLine3>(0, nullptr));
+    move = r.pos;
+    return r.res == GXOK;
+}
+
+// The vector area of the polygon with vertex v placed at x.
+GxVec3 VectorAreaWith(const GxShell &shell, GxShellPolygonHandle h, GxShellVertexHandle v, const GxVec3 &x)
+{
+    int n = 0;
+    const GxShellVertexHandle *vl = nullptr;
+    if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+        n = 0;
+    return VectorAreaOf(static_cast<std::size_t>(n),
+                        [&](std::size_t i) { return vl[i] == v ? x : shell.GetVertexPosition(vl[i]); });
+}
+
+// Moves vertex v, which the polygons around reach, within the tolerance of
+// each of their source planes where it lies farther from one of them: by
+// the settling move, when that is shorter than the tolerance, leaves every
+// plane within the tolerance and turns no polygon over. Otherwise v stays.
+void SettleVertex(GxShell &shell, GxShellVertexHandle v, const std::vector<GxShellPolygonHandle> &around,
+                  const SourcePlaneOf &planeOf, std::vector<PlaneAt> &planes)
+{
+    const GxVec3 x0 = shell.GetVertexPosition(v);
+    planes.clear();
+    bool off = false;
+    for (GxShellPolygonHandle h : around) {
+        GxPlane pln;
+        const GxShellPolygon *rec = shell.GetPolygon(h);
+        if (rec == nullptr || !planeOf(pln, *rec))
+            return;
+        const double offset = (x0 - pln.GetOrigin()) * pln.GetNormal();
+        off = off || GxIsAboveTolerance(offset);
+        planes.push_back(PlaneAt{pln.GetNormal(), offset});
+    }
+    GxVec3 move;
+    if (!off || !SettlingMove(move, planes) || GxIsAboveTolerance(move.GetLength()))
+        return;
+    for (const PlaneAt &p : planes)
+        if (GxIsAboveTolerance(p.offset + move * p.normal))
+            return;
+    const GxVec3 x = x0 + move;
+    for (GxShellPolygonHandle h : around)
+        if (VectorAreaWith(shell, h, v, x0) * VectorAreaWith(shell, h, v, x) <= 0.0)
+            return;
+    shell.ModifyVertexPosition(v, x);
+}
+
+// Settles each of the vertices (SettleVertex) that is still in the shell.
+void SettleVertices(GxShell &shell, const std::vector<GxShellVertexHandle> &vertices, const SourcePlaneOf &planeOf)
+{
+    std::vector<char> marked;
+    for (GxShellVertexHandle v : vertices) {
+        const std::size_t i = static_cast<std::size_t>(v.GetRawIndex());
+        if (i >= marked.size())
+            marked.resize(i + 1, 0);
+        marked[i] = 1;
+    }
+    // Every polygon side that leaves a marked vertex, by the vertex: a
+    // deleted vertex leaves none.
+    std::vector<std::pair<GxShellVertexHandle, GxShellPolygonHandle>> sides;
+    ForEachPolygonSide(shell, [&](GxShellPolygonHandle h, GxShellVertexHandle a, GxShellVertexHandle) {
+        const std::size_t i = static_cast<std::size_t>(a.GetRawIndex());
+        if (i < marked.size() && marked[i] != 0)
+            sides.emplace_back(a, h);
+    });
+    std::stable_sort(sides.begin(), sides.end(),
+                     [](const std::pair<GxShellVertexHandle, GxShellPolygonHandle> &l,
+                        const std::pair<GxShellVertexHandle, GxShellPolygonHandle> &r) { return l.first < r.first; });
+    std::vector<GxShellPolygonHandle> around;
+    std::vector<PlaneAt> planes;
+    for (std::size_t i = 0, j = 0; i < sides.size(); i = j) {
+        around.clear();
+        for (j = i; j < sides.size() && sides[j].first == sides[i].first; ++j)
+            around.push_back(sides[j].second);
+        SettleVertex(shell, sides[i].first, around, planeOf, planes);
+    }
 }
 
 } // namespace
@@ -886,11 +1041,14 @@ namespace gxshellblend_detail {
 // edge can be closed so. A zip closes a whole hole at once, without moving
 // a vertex, where folding would close it one needle a round. Each round
 // after the first looks only at the edges around the seams the round
-// before it found, since nothing else changes.
-int CloseSeams(GxShell &shell)
+// before it found, since nothing else changes. A zip makes polygons of one
+// side reach vertices of the other, which may lie a little more than the
+// tolerance off their planes; at the end such vertices are settled back
+// within it where a short move can do so.
+int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf)
 {
     Seams seams;
-    std::vector<GxShellVertexHandle> chain, list;
+    std::vector<GxShellVertexHandle> chain, list, stretched;
     std::vector<EdgeHit> hits;
     int rounds = 0;
     for (bool changed = true; changed && rounds < kMaxSeamRounds;) {
@@ -916,10 +1074,12 @@ int CloseSeams(GxShell &shell)
         if (!changed)
             changed = RemoveSeamSpikes(shell, seams, list);
         if (!changed)
-            changed = ZipSliverHoles(shell, seams);
+            changed = ZipSliverHoles(shell, seams, stretched);
         if (!changed)
             changed = FoldNeedles(shell, seams);
     }
+    if (planeOf && !stretched.empty())
+        SettleVertices(shell, stretched, planeOf);
     return rounds;
 }
 

@@ -1314,23 +1314,25 @@ void ExpectRightAndInPlane(const ThreeResults &t, const GxShell &a, const GxShel
 }
 
 // The corners of a star of 2 k points alternately on the unit circle and
-// on the circle of radius inner, the first on +x, at height z.
-std::vector<GxVec3> StarCorners(int k, double inner, double z)
+// on the circle of radius inner, the first on +x turned by turn (radians)
+// about z, at height z.
+std::vector<GxVec3> StarCorners(int k, double inner, double z, double turn = 0.0)
 {
     std::vector<GxVec3> p;
     for (int i = 0; i < 2 * k; ++i) {
-        const double a = kPi * i / k, r = i % 2 ? inner : 1.0;
+        const double a = kPi * i / k + turn, r = i % 2 ? inner : 1.0;
         p.push_back(GxVec3(r * std::cos(a), r * std::sin(a), z));
     }
     return p;
 }
 
-// A prism from z = -0.5 to 0.5 over that star, its caps fanned from their
-// centres and its sides split into triangles: 8 k triangles.
-void AddStarPrism(GxShell &s, int k, double inner)
+// A prism from z = -0.5 to 0.5 over that star, its top cap turned by twist
+// (radians) against the bottom one, its caps fanned from their centres and
+// its sides split into triangles: 8 k triangles.
+void AddStarPrism(GxShell &s, int k, double inner, double twist = 0.0)
 {
     const int n = 2 * k;
-    std::vector<GxVec3> pos = StarCorners(k, inner, -0.5), top = StarCorners(k, inner, 0.5);
+    std::vector<GxVec3> pos = StarCorners(k, inner, -0.5), top = StarCorners(k, inner, 0.5, twist);
     pos.insert(pos.end(), top.begin(), top.end());
     pos.push_back(GxVec3(0, 0, -0.5));
     pos.push_back(GxVec3(0, 0, 0.5));
@@ -1354,6 +1356,23 @@ std::vector<GxShell> StarPrismKites(int k, double inner)
         const std::size_t a = (2 * i + n - 1) % n, b = 2 * i, c = 2 * i + 1;
         AddSolid(out[i], {GxVec3(0, 0, -0.5), lo[a], lo[b], lo[c], GxVec3(0, 0, 0.5), hi[a], hi[b], hi[c]},
                  {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    }
+    return out;
+}
+
+// The tetrahedra that the triangles of the fans of the polygons of s make
+// with the point c, one shell each: a solid star-shaped about c is their
+// union.
+std::vector<GxShell> TetrahedraFrom(const GxShell &s, const GxVec3 &c)
+{
+    std::vector<GxShell> out;
+    for (GxShellPolygonHandle h : s.AllPolygon()) {
+        GxArray<GxVec3, 16> p;
+        s.GetVertexListOfPolygon(p, h);
+        for (long i = 1; i + 1 < p.GetN(); ++i) {
+            out.emplace_back();
+            AddSolid(out.back(), {c, p[0], p[i], p[i + 1]}, {{1, 2, 3}, {0, 2, 1}, {0, 3, 2}, {0, 1, 3}});
+        }
     }
     return out;
 }
@@ -1436,4 +1455,36 @@ TEST(BlendShell, StarPrismsTurnedAgainstEachOther)
         }
         ExpectRightAndInPlane(ThreeResults(a, b), a, b, vAnd, 1e-8);
     }
+}
+
+// A star prism of 16 points whose top is turned by a hair against its
+// bottom, and one of 16 broader points turned and moved against it (128
+// triangles each). The cuts of the two round a crossing on a side of the
+// first apart, and zipping the sliver hole between them put a vertex of the
+// second into a side triangle of the first 1.3 tolerances off its plane:
+// AND, OR and MINUS answered GXOK with it. That vertex is now moved, by less
+// than the tolerance, to within it of every plane around. The volume of the
+// intersection is the sum over the tetrahedra the first makes with its
+// centre and the convex prisms the second is made of.
+TEST(BlendShell, AVertexAZipPutsIntoAPolygonLiesWithinItsPlane)
+{
+    const int k = 16;
+    const double inner = 0.54858259881872451, inner2 = 0.40649037744761823, twist = 0.00080286664260556604;
+    const GxVec3 axis(0.37594290115269657, -0.36079501930065733, -0.12708875867709635);
+    const double angle = 0.80804428989425103;
+    const GxVec3 move(-0.034027201858978028, 0.12324051290027613, -0.0056466815924611892);
+    GxShell a, b;
+    AddStarPrism(a, k, inner, twist);
+    AddStarPrism(b, k, inner2);
+    TurnAboutAxisAndMove(b, axis, GxVec3(0, 0, 0), angle, move);
+    ASSERT_TRUE(IsClosed(a));
+    ASSERT_TRUE(IsClosed(b));
+    const std::vector<GxShell> ta = TetrahedraFrom(a, GxVec3(0, 0, 0));
+    double vAnd = 0.0;
+    for (GxShell &w : StarPrismKites(k, inner2)) {
+        TurnAboutAxisAndMove(w, axis, GxVec3(0, 0, 0), angle, move);
+        for (const GxShell &v : ta)
+            vAnd += ConvexIntersectionVolume(v, w);
+    }
+    ExpectRightAndInPlane(ThreeResults(a, b), a, b, vAnd, 1e-6);
 }

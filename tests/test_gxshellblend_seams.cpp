@@ -3,11 +3,13 @@
 // zipped, whole, when no wider than rounding and in order; spikes whose tip
 // is a seam end are cut off; an insertion into an edge leaves the rest of
 // its polygon alone; merges of seam ends reach no farther than the
-// tolerance; no merge or fold turns a polygon over or makes it pass a
-// vertex twice; merges rewire frozen polygons; and a long sliver hole
-// closes in few rounds.
+// tolerance; a vertex a zip puts off a polygon's plane is settled within
+// the tolerance of it by a short move or stays; no merge or fold turns a
+// polygon over or makes it pass a vertex twice; merges rewire frozen
+// polygons; and a long sliver hole closes in few rounds.
 #include "gxshellblend_internal.h"
 
+#include "gxgeometry_plane.h"
 #include "gxtest_solid.h"
 #include "gxtest_util.h"
 
@@ -90,6 +92,46 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
             const std::vector<GxShellVertexHandle> open = {x0, xm, p};
             EXPECT_EQ(VerticesOf(s, top), c.zipped ? zipped : open);
             EXPECT_EQ(VerticesOf(s, bottom), std::vector<GxShellVertexHandle>({xm, y1, y2, x0, q}));
+        }
+    }
+}
+
+TEST(CloseSeams, AVertexAZipPutsOffAPlaneIsSettledWithinTheToleranceOrStays)
+{
+    // The hole of the test above, its side-0 triangle in the plane z = 0 and
+    // its side-1 polygon in the plane z = -y, with y1 and y2 lying off the
+    // first by off. The zip puts them into the triangle. At 1.5
+    // tolerances a move of less than the tolerance along the second plane
+    // brings them within it of the first; at 2.5 none does, and they stay.
+    const GxVec3 up(0, 0, 1), tilted(0, 1, 1);
+    const auto planeOf = [&](GxPlane &pln, const GxShellPolygon &rec) {
+        pln.Set(GxVec3(0, 0, 0), rec.freeAttribute2 == 0 ? up : tilted);
+        return true;
+    };
+    const struct {
+        double off;
+        bool settled;
+    } cases[] = {{1.5e-5, true}, {2.5e-5, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.off);
+        GxShell s;
+        const GxVec3 at1(0.6, -c.off, c.off), at2(0.3, -c.off, c.off);
+        const GxShellVertexHandle x0 = s.AddVertexH(GxVec3(0, 0, 0)), xm = s.AddVertexH(GxVec3(1, 0, 0)),
+                                  p = s.AddVertexH(GxVec3(0.5, 1, 0)), q = s.AddVertexH(GxVec3(0.5, -1, 1)),
+                                  y1 = s.AddVertexH(at1), y2 = s.AddVertexH(at2);
+        const GxShellPolygonHandle top = AddPiece(s, {x0, xm, p}, 0);
+        AddPiece(s, {xm, y1, y2, x0, q}, 1);
+        CloseSeams(s, planeOf);
+        EXPECT_EQ(VerticesOf(s, top), std::vector<GxShellVertexHandle>({x0, y2, y1, xm, p}));
+        const GxVec3 was[2] = {at1, at2}, now[2] = {s.GetVertexPosition(y1), s.GetVertexPosition(y2)};
+        for (int k = 0; k < 2; ++k) {
+            if (!c.settled) {
+                EXPECT_EQ(now[k], was[k]);
+                continue;
+            }
+            EXPECT_LE(std::fabs(now[k].z()), GxTolerance);
+            EXPECT_LE(std::fabs(now[k].y() + now[k].z()) / std::sqrt(2.0), GxTolerance);
+            EXPECT_LT((now[k] - was[k]).GetLength(), GxTolerance);
         }
     }
 }
