@@ -703,7 +703,7 @@ long TidyResult(GxShell &shell)
     std::vector<GxShellPolygonHandle> changed, empty, repeating;
     std::vector<int> count;
     std::vector<GxShellVertexHandle> lists, v, sorted;
-    long pinched = 0;
+    long unsplit = 0;
     for (GxShellPolygonHandle h : shell.AllPolygon()) {
         int n = 0;
         const GxShellVertexHandle *vl = nullptr;
@@ -736,14 +736,14 @@ long TidyResult(GxShell &shell)
     GxArray<GxShellPolygonHandle, 1> triangles;
     for (GxShellPolygonHandle h : repeating)
         if (shell.Triangulate(triangles, h, GXTRUE) != GXOK)
-            ++pinched;
+            ++unsplit;
     v.clear();
     for (GxShellVertexHandle h : shell.AllVertex())
         if (shell.GetVertex(h)->GetReferenceCount() == 0)
             v.push_back(h);
     for (GxShellVertexHandle h : v)
         shell.DeleteVertex(h);
-    return pinched;
+    return unsplit;
 }
 
 // Whether an input of a Boolean operation encloses a solid, so that its
@@ -787,14 +787,15 @@ GXRESULT ClosedOrSaySo(const char *fn, long unmatched)
 
 // Tidies the results r1 and, when not null, r2 of the Boolean operation
 // named fn on A and B (TidyResult); its answer: GXERR with a message when a
-// result holds a polygon that passes a vertex twice, and when A and B are
-// closed and a result is not; else GXOK.
+// result holds a polygon that passes a vertex twice and could not be split
+// into triangles, and when A and B are closed and a result is not; else
+// GXOK.
 GXRESULT TidyAndCheck(const char *fn, const GxShell &A, const GxShell &B, GxShell &r1, GxShell *r2)
 {
-    const long pinched = TidyResult(r1) + (r2 ? TidyResult(*r2) : 0);
+    const long unsplit = TidyResult(r1) + (r2 ? TidyResult(*r2) : 0);
     GXRESULT res = GXOK;
-    if (pinched > 0) {
-        GxErrOut("%s()\n  The result holds %ld polygons that pass a vertex twice.\n", fn, pinched);
+    if (unsplit > 0) {
+        GxErrOut("%s()\n  The result holds %ld polygons that pass a vertex twice.\n", fn, unsplit);
         res = GXERR;
     }
     if (BothClosed(A, B) && ClosedOrSaySo(fn, CountUnmatchedEdges(r1) + (r2 ? CountUnmatchedEdges(*r2) : 0)) != GXOK)
