@@ -96,44 +96,71 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
     }
 }
 
-TEST(CloseSeams, AVertexAZipPutsOffAPlaneIsSettledWithinTheToleranceOrStays)
+// The hole of ZipsAHoleBetweenTheSidesWhenThinAndInOrder scaled by scale,
+// its side-0 triangle in the plane z = 0 and its side-1 polygon in the
+// plane z = -y, with y1 and y2 lying off the first by off; closed with those
+// planes as the pieces' source planes. Answers the positions of y1 and y2
+// before and after, and whether the zip put them into the triangle.
+struct SettledZip {
+    GxVec3 was[2], now[2];
+    bool zipped;
+};
+SettledZip ZipOffThePlane(double scale, double off)
 {
-    // The hole of the test above, its side-0 triangle in the plane z = 0 and
-    // its side-1 polygon in the plane z = -y, with y1 and y2 lying off the
-    // first by off. The zip puts them into the triangle. At 1.5
-    // tolerances a move of less than the tolerance along the second plane
-    // brings them within it of the first; at 2.5 none does, and they stay.
     const GxVec3 up(0, 0, 1), tilted(0, 1, 1);
     const auto planeOf = [&](GxPlane &pln, const GxShellPolygon &rec) {
         pln.Set(GxVec3(0, 0, 0), rec.freeAttribute2 == 0 ? up : tilted);
         return true;
     };
+    SettledZip z;
+    z.was[0] = GxVec3(0.6 * scale, -off, off);
+    z.was[1] = GxVec3(0.3 * scale, -off, off);
+    GxShell s;
+    const GxShellVertexHandle x0 = s.AddVertexH(GxVec3(0, 0, 0)), xm = s.AddVertexH(GxVec3(scale, 0, 0)),
+                              p = s.AddVertexH(GxVec3(0.5, 1, 0) * scale), q = s.AddVertexH(GxVec3(0.5, -1, 1) * scale),
+                              y1 = s.AddVertexH(z.was[0]), y2 = s.AddVertexH(z.was[1]);
+    const GxShellPolygonHandle top = AddPiece(s, {x0, xm, p}, 0);
+    AddPiece(s, {xm, y1, y2, x0, q}, 1);
+    CloseSeams(s, planeOf);
+    z.zipped = VerticesOf(s, top) == std::vector<GxShellVertexHandle>({x0, y2, y1, xm, p});
+    z.now[0] = s.GetVertexPosition(y1);
+    z.now[1] = s.GetVertexPosition(y2);
+    return z;
+}
+
+TEST(CloseSeams, AVertexAZipPutsOffAPlaneIsSettledWithinTheToleranceOrStays)
+{
+    // The zip puts y1 and y2 into the triangle. At 1.5 tolerances a move of
+    // less than the tolerance along the second plane brings them within it
+    // of the first; at 2.5 none does, and they stay.
     const struct {
         double off;
         bool settled;
-    } cases[] = {{1.5e-5, true}, {2.5e-5, false}};
+    } cases[] = {{1.5, true}, {2.5, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.off);
-        GxShell s;
-        const GxVec3 at1(0.6, -c.off, c.off), at2(0.3, -c.off, c.off);
-        const GxShellVertexHandle x0 = s.AddVertexH(GxVec3(0, 0, 0)), xm = s.AddVertexH(GxVec3(1, 0, 0)),
-                                  p = s.AddVertexH(GxVec3(0.5, 1, 0)), q = s.AddVertexH(GxVec3(0.5, -1, 1)),
-                                  y1 = s.AddVertexH(at1), y2 = s.AddVertexH(at2);
-        const GxShellPolygonHandle top = AddPiece(s, {x0, xm, p}, 0);
-        AddPiece(s, {xm, y1, y2, x0, q}, 1);
-        CloseSeams(s, planeOf);
-        EXPECT_EQ(VerticesOf(s, top), std::vector<GxShellVertexHandle>({x0, y2, y1, xm, p}));
-        const GxVec3 was[2] = {at1, at2}, now[2] = {s.GetVertexPosition(y1), s.GetVertexPosition(y2)};
+        const SettledZip z = ZipOffThePlane(1.0, c.off * GxTolerance);
+        EXPECT_TRUE(z.zipped);
         for (int k = 0; k < 2; ++k) {
             if (!c.settled) {
-                EXPECT_EQ(now[k], was[k]);
+                EXPECT_EQ(z.now[k], z.was[k]);
                 continue;
             }
-            EXPECT_LE(std::fabs(now[k].z()), GxTolerance);
-            EXPECT_LE(std::fabs(now[k].y() + now[k].z()) / std::sqrt(2.0), GxTolerance);
-            EXPECT_LT((now[k] - was[k]).GetLength(), GxTolerance);
+            EXPECT_LE(std::fabs(z.now[k].z()), GxTolerance);
+            EXPECT_LE(std::fabs(z.now[k].y() + z.now[k].z()) / std::sqrt(2.0), GxTolerance);
+            EXPECT_LT((z.now[k] - z.was[k]).GetLength(), GxTolerance);
         }
     }
+    // The move is one of lengths: the model and the tolerance scaled alike
+    // give the same positions scaled.
+    ExpectSameAtScale("settled zip", [&](GxScaleAnswer &a) {
+        for (const auto &c : cases) {
+            const SettledZip z = ZipOffThePlane(a.s, c.off * GxTolerance);
+            a.Add(z.zipped);
+            a.AddPoint(z.now[0]);
+            a.AddPoint(z.now[1]);
+        }
+    });
 }
 
 TEST(CloseSeams, CutsOffASpikeWhoseTipIsASeamEnd)
