@@ -18,6 +18,7 @@
 // Usage: blend_timing <triangles per sphere | sphere.stl> [and|or|minus ...]
 //        blend_timing prism <vertices per cap> [and|or|minus ...]
 //        blend_timing prism-bottom <vertices per cap> [and|or|minus ...]
+//        blend_timing star-flush <outline vertices> [and|or|minus ...]
 //        blend_timing sliver-hole <segments>
 //   (the operations to time after the mix; all when none is named)
 #include "gxshellblend_internal.h"
@@ -93,6 +94,50 @@ void MakePrism(GxShell &s, long n, double rad, double z0, double z1)
         const GxShellVertexHandle q[4] = {lo[i], lo[(i + 1) % n], hi[(i + 1) % n], hi[i]};
         s.AddPolygonH(4, q);
     }
+}
+
+// A closed prism about the z axis from z0 to z1 whose outline is a zigzag
+// star of n vertices, alternately at radius 1 and 0.6 (a gear or lettering
+// as a CAD export writes it), all of it triangles: each cap a fan from a
+// vertex at its centre, each side two triangles. Wound outward.
+void MakeStarPrism(GxShell &s, long n, double z0, double z1)
+{
+    std::vector<GxShellVertexHandle> lo, hi;
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * GxPi * i / n, r = (i % 2 == 0) ? 1.0 : 0.6;
+        lo.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z0)));
+        hi.push_back(s.AddVertexH(GxVec3(r * std::cos(a), r * std::sin(a), z1)));
+    }
+    const GxShellVertexHandle cLo = s.AddVertexH(GxVec3(0, 0, z0)), cHi = s.AddVertexH(GxVec3(0, 0, z1));
+    for (long i = 0; i < n; ++i) {
+        const long j = (i + 1) % n;
+        const GxShellVertexHandle t[4][3] = {
+            {cLo, lo[j], lo[i]}, {cHi, hi[i], hi[j]}, {lo[i], lo[j], hi[j]}, {lo[i], hi[j], hi[i]}};
+        for (const auto &q : t)
+            s.AddPolygonH(3, q);
+    }
+}
+
+// Twice the area of the part of the zigzag star of n vertices (as
+// MakeStarPrism lays it out) where x < cut: the star clipped by that line.
+double StarAreaBelow(long n, double cut)
+{
+    std::vector<GxVec2> p, q;
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * GxPi * i / n, r = (i % 2 == 0) ? 1.0 : 0.6;
+        p.push_back(GxVec2(r * std::cos(a), r * std::sin(a)));
+    }
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const GxVec2 &a = p[i], &b = p[(i + 1) % p.size()];
+        if (a.x() < cut)
+            q.push_back(a);
+        if ((a.x() < cut) != (b.x() < cut))
+            q.push_back(a + (b - a) * ((cut - a.x()) / (b.x() - a.x())));
+    }
+    double twice = 0.0;
+    for (std::size_t i = 0; i < q.size(); ++i)
+        twice += q[i] ^ q[(i + 1) % q.size()];
+    return twice;
 }
 
 // A closed box from lo to hi, wound outward.
@@ -258,6 +303,23 @@ void TimePrismBottom(int argc, char **argv, long n)
                     0.5 * n * std::sin(2 * GxPi / n));
 }
 
+// A zigzag star prism of n outline vertices (4n triangles) from z = -1 to 1
+// and a box flush with its bounding box on five sides that cuts it at
+// x = 0.13: the box's top and bottom faces lie in the planes of the caps'
+// n triangles each, the case of a CAD part cut by a box around it.
+void TimeStarFlush(int argc, char **argv, long n)
+{
+    GxShell a, b;
+    MakeStarPrism(a, n, -1.0, 1.0);
+    GxVec3 lo, hi;
+    a.GetBoundingBox(lo, hi);
+    const double cut = 0.13;
+    MakeBox(b, lo, GxVec3(cut, hi.y(), hi.z()));
+    std::fprintf(stderr, "star prism of %ld triangles (volume %.4f) and a box flush with it cutting at x = %.2f\n",
+                 a.GetNumPolygon(), Volume(a), cut);
+    TimeOperations(argc, argv, 3, a, b, StarAreaBelow(n, cut), StarAreaBelow(n, 2.0), Volume(b), "exact");
+}
+
 // Beside a closed sphere of 160k triangles, a hole 4 tolerances wide and n
 // segments of 6 tolerances long each way: two fans of triangles from the
 // two sides meet across it, their far sides closed by a flat
@@ -303,6 +365,10 @@ int main(int argc, char **argv)
     }
     if (argc > 2 && std::strcmp(argv[1], "prism") == 0) {
         TimePrism(argc, argv, std::atol(argv[2]));
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "star-flush") == 0) {
+        TimeStarFlush(argc, argv, std::atol(argv[2]));
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "prism-bottom") == 0) {
