@@ -218,8 +218,12 @@ GxVec3 VectorArea(const GxShell &shell, const std::vector<GxShellVertexHandle> &
 
 // The vertex list of the polygon with every vertex of into replaced by its
 // target, into out, an edge between a vertex and its target shrunk away.
-// False when the polygon would then pass a vertex twice, keep fewer than
-// three, or have its vector area turned round: such a merge would fold it.
+// Where the polygon ran out to a vertex and back to one merged with its
+// start, as it does round a needle whose two ends are merged, it is left
+// with a spike (x, y, x): the spike's two sides cancel each other and
+// enclose nothing, so it is dropped. False when the polygon would then pass
+// a vertex twice, keep fewer than three, or have its vector area turned
+// round by the moves of the merged vertices: such a merge would fold it.
 bool MergedList(std::vector<GxShellVertexHandle> &out, const GxShell &shell, int n, const GxShellVertexHandle *vl,
                 const MergeMap &into)
 {
@@ -227,15 +231,32 @@ bool MergedList(std::vector<GxShellVertexHandle> &out, const GxShell &shell, int
         const auto it = into.find(v);
         return it == into.end() ? v : it->second;
     };
+    // The vertices the polygon keeps, as they are before the merge: the
+    // area that the spike enclosed is no turn of the rest.
+    std::vector<GxShellVertexHandle> before;
     out.clear();
-    for (int i = 0; i < n; ++i)
-        if (target(vl[i]) != target(vl[(i + 1) % n]))
+    for (int i = 0; i < n; ++i) {
+        if (target(vl[i]) != target(vl[(i + 1) % n])) {
             out.push_back(target(vl[i]));
+            before.push_back(vl[i]);
+        }
+    }
+    for (std::size_t i = 0; out.size() >= 3 && i < out.size();) {
+        const std::size_t m = out.size(), tip = (i + 1) % m, back = (i + 2) % m;
+        if (out[i] != out[back]) {
+            ++i;
+            continue;
+        }
+        for (std::size_t k : {std::max(tip, back), std::min(tip, back)}) {
+            out.erase(out.begin() + static_cast<long>(k));
+            before.erase(before.begin() + static_cast<long>(k));
+        }
+        i = 0;
+    }
     std::vector<GxShellVertexHandle> sorted(out);
     std::sort(sorted.begin(), sorted.end());
     if (out.size() < 3 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
         return false;
-    const std::vector<GxShellVertexHandle> before(vl, vl + n);
     return VectorArea(shell, before) * VectorArea(shell, out) >= 0.0;
 }
 
@@ -284,6 +305,46 @@ std::size_t MergeVertexPairs(GxShell &shell, MergeMap &into)
     for (const auto &f : into)
         shell.DeleteVertex(f.first);
     return into.size();
+}
+
+// Drops from every polygon the vertices repeated next to themselves and
+// deletes the polygons left with fewer than three. The merge of the
+// vertices at one position before the seams are closed collapses a piece
+// narrower than the tolerance (cut between two planes that cross within
+// it) into such a polygon: it encloses nothing, and by running the edge it
+// lies along once more it keeps that edge from being an open one, into
+// which the other side's seam vertices would go.
+void DropCollapsedPolygons(GxShell &shell)
+{
+    std::vector<GxShellPolygonHandle> changed, empty;
+    std::vector<int> count;
+    std::vector<GxShellVertexHandle> lists;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        const std::size_t at = lists.size();
+        for (int i = 0; i < n; ++i)
+            if (vl[i] != vl[(i + 1) % n])
+                lists.push_back(vl[i]);
+        const int k = static_cast<int>(lists.size() - at);
+        if (k == n || k < 3)
+            lists.resize(at);
+        if (k < 3) {
+            empty.push_back(h);
+        } else if (k != n) {
+            changed.push_back(h);
+            count.push_back(k);
+        }
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        shell.ModifyPolygon(changed[i], count[i], lists.data() + at);
+        at += static_cast<std::size_t>(count[i]);
+    }
+    for (GxShellPolygonHandle h : empty)
+        shell.DeletePolygon(h);
 }
 
 // Seam ends at one position (within GxTolerance) that the block-wise merge
@@ -1032,21 +1093,23 @@ namespace gxshellblend_detail {
 
 // The pieces of both shells were cut on vertex sets of their own, so where
 // they meet a vertex of one side may lie inside an edge of the other, which
-// then has no opposite, or two vertices at one position may have escaped
-// the merge, or the cuts may have rounded crossing points apart by a few
-// tolerances. Round after round, such vertices are merged, the seam
-// vertices lying on an edge that only one polygon uses are inserted into
-// it, and, when neither closes anything, spikes on the seams are cut off,
-// then sliver holes zipped, then needles and chain gaps folded, until no
-// edge can be closed so. A zip closes a whole hole at once, without moving
-// a vertex, where folding would close it one needle a round. Each round
-// after the first looks only at the edges around the seams the round
-// before it found, since nothing else changes. A zip makes polygons of one
-// side reach vertices of the other, which may lie a little more than the
-// tolerance off their planes; at the end such vertices are settled back
-// within it where a short move can do so.
+// then has no opposite, or two vertices at one position may have escaped the
+// merge, or the cuts may have rounded crossing points apart by a few
+// tolerances. First the polygons that the merge of coincident vertices
+// collapsed lose their repeats, or go. Then, round after round, such
+// vertices are merged, the seam vertices lying on an edge that only one
+// polygon uses are inserted into it, and, when neither closes anything,
+// spikes on the seams are cut off, then sliver holes zipped, then needles
+// and chain gaps folded, until no edge can be closed so. A zip closes a
+// whole hole at once, without moving a vertex, where folding would close it
+// one needle a round. Each round after the first looks only at the edges
+// around the seams the round before it found, since nothing else changes. A
+// zip makes polygons of one side reach vertices of the other, which may lie
+// a little more than the tolerance off their planes; at the end such
+// vertices are settled back within it where a short move can do so.
 int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf)
 {
+    DropCollapsedPolygons(shell);
     Seams seams;
     std::vector<GxShellVertexHandle> chain, list, stretched;
     std::vector<EdgeHit> hits;

@@ -288,6 +288,52 @@ TEST(CloseSeams, NoMergeOrFoldTurnsAPolygonOverOrMakesItPassAVertexTwice)
     }
 }
 
+TEST(CloseSeams, APolygonTheMergeCollapsedGivesWayToTheSeam)
+{
+    // Triangle P of side 0 runs a -> b. Beside it, the merge of the vertices
+    // at one position collapsed a sliver into (a, a, b), which runs a -> b
+    // once more and back, so that the edge is not an open one. Q of side 1
+    // runs b -> m -> a, m on that edge. The collapsed polygon goes, and m
+    // goes into P's edge.
+    for (const GxTestPlace &pl : GxTestPlaces()) {
+        SCOPED_TRACE(pl.what);
+        GxTestTolerance guard(GxTolerance * pl.scale);
+        GxShell s;
+        const auto add = [&](double x, double y) { return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, 0)); };
+        const GxShellVertexHandle a = add(0, 0), b = add(1, 0), c = add(0.5, 1), m = add(0.5, 0), d = add(0.5, -1);
+        const GxShellPolygonHandle p = AddPiece(s, {a, b, c}, 0);
+        AddPiece(s, {a, a, b}, 0);
+        const GxShellPolygonHandle q = AddPiece(s, {b, m, a, d}, 1);
+        CloseSeams(s);
+        ASSERT_EQ(s.GetNumPolygon(), 2);
+        EXPECT_EQ(VerticesOf(s, p), std::vector<GxShellVertexHandle>({a, m, b, c}));
+        EXPECT_EQ(VerticesOf(s, q), std::vector<GxShellVertexHandle>({b, m, a, d}));
+    }
+}
+
+TEST(CloseSeams, FoldingANeedleOnePolygonRunsDropsTheSpikeItLeaves)
+{
+    // The hole p -> a -> q -> p: polygon S of side 1 runs out to the tip a of
+    // a needle and back, p and q lying 5 tolerances apart, and X of side 0
+    // runs q -> p. Folding q into p leaves S the spike p -> a -> p, which
+    // encloses nothing and goes; X loses the needle's short side.
+    const double t = 1e-5;
+    for (const GxTestPlace &pl : GxTestPlaces()) {
+        SCOPED_TRACE(pl.what);
+        GxTestTolerance guard(GxTolerance * pl.scale);
+        GxShell s;
+        const auto add = [&](double x, double y, double z) { return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, z)); };
+        const GxShellVertexHandle a = add(1, 0, 0), p = add(0, 2.5 * t, 0), q = add(0, -2.5 * t, 0),
+                                  m1 = add(-1, -0.5, 0), m2 = add(-1, 0.5, 0), r1 = add(0, 0.5, 1),
+                                  r2 = add(0, -0.5, 1);
+        const GxShellPolygonHandle sp = AddPiece(s, {a, q, m1, m2, p}, 1);
+        const GxShellPolygonHandle xp = AddPiece(s, {q, p, r1, r2}, 0);
+        CloseSeams(s);
+        EXPECT_EQ(VerticesOf(s, sp), std::vector<GxShellVertexHandle>({m1, m2, p}));
+        EXPECT_EQ(VerticesOf(s, xp), std::vector<GxShellVertexHandle>({p, r1, r2}));
+    }
+}
+
 TEST(CloseSeams, AHoleIsZippedWholeWhenAPinchMovesOneOfItsEdges)
 {
     // A sliver hole 4 tolerances wide between the run x0 -> x1 -> x2 of
