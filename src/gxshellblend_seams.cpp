@@ -491,6 +491,15 @@ bool RemoveSeamSpikes(GxShell &shell, const Seams &seams, std::vector<GxShellVer
 // it would stretch polygons off their planes to hide it, so it stays open,
 // where it shows.
 const double kZipWidthInTolerances = 10.0;
+// How wide a hole may be, in tolerances, and still be zipped when every
+// vertex the zip puts into a polygon lies within the tolerance of that
+// polygon's source plane. Where two surfaces meet at a shallow angle, the
+// points within the tolerance of both planes form a band along their
+// crossing line, twice the tolerance over the sine of half the angle wide
+// (a hundred tolerances at 2.3 degrees), and the cuts of the two sides may
+// round the crossing apart across it. Such a zip moves no polygon off its
+// plane, so it hides no cut gone wrong.
+const double kShallowZipWidthInTolerances = 100.0;
 // How far a run of a hole may step back along the other and still count as
 // in order: the same rounding.
 const double kStepBackInTolerances = 10.0;
@@ -625,18 +634,20 @@ using RunVertex = std::pair<int, std::size_t>;
 
 // The inner vertices of both runs in their order from X's start to its end
 // (px and py being the runs' points, py running the other way), by where
-// they lie along X, X's first on ties. False when the inner vertices of
-// each run do not come in the same order along the other (steps back
-// within rounding aside), or when one lies farther than the cuts' rounding
-// from it: zipping would then fold the polygons or move them.
-bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, const std::vector<GxVec3> &py)
+// they lie along X, X's first on ties, and into width the farthest any of
+// them lies from the other run. False when the inner vertices of each run
+// do not come in the same order along the other (steps back within
+// rounding aside), or when one lies farther than kShallowZipWidth from
+// it: zipping would then fold the polygons or move them.
+bool MergeAlong(std::vector<RunVertex> &merged, double &width, const std::vector<GxVec3> &px,
+                const std::vector<GxVec3> &py)
 {
     std::vector<double> atX(px.size(), 0.0);
     for (std::size_t i = 1; i < px.size(); ++i)
         atX[i] = atX[i - 1] + (px[i] - px[i - 1]).GetLength();
     std::vector<double> atY(py.size(), 0.0);
     atY.front() = atX.back();
-    double width = 0.0;
+    width = 0.0;
     for (std::size_t j = 1; j + 1 < py.size(); ++j) {
         const std::pair<double, double> a = AlongPolyline(px, py[j]);
         atY[j] = a.first;
@@ -653,7 +664,7 @@ bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, c
             return false;
         last = a.first;
     }
-    if (!GxIsBelowTolerance(width / kZipWidthInTolerances))
+    if (!GxIsBelowTolerance(width / kShallowZipWidthInTolerances))
         return false;
     merged.clear();
     std::size_t i = 1, j = py.size() - 2;
@@ -913,12 +924,33 @@ bool FoldNeedles(GxShell &shell, const Seams &seams)
     return MergeVertexPairs(shell, into) > 0;
 }
 
+// Whether every vertex the edits put into a polygon lies within the
+// tolerance of the polygon's source plane (planeOf); false without planeOf.
+bool EditsKeepPlanes(const GxShell &shell, const std::vector<PolygonEdge> &open, const std::vector<EdgeEdit> &edits,
+                     const SourcePlaneOf &planeOf)
+{
+    if (!planeOf)
+        return false;
+    for (const EdgeEdit &ed : edits) {
+        GxPlane pln;
+        const GxShellPolygon *rec = shell.GetPolygon(open[ed.edge].user);
+        if (rec == nullptr || !planeOf(pln, *rec))
+            return false;
+        for (std::size_t i = 1; i + 1 < ed.chain.size(); ++i)
+            if (!GxIsBelowTolerance((shell.GetVertexPosition(ed.chain[i]) - pln.GetOrigin()) * pln.GetNormal()))
+                return false;
+    }
+    return true;
+}
+
 // Zips every sliver hole between the two sides: a cycle of open edges made
-// of one run of each side's pieces, no wider than a few tolerances, whose
-// vertices come in one order along both runs. The vertices inserted into
-// the other side's edges are added to stretched. True when the shell
-// changed.
-bool ZipSliverHoles(GxShell &shell, Seams &seams, std::vector<GxShellVertexHandle> &stretched)
+// of one run of each side's pieces, no wider than a few tolerances (or, with
+// planeOf, than kShallowZipWidth where every vertex the zip puts into a
+// polygon lies within the tolerance of its source plane), whose vertices
+// come in one order along both runs. The vertices inserted into the other
+// side's edges are added to stretched. True when the shell changed.
+bool ZipSliverHoles(GxShell &shell, Seams &seams, std::vector<GxShellVertexHandle> &stretched,
+                    const SourcePlaneOf &planeOf)
 {
     const std::vector<PolygonEdge> &open = seams.open;
     const EdgesFrom from = OpenEdgesFrom(shell, open);
@@ -934,9 +966,12 @@ bool ZipSliverHoles(GxShell &shell, Seams &seams, std::vector<GxShellVertexHandl
             continue;
         RunPoints(px, shell, open, xs);
         RunPoints(py, shell, open, ys);
-        if (!MergeAlong(merged, px, py))
+        double width = 0.0;
+        if (!MergeAlong(merged, width, px, py))
             continue;
         ZipEdits(edits, xs, ys, open, merged);
+        if (!GxIsBelowTolerance(width / kZipWidthInTolerances) && !EditsKeepPlanes(shell, open, edits, planeOf))
+            continue;
         if (!ApplyEdits(shell, seams, edits, first, second))
             continue;
         for (const EdgeEdit &ed : edits)
@@ -1137,7 +1172,7 @@ int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf)
         if (!changed)
             changed = RemoveSeamSpikes(shell, seams, list);
         if (!changed)
-            changed = ZipSliverHoles(shell, seams, stretched);
+            changed = ZipSliverHoles(shell, seams, stretched, planeOf);
         if (!changed)
             changed = FoldNeedles(shell, seams);
     }

@@ -96,6 +96,56 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
     }
 }
 
+TEST(CloseSeams, ZipsAWiderHoleWhereTheZipKeepsEveryPolygonOnItsPlane)
+{
+    // The hole of ZipsAHoleBetweenTheSidesWhenThinAndInOrder, its run y1 ->
+    // y2 farther from x0 -> xm than rounding. The triangle's source plane is
+    // z = 0, the other polygon's holds the x axis and y1, y2, which lie off
+    // the first by off: two surfaces meeting at a shallow angle, whose cuts
+    // round their crossing apart across the band within the tolerance of
+    // both planes. Zipped where y1 and y2 lie within the tolerance of the
+    // triangle's plane and the hole is no wider than a hundred tolerances;
+    // without the planes, only up to ten.
+    const double t = 1e-5;
+    const struct {
+        const char *what;
+        double width, off;
+        bool planes, zipped;
+    } cases[] = {
+        {"twenty tolerances wide, on the plane", 20, 0, true, true},
+        {"twenty tolerances wide, 0.9 tolerances off the plane", 20, 0.9, true, true},
+        {"twenty tolerances wide, 1.5 tolerances off the plane", 20, 1.5, true, false},
+        {"ninety tolerances wide, on the plane", 90, 0, true, true},
+        {"a hundred and ten tolerances wide, on the plane", 110, 0, true, false},
+        {"twenty tolerances wide, on the plane, not told", 20, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        for (const GxTestPlace &pl : GxTestPlaces()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
+            GxTestTolerance guard(GxTolerance * pl.scale);
+            const auto planeOf = [&](GxPlane &pln, const GxShellPolygon &rec) {
+                pln.Set(pl.at, rec.freeAttribute2 == 0 ? GxVec3(0, 0, 1) : GxVec3(0, c.off, c.width));
+                return true;
+            };
+            GxShell s;
+            const auto add = [&](double x, double y, double z) {
+                return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, z));
+            };
+            const GxShellVertexHandle x0 = add(0, 0, 0), xm = add(1, 0, 0), p = add(0.5, 1, 0),
+                                      q = add(0.5, -1, c.off / c.width), y1 = add(0.6, -c.width * t, c.off * t),
+                                      y2 = add(0.3, -c.width * t, c.off * t);
+            const GxShellPolygonHandle top = AddPiece(s, {x0, xm, p}, 0);
+            AddPiece(s, {xm, y1, y2, x0, q}, 1);
+            if (c.planes)
+                CloseSeams(s, planeOf);
+            else
+                CloseSeams(s);
+            const std::vector<GxShellVertexHandle> zipped = {x0, y2, y1, xm, p}, open = {x0, xm, p};
+            EXPECT_EQ(VerticesOf(s, top), c.zipped ? zipped : open);
+        }
+    }
+}
+
 // The hole of ZipsAHoleBetweenTheSidesWhenThinAndInOrder scaled by scale,
 // its side-0 triangle in the plane z = 0 and its side-1 polygon in the
 // plane z = -y, with y1 and y2 lying off the first by off; closed with those
