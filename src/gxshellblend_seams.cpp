@@ -493,13 +493,16 @@ bool RemoveSeamSpikes(GxShell &shell, const Seams &seams, std::vector<GxShellVer
 const double kZipWidthInTolerances = 10.0;
 // How wide a hole may be, in tolerances, and still be zipped when every
 // vertex the zip puts into a polygon lies within the tolerance of that
-// polygon's source plane. Where two surfaces meet at a shallow angle, the
-// points within the tolerance of both planes form a band along their
-// crossing line, twice the tolerance over the sine of half the angle wide
-// (a hundred tolerances at 2.3 degrees), and the cuts of the two sides may
-// round the crossing apart across it. Such a zip moves no polygon off its
-// plane, so it hides no cut gone wrong.
-const double kShallowZipWidthInTolerances = 100.0;
+// polygon's source plane, and how far apart the two ends of a needle or a
+// chain gap may lie and still be folded when the one that moves lands
+// within the tolerance of the source planes of all polygons holding it.
+// Where two surfaces meet at a shallow angle, the points within the
+// tolerance of both planes form a band along their crossing line, twice the
+// tolerance over the sine of half the angle wide (a hundred tolerances at
+// 2.3 degrees), and the cuts of the two sides may round the crossing apart
+// across it, and along it farther still. Such a zip or fold moves no
+// polygon off its plane, so it hides no cut gone wrong.
+const double kShallowReachInTolerances = 100.0;
 // How far a run of a hole may step back along the other and still count as
 // in order: the same rounding.
 const double kStepBackInTolerances = 10.0;
@@ -637,8 +640,8 @@ using RunVertex = std::pair<int, std::size_t>;
 // they lie along X, X's first on ties, and into width the farthest any of
 // them lies from the other run. False when the inner vertices of each run
 // do not come in the same order along the other (steps back within
-// rounding aside), or when one lies farther than kShallowZipWidth from
-// it: zipping would then fold the polygons or move them.
+// rounding aside), or when one lies farther than kShallowReach from it:
+// zipping would then fold the polygons or move them.
 bool MergeAlong(std::vector<RunVertex> &merged, double &width, const std::vector<GxVec3> &px,
                 const std::vector<GxVec3> &py)
 {
@@ -664,7 +667,7 @@ bool MergeAlong(std::vector<RunVertex> &merged, double &width, const std::vector
             return false;
         last = a.first;
     }
-    if (!GxIsBelowTolerance(width / kShallowZipWidthInTolerances))
+    if (!GxIsBelowTolerance(width / kShallowReachInTolerances))
         return false;
     merged.clear();
     std::size_t i = 1, j = py.size() - 2;
@@ -858,12 +861,67 @@ bool ApplyEdits(GxShell &shell, Seams &seams, const std::vector<EdgeEdit> &edits
 // into two.
 const double kFoldReachInTolerances = 10.0;
 
+// The polygons that hold each end of the open edges, found when first
+// asked for.
+class OpenEndHolders {
+public:
+    OpenEndHolders(const GxShell &shell, const std::vector<PolygonEdge> &open) : shell(shell), open(open) {}
+
+    const std::vector<GxShellPolygonHandle> &Of(GxShellVertexHandle v)
+    {
+        if (!found) {
+            found = true;
+            for (const PolygonEdge &e : open) {
+                holders[e.a];
+                holders[e.b];
+            }
+            ForEachPolygonSide(shell, [this](GxShellPolygonHandle h, GxShellVertexHandle a, GxShellVertexHandle) {
+                const auto it = holders.find(a);
+                if (it != holders.end())
+                    it->second.push_back(h);
+            });
+        }
+        return holders[v];
+    }
+
+private:
+    const GxShell &shell;
+    const std::vector<PolygonEdge> &open;
+    bool found = false;
+    std::map<GxShellVertexHandle, std::vector<GxShellPolygonHandle>> holders;
+};
+
+// Whether a fold may move vertex q, an end of the open edges, onto vertex
+// p: when they lie a few tolerances apart, the cuts' rounding; or, with
+// planeOf, when they lie no farther apart than kShallowReach and p lies
+// within the tolerance of the source plane of every polygon holding q, so
+// that the move keeps each of them on its plane. With shallow false only
+// the first is asked.
+bool FoldReaches(const GxShell &shell, GxShellVertexHandle q, GxShellVertexHandle p, bool shallow,
+                 const SourcePlaneOf &planeOf, OpenEndHolders &holders)
+{
+    const GxVec3 at = shell.GetVertexPosition(p);
+    const double gap = (shell.GetVertexPosition(q) - at).GetLength();
+    if (!shallow)
+        return GxIsBelowTolerance(gap / kFoldReachInTolerances);
+    if (!planeOf || !GxIsBelowTolerance(gap / kShallowReachInTolerances) || holders.Of(q).empty())
+        return false;
+    for (GxShellPolygonHandle h : holders.Of(q)) {
+        GxPlane pln;
+        const GxShellPolygon *rec = shell.GetPolygon(h);
+        if (rec == nullptr || !planeOf(pln, *rec) || GxIsAboveTolerance((at - pln.GetOrigin()) * pln.GetNormal()))
+            return false;
+    }
+    return true;
+}
+
 // Adds to into (end -> start) every chain of open edges that runs one way
 // from a vertex no open edge enters to a vertex no open edge leaves a few
-// tolerances from it: the cuts rounded one crossing point into the two
-// ends, which keeps the hole from closing.
+// tolerances from it (FoldReaches, shallow or not): the cuts rounded one
+// crossing point into the two ends, which keeps the hole from closing.
 void FindChainGaps(MergeMap &into, std::set<GxShellVertexHandle> &used, const GxShell &shell,
-                   const std::vector<PolygonEdge> &open, const EdgesFrom &from)
+                   const std::vector<PolygonEdge> &open, const EdgesFrom &from, const SourcePlaneOf &planeOf,
+                   OpenEndHolders &holders)
 {
     std::unordered_set<std::uint64_t> entered;
     for (const PolygonEdge &e : open)
@@ -880,9 +938,10 @@ void FindChainGaps(MergeMap &into, std::set<GxShellVertexHandle> &used, const Gx
             e = it->second.front();
         }
         const GxShellVertexHandle end = open[e].b;
-        const double gap = (shell.GetVertexPosition(end) - shell.GetVertexPosition(start)).GetLength();
         if (length < 2 || length > open.size() || from.count(shell.GetSearchKey(end)) || end == start ||
-            !GxIsBelowTolerance(gap / kFoldReachInTolerances) || used.count(start) || used.count(end))
+            used.count(start) || used.count(end) ||
+            !(FoldReaches(shell, end, start, false, planeOf, holders) ||
+              FoldReaches(shell, end, start, true, planeOf, holders)))
             continue;
         into[end] = start;
         used.insert(start);
@@ -894,13 +953,15 @@ void FindChainGaps(MergeMap &into, std::set<GxShellVertexHandle> &used, const Gx
 // cuts rounded one crossing point into two, and the hole's two edges at a
 // lie along each other as a needle. Merging q into p makes them one edge
 // used both ways. The two ends of a chain gap are merged alike, which lets
-// the hole close. One needle is folded per hole and round: the fold changes
-// the hole. Pairs whose merge would fold a polygon stay apart.
-// True when any pair was merged.
-bool FoldNeedles(GxShell &shell, const Seams &seams)
+// the hole close. One needle is folded per hole and round, the first whose
+// ends lie within the cuts' rounding, else the first within the reach of a
+// shallow crossing (FoldReaches): the fold changes the hole. Pairs whose
+// merge would fold a polygon stay apart. True when any pair was merged.
+bool FoldNeedles(GxShell &shell, const Seams &seams, const SourcePlaneOf &planeOf)
 {
     const std::vector<PolygonEdge> &open = seams.open;
     const EdgesFrom from = OpenEdgesFrom(shell, open);
+    OpenEndHolders holders(shell, open);
     std::vector<bool> seen(open.size(), false);
     std::vector<std::size_t> cycle;
     MergeMap into;
@@ -909,18 +970,21 @@ bool FoldNeedles(GxShell &shell, const Seams &seams)
         if (seen[s] || !TraceHole(cycle, seen, s, shell, open, from))
             continue;
         const std::size_t m = cycle.size();
-        for (std::size_t i = 0; i < m; ++i) {
-            const GxShellVertexHandle p = open[cycle[i]].a, q = open[cycle[(i + 1) % m]].b;
-            const double gap = (shell.GetVertexPosition(q) - shell.GetVertexPosition(p)).GetLength();
-            if (p == q || !GxIsBelowTolerance(gap / kFoldReachInTolerances) || used.count(p) || used.count(q))
-                continue;
-            into[q] = p;
-            used.insert(p);
-            used.insert(q);
-            break;
+        bool folded = false;
+        for (int shallow = 0; shallow < 2 && !folded; ++shallow) {
+            for (std::size_t i = 0; i < m && !folded; ++i) {
+                const GxShellVertexHandle p = open[cycle[i]].a, q = open[cycle[(i + 1) % m]].b;
+                if (p == q || used.count(p) || used.count(q) ||
+                    !FoldReaches(shell, q, p, shallow != 0, planeOf, holders))
+                    continue;
+                into[q] = p;
+                used.insert(p);
+                used.insert(q);
+                folded = true;
+            }
         }
     }
-    FindChainGaps(into, used, shell, open, from);
+    FindChainGaps(into, used, shell, open, from, planeOf, holders);
     return MergeVertexPairs(shell, into) > 0;
 }
 
@@ -945,7 +1009,7 @@ bool EditsKeepPlanes(const GxShell &shell, const std::vector<PolygonEdge> &open,
 
 // Zips every sliver hole between the two sides: a cycle of open edges made
 // of one run of each side's pieces, no wider than a few tolerances (or, with
-// planeOf, than kShallowZipWidth where every vertex the zip puts into a
+// planeOf, than kShallowReach where every vertex the zip puts into a
 // polygon lies within the tolerance of its source plane), whose vertices
 // come in one order along both runs. The vertices inserted into the other
 // side's edges are added to stretched. True when the shell changed.
@@ -1174,7 +1238,7 @@ int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf)
         if (!changed)
             changed = ZipSliverHoles(shell, seams, stretched, planeOf);
         if (!changed)
-            changed = FoldNeedles(shell, seams);
+            changed = FoldNeedles(shell, seams, planeOf);
     }
     if (planeOf && !stretched.empty())
         SettleVertices(shell, stretched, planeOf);

@@ -384,6 +384,57 @@ TEST(CloseSeams, FoldingANeedleOnePolygonRunsDropsTheSpikeItLeaves)
     }
 }
 
+TEST(CloseSeams, FoldsANeedleWiderThanRoundingWhereTheMoveKeepsItsPolygonsOnTheirPlanes)
+{
+    // The needle of FoldingANeedleOnePolygonRunsDropsTheSpikeItLeaves with
+    // p and q farther apart than rounding: S lies in the plane z = 0, X in
+    // x = 0, and q slides along their crossing onto p. Folded where p lies
+    // within the tolerance of both planes and no farther from q than a
+    // hundred tolerances; without the planes, only up to ten.
+    const double t = 1e-5;
+    const struct {
+        const char *what;
+        double gap, off;
+        bool planes, folded;
+    } cases[] = {
+        {"twenty tolerances apart, on both planes", 20, 0, true, true},
+        {"twenty tolerances apart, 1.5 tolerances off X's plane", 20, 1.5, true, false},
+        {"ninety tolerances apart, on both planes", 90, 0, true, true},
+        {"a hundred and ten tolerances apart, on both planes", 110, 0, true, false},
+        {"twenty tolerances apart, on both planes, not told", 20, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        for (const GxTestPlace &pl : GxTestPlaces()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
+            GxTestTolerance guard(GxTolerance * pl.scale);
+            const auto planeOf = [&](GxPlane &pln, const GxShellPolygon &rec) {
+                pln.Set(pl.at, rec.freeAttribute2 == 1 ? GxVec3(0, 0, 1) : GxVec3(1, 0, 0));
+                return true;
+            };
+            GxShell s;
+            const auto add = [&](double x, double y, double z) {
+                return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, z));
+            };
+            const GxShellVertexHandle a = add(1, 0, 0), p = add(c.off * t, c.gap / 2 * t, 0),
+                                      q = add(0, -c.gap / 2 * t, 0), m1 = add(-1, -0.5, 0), m2 = add(-1, 0.5, 0),
+                                      r1 = add(0, 0.5, 1), r2 = add(0, -0.5, 1);
+            const GxShellPolygonHandle sp = AddPiece(s, {a, q, m1, m2, p}, 1);
+            const GxShellPolygonHandle xp = AddPiece(s, {q, p, r1, r2}, 0);
+            const auto before = AllVertexLists(s);
+            if (c.planes)
+                CloseSeams(s, planeOf);
+            else
+                CloseSeams(s);
+            if (c.folded) {
+                EXPECT_EQ(VerticesOf(s, sp), std::vector<GxShellVertexHandle>({m1, m2, p}));
+                EXPECT_EQ(VerticesOf(s, xp), std::vector<GxShellVertexHandle>({p, r1, r2}));
+            } else {
+                EXPECT_EQ(AllVertexLists(s), before);
+            }
+        }
+    }
+}
+
 TEST(CloseSeams, AHoleIsZippedWholeWhenAPinchMovesOneOfItsEdges)
 {
     // A sliver hole 4 tolerances wide between the run x0 -> x1 -> x2 of
