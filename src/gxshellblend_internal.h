@@ -83,18 +83,26 @@ using SourcePlaneOf = std::function<bool(GxPlane &pln, const GxShellPolygon &rec
 
 // Closes the seams of a selected mixed shell where the pieces of its two
 // sources (told apart by freeAttribute2) meet without sharing their edges:
-// vertices at one position are merged, seam vertices lying on an edge that
-// only one polygon uses are inserted into it, spikes whose tip is on a seam
-// are cut off, sliver holes between the two sides no wider than rounding
-// are zipped, and needles and chains whose two ends lie a few tolerances
-// apart are folded. No merge or fold turns a polygon over or makes it pass
-// a vertex twice, and only a fold carries a vertex farther than the
-// tolerance. Edges that cannot be closed so stay open. With planeOf, a
-// vertex that a zip leaves farther than the tolerance from the source plane
-// of a polygon reaching it is moved, by less than the tolerance, within the
-// tolerance of the source planes of all polygons reaching it, where such a
-// move turns none of them over. Answers the number of rounds it took (at
-// least 1, at most a fixed bound).
+// polygons that pass a vertex next to itself lose the repeat, and those left
+// with fewer than three vertices are deleted; vertices at one position are
+// merged, seam vertices lying on an edge that only one polygon uses are
+// inserted into it, spikes whose tip is on a seam are cut off, sliver holes
+// between the two sides no wider than rounding are zipped, and needles and
+// chains whose two ends lie a few tolerances apart are folded; with planeOf,
+// holes up to a hundred tolerances wide are zipped where every vertex the
+// zip puts into a polygon lies within the tolerance of that polygon's source
+// plane, and ends up to a hundred tolerances apart folded where the one that
+// moves lands within the tolerance of the source planes of all polygons
+// holding it (sides meeting at a shallow angle round their crossing apart by
+// that much). No merge or fold turns a polygon over or makes it pass a
+// vertex twice (a spike it leaves, which encloses nothing, is dropped), and
+// only a fold carries a vertex farther than the tolerance. Edges that cannot
+// be closed so stay open. With planeOf, a vertex that a zip leaves farther
+// than the tolerance from the source plane of a polygon reaching it is
+// moved, by less than the tolerance, within the tolerance of the source
+// planes of all polygons reaching it, where such a move turns none of them
+// over. Answers the number of rounds it took (at least 1, at most a fixed
+// bound).
 int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf = SourcePlaneOf());
 
 // The number of edges of the shell not used by exactly two polygon sides

@@ -218,8 +218,12 @@ GxVec3 VectorArea(const GxShell &shell, const std::vector<GxShellVertexHandle> &
 
 // The vertex list of the polygon with every vertex of into replaced by its
 // target, into out, an edge between a vertex and its target shrunk away.
-// False when the polygon would then pass a vertex twice, keep fewer than
-// three, or have its vector area turned round: such a merge would fold it.
+// Where the polygon ran out to a vertex and back to one merged with its
+// start, as it does round a needle whose two ends are merged, it is left
+// with a spike (x, y, x): the spike's two sides cancel each other and
+// enclose nothing, so it is dropped. False when the polygon would then pass
+// a vertex twice, keep fewer than three, or have its vector area turned
+// round by the moves of the merged vertices: such a merge would fold it.
 bool MergedList(std::vector<GxShellVertexHandle> &out, const GxShell &shell, int n, const GxShellVertexHandle *vl,
                 const MergeMap &into)
 {
@@ -227,15 +231,32 @@ bool MergedList(std::vector<GxShellVertexHandle> &out, const GxShell &shell, int
         const auto it = into.find(v);
         return it == into.end() ? v : it->second;
     };
+    // The vertices the polygon keeps, as they are before the merge: the
+    // area that the spike enclosed is no turn of the rest.
+    std::vector<GxShellVertexHandle> before;
     out.clear();
-    for (int i = 0; i < n; ++i)
-        if (target(vl[i]) != target(vl[(i + 1) % n]))
+    for (int i = 0; i < n; ++i) {
+        if (target(vl[i]) != target(vl[(i + 1) % n])) {
             out.push_back(target(vl[i]));
+            before.push_back(vl[i]);
+        }
+    }
+    for (std::size_t i = 0; out.size() >= 3 && i < out.size();) {
+        const std::size_t m = out.size(), tip = (i + 1) % m, back = (i + 2) % m;
+        if (out[i] != out[back]) {
+            ++i;
+            continue;
+        }
+        for (std::size_t k : {std::max(tip, back), std::min(tip, back)}) {
+            out.erase(out.begin() + static_cast<long>(k));
+            before.erase(before.begin() + static_cast<long>(k));
+        }
+        i = 0;
+    }
     std::vector<GxShellVertexHandle> sorted(out);
     std::sort(sorted.begin(), sorted.end());
     if (out.size() < 3 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
         return false;
-    const std::vector<GxShellVertexHandle> before(vl, vl + n);
     return VectorArea(shell, before) * VectorArea(shell, out) >= 0.0;
 }
 
@@ -284,6 +305,46 @@ std::size_t MergeVertexPairs(GxShell &shell, MergeMap &into)
     for (const auto &f : into)
         shell.DeleteVertex(f.first);
     return into.size();
+}
+
+// Drops from every polygon the vertices repeated next to themselves and
+// deletes the polygons left with fewer than three. The merge of the
+// vertices at one position before the seams are closed collapses a piece
+// narrower than the tolerance (cut between two planes that cross within
+// it) into such a polygon: it encloses nothing, and by running the edge it
+// lies along once more it keeps that edge from being an open one, into
+// which the other side's seam vertices would go.
+void DropCollapsedPolygons(GxShell &shell)
+{
+    std::vector<GxShellPolygonHandle> changed, empty;
+    std::vector<int> count;
+    std::vector<GxShellVertexHandle> lists;
+    for (GxShellPolygonHandle h : shell.AllPolygon()) {
+        int n = 0;
+        const GxShellVertexHandle *vl = nullptr;
+        if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
+            continue;
+        const std::size_t at = lists.size();
+        for (int i = 0; i < n; ++i)
+            if (vl[i] != vl[(i + 1) % n])
+                lists.push_back(vl[i]);
+        const int k = static_cast<int>(lists.size() - at);
+        if (k == n || k < 3)
+            lists.resize(at);
+        if (k < 3) {
+            empty.push_back(h);
+        } else if (k != n) {
+            changed.push_back(h);
+            count.push_back(k);
+        }
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        shell.ModifyPolygon(changed[i], count[i], lists.data() + at);
+        at += static_cast<std::size_t>(count[i]);
+    }
+    for (GxShellPolygonHandle h : empty)
+        shell.DeletePolygon(h);
 }
 
 // Seam ends at one position (within GxTolerance) that the block-wise merge
@@ -430,6 +491,18 @@ bool RemoveSeamSpikes(GxShell &shell, const Seams &seams, std::vector<GxShellVer
 // it would stretch polygons off their planes to hide it, so it stays open,
 // where it shows.
 const double kZipWidthInTolerances = 10.0;
+// How wide a hole may be, in tolerances, and still be zipped when every
+// vertex the zip puts into a polygon lies within the tolerance of that
+// polygon's source plane, and how far apart the two ends of a needle or a
+// chain gap may lie and still be folded when the one that moves lands
+// within the tolerance of the source planes of all polygons holding it.
+// Where two surfaces meet at a shallow angle, the points within the
+// tolerance of both planes form a band along their crossing line, twice the
+// tolerance over the sine of half the angle wide (a hundred tolerances at
+// 2.3 degrees), and the cuts of the two sides may round the crossing apart
+// across it, and along it farther still. Such a zip or fold moves no
+// polygon off its plane, so it hides no cut gone wrong.
+const double kShallowReachInTolerances = 100.0;
 // How far a run of a hole may step back along the other and still count as
 // in order: the same rounding.
 const double kStepBackInTolerances = 10.0;
@@ -564,18 +637,20 @@ using RunVertex = std::pair<int, std::size_t>;
 
 // The inner vertices of both runs in their order from X's start to its end
 // (px and py being the runs' points, py running the other way), by where
-// they lie along X, X's first on ties. False when the inner vertices of
-// each run do not come in the same order along the other (steps back
-// within rounding aside), or when one lies farther than the cuts' rounding
-// from it: zipping would then fold the polygons or move them.
-bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, const std::vector<GxVec3> &py)
+// they lie along X, X's first on ties, and into width the farthest any of
+// them lies from the other run. False when the inner vertices of each run
+// do not come in the same order along the other (steps back within
+// rounding aside), or when one lies farther than kShallowReach from it:
+// zipping would then fold the polygons or move them.
+bool MergeAlong(std::vector<RunVertex> &merged, double &width, const std::vector<GxVec3> &px,
+                const std::vector<GxVec3> &py)
 {
     std::vector<double> atX(px.size(), 0.0);
     for (std::size_t i = 1; i < px.size(); ++i)
         atX[i] = atX[i - 1] + (px[i] - px[i - 1]).GetLength();
     std::vector<double> atY(py.size(), 0.0);
     atY.front() = atX.back();
-    double width = 0.0;
+    width = 0.0;
     for (std::size_t j = 1; j + 1 < py.size(); ++j) {
         const std::pair<double, double> a = AlongPolyline(px, py[j]);
         atY[j] = a.first;
@@ -592,7 +667,7 @@ bool MergeAlong(std::vector<RunVertex> &merged, const std::vector<GxVec3> &px, c
             return false;
         last = a.first;
     }
-    if (!GxIsBelowTolerance(width / kZipWidthInTolerances))
+    if (!GxIsBelowTolerance(width / kShallowReachInTolerances))
         return false;
     merged.clear();
     std::size_t i = 1, j = py.size() - 2;
@@ -786,12 +861,67 @@ bool ApplyEdits(GxShell &shell, Seams &seams, const std::vector<EdgeEdit> &edits
 // into two.
 const double kFoldReachInTolerances = 10.0;
 
+// The polygons that hold each end of the open edges, found when first
+// asked for.
+class OpenEndHolders {
+public:
+    OpenEndHolders(const GxShell &shell, const std::vector<PolygonEdge> &open) : shell(shell), open(open) {}
+
+    const std::vector<GxShellPolygonHandle> &Of(GxShellVertexHandle v)
+    {
+        if (!found) {
+            found = true;
+            for (const PolygonEdge &e : open) {
+                holders[e.a];
+                holders[e.b];
+            }
+            ForEachPolygonSide(shell, [this](GxShellPolygonHandle h, GxShellVertexHandle a, GxShellVertexHandle) {
+                const auto it = holders.find(a);
+                if (it != holders.end())
+                    it->second.push_back(h);
+            });
+        }
+        return holders[v];
+    }
+
+private:
+    const GxShell &shell;
+    const std::vector<PolygonEdge> &open;
+    bool found = false;
+    std::map<GxShellVertexHandle, std::vector<GxShellPolygonHandle>> holders;
+};
+
+// Whether a fold may move vertex q, an end of the open edges, onto vertex
+// p: when they lie a few tolerances apart, the cuts' rounding; or, with
+// planeOf, when they lie no farther apart than kShallowReach and p lies
+// within the tolerance of the source plane of every polygon holding q, so
+// that the move keeps each of them on its plane. With shallow false only
+// the first is asked.
+bool FoldReaches(const GxShell &shell, GxShellVertexHandle q, GxShellVertexHandle p, bool shallow,
+                 const SourcePlaneOf &planeOf, OpenEndHolders &holders)
+{
+    const GxVec3 at = shell.GetVertexPosition(p);
+    const double gap = (shell.GetVertexPosition(q) - at).GetLength();
+    if (!shallow)
+        return GxIsBelowTolerance(gap / kFoldReachInTolerances);
+    if (!planeOf || !GxIsBelowTolerance(gap / kShallowReachInTolerances) || holders.Of(q).empty())
+        return false;
+    for (GxShellPolygonHandle h : holders.Of(q)) {
+        GxPlane pln;
+        const GxShellPolygon *rec = shell.GetPolygon(h);
+        if (rec == nullptr || !planeOf(pln, *rec) || GxIsAboveTolerance((at - pln.GetOrigin()) * pln.GetNormal()))
+            return false;
+    }
+    return true;
+}
+
 // Adds to into (end -> start) every chain of open edges that runs one way
 // from a vertex no open edge enters to a vertex no open edge leaves a few
-// tolerances from it: the cuts rounded one crossing point into the two
-// ends, which keeps the hole from closing.
+// tolerances from it (FoldReaches, shallow or not): the cuts rounded one
+// crossing point into the two ends, which keeps the hole from closing.
 void FindChainGaps(MergeMap &into, std::set<GxShellVertexHandle> &used, const GxShell &shell,
-                   const std::vector<PolygonEdge> &open, const EdgesFrom &from)
+                   const std::vector<PolygonEdge> &open, const EdgesFrom &from, const SourcePlaneOf &planeOf,
+                   OpenEndHolders &holders)
 {
     std::unordered_set<std::uint64_t> entered;
     for (const PolygonEdge &e : open)
@@ -808,9 +938,10 @@ void FindChainGaps(MergeMap &into, std::set<GxShellVertexHandle> &used, const Gx
             e = it->second.front();
         }
         const GxShellVertexHandle end = open[e].b;
-        const double gap = (shell.GetVertexPosition(end) - shell.GetVertexPosition(start)).GetLength();
         if (length < 2 || length > open.size() || from.count(shell.GetSearchKey(end)) || end == start ||
-            !GxIsBelowTolerance(gap / kFoldReachInTolerances) || used.count(start) || used.count(end))
+            used.count(start) || used.count(end) ||
+            !(FoldReaches(shell, end, start, false, planeOf, holders) ||
+              FoldReaches(shell, end, start, true, planeOf, holders)))
             continue;
         into[end] = start;
         used.insert(start);
@@ -822,13 +953,15 @@ void FindChainGaps(MergeMap &into, std::set<GxShellVertexHandle> &used, const Gx
 // cuts rounded one crossing point into two, and the hole's two edges at a
 // lie along each other as a needle. Merging q into p makes them one edge
 // used both ways. The two ends of a chain gap are merged alike, which lets
-// the hole close. One needle is folded per hole and round: the fold changes
-// the hole. Pairs whose merge would fold a polygon stay apart.
-// True when any pair was merged.
-bool FoldNeedles(GxShell &shell, const Seams &seams)
+// the hole close. One needle is folded per hole and round, the first whose
+// ends lie within the cuts' rounding, else the first within the reach of a
+// shallow crossing (FoldReaches): the fold changes the hole. Pairs whose
+// merge would fold a polygon stay apart. True when any pair was merged.
+bool FoldNeedles(GxShell &shell, const Seams &seams, const SourcePlaneOf &planeOf)
 {
     const std::vector<PolygonEdge> &open = seams.open;
     const EdgesFrom from = OpenEdgesFrom(shell, open);
+    OpenEndHolders holders(shell, open);
     std::vector<bool> seen(open.size(), false);
     std::vector<std::size_t> cycle;
     MergeMap into;
@@ -837,27 +970,51 @@ bool FoldNeedles(GxShell &shell, const Seams &seams)
         if (seen[s] || !TraceHole(cycle, seen, s, shell, open, from))
             continue;
         const std::size_t m = cycle.size();
-        for (std::size_t i = 0; i < m; ++i) {
-            const GxShellVertexHandle p = open[cycle[i]].a, q = open[cycle[(i + 1) % m]].b;
-            const double gap = (shell.GetVertexPosition(q) - shell.GetVertexPosition(p)).GetLength();
-            if (p == q || !GxIsBelowTolerance(gap / kFoldReachInTolerances) || used.count(p) || used.count(q))
-                continue;
-            into[q] = p;
-            used.insert(p);
-            used.insert(q);
-            break;
+        bool folded = false;
+        for (int shallow = 0; shallow < 2 && !folded; ++shallow) {
+            for (std::size_t i = 0; i < m && !folded; ++i) {
+                const GxShellVertexHandle p = open[cycle[i]].a, q = open[cycle[(i + 1) % m]].b;
+                if (p == q || used.count(p) || used.count(q) ||
+                    !FoldReaches(shell, q, p, shallow != 0, planeOf, holders))
+                    continue;
+                into[q] = p;
+                used.insert(p);
+                used.insert(q);
+                folded = true;
+            }
         }
     }
-    FindChainGaps(into, used, shell, open, from);
+    FindChainGaps(into, used, shell, open, from, planeOf, holders);
     return MergeVertexPairs(shell, into) > 0;
 }
 
+// Whether every vertex the edits put into a polygon lies within the
+// tolerance of the polygon's source plane (planeOf); false without planeOf.
+bool EditsKeepPlanes(const GxShell &shell, const std::vector<PolygonEdge> &open, const std::vector<EdgeEdit> &edits,
+                     const SourcePlaneOf &planeOf)
+{
+    if (!planeOf)
+        return false;
+    for (const EdgeEdit &ed : edits) {
+        GxPlane pln;
+        const GxShellPolygon *rec = shell.GetPolygon(open[ed.edge].user);
+        if (rec == nullptr || !planeOf(pln, *rec))
+            return false;
+        for (std::size_t i = 1; i + 1 < ed.chain.size(); ++i)
+            if (!GxIsBelowTolerance((shell.GetVertexPosition(ed.chain[i]) - pln.GetOrigin()) * pln.GetNormal()))
+                return false;
+    }
+    return true;
+}
+
 // Zips every sliver hole between the two sides: a cycle of open edges made
-// of one run of each side's pieces, no wider than a few tolerances, whose
-// vertices come in one order along both runs. The vertices inserted into
-// the other side's edges are added to stretched. True when the shell
-// changed.
-bool ZipSliverHoles(GxShell &shell, Seams &seams, std::vector<GxShellVertexHandle> &stretched)
+// of one run of each side's pieces, no wider than a few tolerances (or, with
+// planeOf, than kShallowReach where every vertex the zip puts into a
+// polygon lies within the tolerance of its source plane), whose vertices
+// come in one order along both runs. The vertices inserted into the other
+// side's edges are added to stretched. True when the shell changed.
+bool ZipSliverHoles(GxShell &shell, Seams &seams, std::vector<GxShellVertexHandle> &stretched,
+                    const SourcePlaneOf &planeOf)
 {
     const std::vector<PolygonEdge> &open = seams.open;
     const EdgesFrom from = OpenEdgesFrom(shell, open);
@@ -873,9 +1030,12 @@ bool ZipSliverHoles(GxShell &shell, Seams &seams, std::vector<GxShellVertexHandl
             continue;
         RunPoints(px, shell, open, xs);
         RunPoints(py, shell, open, ys);
-        if (!MergeAlong(merged, px, py))
+        double width = 0.0;
+        if (!MergeAlong(merged, width, px, py))
             continue;
         ZipEdits(edits, xs, ys, open, merged);
+        if (!GxIsBelowTolerance(width / kZipWidthInTolerances) && !EditsKeepPlanes(shell, open, edits, planeOf))
+            continue;
         if (!ApplyEdits(shell, seams, edits, first, second))
             continue;
         for (const EdgeEdit &ed : edits)
@@ -1032,21 +1192,23 @@ namespace gxshellblend_detail {
 
 // The pieces of both shells were cut on vertex sets of their own, so where
 // they meet a vertex of one side may lie inside an edge of the other, which
-// then has no opposite, or two vertices at one position may have escaped
-// the merge, or the cuts may have rounded crossing points apart by a few
-// tolerances. Round after round, such vertices are merged, the seam
-// vertices lying on an edge that only one polygon uses are inserted into
-// it, and, when neither closes anything, spikes on the seams are cut off,
-// then sliver holes zipped, then needles and chain gaps folded, until no
-// edge can be closed so. A zip closes a whole hole at once, without moving
-// a vertex, where folding would close it one needle a round. Each round
-// after the first looks only at the edges around the seams the round
-// before it found, since nothing else changes. A zip makes polygons of one
-// side reach vertices of the other, which may lie a little more than the
-// tolerance off their planes; at the end such vertices are settled back
-// within it where a short move can do so.
+// then has no opposite, or two vertices at one position may have escaped the
+// merge, or the cuts may have rounded crossing points apart by a few
+// tolerances. First the polygons that the merge of coincident vertices
+// collapsed lose their repeats, or go. Then, round after round, such
+// vertices are merged, the seam vertices lying on an edge that only one
+// polygon uses are inserted into it, and, when neither closes anything,
+// spikes on the seams are cut off, then sliver holes zipped, then needles
+// and chain gaps folded, until no edge can be closed so. A zip closes a
+// whole hole at once, without moving a vertex, where folding would close it
+// one needle a round. Each round after the first looks only at the edges
+// around the seams the round before it found, since nothing else changes. A
+// zip makes polygons of one side reach vertices of the other, which may lie
+// a little more than the tolerance off their planes; at the end such
+// vertices are settled back within it where a short move can do so.
 int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf)
 {
+    DropCollapsedPolygons(shell);
     Seams seams;
     std::vector<GxShellVertexHandle> chain, list, stretched;
     std::vector<EdgeHit> hits;
@@ -1074,9 +1236,9 @@ int CloseSeams(GxShell &shell, const SourcePlaneOf &planeOf)
         if (!changed)
             changed = RemoveSeamSpikes(shell, seams, list);
         if (!changed)
-            changed = ZipSliverHoles(shell, seams, stretched);
+            changed = ZipSliverHoles(shell, seams, stretched, planeOf);
         if (!changed)
-            changed = FoldNeedles(shell, seams);
+            changed = FoldNeedles(shell, seams, planeOf);
     }
     if (planeOf && !stretched.empty())
         SettleVertices(shell, stretched, planeOf);

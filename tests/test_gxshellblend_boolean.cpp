@@ -3,7 +3,8 @@
 // of solids (curved, boxes, prisms) at the origin, far from it and scaled
 // up and down, checked for closure and against volumes found apart from the
 // operations, aliasing of output and inputs, the shared-piece orientation,
-// separation, edge replacement and appending shells.
+// separation, edge replacement and appending shells, and pairs of CAD parts
+// read from the tests' data against exact volumes.
 #include "gxshellblend_boolean.h"
 
 #include "gxshellblend.h"
@@ -18,8 +19,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -551,6 +554,92 @@ TEST(BlendShell, SurfacesAFewTolerancesApartAreRightOrRefused)
             EXPECT_NEAR(SignedVolume(i), vAnd, within);
         } else {
             EXPECT_TRUE(SaysNotClosed(out, "GxSeparateShell", UnmatchedEdges(d) + UnmatchedEdges(i))) << out;
+        }
+    }
+}
+
+namespace {
+
+// Reads an OFF file of the tests' data into s, each vertex added as it
+// stands; false when it cannot be read whole.
+bool LoadOff(GxShell &s, const std::string &name)
+{
+    std::ifstream in(name);
+    std::string magic;
+    long nv = 0, nf = 0, ne = 0;
+    if (!(in >> magic >> nv >> nf >> ne) || magic != "OFF" || nv < 0 || nf < 0)
+        return false;
+    std::vector<GxShellVertexHandle> v;
+    for (long i = 0; i < nv; ++i) {
+        double x = 0, y = 0, z = 0;
+        if (!(in >> x >> y >> z))
+            return false;
+        v.push_back(s.AddVertexH(GxVec3(x, y, z)));
+    }
+    std::vector<GxShellVertexHandle> f;
+    for (long i = 0; i < nf; ++i) {
+        long k = 0;
+        if (!(in >> k) || k < 3)
+            return false;
+        f.clear();
+        for (long j = 0; j < k; ++j) {
+            long at = -1;
+            if (!(in >> at) || at < 0 || at >= nv)
+                return false;
+            f.push_back(v[static_cast<std::size_t>(at)]);
+        }
+        s.AddPolygonH(k, f.data());
+    }
+    return true;
+}
+
+// Pairs of CAD parts (tests/data/cad, with what each is) whose seams, on
+// inputs of fewer than a hundred triangles, were left open: a cut through a
+// vertex level of one part, two parts overlapped, a part and a copy of it
+// turned by a few degrees. The reference volumes are exact on the same
+// doubles. Each result must be right, closed and within 1e-6 of the larger
+// input's volume, or refused; where it is right today (right), it must stay
+// so.
+struct CadCase {
+    const char *dir;
+    double vAnd, vOr, vMinus;
+    bool right;
+};
+
+} // namespace
+
+TEST(BlendShell, CadPartsAreRightOrRefused)
+{
+    const CadCase cases[] = {
+        {"c-ex014", 71.39245220772406, 473.09766920651396, 177.64175893603172, true},
+        {"d-ex011-ex014", 7.149175735558846, 33.48931902923949, 0.17821442239115545, true},
+        {"a-ex014", 150.44838730843205, 184.29688019248746, 16.924246442027734, true},
+    };
+    for (const CadCase &c : cases) {
+        SCOPED_TRACE(c.dir);
+        const std::string dir = std::string(GX_TEST_DATA_DIR) + "/cad/" + c.dir + "/";
+        GxShell a, b;
+        ASSERT_TRUE(LoadOff(a, dir + "A.off"));
+        ASSERT_TRUE(LoadOff(b, dir + "B.off"));
+        const double within = 1e-6 * std::max(SignedVolume(a), SignedVolume(b));
+        const struct {
+            GXBOOLEANOPERATION op;
+            double volume;
+        } ops[] = {{GXBOOLEANAND, c.vAnd}, {GXBOOLEANOR, c.vOr}, {GXBOOLEANMINUS, c.vMinus}};
+        for (const auto &o : ops) {
+            SCOPED_TRACE(o.op);
+            GxShell r;
+            GXRESULT res = GXERR;
+            const std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
+            if (c.right) {
+                EXPECT_EQ(res, GXOK);
+            }
+            if (res == GXOK) {
+                EXPECT_TRUE(IsClosed(r));
+                EXPECT_NEAR(SignedVolume(r), o.volume, within);
+            } else {
+                EXPECT_TRUE(SaysNotClosed(out, "GxBlendShell", UnmatchedEdges(r))) << out;
+            }
         }
     }
 }

@@ -96,6 +96,56 @@ TEST(CloseSeams, ZipsAHoleBetweenTheSidesWhenThinAndInOrder)
     }
 }
 
+TEST(CloseSeams, ZipsAWiderHoleWhereTheZipKeepsEveryPolygonOnItsPlane)
+{
+    // The hole of ZipsAHoleBetweenTheSidesWhenThinAndInOrder, its run y1 ->
+    // y2 farther from x0 -> xm than rounding. The triangle's source plane is
+    // z = 0, the other polygon's holds the x axis and y1, y2, which lie off
+    // the first by off: two surfaces meeting at a shallow angle, whose cuts
+    // round their crossing apart across the band within the tolerance of
+    // both planes. Zipped where y1 and y2 lie within the tolerance of the
+    // triangle's plane and the hole is no wider than a hundred tolerances;
+    // without the planes, only up to ten.
+    const double t = 1e-5;
+    const struct {
+        const char *what;
+        double width, off;
+        bool planes, zipped;
+    } cases[] = {
+        {"twenty tolerances wide, on the plane", 20, 0, true, true},
+        {"twenty tolerances wide, 0.9 tolerances off the plane", 20, 0.9, true, true},
+        {"twenty tolerances wide, 1.5 tolerances off the plane", 20, 1.5, true, false},
+        {"ninety tolerances wide, on the plane", 90, 0, true, true},
+        {"a hundred and ten tolerances wide, on the plane", 110, 0, true, false},
+        {"twenty tolerances wide, on the plane, not told", 20, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        for (const GxTestPlace &pl : GxTestPlaces()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
+            GxTestTolerance guard(GxTolerance * pl.scale);
+            const auto planeOf = [&](GxPlane &pln, const GxShellPolygon &rec) {
+                pln.Set(pl.at, rec.freeAttribute2 == 0 ? GxVec3(0, 0, 1) : GxVec3(0, c.off, c.width));
+                return true;
+            };
+            GxShell s;
+            const auto add = [&](double x, double y, double z) {
+                return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, z));
+            };
+            const GxShellVertexHandle x0 = add(0, 0, 0), xm = add(1, 0, 0), p = add(0.5, 1, 0),
+                                      q = add(0.5, -1, c.off / c.width), y1 = add(0.6, -c.width * t, c.off * t),
+                                      y2 = add(0.3, -c.width * t, c.off * t);
+            const GxShellPolygonHandle top = AddPiece(s, {x0, xm, p}, 0);
+            AddPiece(s, {xm, y1, y2, x0, q}, 1);
+            if (c.planes)
+                CloseSeams(s, planeOf);
+            else
+                CloseSeams(s);
+            const std::vector<GxShellVertexHandle> zipped = {x0, y2, y1, xm, p}, open = {x0, xm, p};
+            EXPECT_EQ(VerticesOf(s, top), c.zipped ? zipped : open);
+        }
+    }
+}
+
 // The hole of ZipsAHoleBetweenTheSidesWhenThinAndInOrder scaled by scale,
 // its side-0 triangle in the plane z = 0 and its side-1 polygon in the
 // plane z = -y, with y1 and y2 lying off the first by off; closed with those
@@ -284,6 +334,103 @@ TEST(CloseSeams, NoMergeOrFoldTurnsAPolygonOverOrMakesItPassAVertexTwice)
             const auto before = AllVertexLists(s);
             CloseSeams(s);
             EXPECT_EQ(AllVertexLists(s), before);
+        }
+    }
+}
+
+TEST(CloseSeams, APolygonTheMergeCollapsedGivesWayToTheSeam)
+{
+    // Triangle P of side 0 runs a -> b. Beside it, the merge of the vertices
+    // at one position collapsed a sliver into (a, a, b), which runs a -> b
+    // once more and back, so that the edge is not an open one. Q of side 1
+    // runs b -> m -> a, m on that edge. The collapsed polygon goes, and m
+    // goes into P's edge.
+    for (const GxTestPlace &pl : GxTestPlaces()) {
+        SCOPED_TRACE(pl.what);
+        GxTestTolerance guard(GxTolerance * pl.scale);
+        GxShell s;
+        const auto add = [&](double x, double y) { return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, 0)); };
+        const GxShellVertexHandle a = add(0, 0), b = add(1, 0), c = add(0.5, 1), m = add(0.5, 0), d = add(0.5, -1);
+        const GxShellPolygonHandle p = AddPiece(s, {a, b, c}, 0);
+        AddPiece(s, {a, a, b}, 0);
+        const GxShellPolygonHandle q = AddPiece(s, {b, m, a, d}, 1);
+        CloseSeams(s);
+        ASSERT_EQ(s.GetNumPolygon(), 2);
+        EXPECT_EQ(VerticesOf(s, p), std::vector<GxShellVertexHandle>({a, m, b, c}));
+        EXPECT_EQ(VerticesOf(s, q), std::vector<GxShellVertexHandle>({b, m, a, d}));
+    }
+}
+
+TEST(CloseSeams, FoldingANeedleOnePolygonRunsDropsTheSpikeItLeaves)
+{
+    // The hole p -> a -> q -> p: polygon S of side 1 runs out to the tip a of
+    // a needle and back, p and q lying 5 tolerances apart, and X of side 0
+    // runs q -> p. Folding q into p leaves S the spike p -> a -> p, which
+    // encloses nothing and goes; X loses the needle's short side.
+    const double t = 1e-5;
+    for (const GxTestPlace &pl : GxTestPlaces()) {
+        SCOPED_TRACE(pl.what);
+        GxTestTolerance guard(GxTolerance * pl.scale);
+        GxShell s;
+        const auto add = [&](double x, double y, double z) { return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, z)); };
+        const GxShellVertexHandle a = add(1, 0, 0), p = add(0, 2.5 * t, 0), q = add(0, -2.5 * t, 0),
+                                  m1 = add(-1, -0.5, 0), m2 = add(-1, 0.5, 0), r1 = add(0, 0.5, 1),
+                                  r2 = add(0, -0.5, 1);
+        const GxShellPolygonHandle sp = AddPiece(s, {a, q, m1, m2, p}, 1);
+        const GxShellPolygonHandle xp = AddPiece(s, {q, p, r1, r2}, 0);
+        CloseSeams(s);
+        EXPECT_EQ(VerticesOf(s, sp), std::vector<GxShellVertexHandle>({m1, m2, p}));
+        EXPECT_EQ(VerticesOf(s, xp), std::vector<GxShellVertexHandle>({p, r1, r2}));
+    }
+}
+
+TEST(CloseSeams, FoldsANeedleWiderThanRoundingWhereTheMoveKeepsItsPolygonsOnTheirPlanes)
+{
+    // The needle of FoldingANeedleOnePolygonRunsDropsTheSpikeItLeaves with
+    // p and q farther apart than rounding: S lies in the plane z = 0, X in
+    // x = 0, and q slides along their crossing onto p. Folded where p lies
+    // within the tolerance of both planes and no farther from q than a
+    // hundred tolerances; without the planes, only up to ten.
+    const double t = 1e-5;
+    const struct {
+        const char *what;
+        double gap, off;
+        bool planes, folded;
+    } cases[] = {
+        {"twenty tolerances apart, on both planes", 20, 0, true, true},
+        {"twenty tolerances apart, 1.5 tolerances off X's plane", 20, 1.5, true, false},
+        {"ninety tolerances apart, on both planes", 90, 0, true, true},
+        {"a hundred and ten tolerances apart, on both planes", 110, 0, true, false},
+        {"twenty tolerances apart, on both planes, not told", 20, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        for (const GxTestPlace &pl : GxTestPlaces()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + pl.what);
+            GxTestTolerance guard(GxTolerance * pl.scale);
+            const auto planeOf = [&](GxPlane &pln, const GxShellPolygon &rec) {
+                pln.Set(pl.at, rec.freeAttribute2 == 1 ? GxVec3(0, 0, 1) : GxVec3(1, 0, 0));
+                return true;
+            };
+            GxShell s;
+            const auto add = [&](double x, double y, double z) {
+                return s.AddVertexH(pl.at + pl.scale * GxVec3(x, y, z));
+            };
+            const GxShellVertexHandle a = add(1, 0, 0), p = add(c.off * t, c.gap / 2 * t, 0),
+                                      q = add(0, -c.gap / 2 * t, 0), m1 = add(-1, -0.5, 0), m2 = add(-1, 0.5, 0),
+                                      r1 = add(0, 0.5, 1), r2 = add(0, -0.5, 1);
+            const GxShellPolygonHandle sp = AddPiece(s, {a, q, m1, m2, p}, 1);
+            const GxShellPolygonHandle xp = AddPiece(s, {q, p, r1, r2}, 0);
+            const auto before = AllVertexLists(s);
+            if (c.planes)
+                CloseSeams(s, planeOf);
+            else
+                CloseSeams(s);
+            if (c.folded) {
+                EXPECT_EQ(VerticesOf(s, sp), std::vector<GxShellVertexHandle>({m1, m2, p}));
+                EXPECT_EQ(VerticesOf(s, xp), std::vector<GxShellVertexHandle>({p, r1, r2}));
+            } else {
+                EXPECT_EQ(AllVertexLists(s), before);
+            }
         }
     }
 }
