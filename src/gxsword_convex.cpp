@@ -1,0 +1,834 @@
+// gxsword_convex.cpp -- the slasher's convex splitting and triangulation:
+// choosing the diagonal along which a piece is split next (by strategy;
+// through bounds kept from split to split for large pieces under the
+// distance strategy), cutting off an ear where no diagonal passes, and the
+// pass over the pieces.
+#include "gxsword.h"
+#include "gxsword_internal.h"
+
+#include "gxgeometry_internal.h"
+#include "gxgeometry_polygon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace gxswordinternal;
+using gxinternal::NextIndex;
+using gxinternal::PrevIndex;
+
+const char *const msgPieceKept =
+    "GxSword::ConvexnizeOnePolygon()\n  A degenerate piece could not be split and is kept as it is.\n";
+
+// Squared distance from q to the line through p with unit direction d.
+double SquareDistanceToLine(const GxVec2 &q, const GxVec2 &p, const GxVec2 &d)
+{
+    const GxVec2 foot = p + d * ((q - p) * d);
+    return (q - foot).GetSquareLength();
+}
+
+// Unit vector from p to q (left as it is when it cannot be normalised).
+GxVec2 Direction(const GxVec2 &p, const GxVec2 &q)
+{
+    GxVec2 d = q - p;
+    d.Normalize();
+    return d;
+}
+
+// Score of the diagonal i-j by the smallest angle it makes with the four
+// edges at its ends: 2 minus the largest (absolute, when asked) cosine.
+double AngleScore(long n, const GxVec2 *q, long i, long j, GXBOOL absolute)
+{
+    const GxVec2 a = Direction(q[i], q[j]);
+    const GxVec2 b = -a;
+    double cs[4];
+    cs[0] = a * Direction(q[i], q[(i + 1) % n]);
+    cs[1] = a * Direction(q[i], q[(i - 1 + n) % n]);
+    cs[2] = b * Direction(q[j], q[(j + 1) % n]);
+    cs[3] = b * Direction(q[j], q[(j - 1 + n) % n]);
+    double largest = -1e32;
+    for (double c : cs) {
+        const double v = (absolute == GXTRUE) ? std::fabs(c) : c;
+        if (v > largest) {
+            largest = v;
+        }
+    }
+    return 2.0 - largest;
+}
+
+// Smallest squared distance from the other vertices to the line of the
+// diagonal i-j (direction d, unit); stops as soon as it falls below limit,
+// with some distance below limit. The scan starts at the vertex that
+// stopped the last one, near, and goes out from it both ways: in a piece
+// with a hole or deep notches the vertices round one place stop the scans
+// of many diagonals in a row. Which vertex stops a scan does not matter, as
+// a diagonal whose scan stops is not chosen.
+double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double limit, long &near)
+{
+    const long from = (near >= 0 && near < n) ? near : 0;
+    long up = from;
+    long down = from;
+    double smallest = 1e32;
+    for (long t = 0; t < n; t++) {
+        // from, from + 1, from - 1, from + 2, ... round the piece: every
+        // vertex once.
+        long k = from;
+        if (t % 2 != 0) {
+            up = (up + 1 < n) ? up + 1 : 0;
+            k = up;
+        } else if (t > 0) {
+            down = (down > 0) ? down - 1 : n - 1;
+            k = down;
+        }
+        if (k == i || k == j) {
+            continue;
+        }
+        const double dist = SquareDistanceToLine(q[k], q[i], d);
+        if (dist < smallest) {
+            smallest = dist;
+        }
+        if (smallest < limit) {
+            near = k;
+            break;
+        }
+    }
+    return smallest;
+}
+
+// The same minimum as NearestOtherVertex without a limit, over the vertices
+// beside i and j only: a bound from above on the diagonal's distance score,
+// and the score itself wherever the piece is convex around the diagonal.
+double NeighbourBound(long n, const GxVec2 *q, long i, long j, const GxVec2 &d)
+{
+    const long beside[4] = {(i + n - 1) % n, (i + 1) % n, (j + n - 1) % n, (j + 1) % n};
+    double smallest = 1e32;
+    for (long k : beside) {
+        if (k == i || k == j) {
+            continue;
+        }
+        const double dist = SquareDistanceToLine(q[k], q[i], d);
+        if (dist < smallest) {
+            smallest = dist;
+        }
+    }
+    return smallest;
+}
+
+// Whether the diagonal i-j, should it be separable, replaces the pair
+// chosen so far (score best) under the strategy; its score goes to score.
+// Distance ties keep the earlier pair, angle ties take the later one; a
+// diagonal too short to have a direction is never chosen by distance.
+bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long i, long j, double best, double &score,
+                   long &near)
+{
+    switch (strategy) {
+    case GXCONVEXNIZE_DEFAULT:
+    case GXCONVEXNIZE_DISTANCE: {
+        GxVec2 d = q[j] - q[i];
+        if (d.Normalize() != GXOK || !(NeighbourBound(n, q, i, j, d) > best)) {
+            return false;
+        }
+        score = NearestOtherVertex(n, q, i, j, d, best, near);
+        return score > best;
+    }
+    case GXCONVEXNIZE_ANGLE:
+    case GXCONVEXNIZE_ABSANGLE:
+        score = AngleScore(n, q, i, j, (strategy == GXCONVEXNIZE_ABSANGLE) ? GXTRUE : GXFALSE);
+        return score >= best;
+    case GXCONVEXNIZE_FIRSTFOUND: return true;
+    default: return false;
+    }
+}
+
+// Whether the edge a-b stands in the way of the diagonal c-d as the
+// separability test sees it: any meeting but at a shared end.
+bool Blocks(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, const GxVec2 &d)
+{
+    const GXPENETRATION pen = GxGetLinePenetration2(a, b, c, d);
+    return pen != GXAPART && pen != GXSHAREDENDPOINT;
+}
+
+// The separability test of the diagonal i-j. With quick, for a piece where
+// every inside test decides (RaysDecideIn below), a diagonal that the edge
+// blocker, which blocked an earlier one, stands in the way of is refused
+// at once, as the test would refuse it; one the test refuses names its own
+// blocking edge. Diagonals across a hole's bridge or a notch are refused by
+// the same edge again and again.
+bool IsSeparable(long n, const GxVec2 *q, long i, long j, bool quick, long &blocker)
+{
+    if (!quick) {
+        return GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
+    }
+    if (blocker >= 0 && blocker < n && Blocks(q[blocker], q[NextIndex(blocker, n)], q[i], q[j])) {
+        return false;
+    }
+    if (GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE) {
+        return true;
+    }
+    for (long k = 0; k < n; k++) {
+        if (Blocks(q[k], q[NextIndex(k, n)], q[i], q[j])) {
+            blocker = k;
+            break;
+        }
+    }
+    return false;
+}
+
+// Whether splitting a piece (turning `turn`) at its coinciding vertices i < j
+// would cut off a hole: a ring that turns the other way and lies inside the
+// rest, as the hole of a keyhole polygon does. Its pieces would cover the
+// hole again with reversed triangles. A ring narrower than the tolerance (a
+// spike) does not count, nor do two lobes side by side (a figure of eight).
+bool CutsOffHole(long n, const GxVec2 *q, long i, long j, double turn)
+{
+    const long ends[2][2] = {{i, j}, {j, i}};
+    for (const auto &e : ends) {
+        const RingMeasure m = MeasureRing(n, q, e[0], e[1]);
+        const double against = -turn * m.twiceArea / 2.0;
+        if (!(against > 0.0 && m.length > 0.0 && GxIsAboveTolerance(against / m.length))) {
+            continue;
+        }
+        // The ring's vertex farthest from the split, against the rest.
+        long far = e[0];
+        for (long k = e[0]; k != e[1]; k = NextIndex(k, n)) {
+            if ((q[k] - q[e[0]]).GetSquareLength() > (q[far] - q[e[0]]).GetSquareLength()) {
+                far = k;
+            }
+        }
+        std::vector<GxVec2> rest;
+        for (long k = e[1]; k != e[0]; k = NextIndex(k, n)) {
+            rest.push_back(q[k]);
+        }
+        if (GxCheckInsidePolygon2(q[far], (long)rest.size(), rest.data()) == INSIDE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the ring q is simple by exact signs: no two edges meet, but
+// neighbours at their common end, and no edge folds back onto the next.
+bool IsSimpleRing(long n, const GxVec2 *q)
+{
+    for (long i = 0; i < n; i++) {
+        const GxVec2 &a = q[i];
+        const long ib = NextIndex(i, n);
+        const GxVec2 &b = q[ib];
+        const GxVec2 &c = q[NextIndex(ib, n)];
+        if (Orientation(a, b, c) == 0 && (b - a) * (c - b) <= 0.0) {
+            return false;
+        }
+        for (long j = i + 2; j < n; j++) {
+            if (!(i == 0 && j == n - 1) && SegmentsMeet(a, b, q[j], q[NextIndex(j, n)])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether p lies inside or on the triangle a, b, c that turns `turn`.
+bool InsideOrOnTriangle(const GxVec2 &p, const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, double turn)
+{
+    return turn * ((b - a) ^ (p - a)) >= 0.0 && turn * ((c - b) ^ (p - b)) >= 0.0 && turn * ((a - c) ^ (p - c)) >= 0.0;
+}
+
+// The diagonal that cuts off an ear of a simple piece: a vertex whose corner
+// turns strictly the piece's way and whose triangle with its neighbours
+// holds no other vertex, not even on its sides. Every simple polygon of more
+// than three vertices has one, also where its narrow parts lie within the
+// tolerance of a vertex, so that no diagonal passes the separability test.
+// A piece that is not simple (crossing or touching itself) has no ear: its
+// triangles could not cover it. Ears whose neighbours coincide are passed
+// over, as a split there would drop the ear. The pair comes in ascending
+// order; GXERR when there is no ear.
+GXRESULT FindEarPair(const GxSwordPolygon &pc, int &a, int &b)
+{
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    const double turn = TurnOfPiece(n, q);
+    if (n <= 3 || turn == 0.0 || !IsSimpleRing(n, q)) {
+        return GXERR;
+    }
+    for (long k = 0; k < n; k++) {
+        const long prev = PrevIndex(k, n);
+        const long next = NextIndex(k, n);
+        if (Orientation(q[prev], q[k], q[next]) != (int)turn || (pc.vtx3[prev] == pc.vtx3[next]) == GXTRUE) {
+            continue;
+        }
+        bool empty = true;
+        for (long m = 0; m < n && empty; m++) {
+            if (m != prev && m != k && m != next) {
+                empty = !InsideOrOnTriangle(q[m], q[prev], q[k], q[next], turn);
+            }
+        }
+        if (empty) {
+            a = (int)std::min(prev, next);
+            b = (int)std::max(prev, next);
+            return GXOK;
+        }
+    }
+    return GXERR;
+}
+
+// Pieces smaller than this are searched pair by pair: keeping rows for them
+// would cost more than it saves.
+const long kRowsFromSize = 48;
+
+// The bound of a pair that is no candidate of the distance strategy.
+const double kNoCandidate = -std::numeric_limits<double>::infinity();
+
+// The distance strategy's bound on pair i < j: kNoCandidate when it is no
+// diagonal or too short to have a direction, as the pair-by-pair search
+// passes such pairs over.
+double PairBound(long n, const GxVec2 *q, long i, long j)
+{
+    if (!IsDiagonal(n, i, j)) {
+        return kNoCandidate;
+    }
+    GxVec2 d = q[j] - q[i];
+    if (d.Normalize() != GXOK) {
+        return kNoCandidate;
+    }
+    return NeighbourBound(n, q, i, j, d);
+}
+
+// Whether the inside test that the separability test makes at a diagonal's
+// midpoint surely decides on a ray in the piece q: no edge so short that
+// the tolerance or the test's short-edge bound (a hundredth of the mean
+// edge) makes every ray that meets it give up, an outline that does not
+// wind about (a perimeter of a few times the extent), and coordinates far
+// inside what the tolerance resolves. Elsewhere a midpoint may leave the
+// test without an answer, and it prints a warning for each; the rows test
+// other diagonals than the pair-by-pair search does, so they are used only
+// where neither prints one.
+bool RaysDecideIn(long n, const GxVec2 *q)
+{
+    if (n < 3) {
+        return false;
+    }
+    const double farthest = GxTolerance * 1099511627776.0; // 2^40 tolerances
+    double perimeter = 0.0;
+    double shortest = std::numeric_limits<double>::infinity();
+    GxVec2 lo = q[0];
+    GxVec2 hi = q[0];
+    for (long k = 0; k < n; k++) {
+        const GxVec2 &p = q[k];
+        if (!(std::fabs(p.x()) < farthest && std::fabs(p.y()) < farthest)) {
+            return false;
+        }
+        const double e = (q[NextIndex(k, n)] - p).GetLength();
+        perimeter += e;
+        shortest = std::min(shortest, e);
+        lo.Set(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()));
+        hi.Set(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()));
+    }
+    return shortest > 16.0 * GxTolerance && shortest * 50.0 * n >= perimeter &&
+           perimeter <= 8.0 * (hi - lo).GetLength();
+}
+
+// Whether pair i-j with score s comes before pair k-l with score t in the
+// distance strategy's choice: the higher score, among equal ones the
+// earlier pair (k < 0: no pair yet).
+bool ComesBefore(double s, long i, long j, double t, long k, long l)
+{
+    return k < 0 || s > t || (s == t && (i < k || (i == k && j < l)));
+}
+
+} // namespace
+
+// The distance strategy's search over a large piece. The score of a pair is
+// a scan over the whole piece, while the four vertices beside its ends
+// bound it from above (on a convex piece they give the score). Row i keeps
+// the pair i-j, j > i, with the best bound, so that pairs are scored only
+// in the order of their bounds and only while a bound can beat the best
+// score found: the same choice as trying every pair in turn. A split
+// changes the bounds only of the pairs at the diagonal's two ends, so the
+// larger half keeps the rows, mended there: a large convex piece, which the
+// distance choice peels a triangle at a time, then costs about n per split
+// instead of n^2 bounds (and n^3 steps of scoring).
+class GxSword::DistanceRows {
+public:
+    // No rows yet: the first search makes them, for the piece it is given.
+    DistanceRows() : built(false), usable(false) {}
+    // Whether the rows hold the bounds of the piece last searched: they were
+    // made, and the piece has finite vertices and no more coinciding pairs
+    // than vertices.
+    bool Ready() const { return built && usable; }
+
+    enum Answer { FOUND, NONE, GIVEN_UP };
+    // The pair FindConvexnizeVertexPair chooses for pc under the distance
+    // strategy (FOUND), or that it finds none (NONE); pc is the piece the
+    // rows were made or kept for, or any piece when there are none yet.
+    // GIVEN_UP, for the pair-by-pair search to choose, where the rows cannot
+    // be used (not Ready, or an inside test of pc might not decide) or so
+    // many pairs with high bounds are not separable that the pair-by-pair
+    // search costs less.
+    Answer Find(const GxSwordPolygon &pc, int &a, int &b);
+    // Turns the rows of the piece split at a-b (a < b, its halves whole)
+    // into those of its half 1 (first) or half 2, which is half.
+    void Keep(const GxSwordPolygon &half, long a, long b, bool first);
+
+private:
+    // The pair of a row with the best bound (col -1 and bound kNoCandidate
+    // when the row has none). A stale row has lost that pair or its bound:
+    // the bound still bounds the row's pairs, the column means nothing.
+    struct Row {
+        long col;
+        double bound;
+        bool stale;
+    };
+
+    bool built;
+    bool usable;
+    std::vector<Row> rows;
+    // The pairs i < j whose 3D vertices coincide, in the order of the pairs.
+    std::vector<std::pair<long, long>> coincident;
+    // During one search: the best pair of a row after those taken from it.
+    std::vector<Row> after;
+    std::vector<char> taken;
+    std::vector<long> takenRows;
+    std::vector<long> staleRows;
+
+    static Row ScanRow(long n, const GxVec2 *q, long i, double afterBound, long afterCol);
+    void Build(const GxSwordPolygon &pc);
+    void FindCoincident(const GxSwordPolygon &pc);
+    void Offer(long i, long j, double bound);
+    bool NextPair(long n, const GxVec2 *q, double &s, long &i, long &j);
+};
+
+// The best pair i-j of row i among those that come after the pair
+// i-afterCol with bound afterBound (all of them for an infinite one).
+GxSword::DistanceRows::Row GxSword::DistanceRows::ScanRow(long n, const GxVec2 *q, long i, double afterBound,
+                                                          long afterCol)
+{
+    Row r{-1, kNoCandidate, false};
+    for (long j = i + 2; j < n; j++) {
+        const double w = PairBound(n, q, i, j);
+        if ((w < afterBound || (w == afterBound && j > afterCol)) && w > r.bound) {
+            r.col = j;
+            r.bound = w;
+        }
+    }
+    return r;
+}
+
+// Makes the rows of piece pc and lists its coinciding pairs.
+void GxSword::DistanceRows::Build(const GxSwordPolygon &pc)
+{
+    built = true;
+    usable = true;
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    for (long i = 0; i < n && usable; i++) {
+        usable = std::isfinite(q[i].x()) && std::isfinite(q[i].y()) && std::isfinite(pc.vtx3[i].x()) &&
+                 std::isfinite(pc.vtx3[i].y()) && std::isfinite(pc.vtx3[i].z());
+    }
+    if (!usable) {
+        return;
+    }
+    FindCoincident(pc);
+    if (!usable) {
+        return;
+    }
+    rows.resize(n);
+    for (long i = 0; i < n; i++) {
+        rows[i] = ScanRow(n, q, i, std::numeric_limits<double>::infinity(), -1);
+    }
+    after.resize(n);
+    taken.assign(n, 0);
+}
+
+// Lists the coinciding pairs through the vertices sorted by x: two vertices
+// coincide only when their x differ by less than the tolerance.
+void GxSword::DistanceRows::FindCoincident(const GxSwordPolygon &pc)
+{
+    const long n = pc.vtx3.GetN();
+    const GxVec3 *v = pc.vtx3.GetArray();
+    std::vector<long> byX(n);
+    for (long i = 0; i < n; i++) {
+        byX[i] = i;
+    }
+    std::sort(byX.begin(), byX.end(), [v](long i, long j) { return v[i].x() < v[j].x(); });
+    for (long s = 0; s < n; s++) {
+        for (long t = s + 1; t < n; t++) {
+            const double dx = v[byX[t]].x() - v[byX[s]].x();
+            if (!GxIsCoincidentSq(dx * dx)) {
+                break;
+            }
+            if (v[byX[s]] == v[byX[t]]) {
+                coincident.emplace_back(std::min(byX[s], byX[t]), std::max(byX[s], byX[t]));
+                if ((long)coincident.size() > n) {
+                    usable = false;
+                    return;
+                }
+            }
+        }
+    }
+    std::sort(coincident.begin(), coincident.end());
+}
+
+// Pair i-j (j > i) now has the bound w: row i takes it as its best pair
+// when it beats the one there, and goes stale when its best pair dropped.
+void GxSword::DistanceRows::Offer(long i, long j, double w)
+{
+    Row &r = rows[i];
+    if (r.stale) {
+        r.bound = std::max(r.bound, w);
+    } else if (r.col == j) {
+        if (w >= r.bound) {
+            r.bound = w;
+        } else {
+            r.stale = true;
+        }
+    } else if (w > kNoCandidate && (r.col < 0 || w > r.bound || (w == r.bound && j < r.col))) {
+        r.col = j;
+        r.bound = w;
+    }
+}
+
+// The untaken pair with the best bound (s; the earlier pair among equal
+// bounds) into i-j; false when no candidate is left. Stale rows are
+// scanned anew only when their bound could beat it.
+bool GxSword::DistanceRows::NextPair(long n, const GxVec2 *q, double &s, long &i, long &j)
+{
+    i = -1;
+    j = -1;
+    s = kNoCandidate;
+    staleRows.clear();
+    for (long u = 0; u < n; u++) {
+        const Row &r = taken[u] ? after[u] : rows[u];
+        if (r.stale) {
+            staleRows.push_back(u);
+        } else if (r.col >= 0 && ComesBefore(r.bound, u, r.col, s, i, j)) {
+            s = r.bound;
+            i = u;
+            j = r.col;
+        }
+    }
+    while (!staleRows.empty()) {
+        auto top = std::max_element(staleRows.begin(), staleRows.end(), [this](long u, long w) {
+            return rows[u].bound < rows[w].bound || (rows[u].bound == rows[w].bound && u > w);
+        });
+        const long u = *top;
+        if (!(rows[u].bound > kNoCandidate && ComesBefore(rows[u].bound, u, -1, s, i, j))) {
+            break;
+        }
+        *top = staleRows.back();
+        staleRows.pop_back();
+        rows[u] = ScanRow(n, q, u, std::numeric_limits<double>::infinity(), -1);
+        const Row &r = rows[u];
+        if (r.col >= 0 && ComesBefore(r.bound, u, r.col, s, i, j)) {
+            s = r.bound;
+            i = u;
+            j = r.col;
+        }
+    }
+    return i >= 0;
+}
+
+GxSword::DistanceRows::Answer GxSword::DistanceRows::Find(const GxSwordPolygon &pc, int &a, int &b)
+{
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    if (!RaysDecideIn(n, q)) {
+        return GIVEN_UP;
+    }
+    if (!built) {
+        Build(pc);
+    }
+    if (!usable) {
+        return GIVEN_UP;
+    }
+    const double turn = TurnOfPiece(n, q);
+    // A coinciding pair that no diagonal joins is taken before any other, as
+    // the pair-by-pair search takes the first one it meets.
+    long blocker = -1;
+    for (const auto &c : coincident) {
+        const long i = c.first;
+        const long j = c.second;
+        const bool separable =
+            IsDiagonal(n, i, j) && LiesInsideBothCorners(pc, i, j, turn) && IsSeparable(n, q, i, j, true, blocker);
+        if (!separable && !CutsOffHole(n, q, i, j, turn)) {
+            a = (int)i;
+            b = (int)j;
+            return FOUND;
+        }
+    }
+    for (long u : takenRows) {
+        taken[u] = 0;
+    }
+    takenRows.clear();
+    // Each pair taken costs a scan of the rows, of its own row and of the
+    // piece; the pair-by-pair search costs about n^2 bounds.
+    const long maxTaken = 16 + n / 4;
+    long near = -1;
+    double best = -1.0;
+    long bi = -1;
+    long bj = -1;
+    double s;
+    long i;
+    long j;
+    for (long count = 0; NextPair(n, q, s, i, j) && ComesBefore(s, i, j, best, bi, bj); count++) {
+        if (count == maxTaken) {
+            return GIVEN_UP;
+        }
+        after[i] = ScanRow(n, q, i, s, j);
+        if (!taken[i]) {
+            taken[i] = 1;
+            takenRows.push_back(i);
+        }
+        if (!LiesInsideBothCorners(pc, i, j, turn)) {
+            continue;
+        }
+        GxVec2 d = q[j] - q[i];
+        d.Normalize();
+        const double score = NearestOtherVertex(n, q, i, j, d, best, near);
+        if (ComesBefore(score, i, j, best, bi, bj) && IsSeparable(n, q, i, j, true, blocker)) {
+            best = score;
+            bi = i;
+            bj = j;
+        }
+    }
+    if (bi < 0) {
+        return NONE;
+    }
+    a = (int)bi;
+    b = (int)bj;
+    return FOUND;
+}
+
+void GxSword::DistanceRows::Keep(const GxSwordPolygon &half, long a, long b, bool first)
+{
+    const long n = (long)rows.size();
+    const long m = half.vtx2.GetN();
+    const GxVec2 *q = half.vtx2.GetArray();
+    // Where vertex x of the piece is in the half; -1 when it is not there.
+    const auto place = [a, b, first](long x) -> long {
+        if (first) {
+            return (x <= a) ? x : (x >= b) ? x - (b - a - 1) : -1;
+        }
+        return (x >= a && x <= b) ? x - a : -1;
+    };
+    for (long x = 0; x < n; x++) {
+        const long nx = place(x);
+        if (nx < 0) {
+            continue;
+        }
+        Row r = rows[x];
+        if (!r.stale && r.col >= 0) {
+            r.col = place(r.col);
+            r.stale = r.col < 0;
+        }
+        rows[nx] = r;
+    }
+    rows.resize(m);
+    // Only the two ends of the diagonal have new neighbours.
+    const long na = place(a);
+    const long nb = place(b);
+    const double none = std::numeric_limits<double>::infinity();
+    rows[na] = ScanRow(m, q, na, none, -1);
+    rows[nb] = ScanRow(m, q, nb, none, -1);
+    for (long u = 0; u < m; u++) {
+        for (long c : {na, nb}) {
+            if (u != na && u != nb && c > u) {
+                Offer(u, c, PairBound(m, q, u, c));
+            }
+        }
+    }
+    long k = 0;
+    for (const auto &c : coincident) {
+        const long i = place(c.first);
+        const long j = place(c.second);
+        if (i >= 0 && j >= 0) {
+            coincident[k++] = std::make_pair(i, j);
+        }
+    }
+    coincident.resize(k);
+    after.resize(m);
+    taken.assign(m, 0);
+    takenRows.clear();
+}
+
+// Chooses the diagonal along which piece pc is split next (Diagonal choice
+// by strategy); a pair of coinciding vertices that no diagonal can join is
+// taken at once. GXERR when no pair is found.
+GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, int &a,
+                                           int &b) const
+{
+    a = -1;
+    b = -1;
+    // Below every score a separable diagonal can have: a distance score is
+    // 0 when the diagonal's line runs through another vertex (collinear
+    // vertices), and such a diagonal must still be choosable.
+    double best = -1.0;
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    const double turn = TurnOfPiece(n, q);
+    const bool quick = RaysDecideIn(n, q);
+    long near = -1;
+    long blocker = -1;
+    for (long i = 0; i < n; i++) {
+        for (long j = i + 1; j < n; j++) {
+            // The separability test costs far more than the score, so it is
+            // made only when its answer can change the outcome.
+            const bool diagonal = IsDiagonal(n, i, j);
+            const bool coincide = (pc.vtx3[i] == pc.vtx3[j]) == GXTRUE;
+            double score = 0.0;
+            const bool wins = diagonal && WouldBeChosen(strategy, n, q, i, j, best, score, near);
+            if (!wins && !coincide) {
+                continue;
+            }
+            const bool separable =
+                diagonal && LiesInsideBothCorners(pc, i, j, turn) && IsSeparable(n, q, i, j, quick, blocker);
+            if (!separable) {
+                if (coincide && !CutsOffHole(n, q, i, j, turn)) {
+                    a = (int)i;
+                    b = (int)j;
+                    return GXOK;
+                }
+                continue;
+            }
+            if (wins) {
+                a = (int)i;
+                b = (int)j;
+                best = score;
+                if (strategy == GXCONVEXNIZE_FIRSTFOUND) {
+                    return GXOK;
+                }
+            }
+        }
+    }
+    return (a >= 0 && b >= 0 && a != b) ? GXOK : GXERR;
+}
+
+// The pair along which piece pc is split next: through the rows when the
+// piece has usable ones, else pair by pair; the same pair either way.
+GXRESULT GxSword::FindSplitPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, DistanceRows *rows, int &a,
+                                int &b) const
+{
+    if (rows != nullptr) {
+        switch (rows->Find(pc, a, b)) {
+        case DistanceRows::FOUND: return GXOK;
+        case DistanceRows::NONE:
+            a = -1;
+            b = -1;
+            return GXERR;
+        case DistanceRows::GIVEN_UP: break;
+        }
+    }
+    return FindConvexnizeVertexPair(pc, strategy, a, b);
+}
+
+namespace {
+
+// Whether a piece of n vertices gets rows of its own under the strategy.
+bool WantsRows(long n, GXCONVEXNIZESTRATEGY strategy)
+{
+    return n >= kRowsFromSize && (strategy == GXCONVEXNIZE_DEFAULT || strategy == GXCONVEXNIZE_DISTANCE);
+}
+
+} // namespace
+
+// Treats one piece: returns the piece itself when it needs no split (or
+// none is found), its parts as a new list, or null when the split left
+// nothing. A part whose own treatment leaves nothing is kept as it is.
+// rows, when given, are the piece's; they pass to its larger part.
+GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy,
+                                                  DistanceRows *rows)
+{
+    if (triangles != GXTRUE && GxCheckConvexByAngle2(piece->vtx2.GetN(), piece->vtx2.GetArray()) == GXTRUE) {
+        return piece;
+    }
+    int a;
+    int b;
+    // Triangles are owed even where no diagonal keeps clear of the other
+    // vertices by the tolerance: an ear is cut off then (but an unknown
+    // strategy chooses nothing at all).
+    const bool earOwed = triangles == GXTRUE && strategy >= GXCONVEXNIZE_DEFAULT && strategy <= GXCONVEXNIZE_DISTANCE;
+    if (FindSplitPair(*piece, strategy, rows, a, b) != GXOK && (!earOwed || FindEarPair(*piece, a, b) != GXOK)) {
+        return piece;
+    }
+    PieceNode *parts = SeparateByTwo(*piece, a, b);
+    if (parts == nullptr) {
+        return nullptr;
+    }
+    PieceNode *first = parts;
+    PieceNode *second = first->Next();
+    const long n = piece->vtx2.GetN();
+    // The parts replace the piece: its lists go now rather than after the
+    // parts' own treatment, so that a piece peeled a triangle at a time does
+    // not hold every earlier size of itself at once.
+    piece->vtx3.ClearDeep();
+    piece->vtx2.ClearDeep();
+    piece->vtxId.ClearDeep();
+    piece->vtHd.ClearDeep();
+    // The larger part keeps the piece's rows when the split left its halves
+    // whole (no repeated vertices dropped); a large other part gets its own,
+    // made when it is first searched.
+    DistanceRows *partRows[2] = {nullptr, nullptr};
+    std::unique_ptr<DistanceRows> ownRows[2];
+    if (rows != nullptr && second != nullptr) {
+        const bool whole = first->vtx2.GetN() == a + 1 + n - b && second->vtx2.GetN() == b - a + 1;
+        const int larger = (first->vtx2.GetN() >= second->vtx2.GetN()) ? 0 : 1;
+        PieceNode *part[2] = {first, second};
+        if (rows->Ready() && whole && WantsRows(part[larger]->vtx2.GetN(), strategy)) {
+            rows->Keep(*part[larger], a, b, larger == 0);
+            partRows[larger] = rows;
+        }
+        for (int k = 0; k < 2; k++) {
+            if (partRows[k] == nullptr && WantsRows(part[k]->vtx2.GetN(), strategy)) {
+                ownRows[k] = std::make_unique<DistanceRows>();
+                partRows[k] = ownRows[k].get();
+            }
+        }
+    }
+    for (PieceNode *part : {second, first}) {
+        if (part == nullptr) {
+            continue;
+        }
+        PieceNode *sub = ConvexnizeOnePolygon(part, triangles, strategy, partRows[(part == first) ? 0 : 1]);
+        if (sub == nullptr) {
+            GxErrOut("%s", msgPieceKept);
+        } else if (sub != part) {
+            parts = part->DeleteFromList();
+            parts = PieceNode::Append(parts, sub);
+        }
+    }
+    return parts;
+}
+
+// One pass of convex splitting over the pieces, last to first.
+void GxSword::ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy)
+{
+    PieceNode *piece = PieceNode::SeekEnd(plgList);
+    while (piece != nullptr) {
+        PieceNode *prev = piece->Prev();
+        std::unique_ptr<DistanceRows> rows;
+        if (WantsRows(piece->vtx2.GetN(), strategy)) {
+            rows = std::make_unique<DistanceRows>();
+        }
+        PieceNode *parts = ConvexnizeOnePolygon(piece, triangles, strategy, rows.get());
+        if (parts != nullptr && parts != piece) {
+            ReplacePiece(piece, parts);
+        }
+        piece = prev;
+    }
+}
+
+GXRESULT GxSword::Triangulate(GXCONVEXNIZESTRATEGY strategy)
+{
+    ConvexnizeGo(GXTRUE, strategy);
+    return GXOK;
+}
+
+GXRESULT GxSword::Convexnize(GXCONVEXNIZESTRATEGY strategy)
+{
+    ConvexnizeGo(GXFALSE, strategy);
+    return GXOK;
+}
