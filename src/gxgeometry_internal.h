@@ -1,6 +1,6 @@
 // gxgeometry_internal.h -- small helpers shared by the geometry sources for
 // walking round a closed polygon and reading side answers, the search for a
-// polygon's largest triangle, and the grid of a polygon's edges that answers
+// polygon's largest triangle, and the tree of a polygon's edges that answers
 // its inside and separability tests many times over. Not part of the
 // installed interface.
 #ifndef GXGEOMETRY_INTERNAL_H
@@ -41,19 +41,28 @@ void LargestTriangleIndices(long n, const GxVec3 *v, long idx[3]);
 // The 2D inside test and the separability test of one polygon, asked many
 // times (as a polygon is split diagonal by diagonal): the very answers and
 // warnings of GxCheckInsidePolygon2 and GxCheckSeparatability2, found by
-// looking only at the edges that pass near the ray or the diagonal, kept in
-// a grid of cells. Each edge is entered in every cell it comes near, by a
-// margin wider than any reach at which the tests could notice it (a
-// hundredth of the edge near its ends, some tolerances, and a relative
-// bound for nearly parallel lines); the edges gathered are then tried in
-// their own order, as the tests try every edge. Small polygons and those
-// with coordinates that are not finite numbers are tested edge by edge.
-class PolygonEdgeGrid {
+// looking only at the edges that pass near the ray or the diagonal. The
+// edges are kept in a binary tree in their order round the polygon, each
+// node with the box of its edges, each edge's box widened by more than any
+// reach at which the tests could notice it (a hundredth of the edge near
+// its ends, some tolerances, and a relative bound for nearly parallel
+// lines); the edges gathered come in their own order, in which the tests
+// try every edge. The tree follows the polygon as it is split: the edges
+// cut off leave it, and only the new edge is entered. Small polygons and
+// those with coordinates that are not finite are tested edge by edge.
+class PolygonEdgeTree {
 public:
-    PolygonEdgeGrid();
-    // Takes the polygon (n, v), which must stay as it is while the grid is
+    PolygonEdgeTree();
+    // Takes the polygon (n, v), which must stay as it is while the tree is
     // asked (v is not copied).
     void Set(long n, const GxVec2 *v);
+    // The polygon was split along its diagonal a-b (a < b) into half 1
+    // (vertices 0..a and b..n-1) and half 2 (a..b) and is now the half
+    // named by first; Bind gives the half's vertices before it is asked.
+    void Cut(long a, long b, bool first);
+    // The polygon's vertices, as the last Set or Cut left it; they must stay
+    // as they are while the tree is asked.
+    void Bind(const GxVec2 *v);
     // GxCheckInsidePolygon2(p, n, v).
     GXSIDE Side(const GxVec2 &p);
     // GxCheckSeparatability2(n, v, i, j).
@@ -66,37 +75,54 @@ public:
 private:
     static constexpr int kLongest = 4;
 
+    // An axis-parallel box; empty when lox > hix.
+    struct Box {
+        double lox;
+        double loy;
+        double hix;
+        double hiy;
+    };
+
     long n;
     const GxVec2 *v;
-    bool gridded;
+    bool treed;
+    // A vertex keeps its index in the polygon given to Set (its id) through
+    // the cuts; an edge is known by the id of its first vertex.
+    std::vector<long> idOf;
+    std::vector<long> posOf;
+    // The edge a cut made, entered at the next Bind (-1: none).
+    long pending;
+    // Per edge id: its length, and how near it a test could notice it.
+    std::vector<double> lengths;
+    std::vector<double> margins;
+    // The polygon's box, the longest edges and the short-edge bound of the
+    // inside test's rays.
     GxVec2 boxMin;
     GxVec2 boxMax;
-    // The longest edges and the short-edge bound of the inside test's rays.
     long longest[kLongest];
     int nLongest;
     double shortEdgeSq;
-    // The cells: nx by ny squares of side cell from origin on; the edges
-    // of cell (x, y) are cellEdges[cellStart[c] .. cellStart[c + 1]) with
-    // c = y * nx + x.
-    GxVec2 origin;
-    double cell;
-    long nx;
-    long ny;
-    // A margin far above every rounding error of the tests.
+    // The tree: node 1 the root, node k's children 2k and 2k + 1, the edge
+    // of id k at leaf leaves + k (an empty box once it is gone).
+    long leaves;
+    std::vector<Box> boxes;
+    // A margin far above every rounding error of the tests, and a length
+    // that takes a ray beyond the polygon.
     double slack;
     double reach;
-    std::vector<long> cellStart;
-    std::vector<long> cellEdges;
-    // Edges gathered by the current question, and which were seen.
-    std::vector<unsigned> stamp;
-    unsigned visit;
+    // The edges gathered by the current question.
     std::vector<long> found;
 
-    long CellX(double x) const;
-    long CellY(double y) const;
-    template <class Fn>
-    void ForCellsAlong(const GxVec2 &from, const GxVec2 &to, double margin, Fn fn) const;
-    void Collect(const GxVec2 &from, const GxVec2 &to);
+    Box EdgeBox(long k) const;
+    static Box Union(const Box &a, const Box &b);
+    void SetLeaf(long id, const Box &box);
+    void Summarize();
+    struct Probe;
+    static Probe MakeProbe(const GxVec2 &from, const GxVec2 &to);
+    bool Meets(const Box &b, const Probe &p) const;
+    template <class Keep>
+    void Collect(const GxVec2 &from, const GxVec2 &to, Keep keep);
+    bool Beside(long k, const GxVec2 &p, const GxVec2 &u, double margin) const;
     bool Blocks(long k, const GxVec2 &c, const GxVec2 &d) const;
 };
 

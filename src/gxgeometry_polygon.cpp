@@ -184,15 +184,17 @@ struct RaySetUp {
 };
 
 // The longest edges (the edges taken in the order n-1, 0, 1, ..., n-2) and
-// the short-edge bound, a hundredth of the mean edge.
-void SetUpRays(long n, const GxVec2 *v, RaySetUp &s)
+// the short-edge bound, a hundredth of the mean edge; lengthOf(e) is the
+// length of edge e, from vertex e to the next.
+template <class Length>
+void SetUpRays(long n, Length lengthOf, RaySetUp &s)
 {
     ListedEdge listed[kListedEdgeMax];
     int nListed = 0;
     double perimeter = 0.0;
     for (long step = 0; step < n; ++step) {
         const long e = (step == 0) ? n - 1 : step - 1;
-        const double length = (v[NextIndex(e, n)] - v[e]).GetLength();
+        const double length = lengthOf(e);
         perimeter += length;
         RememberLongEdge(listed, nListed, e, length);
     }
@@ -202,6 +204,12 @@ void SetUpRays(long n, const GxVec2 *v, RaySetUp &s)
     s.nLongest = nListed;
     const double shortEdge = perimeter / static_cast<double>(n) * kShortEdgeRatio;
     s.shortEdgeSq = shortEdge * shortEdge;
+}
+
+// The length of edge e of the polygon (n, v), as the inside test takes it.
+inline double EdgeLength(long n, const GxVec2 *v, long e)
+{
+    return (v[NextIndex(e, n)] - v[e]).GetLength();
 }
 
 // A ray from p along dir, with its unit direction and the step of a unit
@@ -575,7 +583,8 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
         return OUTSIDE;
     }
     RaySetUp s;
-    SetUpRays(n, v, s);
+    SetUpRays(
+        n, [n, v](long e) { return EdgeLength(n, v, e); }, s);
     const AllEdges edges(n, v);
     return SideByRays(p, v, n, s, [&edges, &s](const Ray &r) { return CastRayOver(r, edges, s.shortEdgeSq); });
 }
@@ -838,17 +847,17 @@ GXRESULT GxGetPolygonProjectionMatrix(GxMatrix4x4 &mat, long n, const GxVec3 *v)
 }
 
 // ===========================================================================
-// The grid of a polygon's edges
+// The tree of a polygon's edges
 
 namespace gxinternal {
 
 namespace {
 
-// Polygons below this size are tested edge by edge: a grid would cost more
+// Polygons below this size are tested edge by edge: a tree would cost more
 // than it saves.
-constexpr long kGridFromSize = 32;
+constexpr long kTreeFromSize = 32;
 
-static_assert(kListedEdgeMax <= 4, "the grid keeps four longest edges");
+static_assert(kListedEdgeMax <= 4, "the tree keeps four longest edges");
 
 // The edges given by index, in the order given.
 class ListedEdges {
@@ -867,173 +876,269 @@ private:
 
 } // namespace
 
-PolygonEdgeGrid::PolygonEdgeGrid()
-    : n(0), v(nullptr), gridded(false), longest{0, 0, 0, 0}, nLongest(0), shortEdgeSq(0.0), cell(0.0), nx(0), ny(0),
-      slack(0.0), reach(0.0), visit(0)
+PolygonEdgeTree::PolygonEdgeTree()
+    : n(0), v(nullptr), treed(false), pending(-1), longest{0, 0, 0, 0}, nLongest(0), shortEdgeSq(0.0), leaves(0),
+      slack(0.0), reach(0.0)
 {
 }
 
-void PolygonEdgeGrid::Set(long count, const GxVec2 *points)
+void PolygonEdgeTree::Set(long count, const GxVec2 *points)
 {
     n = count;
     v = points;
-    gridded = false;
-    if (n < kGridFromSize) {
+    treed = false;
+    pending = -1;
+    if (n < kTreeFromSize) {
         return;
     }
-    GxBoundingBoxMaker2 box;
-    box.Begin();
+    GxVec2 lo = v[0];
+    GxVec2 hi = v[0];
     double largest = 0.0;
     for (long i = 0; i < n; ++i) {
         if (!std::isfinite(v[i].x()) || !std::isfinite(v[i].y())) {
             return;
         }
-        box.Add(v[i]);
+        lo.Set(std::min(lo.x(), v[i].x()), std::min(lo.y(), v[i].y()));
+        hi.Set(std::max(hi.x(), v[i].x()), std::max(hi.y(), v[i].y()));
         largest = std::max(largest, std::max(std::fabs(v[i].x()), std::fabs(v[i].y())));
     }
-    box.Get(boxMin, boxMax);
-    RaySetUp s;
-    SetUpRays(n, v, s);
-    nLongest = s.nLongest;
-    std::copy(s.longest, s.longest + s.nLongest, longest);
-    shortEdgeSq = s.shortEdgeSq;
-
-    const double wx = boxMax.x() - boxMin.x();
-    const double wy = boxMax.y() - boxMin.y();
+    const double wx = hi.x() - lo.x();
+    const double wy = hi.y() - lo.y();
     const double diagonal = std::sqrt(wx * wx + wy * wy);
     if (!(diagonal > 0.0) || !std::isfinite(diagonal)) {
         return;
     }
+    idOf.resize(static_cast<size_t>(n));
+    posOf.resize(static_cast<size_t>(n));
+    lengths.resize(static_cast<size_t>(n));
+    margins.resize(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        idOf[i] = i;
+        posOf[i] = i;
+    }
     // Nearly parallel lines count as one within GxRelativeTolerance of
-    // their directions: over the polygon's extent that is a length.
+    // their directions: over the polygon's extent that is a length. Split
+    // off parts lie within the extent, so the slack serves them too.
     slack = 8.0 * GxTolerance + 10.0 * GxRelativeTolerance * diagonal + 1e-9 * largest;
-    // An edge is noticed by a ray passing within a hundredth of its length
-    // (at least the tolerance) of its ends.
-    double widest = 0.0;
+    reach = 2.0 * diagonal + slack;
+    for (leaves = 1; leaves < n; leaves *= 2) {
+    }
+    boxes.assign(static_cast<size_t>(2 * leaves), Box{0.0, 0.0, -1.0, -1.0});
     for (long k = 0; k < n; ++k) {
-        const double length = (v[NextIndex(k, n)] - v[k]).GetLength();
-        widest = std::max(widest, 2.0 * std::max(0.01 * length, GxTolerance));
+        lengths[k] = EdgeLength(n, v, k);
+        // An edge is noticed by a ray passing within a hundredth of its
+        // length (at least the tolerance) of its ends.
+        margins[k] = 2.0 * std::max(0.01 * lengths[k], GxTolerance) + slack;
+        boxes[leaves + k] = EdgeBox(k);
     }
-    const double pad = widest + 2.0 * slack;
-    const double side = std::max(wx, wy) / std::ceil(std::sqrt(static_cast<double>(n)));
-    cell = std::max(side, pad);
-    origin = GxVec2(boxMin.x() - pad, boxMin.y() - pad);
-    nx = static_cast<long>((wx + 2.0 * pad) / cell) + 1;
-    ny = static_cast<long>((wy + 2.0 * pad) / cell) + 1;
-    reach = (static_cast<double>(nx + ny) + 2.0) * cell + pad;
+    for (long node = leaves - 1; node >= 1; --node) {
+        boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+    }
+    treed = true;
+    Summarize();
+}
 
-    cellStart.assign(static_cast<size_t>(nx * ny + 1), 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (long k = 0; k < n; ++k) {
-            const GxVec2 &a = v[k];
-            const GxVec2 &b = v[NextIndex(k, n)];
-            const double margin = 2.0 * std::max(0.01 * (b - a).GetLength(), GxTolerance) + slack;
-            ForCellsAlong(a, b, margin, [this, pass, k](long c) {
-                if (pass == 0) {
-                    ++cellStart[c + 1];
-                } else {
-                    cellEdges[cellStart[c]++] = k;
-                }
-            });
+// The box of edge k (at its place in the polygon), widened by its margin.
+PolygonEdgeTree::Box PolygonEdgeTree::EdgeBox(long k) const
+{
+    const GxVec2 &a = v[k];
+    const GxVec2 &b = v[NextIndex(k, n)];
+    const double m = margins[idOf[k]];
+    return Box{std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m, std::max(a.x(), b.x()) + m,
+               std::max(a.y(), b.y()) + m};
+}
+
+PolygonEdgeTree::Box PolygonEdgeTree::Union(const Box &a, const Box &b)
+{
+    if (a.lox > a.hix) {
+        return b;
+    }
+    if (b.lox > b.hix) {
+        return a;
+    }
+    return Box{std::min(a.lox, b.lox), std::min(a.loy, b.loy), std::max(a.hix, b.hix), std::max(a.hiy, b.hiy)};
+}
+
+// Gives leaf id the box box and mends the boxes above it.
+void PolygonEdgeTree::SetLeaf(long id, const Box &box)
+{
+    long node = leaves + id;
+    boxes[node] = box;
+    for (node /= 2; node >= 1; node /= 2) {
+        boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+    }
+}
+
+void PolygonEdgeTree::Cut(long a, long b, bool first)
+{
+    v = nullptr;
+    if (!treed) {
+        n = first ? a + 1 + n - b : b - a + 1;
+        return;
+    }
+    // Where vertex x is in the half; -1 when it is not there.
+    const auto place = [a, b, first](long x) -> long {
+        if (first) {
+            return (x <= a) ? x : (x >= b) ? x - (b - a - 1) : -1;
         }
-        if (pass == 0) {
-            for (size_t c = 1; c < cellStart.size(); ++c) {
-                cellStart[c] += cellStart[c - 1];
-            }
-            cellEdges.resize(static_cast<size_t>(cellStart.back()));
+        return (x >= a && x <= b) ? x - a : -1;
+    };
+    // The new edge runs from a to b in half 1, from b round to a in half 2;
+    // the edges of the vertices cut off go.
+    pending = first ? idOf[a] : idOf[b];
+    long m = 0;
+    for (long x = 0; x < n; ++x) {
+        const long id = idOf[x];
+        const long nx = place(x);
+        posOf[id] = nx;
+        if (nx >= 0) {
+            idOf[nx] = id;
+            m = std::max(m, nx + 1);
         } else {
-            // The fill moved each start to the next cell's start.
-            for (size_t c = cellStart.size() - 1; c > 0; --c) {
-                cellStart[c] = cellStart[c - 1];
+            SetLeaf(id, Box{0.0, 0.0, -1.0, -1.0});
+        }
+    }
+    idOf.resize(static_cast<size_t>(m));
+    n = m;
+}
+
+void PolygonEdgeTree::Bind(const GxVec2 *points)
+{
+    v = points;
+    if (!treed || pending < 0) {
+        return;
+    }
+    const long k = posOf[pending];
+    lengths[pending] = EdgeLength(n, v, k);
+    margins[pending] = 2.0 * std::max(0.01 * lengths[pending], GxTolerance) + slack;
+    SetLeaf(pending, EdgeBox(k));
+    pending = -1;
+    Summarize();
+}
+
+// The polygon's box and what the inside test's rays take from it, as the
+// plain test finds them.
+void PolygonEdgeTree::Summarize()
+{
+    GxBoundingBoxMaker2 box;
+    box.Begin();
+    for (long i = 0; i < n; ++i) {
+        box.Add(v[i]);
+    }
+    box.Get(boxMin, boxMax);
+    RaySetUp s;
+    SetUpRays(
+        n, [this](long e) { return lengths[idOf[e]]; }, s);
+    nLongest = s.nLongest;
+    std::copy(s.longest, s.longest + s.nLongest, longest);
+    shortEdgeSq = s.shortEdgeSq;
+}
+
+// A segment from-to as the boxes are met with it: its start, and per axis
+// the inverse of its extent (its start alone where the extent is zero).
+struct PolygonEdgeTree::Probe {
+    double from[2];
+    double inverse[2];
+    bool flat[2];
+};
+
+PolygonEdgeTree::Probe PolygonEdgeTree::MakeProbe(const GxVec2 &from, const GxVec2 &to)
+{
+    Probe p;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double d = to[axis] - from[axis];
+        p.from[axis] = from[axis];
+        p.flat[axis] = d == 0.0;
+        p.inverse[axis] = p.flat[axis] ? 0.0 : 1.0 / d;
+    }
+    return p;
+}
+
+// Whether the segment of the probe, widened by the slack, meets box b.
+bool PolygonEdgeTree::Meets(const Box &b, const Probe &p) const
+{
+    if (b.lox > b.hix) {
+        return false;
+    }
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double lo[2] = {b.lox - slack, b.loy - slack};
+    const double hi[2] = {b.hix + slack, b.hiy + slack};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (p.flat[axis]) {
+            if (p.from[axis] < lo[axis] || p.from[axis] > hi[axis]) {
+                return false;
             }
-            cellStart[0] = 0;
+            continue;
+        }
+        double ta = (lo[axis] - p.from[axis]) * p.inverse[axis];
+        double tb = (hi[axis] - p.from[axis]) * p.inverse[axis];
+        if (ta > tb) {
+            std::swap(ta, tb);
+        }
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) {
+            return false;
         }
     }
-    stamp.assign(static_cast<size_t>(n), 0);
-    visit = 0;
-    gridded = true;
+    return true;
 }
 
-long PolygonEdgeGrid::CellX(double x) const
+// The edges whose widened boxes the segment from-to (widened by the slack)
+// meets and for which keep(k) holds, in ascending order, into found.
+template <class Keep>
+void PolygonEdgeTree::Collect(const GxVec2 &from, const GxVec2 &to, Keep keep)
 {
-    const double c = std::floor((x - origin.x()) / cell);
-    return (c < 0.0) ? 0 : (c >= static_cast<double>(nx - 1)) ? nx - 1 : static_cast<long>(c);
-}
-
-long PolygonEdgeGrid::CellY(double y) const
-{
-    const double c = std::floor((y - origin.y()) / cell);
-    return (c < 0.0) ? 0 : (c >= static_cast<double>(ny - 1)) ? ny - 1 : static_cast<long>(c);
-}
-
-// Calls fn(cell number) for every cell that the segment from-to, widened
-// by margin on every side, may reach (some cells more).
-template <class Fn>
-void PolygonEdgeGrid::ForCellsAlong(const GxVec2 &from, const GxVec2 &to, double margin, Fn fn) const
-{
-    const double dx = to.x() - from.x();
-    const double dy = to.y() - from.y();
-    const long x0 = CellX(std::min(from.x(), to.x()) - margin);
-    const long x1 = CellX(std::max(from.x(), to.x()) + margin);
-    // Over a column the segment's y runs between its values at the
-    // column's sides; a segment less than a cell wide is taken whole.
-    const bool steep = !(std::fabs(dx) > cell);
-    for (long cx = x0; cx <= x1; ++cx) {
-        double ya = from.y();
-        double yb = to.y();
-        if (!steep) {
-            const double xa = origin.x() + static_cast<double>(cx) * cell - margin;
-            const double xb = xa + cell + 2.0 * margin;
-            double ta = (xa - from.x()) / dx;
-            double tb = (xb - from.x()) / dx;
-            if (ta > tb) {
-                std::swap(ta, tb);
-            }
-            ta = std::min(std::max(ta, 0.0), 1.0);
-            tb = std::min(std::max(tb, 0.0), 1.0);
-            ya = from.y() + ta * dy;
-            yb = from.y() + tb * dy;
-        }
-        const long y0 = CellY(std::min(ya, yb) - margin);
-        const long y1 = CellY(std::max(ya, yb) + margin);
-        for (long cy = y0; cy <= y1; ++cy) {
-            fn(cy * nx + cx);
-        }
-    }
-}
-
-// The edges entered in the cells along the segment from-to, each once and
-// in ascending order, into found.
-void PolygonEdgeGrid::Collect(const GxVec2 &from, const GxVec2 &to)
-{
-    if (++visit == 0) {
-        std::fill(stamp.begin(), stamp.end(), 0u);
-        visit = 1;
-    }
     found.clear();
-    ForCellsAlong(from, to, slack, [this](long c) {
-        for (long e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-            const long k = cellEdges[e];
-            if (stamp[k] != visit) {
-                stamp[k] = visit;
+    const Probe probe = MakeProbe(from, to);
+    // Depth first, the lower half first: the leaves come in their order. A
+    // node's children go on the stack in place of it, so it holds at most
+    // one node per level.
+    long stack[2 * 64];
+    int top = 0;
+    stack[top++] = 1;
+    while (top > 0) {
+        const long node = stack[--top];
+        if (!Meets(boxes[node], probe)) {
+            continue;
+        }
+        if (node >= leaves) {
+            const long k = posOf[node - leaves];
+            if (keep(k)) {
                 found.push_back(k);
             }
+            continue;
         }
-    });
-    std::sort(found.begin(), found.end());
+        stack[top++] = 2 * node + 1;
+        stack[top++] = 2 * node;
+    }
 }
 
-GXSIDE PolygonEdgeGrid::Side(const GxVec2 &p)
+// Whether edge k lies wholly on one side of the line through p with unit
+// direction u, farther from it than margin.
+bool PolygonEdgeTree::Beside(long k, const GxVec2 &p, const GxVec2 &u, double margin) const
 {
-    if (!gridded) {
+    const double sa = (v[k] - p) ^ u;
+    const double sb = (v[NextIndex(k, n)] - p) ^ u;
+    return (sa > margin && sb > margin) || (sa < -margin && sb < -margin);
+}
+
+GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
+{
+    if (!treed) {
         return GxCheckInsidePolygon2(p, n, v);
     }
-    // A vertex within the tolerance of p lies in p's own cells.
-    Collect(p, p);
-    for (long k : found) {
-        if (p == v[k]) {
-            return BOUNDARY;
-        }
+    if (n <= 0) {
+        return OUTSIDE;
+    }
+    if (n == 3) {
+        return GxCheckInsideTriangle2(p, v);
+    }
+    // A vertex within the tolerance of p lies in the box of its edge.
+    Collect(p, p, [this, &p](long k) { return p == v[k]; });
+    if (!found.empty()) {
+        return BOUNDARY;
     }
     if (GxCheckInsideBoundingBox2(p, boxMin, boxMax) != GXTRUE) {
         return OUTSIDE;
@@ -1044,21 +1149,24 @@ GXSIDE PolygonEdgeGrid::Side(const GxVec2 &p)
     s.shortEdgeSq = shortEdgeSq;
     return SideByRays(p, v, n, s, [this](const Ray &r) {
         // Edges behind p by more than the tolerance play no part; the ray
-        // runs on until it leaves the grid.
-        Collect(r.p - r.unit * (GxTolerance + slack), r.p + r.unit * (reach + (r.p - origin).GetLength()));
+        // runs on beyond the polygon. An edge wholly beside the ray's line,
+        // beyond the reach at which a test could notice it, plays no part
+        // either.
+        Collect(r.p - r.unit * (GxTolerance + slack), r.p + r.unit * reach,
+                [this, &r](long k) { return !Beside(k, r.p, r.unit, margins[idOf[k]]); });
         return CastRayOver(r, ListedEdges(n, v, found), shortEdgeSq);
     });
 }
 
-bool PolygonEdgeGrid::Blocks(long k, const GxVec2 &c, const GxVec2 &d) const
+bool PolygonEdgeTree::Blocks(long k, const GxVec2 &c, const GxVec2 &d) const
 {
     const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[NextIndex(k, n)], c, d);
     return pen != GXAPART && pen != GXSHAREDENDPOINT;
 }
 
-long PolygonEdgeGrid::FirstBlockingEdge(const GxVec2 &c, const GxVec2 &d)
+long PolygonEdgeTree::FirstBlockingEdge(const GxVec2 &c, const GxVec2 &d)
 {
-    if (!gridded) {
+    if (!treed) {
         for (long k = 0; k < n; ++k) {
             if (Blocks(k, c, d)) {
                 return k;
@@ -1066,7 +1174,14 @@ long PolygonEdgeGrid::FirstBlockingEdge(const GxVec2 &c, const GxVec2 &d)
         }
         return -1;
     }
-    Collect(c, d);
+    // An edge that meets the segment comes within a few tolerances of it:
+    // one wholly beside its line, beyond the slack, does not.
+    GxVec2 u = d - c;
+    const double length = u.GetLength();
+    if (length > 0.0) {
+        u = u / length;
+    }
+    Collect(c, d, [this, &c, &u, length](long k) { return !(length > 0.0 && Beside(k, c, u, slack)); });
     for (long k : found) {
         if (Blocks(k, c, d)) {
             return k;
@@ -1075,9 +1190,9 @@ long PolygonEdgeGrid::FirstBlockingEdge(const GxVec2 &c, const GxVec2 &d)
     return -1;
 }
 
-GXBOOL PolygonEdgeGrid::Separable(long i, long j)
+GXBOOL PolygonEdgeTree::Separable(long i, long j)
 {
-    if (!gridded) {
+    if (!treed) {
         return GxCheckSeparatability2(n, v, static_cast<int>(i), static_cast<int>(j));
     }
     // As Separatability: the midpoint inside, and no edge in the way.

@@ -101,12 +101,7 @@ bool LeavesIntoCorner(const GxSwordPolygon &pc, long i, const GxVec2 &d, double 
         return true;
     }
     const GxVec2 *q = pc.vtx2.GetArray();
-    const GxVec2 in = q[i] - q[prev];
-    const GxVec2 out = q[next] - q[i];
-    const bool insideOut = turn * (out ^ d) > 0.0;
-    const bool insideIn = turn * (in ^ d) > 0.0;
-    const bool convex = turn * (in ^ out) > 0.0;
-    return convex ? (insideOut && insideIn) : (insideOut || insideIn);
+    return gxswordinternal::LeavesBetween(q[i] - q[prev], q[next] - q[i], d, turn);
 }
 
 } // namespace
@@ -118,6 +113,14 @@ namespace gxswordinternal {
 bool IsDiagonal(long n, long i, long j)
 {
     return n > 3 && j != i + 1 && !(i == 0 && j == n - 1);
+}
+
+bool LeavesBetween(const GxVec2 &in, const GxVec2 &out, const GxVec2 &d, double turn)
+{
+    const bool insideOut = turn * (out ^ d) > 0.0;
+    const bool insideIn = turn * (in ^ d) > 0.0;
+    const bool convex = turn * (in ^ out) > 0.0;
+    return convex ? (insideOut && insideIn) : (insideOut || insideIn);
 }
 
 RingMeasure MeasureRing(long n, const GxVec2 *q, long from, long to)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -340,6 +341,37 @@ bool ComesBefore(double s, long i, long j, double t, long k, long l)
     return k < 0 || s > t || (s == t && (i < k || (i == k && j < l)));
 }
 
+// Lists the pairs i < j of the piece whose 3D vertices coincide, in the
+// order of the pairs, through the vertices sorted by x: two vertices
+// coincide only when their x differ by less than the tolerance. False (the
+// list cut short) when there are more pairs than vertices.
+bool FindCoincidentPairs(const GxSwordPolygon &pc, std::vector<std::pair<long, long>> &pairs)
+{
+    const long n = pc.vtx3.GetN();
+    const GxVec3 *v = pc.vtx3.GetArray();
+    std::vector<long> byX(n);
+    for (long i = 0; i < n; i++) {
+        byX[i] = i;
+    }
+    std::sort(byX.begin(), byX.end(), [v](long i, long j) { return v[i].x() < v[j].x(); });
+    for (long s = 0; s < n; s++) {
+        for (long t = s + 1; t < n; t++) {
+            const double dx = v[byX[t]].x() - v[byX[s]].x();
+            if (!GxIsCoincidentSq(dx * dx)) {
+                break;
+            }
+            if (v[byX[s]] == v[byX[t]]) {
+                pairs.emplace_back(std::min(byX[s], byX[t]), std::max(byX[s], byX[t]));
+                if ((long)pairs.size() > n) {
+                    return false;
+                }
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return true;
+}
+
 } // namespace
 
 // The distance strategy's search over a large piece. The score of a pair is
@@ -397,7 +429,6 @@ private:
 
     static Row ScanRow(long n, const GxVec2 *q, long i, double afterBound, long afterCol);
     void Build(const GxSwordPolygon &pc);
-    void FindCoincident(const GxSwordPolygon &pc);
     void Offer(long i, long j, double bound);
     bool NextPair(long n, const GxVec2 *q, double &s, long &i, long &j);
 };
@@ -432,7 +463,7 @@ void GxSword::DistanceRows::Build(const GxSwordPolygon &pc)
     if (!usable) {
         return;
     }
-    FindCoincident(pc);
+    usable = FindCoincidentPairs(pc, coincident);
     if (!usable) {
         return;
     }
@@ -442,35 +473,6 @@ void GxSword::DistanceRows::Build(const GxSwordPolygon &pc)
     }
     after.resize(n);
     taken.assign(n, 0);
-}
-
-// Lists the coinciding pairs through the vertices sorted by x: two vertices
-// coincide only when their x differ by less than the tolerance.
-void GxSword::DistanceRows::FindCoincident(const GxSwordPolygon &pc)
-{
-    const long n = pc.vtx3.GetN();
-    const GxVec3 *v = pc.vtx3.GetArray();
-    std::vector<long> byX(n);
-    for (long i = 0; i < n; i++) {
-        byX[i] = i;
-    }
-    std::sort(byX.begin(), byX.end(), [v](long i, long j) { return v[i].x() < v[j].x(); });
-    for (long s = 0; s < n; s++) {
-        for (long t = s + 1; t < n; t++) {
-            const double dx = v[byX[t]].x() - v[byX[s]].x();
-            if (!GxIsCoincidentSq(dx * dx)) {
-                break;
-            }
-            if (v[byX[s]] == v[byX[t]]) {
-                coincident.emplace_back(std::min(byX[s], byX[t]), std::max(byX[s], byX[t]));
-                if ((long)coincident.size() > n) {
-                    usable = false;
-                    return;
-                }
-            }
-        }
-    }
-    std::sort(coincident.begin(), coincident.end());
 }
 
 // Pair i-j (j > i) now has the bound w: row i takes it as its best pair
@@ -655,6 +657,504 @@ void GxSword::DistanceRows::Keep(const GxSwordPolygon &half, long a, long b, boo
     takenRows.clear();
 }
 
+// The distance strategy's search over a large piece where the rows cannot
+// serve (an outline that winds about, as a gear's teeth do, whose inside
+// tests might not decide, or too many pairs with high bounds that are not
+// separable). It goes through the pairs in the order of the pair-by-pair
+// search and makes the very tests that search makes, in the same order, so
+// that also the warnings of undecided inside tests come out the same: a
+// pair is tested when its score beats the best found before it. What it
+// saves is the score of the pairs that cannot beat it. For every pair a
+// witness, another vertex, gives a bound from above on the score (the
+// witness's own distance from the pair's line); a full scan of the other
+// vertices is made only for a pair whose bound beats the best, and leaves
+// the vertex that decided as the new witness (the nearest one when the scan
+// ran to its end: the bound is then the score itself). The pairs of a row
+// are grouped into blocks with the largest bound of each, so that whole
+// blocks and rows are passed over at once. A split cuts vertices off the
+// larger half: the pairs whose witness went take one of the diagonal's ends
+// as their witness, whose bound their blocks take on; the corners change
+// only at the diagonal's ends. The separability tests go through a grid of
+// the piece's edges, with the same answers.
+class GxSword::DistanceWitnesses {
+public:
+    // Nothing made yet: the first search makes the witnesses, for the piece
+    // it is given.
+    DistanceWitnesses() : built(false), usable(false), n0(0), turn(0.0), nBlocks(0), entries(0), near(-1) {}
+    // Whether the witnesses are made for the pieces of this line of splits
+    // and serve them.
+    bool Ready() const { return built && usable; }
+
+    enum Answer { FOUND, NONE, GIVEN_UP };
+    // The pair FindConvexnizeVertexPair chooses for pc under the distance
+    // strategy (FOUND), or that it finds none (NONE), with the same inside
+    // tests made; pc is the piece the witnesses were made or kept for, or
+    // any piece when there are none yet. GIVEN_UP, for the pair-by-pair
+    // search to choose, where they cannot serve: coordinates that are not
+    // finite, neighbouring vertices that coincide, more coinciding pairs
+    // than vertices, or more vertices than a pair's number can tell apart.
+    Answer Find(const GxSwordPolygon &pc, int &a, int &b);
+    // Turns the witnesses of the piece split at a-b (a < b, its halves
+    // whole) into those of its half 1 (first) or half 2, which is half.
+    void Keep(const GxSwordPolygon &half, long a, long b, bool first);
+
+private:
+    // Pairs of a row are grouped by this many columns.
+    static constexpr long kBlock = 32;
+    // A witness word: the witness's id plus one (0: none, a bound of
+    // GxInfinity), and this bit when it is the nearest other vertex.
+    static constexpr std::uint32_t kNearest = 0x80000000u;
+
+    bool built;
+    bool usable;
+    // The vertex count and turn of the piece the witnesses were made for;
+    // a vertex keeps its index there (its id) through the splits.
+    long n0;
+    double turn;
+    std::vector<long> idOf;
+    std::vector<long> posOf;
+    // Per pair of ids i < j: its witness word.
+    std::vector<std::uint32_t> witness;
+    // Per id: the pairs (i * n0 + j) that took it as their witness; a pair
+    // may have taken another one since.
+    std::vector<std::vector<std::uint32_t>> named;
+    long nBlocks;
+    // Per row of ids and block: the largest bound of its pairs (or more),
+    // kNoCandidate when none can be chosen; per row the largest of its
+    // blocks' (or more).
+    std::vector<double> blockBound;
+    std::vector<double> rowBound;
+    // The pairs i < j whose 3D vertices coincide, in the order of the pairs.
+    std::vector<std::pair<long, long>> coincident;
+    long entries;
+    // The vertex that stopped the last scan, where the next one starts
+    // when the pair has no witness.
+    long near;
+    gxinternal::PolygonEdgeTree grid;
+
+    static bool Corners(long n, const GxVec2 *q, long i, long j, double turn);
+    size_t PairIndex(long i, long j) const { return (size_t)i * (2 * n0 - i - 1) / 2 + (size_t)(j - i - 1); }
+    void Build(const GxSwordPolygon &pc);
+    static bool Suits(const GxSwordPolygon &pc);
+    void Name(long i, long j, long w, bool nearest);
+    double Bound(std::uint32_t word, const GxVec2 *q, long i, const GxVec2 &d) const;
+    double Score(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double best);
+    double CandidateBound(const GxSwordPolygon &pc, long i, long j) const;
+    void Raise(long i, long j, double bound);
+    void Compact();
+};
+
+// Whether the witnesses can serve the piece: finite coordinates, no
+// neighbouring vertices that coincide (so that the corners of a diagonal
+// change only at the ends of a split), and pair numbers that fit.
+bool GxSword::DistanceWitnesses::Suits(const GxSwordPolygon &pc)
+{
+    const long n = pc.vtx2.GetN();
+    if (n < 4 || n > 65535) {
+        return false;
+    }
+    for (long i = 0; i < n; i++) {
+        const GxVec3 &p = pc.vtx3[i];
+        if (!std::isfinite(pc.vtx2[i].x()) || !std::isfinite(pc.vtx2[i].y()) || !std::isfinite(p.x()) ||
+            !std::isfinite(p.y()) || !std::isfinite(p.z()) || (p == pc.vtx3[NextIndex(i, n)]) == GXTRUE) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// LiesInsideBothCorners for pair i-j of a piece (n, q) that the witnesses
+// serve: there the distinct neighbours of a vertex are its neighbours.
+bool GxSword::DistanceWitnesses::Corners(long n, const GxVec2 *q, long i, long j, double turn)
+{
+    if (turn == 0.0) {
+        return true;
+    }
+    const GxVec2 d = q[j] - q[i];
+    return LeavesBetween(q[i] - q[PrevIndex(i, n)], q[NextIndex(i, n)] - q[i], d, turn) &&
+           LeavesBetween(q[j] - q[PrevIndex(j, n)], q[NextIndex(j, n)] - q[j], -d, turn);
+}
+
+// The bound a witness word gives pair i-j (direction d, unit).
+double GxSword::DistanceWitnesses::Bound(std::uint32_t word, const GxVec2 *q, long i, const GxVec2 &d) const
+{
+    const std::uint32_t id = word & ~kNearest;
+    if (id == 0) {
+        return GxInfinity;
+    }
+    return SquareDistanceToLine(q[posOf[id - 1]], q[i], d);
+}
+
+// Gives the pair of ids i < j the witness of id w (-1: none).
+void GxSword::DistanceWitnesses::Name(long i, long j, long w, bool nearest)
+{
+    std::uint32_t &word = witness[PairIndex(i, j)];
+    const std::uint32_t id = (std::uint32_t)(w + 1);
+    if (w >= 0 && (word & ~kNearest) != id) {
+        named[w].push_back((std::uint32_t)(i * n0 + j));
+        entries++;
+    }
+    word = id | (nearest ? kNearest : 0u);
+}
+
+// The bound the blocks take for the pair of current indices i < j of pc:
+// its witness's, or kNoCandidate when the pair cannot be chosen (no
+// diagonal, no direction, or not into the piece at both ends).
+double GxSword::DistanceWitnesses::CandidateBound(const GxSwordPolygon &pc, long i, long j) const
+{
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    GxVec2 d = q[j] - q[i];
+    if (!IsDiagonal(n, i, j) || !Corners(n, q, i, j, turn) || d.Normalize() != GXOK) {
+        return kNoCandidate;
+    }
+    return Bound(witness[PairIndex(idOf[i], idOf[j])], q, i, d);
+}
+
+// Makes the blocks and the row of the pair of ids i < j hold bound.
+void GxSword::DistanceWitnesses::Raise(long i, long j, double bound)
+{
+    double &block = blockBound[(size_t)i * nBlocks + j / kBlock];
+    block = std::max(block, bound);
+    rowBound[i] = std::max(rowBound[i], bound);
+}
+
+// Makes the witnesses of piece pc: for each pair the nearest of the
+// vertices beside its ends, and lists its coinciding pairs.
+void GxSword::DistanceWitnesses::Build(const GxSwordPolygon &pc)
+{
+    built = true;
+    usable = Suits(pc);
+    coincident.clear();
+    if (!usable || !FindCoincidentPairs(pc, coincident)) {
+        usable = false;
+        return;
+    }
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    n0 = n;
+    turn = TurnOfPiece(n, q);
+    idOf.resize(n);
+    posOf.resize(n);
+    for (long i = 0; i < n; i++) {
+        idOf[i] = i;
+        posOf[i] = i;
+    }
+    witness.assign((size_t)n * (n - 1) / 2, 0u);
+    named.assign(n, std::vector<std::uint32_t>());
+    entries = 0;
+    nBlocks = (n + kBlock - 1) / kBlock;
+    blockBound.assign((size_t)n * nBlocks, kNoCandidate);
+    rowBound.assign(n, kNoCandidate);
+    for (long i = 0; i < n; i++) {
+        for (long j = i + 1; j < n; j++) {
+            const bool candidate = IsDiagonal(n, i, j) && Corners(n, q, i, j, turn);
+            GxVec2 d = q[j] - q[i];
+            if (d.Normalize() != GXOK) {
+                Name(i, j, -1, false);
+                continue;
+            }
+            long w = -1;
+            double smallest = GxInfinity;
+            for (long k : {PrevIndex(i, n), NextIndex(i, n), PrevIndex(j, n), NextIndex(j, n)}) {
+                const double dist = (k == i || k == j) ? GxInfinity : SquareDistanceToLine(q[k], q[i], d);
+                if (dist < smallest) {
+                    smallest = dist;
+                    w = k;
+                }
+            }
+            Name(i, j, w, false);
+            if (candidate) {
+                Raise(i, j, smallest);
+            }
+        }
+    }
+    near = -1;
+    grid.Set(n, q);
+}
+
+// The score of the pair i-j (direction d, unit) of the piece (n, q) when it
+// beats best, else some value no higher than best; the pair's witness
+// becomes the vertex that decided.
+double GxSword::DistanceWitnesses::Score(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double best)
+{
+    const long id = idOf[i];
+    const long jd = idOf[j];
+    const std::uint32_t word = witness[PairIndex(id, jd)];
+    if ((word & kNearest) != 0) {
+        return Bound(word, q, i, d);
+    }
+    const std::uint32_t w = word & ~kNearest;
+    const long from = (w != 0) ? posOf[w - 1] : (near >= 0 && near < n) ? near : 0;
+    long up = from;
+    long down = from;
+    double smallest = GxInfinity;
+    long arg = -1;
+    for (long t = 0; t < n; t++) {
+        // from, from + 1, from - 1, from + 2, ... round the piece.
+        long k = from;
+        if (t % 2 != 0) {
+            up = (up + 1 < n) ? up + 1 : 0;
+            k = up;
+        } else if (t > 0) {
+            down = (down > 0) ? down - 1 : n - 1;
+            k = down;
+        }
+        if (k == i || k == j) {
+            continue;
+        }
+        const double dist = SquareDistanceToLine(q[k], q[i], d);
+        if (dist < smallest) {
+            smallest = dist;
+            arg = k;
+        }
+        if (smallest <= best) {
+            near = k;
+            Name(id, jd, idOf[arg], false);
+            return smallest;
+        }
+    }
+    Name(id, jd, (arg >= 0) ? idOf[arg] : -1, true);
+    return smallest;
+}
+
+GxSword::DistanceWitnesses::Answer GxSword::DistanceWitnesses::Find(const GxSwordPolygon &pc, int &a, int &b)
+{
+    const long n = pc.vtx2.GetN();
+    const GxVec2 *q = pc.vtx2.GetArray();
+    if (built && usable && TurnOfPiece(n, q) != turn) {
+        // Every corner may have changed: made afresh.
+        built = false;
+    }
+    if (!built) {
+        Build(pc);
+    }
+    if (!usable) {
+        return GIVEN_UP;
+    }
+    const bool quick = RaysDecideIn(n, q);
+    grid.Bind(q);
+    long blocker = -1;
+    double best = -1.0;
+    long bi = -1;
+    long bj = -1;
+    size_t ci = 0;
+    // The pair-by-pair search's steps for pair i-j, where it scores or
+    // tests: true when it ends the search.
+    const auto visit = [&](long i, long j, bool coincide, double &blockMax) -> bool {
+        const bool diagonal = IsDiagonal(n, i, j);
+        bool candidate = false;
+        double score = 0.0;
+        GxVec2 d = q[j] - q[i];
+        const bool corners = diagonal && Corners(n, q, i, j, turn);
+        if (diagonal && corners && d.Normalize() == GXOK) {
+            double bound = Bound(witness[PairIndex(idOf[i], idOf[j])], q, i, d);
+            if (bound > best) {
+                score = Score(n, q, i, j, d, best);
+                candidate = score > best;
+                bound = Bound(witness[PairIndex(idOf[i], idOf[j])], q, i, d);
+            }
+            blockMax = std::max(blockMax, bound);
+        }
+        if (!candidate && !coincide) {
+            return false;
+        }
+        bool separable = false;
+        if (diagonal && corners) {
+            if (!quick) {
+                separable = grid.Separable(i, j) == GXTRUE;
+            } else if (!(blocker >= 0 && blocker < n && Blocks(q[blocker], q[NextIndex(blocker, n)], q[i], q[j]))) {
+                separable = grid.Separable(i, j) == GXTRUE;
+                if (!separable) {
+                    const long k = grid.FirstBlockingEdge(q[i], q[j]);
+                    blocker = (k >= 0) ? k : blocker;
+                }
+            }
+        }
+        if (!separable) {
+            if (coincide && !CutsOffHole(n, q, i, j, turn)) {
+                bi = i;
+                bj = j;
+                return true;
+            }
+            return false;
+        }
+        if (candidate) {
+            best = score;
+            bi = i;
+            bj = j;
+        }
+        return false;
+    };
+    for (long i = 0; i < n; i++) {
+        const long id = idOf[i];
+        const bool coincideInRow = ci < coincident.size() && coincident[ci].first == i;
+        if (!coincideInRow && !(rowBound[id] > best)) {
+            continue;
+        }
+        double rowMax = kNoCandidate;
+        for (long k = (id + 1) / kBlock; k < nBlocks; k++) {
+            double &block = blockBound[(size_t)id * nBlocks + k];
+            const bool coincideHere =
+                ci < coincident.size() && coincident[ci].first == i && idOf[coincident[ci].second] / kBlock == k;
+            if (!coincideHere && !(block > best)) {
+                rowMax = std::max(rowMax, block);
+                continue;
+            }
+            double blockMax = kNoCandidate;
+            const long end = std::min(n0, (k + 1) * kBlock);
+            for (long jd = std::max(id + 1, k * kBlock); jd < end; jd++) {
+                const long j = posOf[jd];
+                if (j < 0) {
+                    continue;
+                }
+                const bool coincide = ci < coincident.size() && coincident[ci].first == i && coincident[ci].second == j;
+                ci += coincide ? 1 : 0;
+                if (visit(i, j, coincide, blockMax)) {
+                    a = (int)bi;
+                    b = (int)bj;
+                    return FOUND;
+                }
+            }
+            block = blockMax;
+            rowMax = std::max(rowMax, blockMax);
+        }
+        rowBound[id] = rowMax;
+    }
+    if (bi < 0) {
+        return NONE;
+    }
+    a = (int)bi;
+    b = (int)bj;
+    return FOUND;
+}
+
+void GxSword::DistanceWitnesses::Keep(const GxSwordPolygon &half, long a, long b, bool first)
+{
+    const long n = (long)idOf.size();
+    const long m = half.vtx2.GetN();
+    const GxVec2 *q = half.vtx2.GetArray();
+    // Where vertex x of the piece is in the half; -1 when it is not there.
+    const auto place = [a, b, first](long x) -> long {
+        if (first) {
+            return (x <= a) ? x : (x >= b) ? x - (b - a - 1) : -1;
+        }
+        return (x >= a && x <= b) ? x - a : -1;
+    };
+    const long ida = idOf[a];
+    const long idb = idOf[b];
+    std::vector<long> gone;
+    std::vector<long> kept(m);
+    for (long x = 0; x < n; x++) {
+        const long nx = place(x);
+        if (nx < 0) {
+            gone.push_back(idOf[x]);
+            posOf[idOf[x]] = -1;
+        } else {
+            kept[nx] = idOf[x];
+            posOf[idOf[x]] = nx;
+        }
+    }
+    idOf.swap(kept);
+    grid.Cut(a, b, first);
+    // The pairs whose witness went take the nearer end of the diagonal.
+    for (long w : gone) {
+        for (std::uint32_t pair : named[w]) {
+            const long id = (long)(pair / n0);
+            const long jd = (long)(pair % n0);
+            const std::uint32_t word = witness[PairIndex(id, jd)];
+            if (posOf[id] < 0 || posOf[jd] < 0 || (long)(word & ~kNearest) != w + 1) {
+                continue;
+            }
+            const long i = posOf[id];
+            const long j = posOf[jd];
+            GxVec2 d = q[j] - q[i];
+            long by = -1;
+            if (d.Normalize() == GXOK) {
+                double smallest = GxInfinity;
+                for (long e : {ida, idb}) {
+                    const double dist = (e == id || e == jd) ? GxInfinity : SquareDistanceToLine(q[posOf[e]], q[i], d);
+                    if (dist < smallest || by < 0) {
+                        smallest = dist;
+                        by = e;
+                    }
+                }
+            } else {
+                by = (ida != id && ida != jd) ? ida : idb;
+            }
+            Name(id, jd, (by == id || by == jd) ? -1 : by, false);
+            Raise(id, jd, CandidateBound(half, i, j));
+        }
+        entries -= (long)named[w].size();
+        std::vector<std::uint32_t>().swap(named[w]);
+    }
+    // Only the corners at the diagonal's ends have new edges.
+    for (long x = 0; x < m; x++) {
+        for (long e : {place(a), place(b)}) {
+            if (x != e) {
+                const long i = std::min(x, e);
+                const long j = std::max(x, e);
+                Raise(idOf[i], idOf[j], CandidateBound(half, i, j));
+            }
+        }
+    }
+    long k = 0;
+    for (const auto &c : coincident) {
+        const long i = place(c.first);
+        const long j = place(c.second);
+        if (i >= 0 && j >= 0) {
+            coincident[k++] = std::make_pair(i, j);
+        }
+    }
+    coincident.resize(k);
+    if (entries > 4 * (long)m * m + n0) {
+        Compact();
+    }
+}
+
+// Drops the pairs from the lists that no longer name the id.
+void GxSword::DistanceWitnesses::Compact()
+{
+    entries = 0;
+    for (long w = 0; w < n0; w++) {
+        std::vector<std::uint32_t> &list = named[w];
+        long k = 0;
+        for (std::uint32_t pair : list) {
+            const long id = (long)(pair / n0);
+            const long jd = (long)(pair % n0);
+            if (posOf[id] >= 0 && posOf[jd] >= 0 && (long)(witness[PairIndex(id, jd)] & ~kNearest) == w + 1) {
+                list[k++] = pair;
+            }
+        }
+        list.resize(k);
+        entries += k;
+    }
+}
+
+// What the distance strategy's search over a large piece keeps from split
+// to split.
+struct GxSword::SplitMemory {
+    DistanceRows rows;
+    DistanceWitnesses witnesses;
+
+    // Turns what is kept for the piece split at a-b into what its half
+    // (half 1 when first) keeps; rows or witnesses that do not serve are
+    // dropped, to be made again when the half is searched.
+    void Keep(const GxSwordPolygon &half, long a, long b, bool first)
+    {
+        if (rows.Ready() && !witnesses.Ready()) {
+            rows.Keep(half, a, b, first);
+        } else {
+            rows = DistanceRows();
+        }
+        if (witnesses.Ready()) {
+            witnesses.Keep(half, a, b, first);
+        } else {
+            witnesses = DistanceWitnesses();
+        }
+    }
+};
+
 // Chooses the diagonal along which piece pc is split next (Diagonal choice
 // by strategy); a pair of coinciding vertices that no diagonal can join is
 // taken at once. GXERR when no pair is found.
@@ -708,18 +1208,29 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
 }
 
 // The pair along which piece pc is split next: through the rows when the
-// piece has usable ones, else pair by pair; the same pair either way.
-GXRESULT GxSword::FindSplitPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, DistanceRows *rows, int &a,
+// piece has usable ones, through the witnesses once the rows gave up, else
+// pair by pair; the same pair either way.
+GXRESULT GxSword::FindSplitPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, SplitMemory *memory, int &a,
                                 int &b) const
 {
-    if (rows != nullptr) {
-        switch (rows->Find(pc, a, b)) {
+    if (memory != nullptr && !memory->witnesses.Ready()) {
+        switch (memory->rows.Find(pc, a, b)) {
         case DistanceRows::FOUND: return GXOK;
         case DistanceRows::NONE:
             a = -1;
             b = -1;
             return GXERR;
         case DistanceRows::GIVEN_UP: break;
+        }
+    }
+    if (memory != nullptr) {
+        switch (memory->witnesses.Find(pc, a, b)) {
+        case DistanceWitnesses::FOUND: return GXOK;
+        case DistanceWitnesses::NONE:
+            a = -1;
+            b = -1;
+            return GXERR;
+        case DistanceWitnesses::GIVEN_UP: break;
         }
     }
     return FindConvexnizeVertexPair(pc, strategy, a, b);
@@ -738,9 +1249,9 @@ bool WantsRows(long n, GXCONVEXNIZESTRATEGY strategy)
 // Treats one piece: returns the piece itself when it needs no split (or
 // none is found), its parts as a new list, or null when the split left
 // nothing. A part whose own treatment leaves nothing is kept as it is.
-// rows, when given, are the piece's; they pass to its larger part.
+// memory, when given, is the piece's; it passes to its larger part.
 GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy,
-                                                  DistanceRows *rows)
+                                                  SplitMemory *memory)
 {
     if (triangles != GXTRUE && GxCheckConvexByAngle2(piece->vtx2.GetN(), piece->vtx2.GetArray()) == GXTRUE) {
         return piece;
@@ -751,7 +1262,7 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
     // vertices by the tolerance: an ear is cut off then (but an unknown
     // strategy chooses nothing at all).
     const bool earOwed = triangles == GXTRUE && strategy >= GXCONVEXNIZE_DEFAULT && strategy <= GXCONVEXNIZE_DISTANCE;
-    if (FindSplitPair(*piece, strategy, rows, a, b) != GXOK && (!earOwed || FindEarPair(*piece, a, b) != GXOK)) {
+    if (FindSplitPair(*piece, strategy, memory, a, b) != GXOK && (!earOwed || FindEarPair(*piece, a, b) != GXOK)) {
         return piece;
     }
     PieceNode *parts = SeparateByTwo(*piece, a, b);
@@ -768,23 +1279,23 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
     piece->vtx2.ClearDeep();
     piece->vtxId.ClearDeep();
     piece->vtHd.ClearDeep();
-    // The larger part keeps the piece's rows when the split left its halves
-    // whole (no repeated vertices dropped); a large other part gets its own,
-    // made when it is first searched.
-    DistanceRows *partRows[2] = {nullptr, nullptr};
-    std::unique_ptr<DistanceRows> ownRows[2];
-    if (rows != nullptr && second != nullptr) {
+    // The larger part keeps what the piece's search kept when the split left
+    // its halves whole (no repeated vertices dropped); a large other part
+    // gets its own, made when it is first searched.
+    SplitMemory *partMemory[2] = {nullptr, nullptr};
+    std::unique_ptr<SplitMemory> ownMemory[2];
+    if (memory != nullptr && second != nullptr) {
         const bool whole = first->vtx2.GetN() == a + 1 + n - b && second->vtx2.GetN() == b - a + 1;
         const int larger = (first->vtx2.GetN() >= second->vtx2.GetN()) ? 0 : 1;
         PieceNode *part[2] = {first, second};
-        if (rows->Ready() && whole && WantsRows(part[larger]->vtx2.GetN(), strategy)) {
-            rows->Keep(*part[larger], a, b, larger == 0);
-            partRows[larger] = rows;
+        if (whole && WantsRows(part[larger]->vtx2.GetN(), strategy)) {
+            memory->Keep(*part[larger], a, b, larger == 0);
+            partMemory[larger] = memory;
         }
         for (int k = 0; k < 2; k++) {
-            if (partRows[k] == nullptr && WantsRows(part[k]->vtx2.GetN(), strategy)) {
-                ownRows[k] = std::make_unique<DistanceRows>();
-                partRows[k] = ownRows[k].get();
+            if (partMemory[k] == nullptr && WantsRows(part[k]->vtx2.GetN(), strategy)) {
+                ownMemory[k] = std::make_unique<SplitMemory>();
+                partMemory[k] = ownMemory[k].get();
             }
         }
     }
@@ -792,7 +1303,7 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
         if (part == nullptr) {
             continue;
         }
-        PieceNode *sub = ConvexnizeOnePolygon(part, triangles, strategy, partRows[(part == first) ? 0 : 1]);
+        PieceNode *sub = ConvexnizeOnePolygon(part, triangles, strategy, partMemory[(part == first) ? 0 : 1]);
         if (sub == nullptr) {
             GxErrOut("%s", msgPieceKept);
         } else if (sub != part) {
@@ -809,11 +1320,11 @@ void GxSword::ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy)
     PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
-        std::unique_ptr<DistanceRows> rows;
+        std::unique_ptr<SplitMemory> memory;
         if (WantsRows(piece->vtx2.GetN(), strategy)) {
-            rows = std::make_unique<DistanceRows>();
+            memory = std::make_unique<SplitMemory>();
         }
-        PieceNode *parts = ConvexnizeOnePolygon(piece, triangles, strategy, rows.get());
+        PieceNode *parts = ConvexnizeOnePolygon(piece, triangles, strategy, memory.get());
         if (parts != nullptr && parts != piece) {
             ReplacePiece(piece, parts);
         }

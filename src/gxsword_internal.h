@@ -27,6 +27,10 @@ RingMeasure MeasureRing(long n, const GxVec2 *q, long from, long to);
 // area is zero.
 double TurnOfPiece(long n, const GxVec2 *q);
 
+// Whether the direction d leaves a corner, reached along in and left along
+// out, strictly into the side a piece turning `turn` (1 or -1) lies on.
+bool LeavesBetween(const GxVec2 &in, const GxVec2 &out, const GxVec2 &d, double turn);
+
 // Whether the diagonal i-j of piece pc (turning `turn`) leaves both its
 // ends into the piece: strictly inside the corner between the edges to the
 // neighbouring vertices that do not coincide with the end, on the side the
