@@ -657,6 +657,123 @@ void GxSword::DistanceRows::Keep(const GxSwordPolygon &half, long a, long b, boo
     takenRows.clear();
 }
 
+// The vertices of a piece in a grid of square cells, by their index when
+// the grid was made: the cells within some distance of a line are visited
+// without looking at the others.
+class VertexCells {
+public:
+    VertexCells() : usable(false), cell(0.0), nx(0), ny(0), rounding(0.0) {}
+    // Enters the n vertices q; a grid is made only for finite coordinates
+    // that are not all one point.
+    void Set(long n, const GxVec2 *q);
+    bool Usable() const { return usable; }
+    double Cell() const { return cell; }
+    // More than the error of a distance from a line computed from the
+    // vertices, and than the span of every vertex from the grid's corner.
+    double Rounding() const { return rounding; }
+    double Span() const { return (double)(nx + ny + 2) * cell; }
+    // Calls look(index) for every vertex in the cells within distance r of
+    // the line through p with unit direction d (and some more), the cells
+    // near `from` first; stops when look answers true.
+    template <class Look>
+    void AlongLine(const GxVec2 &p, const GxVec2 &d, double r, const GxVec2 &from, Look look) const;
+
+private:
+    bool usable;
+    GxVec2 origin;
+    double cell;
+    long nx;
+    long ny;
+    double rounding;
+    // The vertices of cell (x, y), c = y * nx + x: index[start[c] .. start[c + 1]).
+    std::vector<long> start;
+    std::vector<long> index;
+};
+
+void VertexCells::Set(long n, const GxVec2 *q)
+{
+    usable = false;
+    if (n < 1) {
+        return;
+    }
+    GxVec2 lo = q[0];
+    GxVec2 hi = q[0];
+    double largest = 0.0;
+    for (long k = 0; k < n; k++) {
+        lo.Set(std::min(lo.x(), q[k].x()), std::min(lo.y(), q[k].y()));
+        hi.Set(std::max(hi.x(), q[k].x()), std::max(hi.y(), q[k].y()));
+        largest = std::max(largest, std::max(std::fabs(q[k].x()), std::fabs(q[k].y())));
+    }
+    const double extent = std::max(hi.x() - lo.x(), hi.y() - lo.y());
+    if (!std::isfinite(largest) || !(extent > 0.0)) {
+        return;
+    }
+    cell = extent / std::ceil(std::sqrt((double)n));
+    origin = lo;
+    nx = (long)((hi.x() - lo.x()) / cell) + 1;
+    ny = (long)((hi.y() - lo.y()) / cell) + 1;
+    rounding = 1e-12 * (largest + extent);
+    const auto cellOf = [this](const GxVec2 &p) {
+        const long x = std::min(nx - 1, std::max(0L, (long)((p.x() - origin.x()) / cell)));
+        const long y = std::min(ny - 1, std::max(0L, (long)((p.y() - origin.y()) / cell)));
+        return y * nx + x;
+    };
+    start.assign(nx * ny + 1, 0);
+    for (long k = 0; k < n; k++) {
+        start[cellOf(q[k]) + 1]++;
+    }
+    for (long c = 0; c < nx * ny; c++) {
+        start[c + 1] += start[c];
+    }
+    index.resize(n);
+    std::vector<long> fill(start.begin(), start.end() - 1);
+    for (long k = 0; k < n; k++) {
+        index[fill[cellOf(q[k])]++] = k;
+    }
+    usable = true;
+}
+
+template <class Look>
+void VertexCells::AlongLine(const GxVec2 &p, const GxVec2 &d, double r, const GxVec2 &from, Look look) const
+{
+    // Over the cells of the axis the line runs along most (columns or
+    // rows), the line's other coordinate runs between its values at the
+    // cell's sides; a strip of half width r reaches r / |cosine| farther.
+    // Counted in cells from the grid's corner.
+    const int along = (std::fabs(d.x()) >= std::fabs(d.y())) ? 0 : 1;
+    const int across = 1 - along;
+    const long nAlong = (along == 0) ? nx : ny;
+    const long nAcross = (along == 0) ? ny : nx;
+    const double slope = d[across] / d[along];
+    const double half = (r + 4.0 * rounding + 1e-9 * cell) / std::fabs(d[along]) / cell;
+    const double base = (p[across] - origin[across] - (p[along] - origin[along]) * slope) / cell;
+    const long first = std::min(nAlong - 1, std::max(0L, (long)((from[along] - origin[along]) / cell)));
+    for (long t = 0; t < 2 * nAlong; t++) {
+        // first, first + 1, first - 1, first + 2, ...
+        const long c = (t % 2 == 0) ? first + t / 2 : first - (t + 1) / 2;
+        if (c < 0 || c >= nAlong) {
+            continue;
+        }
+        const double b0 = base + (double)c * slope;
+        const double b1 = b0 + slope;
+        const double lo = std::min(b0, b1) - half;
+        const double hi = std::max(b0, b1) + half;
+        if (hi < 0.0 || lo >= (double)nAcross) {
+            continue;
+        }
+        const long c0 = std::max(0L, (long)std::floor(lo));
+        const long c1 = std::min(nAcross - 1, (long)std::floor(hi));
+        for (long e = c0; e <= c1; e++) {
+            const long box = (along == 0) ? e * nx + c : c * nx + e;
+            for (long k = start[box]; k < start[box + 1]; k++) {
+                if (look(index[k])) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
 // The distance strategy's search over a large piece where the rows cannot
 // serve (an outline that winds about, as a gear's teeth do, whose inside
 // tests might not decide, or too many pairs with high bounds that are not
@@ -701,9 +818,15 @@ public:
 private:
     // Pairs of a row are grouped by this many columns.
     static constexpr long kBlock = 32;
-    // A witness word: the witness's id plus one (0: none, a bound of
-    // GxInfinity), and this bit when it is the nearest other vertex.
+    // A score looks at this many vertices round the witness before it
+    // looks along the pair's line.
+    static constexpr long kScanSteps = 10;
+    // A witness word: 0 while the pair has none yet (no bound), else the
+    // witness's id plus one, or kNone when no other vertex lies nearer
+    // than GxInfinity (a bound of GxInfinity); and the bit kNearest when
+    // it is the nearest other vertex.
     static constexpr std::uint32_t kNearest = 0x80000000u;
+    static constexpr std::uint32_t kNone = 0x7fffffffu;
 
     bool built;
     bool usable;
@@ -731,15 +854,18 @@ private:
     // when the pair has no witness.
     long near;
     gxinternal::PolygonEdgeTree grid;
+    VertexCells cells;
 
     static bool Corners(long n, const GxVec2 *q, long i, long j, double turn);
     size_t PairIndex(long i, long j) const { return (size_t)i * (2 * n0 - i - 1) / 2 + (size_t)(j - i - 1); }
     void Build(const GxSwordPolygon &pc);
     static bool Suits(const GxSwordPolygon &pc);
     void Name(long i, long j, long w, bool nearest);
+    void NameFirst(long n, const GxVec2 *q, long i, long j, const GxVec2 &d);
     double Bound(std::uint32_t word, const GxVec2 *q, long i, const GxVec2 &d) const;
     double Score(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double best);
-    double CandidateBound(const GxSwordPolygon &pc, long i, long j) const;
+    double ScoreAlongLine(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double best, const GxVec2 &from);
+    void Offer(const GxSwordPolygon &pc, long i, long j);
     void Raise(long i, long j, double bound);
     void Compact();
 };
@@ -780,16 +906,20 @@ double GxSword::DistanceWitnesses::Bound(std::uint32_t word, const GxVec2 *q, lo
 {
     const std::uint32_t id = word & ~kNearest;
     if (id == 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (id == kNone) {
         return GxInfinity;
     }
     return SquareDistanceToLine(q[posOf[id - 1]], q[i], d);
 }
 
-// Gives the pair of ids i < j the witness of id w (-1: none).
+// Gives the pair of ids i < j the witness of id w (-1: none nearer than
+// GxInfinity).
 void GxSword::DistanceWitnesses::Name(long i, long j, long w, bool nearest)
 {
     std::uint32_t &word = witness[PairIndex(i, j)];
-    const std::uint32_t id = (std::uint32_t)(w + 1);
+    const std::uint32_t id = (w >= 0) ? (std::uint32_t)(w + 1) : kNone;
     if (w >= 0 && (word & ~kNearest) != id) {
         named[w].push_back((std::uint32_t)(i * n0 + j));
         entries++;
@@ -797,18 +927,41 @@ void GxSword::DistanceWitnesses::Name(long i, long j, long w, bool nearest)
     word = id | (nearest ? kNearest : 0u);
 }
 
-// The bound the blocks take for the pair of current indices i < j of pc:
-// its witness's, or kNoCandidate when the pair cannot be chosen (no
-// diagonal, no direction, or not into the piece at both ends).
-double GxSword::DistanceWitnesses::CandidateBound(const GxSwordPolygon &pc, long i, long j) const
+// Gives the pair i < j (current indices) of the piece (n, q), direction d
+// (unit), the nearest of the vertices beside its ends as its first
+// witness.
+void GxSword::DistanceWitnesses::NameFirst(long n, const GxVec2 *q, long i, long j, const GxVec2 &d)
+{
+    long w = -1;
+    double smallest = GxInfinity;
+    for (long k : {PrevIndex(i, n), NextIndex(i, n), PrevIndex(j, n), NextIndex(j, n)}) {
+        const double dist = (k == i || k == j) ? GxInfinity : SquareDistanceToLine(q[k], q[i], d);
+        if (dist < smallest) {
+            smallest = dist;
+            w = k;
+        }
+    }
+    Name(idOf[i], idOf[j], (w >= 0) ? idOf[w] : -1, false);
+}
+
+// Makes the blocks and the row of the pair of current indices i < j of pc
+// hold its bound when it can be chosen (a diagonal with a direction that
+// leaves both its ends into the piece). The corners are looked at only when
+// the bound would raise the block's: every other pair stays as it was.
+void GxSword::DistanceWitnesses::Offer(const GxSwordPolygon &pc, long i, long j)
 {
     const long n = pc.vtx2.GetN();
     const GxVec2 *q = pc.vtx2.GetArray();
     GxVec2 d = q[j] - q[i];
-    if (!IsDiagonal(n, i, j) || !Corners(n, q, i, j, turn) || d.Normalize() != GXOK) {
-        return kNoCandidate;
+    if (!IsDiagonal(n, i, j) || d.Normalize() != GXOK) {
+        return;
     }
-    return Bound(witness[PairIndex(idOf[i], idOf[j])], q, i, d);
+    const long id = idOf[i];
+    const long jd = idOf[j];
+    const double bound = Bound(witness[PairIndex(id, jd)], q, i, d);
+    if (bound > blockBound[(size_t)id * nBlocks + jd / kBlock] && Corners(n, q, i, j, turn)) {
+        Raise(id, jd, bound);
+    }
 }
 
 // Makes the blocks and the row of the pair of ids i < j hold bound.
@@ -819,8 +972,8 @@ void GxSword::DistanceWitnesses::Raise(long i, long j, double bound)
     rowBound[i] = std::max(rowBound[i], bound);
 }
 
-// Makes the witnesses of piece pc: for each pair the nearest of the
-// vertices beside its ends, and lists its coinciding pairs.
+// Makes the witnesses of piece pc, each pair still without one (it takes
+// its first when it is first met), and lists its coinciding pairs.
 void GxSword::DistanceWitnesses::Build(const GxSwordPolygon &pc)
 {
     built = true;
@@ -844,33 +997,12 @@ void GxSword::DistanceWitnesses::Build(const GxSwordPolygon &pc)
     named.assign(n, std::vector<std::uint32_t>());
     entries = 0;
     nBlocks = (n + kBlock - 1) / kBlock;
-    blockBound.assign((size_t)n * nBlocks, kNoCandidate);
-    rowBound.assign(n, kNoCandidate);
-    for (long i = 0; i < n; i++) {
-        for (long j = i + 1; j < n; j++) {
-            const bool candidate = IsDiagonal(n, i, j) && Corners(n, q, i, j, turn);
-            GxVec2 d = q[j] - q[i];
-            if (d.Normalize() != GXOK) {
-                Name(i, j, -1, false);
-                continue;
-            }
-            long w = -1;
-            double smallest = GxInfinity;
-            for (long k : {PrevIndex(i, n), NextIndex(i, n), PrevIndex(j, n), NextIndex(j, n)}) {
-                const double dist = (k == i || k == j) ? GxInfinity : SquareDistanceToLine(q[k], q[i], d);
-                if (dist < smallest) {
-                    smallest = dist;
-                    w = k;
-                }
-            }
-            Name(i, j, w, false);
-            if (candidate) {
-                Raise(i, j, smallest);
-            }
-        }
-    }
+    const double unknown = std::numeric_limits<double>::infinity();
+    blockBound.assign((size_t)n * nBlocks, unknown);
+    rowBound.assign(n, unknown);
     near = -1;
     grid.Set(n, q);
+    cells.Set(n, q);
 }
 
 // The score of the pair i-j (direction d, unit) of the piece (n, q) when it
@@ -885,12 +1017,15 @@ double GxSword::DistanceWitnesses::Score(long n, const GxVec2 *q, long i, long j
         return Bound(word, q, i, d);
     }
     const std::uint32_t w = word & ~kNearest;
-    const long from = (w != 0) ? posOf[w - 1] : (near >= 0 && near < n) ? near : 0;
+    const long from = (w != 0 && w != kNone) ? posOf[w - 1] : (near >= 0 && near < n) ? near : 0;
+    // Near the witness a vertex as near as best is often found within a few
+    // steps; when none is, the cells along the line find the nearest.
+    const long steps = cells.Usable() ? std::min(n, kScanSteps) : n;
     long up = from;
     long down = from;
     double smallest = GxInfinity;
     long arg = -1;
-    for (long t = 0; t < n; t++) {
+    for (long t = 0; t < steps; t++) {
         // from, from + 1, from - 1, from + 2, ... round the piece.
         long k = from;
         if (t % 2 != 0) {
@@ -913,6 +1048,61 @@ double GxSword::DistanceWitnesses::Score(long n, const GxVec2 *q, long i, long j
             Name(id, jd, idOf[arg], false);
             return smallest;
         }
+    }
+    if (steps < n) {
+        return ScoreAlongLine(n, q, i, j, d, best, q[from]);
+    }
+    Name(id, jd, (arg >= 0) ? idOf[arg] : -1, true);
+    return smallest;
+}
+
+// Score through the cells: the vertices within the distance that could
+// decide, first near from; when none is as near as best, the cells within
+// the distance of the nearest vertex found, which then is the nearest of
+// all (every vertex beyond is farther, rounding and all).
+double GxSword::DistanceWitnesses::ScoreAlongLine(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double best,
+                                                  const GxVec2 &from)
+{
+    const long id = idOf[i];
+    const long jd = idOf[j];
+    const GxVec2 &p = q[i];
+    double smallest = GxInfinity;
+    long arg = -1;
+    const auto look = [&](long v) {
+        const long k = posOf[v];
+        if (k >= 0 && k != i && k != j) {
+            const double dist = SquareDistanceToLine(q[k], p, d);
+            if (dist < smallest) {
+                smallest = dist;
+                arg = k;
+            }
+        }
+        return smallest <= best;
+    };
+    const double rounding = cells.Rounding();
+    if (best >= 0.0) {
+        cells.AlongLine(p, d, std::sqrt(best) + rounding, from, look);
+        if (smallest <= best) {
+            Name(id, jd, idOf[arg], false);
+            return smallest;
+        }
+    }
+    double r = (arg >= 0) ? std::sqrt(smallest) + 2.0 * rounding : cells.Cell();
+    while (r < cells.Span()) {
+        smallest = GxInfinity;
+        arg = -1;
+        cells.AlongLine(p, d, r, from, look);
+        if (arg >= 0 && smallest < (r - rounding) * (r - rounding)) {
+            Name(id, jd, idOf[arg], true);
+            return smallest;
+        }
+        r = (arg >= 0) ? std::sqrt(smallest) + 2.0 * rounding : 2.0 * r;
+    }
+    // Beyond the grid: every vertex.
+    smallest = GxInfinity;
+    arg = -1;
+    for (long k = 0; k < n; k++) {
+        look(idOf[k]);
     }
     Name(id, jd, (arg >= 0) ? idOf[arg] : -1, true);
     return smallest;
@@ -948,6 +1138,9 @@ GxSword::DistanceWitnesses::Answer GxSword::DistanceWitnesses::Find(const GxSwor
         GxVec2 d = q[j] - q[i];
         const bool corners = diagonal && Corners(n, q, i, j, turn);
         if (diagonal && corners && d.Normalize() == GXOK) {
+            if (witness[PairIndex(idOf[i], idOf[j])] == 0) {
+                NameFirst(n, q, i, j, d);
+            }
             double bound = Bound(witness[PairIndex(idOf[i], idOf[j])], q, i, d);
             if (bound > best) {
                 score = Score(n, q, i, j, d, best);
@@ -1083,7 +1276,7 @@ void GxSword::DistanceWitnesses::Keep(const GxSwordPolygon &half, long a, long b
                 by = (ida != id && ida != jd) ? ida : idb;
             }
             Name(id, jd, (by == id || by == jd) ? -1 : by, false);
-            Raise(id, jd, CandidateBound(half, i, j));
+            Offer(half, i, j);
         }
         entries -= (long)named[w].size();
         std::vector<std::uint32_t>().swap(named[w]);
@@ -1094,7 +1287,7 @@ void GxSword::DistanceWitnesses::Keep(const GxSwordPolygon &half, long a, long b
             if (x != e) {
                 const long i = std::min(x, e);
                 const long j = std::max(x, e);
-                Raise(idOf[i], idOf[j], CandidateBound(half, i, j));
+                Offer(half, i, j);
             }
         }
     }
