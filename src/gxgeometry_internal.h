@@ -8,6 +8,8 @@
 
 #include "gxgeometry.h"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace gxinternal {
@@ -48,8 +50,10 @@ void LargestTriangleIndices(long n, const GxVec3 *v, long idx[3]);
 // its ends, some tolerances, and a relative bound for nearly parallel
 // lines); the edges gathered come in their own order, in which the tests
 // try every edge. The tree follows the polygon as it is split: the edges
-// cut off leave it, and only the new edge is entered. Small polygons and
-// those with coordinates that are not finite are tested edge by edge.
+// cut off leave it, and only the new edge is entered. Which edge stood in
+// the way of a pair's diagonal is kept: asked again after a few cuts, only
+// the edges made since need a look. Small polygons and those with
+// coordinates that are not finite are tested edge by edge.
 class PolygonEdgeTree {
 public:
     PolygonEdgeTree();
@@ -102,16 +106,32 @@ private:
     long longest[kLongest];
     int nLongest;
     double shortEdgeSq;
-    // The tree: node 1 the root, node k's children 2k and 2k + 1, the edge
-    // of id k at leaf leaves + k (an empty box once it is gone).
+    // The tree: node 1 the root, node k's children 2k and 2k + 1, the edges
+    // of ids k to k + kPerLeaf - 1 (k a multiple of kPerLeaf) at leaf
+    // leaves + k / kPerLeaf; and the box of each edge (empty once it is
+    // gone).
+    static constexpr long kPerLeaf = 8;
     long leaves;
     std::vector<Box> boxes;
+    std::vector<Box> edgeBoxes;
     // A margin far above every rounding error of the tests, and a length
     // that takes a ray beyond the polygon.
     double slack;
     double reach;
     // The edges gathered by the current question.
     std::vector<long> found;
+
+    // What the edge test of a pair's diagonal found when `cuts` cuts had
+    // been made: the id of an edge in its way, -1 for none.
+    struct Verdict {
+        long cuts;
+        long blocker;
+    };
+    std::unordered_map<std::uint64_t, Verdict> verdicts;
+    // The id of the edge each cut since Set made, and per edge id the
+    // number of cuts made when its edge was made (0: given to Set).
+    std::vector<long> cutMade;
+    std::vector<long> madeAt;
 
     Box EdgeBox(long k) const;
     static Box Union(const Box &a, const Box &b);
@@ -122,6 +142,8 @@ private:
     bool Meets(const Box &b, const Probe &p) const;
     template <class Keep>
     void Collect(const GxVec2 &from, const GxVec2 &to, Keep keep);
+    long cuts() const { return static_cast<long>(cutMade.size()); }
+    bool Recall(const Verdict &verdict, long i, long j, long &blocker);
     bool Beside(long k, const GxVec2 &p, const GxVec2 &u, double margin) const;
     bool Blocks(long k, const GxVec2 &c, const GxVec2 &d) const;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -297,8 +298,8 @@ RayEdge MeetEdge(const Ray &r, const GxVec2 &a, const GxVec2 &b, double shortEdg
 }
 
 // Counts the crossings of the ray with the edges given by index, in the
-// order given, as edge(k) yields their ends; stops at the first edge that
-// ends the ray.
+// order given, as edges.From(k) and edges.To(k) yield their ends; stops at
+// the first edge that ends the ray.
 template <class Edges>
 RayAnswer CastRayOver(const Ray &r, const Edges &edges, double shortEdgeSq)
 {
@@ -857,6 +858,10 @@ namespace {
 // than it saves.
 constexpr long kTreeFromSize = 32;
 
+// An earlier verdict on a pair is looked at again over at most this many
+// cuts; beyond, its diagonal is tested afresh.
+constexpr long kRecallCuts = 64;
+
 static_assert(kListedEdgeMax <= 4, "the tree keeps four longest edges");
 
 // The edges given by index, in the order given.
@@ -921,19 +926,25 @@ void PolygonEdgeTree::Set(long count, const GxVec2 *points)
     // off parts lie within the extent, so the slack serves them too.
     slack = 8.0 * GxTolerance + 10.0 * GxRelativeTolerance * diagonal + 1e-9 * largest;
     reach = 2.0 * diagonal + slack;
-    for (leaves = 1; leaves < n; leaves *= 2) {
+    for (leaves = 1; leaves * kPerLeaf < n; leaves *= 2) {
     }
     boxes.assign(static_cast<size_t>(2 * leaves), Box{0.0, 0.0, -1.0, -1.0});
+    edgeBoxes.resize(static_cast<size_t>(n));
     for (long k = 0; k < n; ++k) {
         lengths[k] = EdgeLength(n, v, k);
         // An edge is noticed by a ray passing within a hundredth of its
         // length (at least the tolerance) of its ends.
         margins[k] = 2.0 * std::max(0.01 * lengths[k], GxTolerance) + slack;
-        boxes[leaves + k] = EdgeBox(k);
+        edgeBoxes[k] = EdgeBox(k);
+        Box &leaf = boxes[leaves + k / kPerLeaf];
+        leaf = Union(leaf, edgeBoxes[k]);
     }
     for (long node = leaves - 1; node >= 1; --node) {
         boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
     }
+    verdicts.clear();
+    cutMade.clear();
+    madeAt.assign(static_cast<size_t>(n), 0);
     treed = true;
     Summarize();
 }
@@ -959,11 +970,17 @@ PolygonEdgeTree::Box PolygonEdgeTree::Union(const Box &a, const Box &b)
     return Box{std::min(a.lox, b.lox), std::min(a.loy, b.loy), std::max(a.hix, b.hix), std::max(a.hiy, b.hiy)};
 }
 
-// Gives leaf id the box box and mends the boxes above it.
+// Gives the edge of id the box box and mends the boxes above it.
 void PolygonEdgeTree::SetLeaf(long id, const Box &box)
 {
-    long node = leaves + id;
-    boxes[node] = box;
+    edgeBoxes[id] = box;
+    const long first = id - id % kPerLeaf;
+    const long end = std::min(first + kPerLeaf, static_cast<long>(edgeBoxes.size()));
+    long node = leaves + id / kPerLeaf;
+    boxes[node] = Box{0.0, 0.0, -1.0, -1.0};
+    for (long e = first; e < end; ++e) {
+        boxes[node] = Union(boxes[node], edgeBoxes[e]);
+    }
     for (node /= 2; node >= 1; node /= 2) {
         boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
     }
@@ -1000,6 +1017,8 @@ void PolygonEdgeTree::Cut(long a, long b, bool first)
     }
     idOf.resize(static_cast<size_t>(m));
     n = m;
+    cutMade.push_back(pending);
+    madeAt[pending] = static_cast<long>(cutMade.size());
 }
 
 void PolygonEdgeTree::Bind(const GxVec2 *points)
@@ -1104,9 +1123,13 @@ void PolygonEdgeTree::Collect(const GxVec2 &from, const GxVec2 &to, Keep keep)
             continue;
         }
         if (node >= leaves) {
-            const long k = posOf[node - leaves];
-            if (keep(k)) {
-                found.push_back(k);
+            const long first = (node - leaves) * kPerLeaf;
+            const long end = std::min(first + kPerLeaf, static_cast<long>(posOf.size()));
+            for (long id = first; id < end; ++id) {
+                const long k = posOf[id];
+                if (k >= 0 && keep(k)) {
+                    found.push_back(k);
+                }
             }
             continue;
         }
@@ -1158,6 +1181,32 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
     });
 }
 
+// Whether the verdict on pair i-j still tells whether an edge stands in the
+// way of its diagonal (one of them into blocker, -1 for none): edges only
+// went or were made since, so an edge that stood in the way still does
+// while it was not made anew, and where none did, only an edge made since
+// can.
+bool PolygonEdgeTree::Recall(const Verdict &verdict, long i, long j, long &blocker)
+{
+    if (cuts() - verdict.cuts > kRecallCuts) {
+        return false;
+    }
+    if (verdict.blocker >= 0) {
+        blocker = posOf[verdict.blocker];
+        return blocker >= 0 && madeAt[verdict.blocker] <= verdict.cuts;
+    }
+    blocker = -1;
+    for (long c = verdict.cuts; c < cuts(); ++c) {
+        const long made = cutMade[c];
+        const long k = posOf[made];
+        if (k >= 0 && madeAt[made] == c + 1 && Blocks(k, v[i], v[j])) {
+            blocker = k;
+            return true;
+        }
+    }
+    return true;
+}
+
 bool PolygonEdgeTree::Blocks(long k, const GxVec2 &c, const GxVec2 &d) const
 {
     const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[NextIndex(k, n)], c, d);
@@ -1206,7 +1255,14 @@ GXBOOL PolygonEdgeTree::Separable(long i, long j)
     if (Side(mid) != INSIDE) {
         return GXFALSE;
     }
-    return (FirstBlockingEdge(v[i], v[j]) < 0) ? GXTRUE : GXFALSE;
+    const std::uint64_t key = (static_cast<std::uint64_t>(idOf[i]) << 32) | static_cast<std::uint64_t>(idOf[j]);
+    const auto kept = verdicts.find(key);
+    long blocker = -1;
+    if (kept == verdicts.end() || !Recall(kept->second, i, j, blocker)) {
+        blocker = FirstBlockingEdge(v[i], v[j]);
+        verdicts[key] = Verdict{cuts(), (blocker >= 0) ? idOf[blocker] : -1};
+    }
+    return (blocker < 0) ? GXTRUE : GXFALSE;
 }
 
 } // namespace gxinternal

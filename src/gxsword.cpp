@@ -108,21 +108,6 @@ bool LeavesIntoCorner(const GxSwordPolygon &pc, long i, const GxVec2 &d, double 
 
 namespace gxswordinternal {
 
-// Whether vertices i < j of an n-gon can be joined by a diagonal at all:
-// neighbours (and every pair of a triangle) are never separable.
-bool IsDiagonal(long n, long i, long j)
-{
-    return n > 3 && j != i + 1 && !(i == 0 && j == n - 1);
-}
-
-bool LeavesBetween(const GxVec2 &in, const GxVec2 &out, const GxVec2 &d, double turn)
-{
-    const bool insideOut = turn * (out ^ d) > 0.0;
-    const bool insideIn = turn * (in ^ d) > 0.0;
-    const bool convex = turn * (in ^ out) > 0.0;
-    return convex ? (insideOut && insideIn) : (insideOut || insideIn);
-}
-
 RingMeasure MeasureRing(long n, const GxVec2 *q, long from, long to)
 {
     RingMeasure m{0.0, 0.0};

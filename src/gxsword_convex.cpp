@@ -821,12 +821,18 @@ private:
     // A score looks at this many vertices round the witness before it
     // looks along the pair's line.
     static constexpr long kScanSteps = 10;
-    // A witness word: 0 while the pair has none yet (no bound), else the
-    // witness's id plus one, or kNone when no other vertex lies nearer
-    // than GxInfinity (a bound of GxInfinity); and the bit kNearest when
-    // it is the nearest other vertex.
+    // A witness word: in kWho 0 while the pair has no witness yet (no
+    // bound), else the witness's id plus one, or kNone when no other
+    // vertex lies nearer than GxInfinity (a bound of GxInfinity); the bit
+    // kNearest when the witness is the nearest other vertex; and kChoosable
+    // or kUnchoosable once it is known whether the pair can be chosen at
+    // all (a diagonal with a direction that leaves both its ends into the
+    // piece), until a split changes the corners at its ends.
+    static constexpr std::uint32_t kWho = 0xfffffu;
+    static constexpr std::uint32_t kNone = 0xfffffu;
     static constexpr std::uint32_t kNearest = 0x80000000u;
-    static constexpr std::uint32_t kNone = 0x7fffffffu;
+    static constexpr std::uint32_t kChoosable = 0x40000000u;
+    static constexpr std::uint32_t kUnchoosable = 0x20000000u;
 
     bool built;
     bool usable;
@@ -876,7 +882,7 @@ private:
 bool GxSword::DistanceWitnesses::Suits(const GxSwordPolygon &pc)
 {
     const long n = pc.vtx2.GetN();
-    if (n < 4 || n > 65535) {
+    if (n < 4 || n >= (long)kNone - 1 || n > 65535) {
         return false;
     }
     for (long i = 0; i < n; i++) {
@@ -904,7 +910,7 @@ bool GxSword::DistanceWitnesses::Corners(long n, const GxVec2 *q, long i, long j
 // The bound a witness word gives pair i-j (direction d, unit).
 double GxSword::DistanceWitnesses::Bound(std::uint32_t word, const GxVec2 *q, long i, const GxVec2 &d) const
 {
-    const std::uint32_t id = word & ~kNearest;
+    const std::uint32_t id = word & kWho;
     if (id == 0) {
         return std::numeric_limits<double>::infinity();
     }
@@ -920,11 +926,11 @@ void GxSword::DistanceWitnesses::Name(long i, long j, long w, bool nearest)
 {
     std::uint32_t &word = witness[PairIndex(i, j)];
     const std::uint32_t id = (w >= 0) ? (std::uint32_t)(w + 1) : kNone;
-    if (w >= 0 && (word & ~kNearest) != id) {
+    if (w >= 0 && (word & kWho) != id) {
         named[w].push_back((std::uint32_t)(i * n0 + j));
         entries++;
     }
-    word = id | (nearest ? kNearest : 0u);
+    word = (word & (kChoosable | kUnchoosable)) | id | (nearest ? kNearest : 0u);
 }
 
 // Gives the pair i < j (current indices) of the piece (n, q), direction d
@@ -958,9 +964,14 @@ void GxSword::DistanceWitnesses::Offer(const GxSwordPolygon &pc, long i, long j)
     }
     const long id = idOf[i];
     const long jd = idOf[j];
-    const double bound = Bound(witness[PairIndex(id, jd)], q, i, d);
-    if (bound > blockBound[(size_t)id * nBlocks + jd / kBlock] && Corners(n, q, i, j, turn)) {
-        Raise(id, jd, bound);
+    std::uint32_t &word = witness[PairIndex(id, jd)];
+    const double bound = Bound(word, q, i, d);
+    if ((word & kUnchoosable) == 0 && bound > blockBound[(size_t)id * nBlocks + jd / kBlock]) {
+        const bool choosable = (word & kChoosable) != 0 || Corners(n, q, i, j, turn);
+        word |= choosable ? kChoosable : kUnchoosable;
+        if (choosable) {
+            Raise(id, jd, bound);
+        }
     }
 }
 
@@ -1016,7 +1027,7 @@ double GxSword::DistanceWitnesses::Score(long n, const GxVec2 *q, long i, long j
     if ((word & kNearest) != 0) {
         return Bound(word, q, i, d);
     }
-    const std::uint32_t w = word & ~kNearest;
+    const std::uint32_t w = word & kWho;
     const long from = (w != 0 && w != kNone) ? posOf[w - 1] : (near >= 0 && near < n) ? near : 0;
     // Near the witness a vertex as near as best is often found within a few
     // steps; when none is, the cells along the line find the nearest.
@@ -1080,18 +1091,26 @@ double GxSword::DistanceWitnesses::ScoreAlongLine(long n, const GxVec2 *q, long 
         return smallest <= best;
     };
     const double rounding = cells.Rounding();
+    double r = cells.Cell();
+    bool looked = false;
     if (best >= 0.0) {
-        cells.AlongLine(p, d, std::sqrt(best) + rounding, from, look);
+        // Somewhat beyond the distance that decides, so that the nearest
+        // vertex is often found at once where none is that near.
+        r = 1.5 * std::sqrt(best) + rounding;
+        cells.AlongLine(p, d, r, from, look);
         if (smallest <= best) {
             Name(id, jd, idOf[arg], false);
             return smallest;
         }
+        looked = true;
     }
-    double r = (arg >= 0) ? std::sqrt(smallest) + 2.0 * rounding : cells.Cell();
     while (r < cells.Span()) {
-        smallest = GxInfinity;
-        arg = -1;
-        cells.AlongLine(p, d, r, from, look);
+        if (!looked) {
+            smallest = GxInfinity;
+            arg = -1;
+            cells.AlongLine(p, d, r, from, look);
+        }
+        looked = false;
         if (arg >= 0 && smallest < (r - rounding) * (r - rounding)) {
             Name(id, jd, idOf[arg], true);
             return smallest;
@@ -1136,24 +1155,33 @@ GxSword::DistanceWitnesses::Answer GxSword::DistanceWitnesses::Find(const GxSwor
         bool candidate = false;
         double score = 0.0;
         GxVec2 d = q[j] - q[i];
-        const bool corners = diagonal && Corners(n, q, i, j, turn);
-        if (diagonal && corners && d.Normalize() == GXOK) {
-            if (witness[PairIndex(idOf[i], idOf[j])] == 0) {
+        std::uint32_t &word = witness[PairIndex(idOf[i], idOf[j])];
+        if (diagonal && (word & (kChoosable | kUnchoosable)) == 0) {
+            const bool choosable = Corners(n, q, i, j, turn) && d.Normalize() == GXOK;
+            d = q[j] - q[i];
+            word |= choosable ? kChoosable : kUnchoosable;
+        }
+        if (diagonal && (word & kChoosable) != 0) {
+            d.Normalize();
+            if ((word & kWho) == 0) {
                 NameFirst(n, q, i, j, d);
             }
-            double bound = Bound(witness[PairIndex(idOf[i], idOf[j])], q, i, d);
+            double bound = Bound(word, q, i, d);
             if (bound > best) {
                 score = Score(n, q, i, j, d, best);
                 candidate = score > best;
-                bound = Bound(witness[PairIndex(idOf[i], idOf[j])], q, i, d);
+                bound = Bound(word, q, i, d);
             }
             blockMax = std::max(blockMax, bound);
         }
         if (!candidate && !coincide) {
             return false;
         }
+        // A pair that can be chosen has its corners; a coinciding one is
+        // looked at itself.
+        const bool corners = diagonal && ((word & kChoosable) != 0 || Corners(n, q, i, j, turn));
         bool separable = false;
-        if (diagonal && corners) {
+        if (corners) {
             if (!quick) {
                 separable = grid.Separable(i, j) == GXTRUE;
             } else if (!(blocker >= 0 && blocker < n && Blocks(q[blocker], q[NextIndex(blocker, n)], q[i], q[j]))) {
@@ -1256,7 +1284,7 @@ void GxSword::DistanceWitnesses::Keep(const GxSwordPolygon &half, long a, long b
             const long id = (long)(pair / n0);
             const long jd = (long)(pair % n0);
             const std::uint32_t word = witness[PairIndex(id, jd)];
-            if (posOf[id] < 0 || posOf[jd] < 0 || (long)(word & ~kNearest) != w + 1) {
+            if (posOf[id] < 0 || posOf[jd] < 0 || (long)(word & kWho) != w + 1) {
                 continue;
             }
             const long i = posOf[id];
@@ -1281,13 +1309,21 @@ void GxSword::DistanceWitnesses::Keep(const GxSwordPolygon &half, long a, long b
         entries -= (long)named[w].size();
         std::vector<std::uint32_t>().swap(named[w]);
     }
-    // Only the corners at the diagonal's ends have new edges.
+    // Only the corners at the diagonal's ends have new edges: whether
+    // their pairs can be chosen is found anew. The blocks already hold the
+    // bound of every pair that could be chosen or was not yet judged; one
+    // that could not be chosen may now be.
     for (long x = 0; x < m; x++) {
         for (long e : {place(a), place(b)}) {
             if (x != e) {
                 const long i = std::min(x, e);
                 const long j = std::max(x, e);
-                Offer(half, i, j);
+                std::uint32_t &word = witness[PairIndex(idOf[i], idOf[j])];
+                const bool unchoosable = (word & kUnchoosable) != 0;
+                word &= ~(kChoosable | kUnchoosable);
+                if (unchoosable) {
+                    Offer(half, i, j);
+                }
             }
         }
     }
@@ -1315,7 +1351,7 @@ void GxSword::DistanceWitnesses::Compact()
         for (std::uint32_t pair : list) {
             const long id = (long)(pair / n0);
             const long jd = (long)(pair % n0);
-            if (posOf[id] >= 0 && posOf[jd] >= 0 && (long)(witness[PairIndex(id, jd)] & ~kNearest) == w + 1) {
+            if (posOf[id] >= 0 && posOf[jd] >= 0 && (long)(witness[PairIndex(id, jd)] & kWho) == w + 1) {
                 list[k++] = pair;
             }
         }

@@ -13,7 +13,10 @@ namespace gxswordinternal {
 
 // Whether vertices i < j of an n-gon can be joined by a diagonal at all:
 // neighbours (and every pair of a triangle) are never separable.
-bool IsDiagonal(long n, long i, long j);
+inline bool IsDiagonal(long n, long i, long j)
+{
+    return n > 3 && j != i + 1 && !(i == 0 && j == n - 1);
+}
 
 // Twice the signed area (positive counter-clockwise) and the length of the
 // closed ring q[from], q[from + 1], ..., q[to] (indices taken cyclically).
@@ -29,7 +32,13 @@ double TurnOfPiece(long n, const GxVec2 *q);
 
 // Whether the direction d leaves a corner, reached along in and left along
 // out, strictly into the side a piece turning `turn` (1 or -1) lies on.
-bool LeavesBetween(const GxVec2 &in, const GxVec2 &out, const GxVec2 &d, double turn);
+inline bool LeavesBetween(const GxVec2 &in, const GxVec2 &out, const GxVec2 &d, double turn)
+{
+    const bool insideOut = turn * (out ^ d) > 0.0;
+    const bool insideIn = turn * (in ^ d) > 0.0;
+    const bool convex = turn * (in ^ out) > 0.0;
+    return convex ? (insideOut && insideIn) : (insideOut || insideIn);
+}
 
 // Whether the diagonal i-j of piece pc (turning `turn`) leaves both its
 // ends into the piece: strictly inside the corner between the edges to the
