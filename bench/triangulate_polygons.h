@@ -390,6 +390,24 @@ inline std::vector<Case> FlatShapes(Random &rng)
         add("repeated-comb " + std::to_string(step), Doubled(Comb(8, 1.0, 0.5, 4.0, 1.0), step));
         add("repeated-cap " + std::to_string(step), Doubled(Cap(64, 10.0), step));
     }
+    for (double g : {0.5, 1.0, 1.5, 2.0, 3.0, 6.0}) {
+        add("comb-narrow " + std::to_string(g), Comb(30, 1.0, g * 1e-5, 4.0, 1.0));
+    }
+    for (double depth : {1e-6, 2e-6, 4e-6, 1e-5, 1e-4}) {
+        add("zigzag-shallow " + std::to_string(depth), Zigzag(160, 10.0, 1.0 - depth, 0.0));
+    }
+    add("repeated-zigzag-large", Doubled(Zigzag(300, 10.0, 0.6, 0.0), 7));
+    add("collinear-zigzag-large", Subdivided(Zigzag(150, 10.0, 0.7, 0.0), 2));
+    for (int k = 0; k < 4; ++k) {
+        // A gear with a round hole, the bridge to the hole run both ways.
+        Poly gear = Zigzag(120 + 40 * k, 10.0, 0.8, 0.0);
+        gear.push_back(gear.front());
+        Poly hole = Reversed(Cap(30 + 10 * k, 3.0 + k));
+        hole = Rotated(hole, hole.size() - 1);
+        gear.insert(gear.end(), hole.begin(), hole.end());
+        gear.push_back(hole.front());
+        add("gear-with-hole " + std::to_string(k), gear);
+    }
     for (double w : {0.5, 0.9, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0, 5.0, 20.0}) {
         add("neck " + std::to_string(w), Neck(1.0, w * 1e-5, 0.5));
         add("neck-short " + std::to_string(w), Neck(1.0, w * 1e-5, 3e-5));

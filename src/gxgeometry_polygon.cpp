@@ -234,7 +234,7 @@ enum class RayEdge { Nothing, Crossing, Boundary, Abandoned };
 
 // The edge a-b against the ray: gives up on rays that come too close to an
 // end of the edge, run along it or cross it where it is very short.
-RayEdge MeetEdge(const Ray &r, const GxVec2 &a, const GxVec2 &b, double shortEdgeSq)
+inline RayEdge MeetEdge(const Ray &r, const GxVec2 &a, const GxVec2 &b, double shortEdgeSq)
 {
     const GxVec2 &p = r.p;
     // An edge is passed over only when both its ends lie behind p by more

@@ -761,8 +761,9 @@ void VertexCells::AlongLine(const GxVec2 &p, const GxVec2 &d, double r, const Gx
         if (hi < 0.0 || lo >= (double)nAcross) {
             continue;
         }
-        const long c0 = std::max(0L, (long)std::floor(lo));
-        const long c1 = std::min(nAcross - 1, (long)std::floor(hi));
+        // Both ends clamped to the grid, where a cast is a floor.
+        const long c0 = (lo > 0.0) ? (long)lo : 0;
+        const long c1 = (hi < (double)(nAcross - 1)) ? (long)hi : nAcross - 1;
         for (long e = c0; e <= c1; e++) {
             const long box = (along == 0) ? e * nx + c : c * nx + e;
             for (long k = start[box]; k < start[box + 1]; k++) {
