@@ -1,13 +1,13 @@
 // triangulate_timing.cpp -- times cutting one large polygon into triangles
-// as the shell does it: a regular n-gon of radius 10 (the cap of a cylinder
-// as a CAD export writes it), or a disc of radius 10 with a hole of radius 4
-// given as one polygon whose bridge to the hole runs there and back, with
-// two thirds of the vertices on the rim and one third round the hole. Prints
-// one line with the seconds of GxShell::Triangulate of the polygon, of
-// GxShell::SaveBinStl of a shell holding it (to /dev/null), and the count of
-// triangles each made.
-// A zigzag star has its vertices alternately at radius 10 and 6 round the
-// centre, the outline a CAD export writes for a gear or lettering.
+// as the shell does it: a regular n-gon of radius 10 (cap, the cap of a
+// cylinder as a CAD export writes it), a disc of radius 10 with a hole of
+// radius 4 given as one polygon whose bridge to the hole runs there and
+// back, with two thirds of the vertices on the rim and one third round the
+// hole (ring), or a zigzag star, its vertices alternately at radius 10 and 6
+// round the centre (zigzag, the outline a CAD export writes for a gear or
+// lettering). Prints one line with the seconds of GxShell::Triangulate of
+// the polygon, of GxShell::SaveBinStl of a shell holding it (to /dev/null),
+// and the count of triangles each made.
 // With dump FILE it writes instead, for every polygon of the fixed table of
 // triangulate_polygons.h, the result, the messages and every triangle of
 // GxShell::Triangulate and the convex pieces of GxSword::Convexnize (for
@@ -203,7 +203,7 @@ int main(int argc, char **argv)
     const double save = Seconds(t0);
     std::fclose(sink);
 
-    std::printf("%-4s %5zu vertices: Triangulate %7.3f s (%s, %ld triangles), SaveBinStl %7.3f s (%d ignored)\n",
+    std::printf("%-6s %5zu vertices: Triangulate %7.3f s (%s, %ld triangles), SaveBinStl %7.3f s (%d ignored)\n",
                 argv[1], poly.size(), triangulate, r == GXOK ? "GXOK" : "GXERR", made.GetN(), save, nIgnored);
     return 0;
 }
