@@ -118,9 +118,6 @@ private:
     // that takes a ray beyond the polygon.
     double slack;
     double reach;
-    // The edges gathered by the current question.
-    std::vector<long> found;
-
     // What the edge test of a pair's diagonal found when `cuts` cuts had
     // been made: the id of an edge in its way, -1 for none.
     struct Verdict {
@@ -140,8 +137,8 @@ private:
     struct Probe;
     static Probe MakeProbe(const GxVec2 &from, const GxVec2 &to);
     bool Meets(const Box &b, const Probe &p) const;
-    template <class Keep>
-    void Collect(const GxVec2 &from, const GxVec2 &to, Keep keep);
+    template <class Visit>
+    void Walk(const GxVec2 &from, const GxVec2 &to, Visit visit) const;
     long cuts() const { return static_cast<long>(cutMade.size()); }
     bool Recall(const Verdict &verdict, long i, long j, long &blocker);
     bool Beside(long k, const GxVec2 &p, const GxVec2 &u, double margin) const;

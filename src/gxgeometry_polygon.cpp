@@ -297,22 +297,51 @@ inline RayEdge MeetEdge(const Ray &r, const GxVec2 &a, const GxVec2 &b, double s
     return RayEdge::Nothing;
 }
 
+// The count of a ray's crossings as its edges are met, in their order.
+class RayTally {
+public:
+    RayTally() : crossings(0), ended(false), answer(RayAnswer::Outside) {}
+    // Takes what the next edge does to the ray; false once an edge ended it
+    // (p on the boundary, or a ray to give up).
+    bool Take(RayEdge e)
+    {
+        switch (e) {
+        case RayEdge::Boundary: return End(RayAnswer::Boundary);
+        case RayEdge::Abandoned: return End(RayAnswer::Abandoned);
+        case RayEdge::Crossing: ++crossings; break;
+        case RayEdge::Nothing: break;
+        }
+        return true;
+    }
+    // What the ray found: the edge that ended it, or the parity.
+    RayAnswer Answer() const { return ended ? answer : (crossings % 2 == 1) ? RayAnswer::Inside : RayAnswer::Outside; }
+
+private:
+    long crossings;
+    bool ended;
+    RayAnswer answer;
+
+    bool End(RayAnswer a)
+    {
+        ended = true;
+        answer = a;
+        return false;
+    }
+};
+
 // Counts the crossings of the ray with the edges given by index, in the
 // order given, as edges.From(k) and edges.To(k) yield their ends; stops at
 // the first edge that ends the ray.
 template <class Edges>
 RayAnswer CastRayOver(const Ray &r, const Edges &edges, double shortEdgeSq)
 {
-    long crossings = 0;
+    RayTally tally;
     for (long k : edges) {
-        switch (MeetEdge(r, edges.From(k), edges.To(k), shortEdgeSq)) {
-        case RayEdge::Boundary: return RayAnswer::Boundary;
-        case RayEdge::Abandoned: return RayAnswer::Abandoned;
-        case RayEdge::Crossing: ++crossings; break;
-        case RayEdge::Nothing: break;
+        if (!tally.Take(MeetEdge(r, edges.From(k), edges.To(k), shortEdgeSq))) {
+            break;
         }
     }
-    return (crossings % 2 == 1) ? RayAnswer::Inside : RayAnswer::Outside;
+    return tally.Answer();
 }
 
 // Every edge of the polygon (n, v), in order.
@@ -864,21 +893,6 @@ constexpr long kRecallCuts = 64;
 
 static_assert(kListedEdgeMax <= 4, "the tree keeps four longest edges");
 
-// The edges given by index, in the order given.
-class ListedEdges {
-public:
-    ListedEdges(long n, const GxVec2 *v, const std::vector<long> &k) : n(n), v(v), k(k) {}
-    std::vector<long>::const_iterator begin() const { return k.begin(); }
-    std::vector<long>::const_iterator end() const { return k.end(); }
-    const GxVec2 &From(long e) const { return v[e]; }
-    const GxVec2 &To(long e) const { return v[NextIndex(e, n)]; }
-
-private:
-    long n;
-    const GxVec2 *v;
-    const std::vector<long> &k;
-};
-
 } // namespace
 
 PolygonEdgeTree::PolygonEdgeTree()
@@ -1104,12 +1118,11 @@ bool PolygonEdgeTree::Meets(const Box &b, const Probe &p) const
     return true;
 }
 
-// The edges whose widened boxes the segment from-to (widened by the slack)
-// meets and for which keep(k) holds, in ascending order, into found.
-template <class Keep>
-void PolygonEdgeTree::Collect(const GxVec2 &from, const GxVec2 &to, Keep keep)
+// Calls visit(k) for every edge k whose widened box the segment from-to
+// (widened by the slack) meets, in ascending order, until it answers false.
+template <class Visit>
+void PolygonEdgeTree::Walk(const GxVec2 &from, const GxVec2 &to, Visit visit) const
 {
-    found.clear();
     const Probe probe = MakeProbe(from, to);
     // Depth first, the lower half first: the leaves come in their order. A
     // node's children go on the stack in place of it, so it holds at most
@@ -1127,8 +1140,8 @@ void PolygonEdgeTree::Collect(const GxVec2 &from, const GxVec2 &to, Keep keep)
             const long end = std::min(first + kPerLeaf, static_cast<long>(posOf.size()));
             for (long id = first; id < end; ++id) {
                 const long k = posOf[id];
-                if (k >= 0 && keep(k)) {
-                    found.push_back(k);
+                if (k >= 0 && !visit(k)) {
+                    return;
                 }
             }
             continue;
@@ -1159,8 +1172,12 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
         return GxCheckInsideTriangle2(p, v);
     }
     // A vertex within the tolerance of p lies in the box of its edge.
-    Collect(p, p, [this, &p](long k) { return p == v[k]; });
-    if (!found.empty()) {
+    bool onVertex = false;
+    Walk(p, p, [this, &p, &onVertex](long k) {
+        onVertex = p == v[k];
+        return !onVertex;
+    });
+    if (onVertex) {
         return BOUNDARY;
     }
     if (GxCheckInsideBoundingBox2(p, boxMin, boxMax) != GXTRUE) {
@@ -1175,9 +1192,12 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
         // runs on beyond the polygon. An edge wholly beside the ray's line,
         // beyond the reach at which a test could notice it, plays no part
         // either.
-        Collect(r.p - r.unit * (GxTolerance + slack), r.p + r.unit * reach,
-                [this, &r](long k) { return !Beside(k, r.p, r.unit, margins[idOf[k]]); });
-        return CastRayOver(r, ListedEdges(n, v, found), shortEdgeSq);
+        RayTally tally;
+        Walk(r.p - r.unit * (GxTolerance + slack), r.p + r.unit * reach, [this, &r, &tally](long k) {
+            return Beside(k, r.p, r.unit, margins[idOf[k]]) ||
+                   tally.Take(MeetEdge(r, v[k], v[NextIndex(k, n)], shortEdgeSq));
+        });
+        return tally.Answer();
     });
 }
 
@@ -1230,13 +1250,15 @@ long PolygonEdgeTree::FirstBlockingEdge(const GxVec2 &c, const GxVec2 &d)
     if (length > 0.0) {
         u = u / length;
     }
-    Collect(c, d, [this, &c, &u, length](long k) { return !(length > 0.0 && Beside(k, c, u, slack)); });
-    for (long k : found) {
-        if (Blocks(k, c, d)) {
-            return k;
+    long blocker = -1;
+    Walk(c, d, [this, &c, &d, &u, length, &blocker](long k) {
+        if ((length > 0.0 && Beside(k, c, u, slack)) || !Blocks(k, c, d)) {
+            return true;
         }
-    }
-    return -1;
+        blocker = k;
+        return false;
+    });
+    return blocker;
 }
 
 GXBOOL PolygonEdgeTree::Separable(long i, long j)

@@ -784,16 +784,18 @@ void VertexCells::AlongLine(const GxVec2 &p, const GxVec2 &d, double r, const Gx
 // pair is tested when its score beats the best found before it. What it
 // saves is the score of the pairs that cannot beat it. For every pair a
 // witness, another vertex, gives a bound from above on the score (the
-// witness's own distance from the pair's line); a full scan of the other
-// vertices is made only for a pair whose bound beats the best, and leaves
-// the vertex that decided as the new witness (the nearest one when the scan
-// ran to its end: the bound is then the score itself). The pairs of a row
-// are grouped into blocks with the largest bound of each, so that whole
+// witness's own distance from the pair's line); the other vertices are
+// looked at only for a pair whose bound beats the best (first a few round
+// the witness, then those along the pair's line, in a grid of cells), and
+// the vertex that decided becomes the new witness (the nearest one when the
+// pair beats the best: the bound is then the score itself). The pairs of a
+// row are grouped into blocks with the largest bound of each, so that whole
 // blocks and rows are passed over at once. A split cuts vertices off the
 // larger half: the pairs whose witness went take one of the diagonal's ends
 // as their witness, whose bound their blocks take on; the corners change
-// only at the diagonal's ends. The separability tests go through a grid of
-// the piece's edges, with the same answers.
+// only at the diagonal's ends. The separability tests go through a tree of
+// the piece's edges that follows it from split to split, with the same
+// answers and warnings.
 class GxSword::DistanceWitnesses {
 public:
     // Nothing made yet: the first search makes the witnesses, for the piece
@@ -860,7 +862,7 @@ private:
     // The vertex that stopped the last scan, where the next one starts
     // when the pair has no witness.
     long near;
-    gxinternal::PolygonEdgeTree grid;
+    gxinternal::PolygonEdgeTree edges;
     VertexCells cells;
 
     static bool Corners(long n, const GxVec2 *q, long i, long j, double turn);
@@ -1013,7 +1015,7 @@ void GxSword::DistanceWitnesses::Build(const GxSwordPolygon &pc)
     blockBound.assign((size_t)n * nBlocks, unknown);
     rowBound.assign(n, unknown);
     near = -1;
-    grid.Set(n, q);
+    edges.Set(n, q);
     cells.Set(n, q);
 }
 
@@ -1143,7 +1145,7 @@ GxSword::DistanceWitnesses::Answer GxSword::DistanceWitnesses::Find(const GxSwor
         return GIVEN_UP;
     }
     const bool quick = RaysDecideIn(n, q);
-    grid.Bind(q);
+    edges.Bind(q);
     long blocker = -1;
     double best = -1.0;
     long bi = -1;
@@ -1184,11 +1186,11 @@ GxSword::DistanceWitnesses::Answer GxSword::DistanceWitnesses::Find(const GxSwor
         bool separable = false;
         if (corners) {
             if (!quick) {
-                separable = grid.Separable(i, j) == GXTRUE;
+                separable = edges.Separable(i, j) == GXTRUE;
             } else if (!(blocker >= 0 && blocker < n && Blocks(q[blocker], q[NextIndex(blocker, n)], q[i], q[j]))) {
-                separable = grid.Separable(i, j) == GXTRUE;
+                separable = edges.Separable(i, j) == GXTRUE;
                 if (!separable) {
-                    const long k = grid.FirstBlockingEdge(q[i], q[j]);
+                    const long k = edges.FirstBlockingEdge(q[i], q[j]);
                     blocker = (k >= 0) ? k : blocker;
                 }
             }
@@ -1278,7 +1280,7 @@ void GxSword::DistanceWitnesses::Keep(const GxSwordPolygon &half, long a, long b
         }
     }
     idOf.swap(kept);
-    grid.Cut(a, b, first);
+    edges.Cut(a, b, first);
     // The pairs whose witness went take the nearer end of the diagonal.
     for (long w : gone) {
         for (std::uint32_t pair : named[w]) {
