@@ -812,7 +812,7 @@ public:
     // any piece when there are none yet. GIVEN_UP, for the pair-by-pair
     // search to choose, where they cannot serve: coordinates that are not
     // finite, neighbouring vertices that coincide, more coinciding pairs
-    // than vertices, or more vertices than a pair's number can tell apart.
+    // than vertices, or more than kMostVertices vertices.
     Answer Find(const GxSwordPolygon &pc, int &a, int &b);
     // Turns the witnesses of the piece split at a-b (a < b, its halves
     // whole) into those of its half 1 (first) or half 2, which is half.
@@ -824,6 +824,10 @@ private:
     // A score looks at this many vertices round the witness before it
     // looks along the pair's line.
     static constexpr long kScanSteps = 10;
+    // The witnesses take some 8 bytes a pair of vertices: larger pieces are
+    // searched pair by pair rather than take more than a quarter of a
+    // gigabyte.
+    static constexpr long kMostVertices = 8192;
     // A witness word: in kWho 0 while the pair has no witness yet (no
     // bound), else the witness's id plus one, or kNone when no other
     // vertex lies nearer than GxInfinity (a bound of GxInfinity); the bit
@@ -836,6 +840,8 @@ private:
     static constexpr std::uint32_t kNearest = 0x80000000u;
     static constexpr std::uint32_t kChoosable = 0x40000000u;
     static constexpr std::uint32_t kUnchoosable = 0x20000000u;
+    static_assert(kMostVertices < (long)kNone && kMostVertices * kMostVertices < 0xffffffffL,
+                  "a witness and a pair's number fit their words");
 
     bool built;
     bool usable;
@@ -881,11 +887,12 @@ private:
 
 // Whether the witnesses can serve the piece: finite coordinates, no
 // neighbouring vertices that coincide (so that the corners of a diagonal
-// change only at the ends of a split), and pair numbers that fit.
+// change only at the ends of a split), and no more vertices than
+// kMostVertices.
 bool GxSword::DistanceWitnesses::Suits(const GxSwordPolygon &pc)
 {
     const long n = pc.vtx2.GetN();
-    if (n < 4 || n >= (long)kNone - 1 || n > 65535) {
+    if (n < 4 || n > kMostVertices) {
         return false;
     }
     for (long i = 0; i < n; i++) {
