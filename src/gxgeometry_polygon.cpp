@@ -1003,6 +1003,9 @@ void PolygonEdgeTree::SetLeaf(long id, const Box &box)
 void PolygonEdgeTree::Cut(long a, long b, bool first)
 {
     v = nullptr;
+    // The edge of an earlier cut not entered yet (no Bind since): its ends
+    // are known no more, so the polygon is tested edge by edge from now on.
+    treed = treed && pending < 0;
     if (!treed) {
         n = first ? a + 1 + n - b : b - a + 1;
         return;
