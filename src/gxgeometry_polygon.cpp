@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -174,76 +175,232 @@ void RememberLongEdge(ListedEdge *list, int &count, long index, double length)
 
 enum class RayAnswer { Inside, Outside, Boundary, Abandoned };
 
-// Counts the crossings of the ray from p along dir with the polygon's edges;
-// gives up on rays that come too close to an end of an edge, run along an
-// edge or cross a very short edge.
-RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, double shortEdgeSq)
+// What the rays of the 2D inside test take from the polygon: its longest
+// edges, towards whose middles the first rays go, and the square of the
+// length below which an edge is too short for a ray to cross.
+struct RaySetUp {
+    long longest[kListedEdgeMax];
+    int nLongest;
+    double shortEdgeSq;
+};
+
+// The longest edges (the edges taken in the order n-1, 0, 1, ..., n-2) and
+// the short-edge bound, a hundredth of the mean edge; lengthOf(e) is the
+// length of edge e, from vertex e to the next.
+template <class Length>
+void SetUpRays(long n, Length lengthOf, RaySetUp &s)
 {
+    ListedEdge listed[kListedEdgeMax];
+    int nListed = 0;
+    double perimeter = 0.0;
+    for (long step = 0; step < n; ++step) {
+        const long e = (step == 0) ? n - 1 : step - 1;
+        const double length = lengthOf(e);
+        perimeter += length;
+        RememberLongEdge(listed, nListed, e, length);
+    }
+    for (int t = 0; t < nListed; ++t) {
+        s.longest[t] = listed[t].index;
+    }
+    s.nLongest = nListed;
+    const double shortEdge = perimeter / static_cast<double>(n) * kShortEdgeRatio;
+    s.shortEdgeSq = shortEdge * shortEdge;
+}
+
+// The length of edge e of the polygon (n, v), as the inside test takes it.
+inline double EdgeLength(long n, const GxVec2 *v, long e)
+{
+    return (v[NextIndex(e, n)] - v[e]).GetLength();
+}
+
+// A ray from p along dir, with its unit direction and the step of a unit
+// length (as the tolerance measures it) that gives its line.
+struct Ray {
+    GxVec2 p;
+    GxVec2 dir;
+    GxVec2 unit;
+    GxVec2 step;
+};
+
+Ray MakeRay(const GxVec2 &p, const GxVec2 &dir)
+{
+    const GxVec2 unit = dir / dir.GetLength();
+    return Ray{p, dir, unit, unit * GxToleranceUnitLength()};
+}
+
+// What one edge does to a ray: nothing, a crossing, or it ends the ray
+// (p on the boundary, or a ray to give up).
+enum class RayEdge { Nothing, Crossing, Boundary, Abandoned };
+
+// The edge a-b against the ray: gives up on rays that come too close to an
+// end of the edge, run along it or cross it where it is very short.
+inline RayEdge MeetEdge(const Ray &r, const GxVec2 &a, const GxVec2 &b, double shortEdgeSq)
+{
+    const GxVec2 &p = r.p;
     // An edge is passed over only when both its ends lie behind p by more
     // than the tolerance along the ray. With a strict "< 0" an edge through
     // p that stands across the ray could be lost to rounding (both products
     // about -1e-16 once a tilted polygon has been turned flat), and p on
     // it would not be found on the boundary.
-    const GxVec2 unit = dir / dir.GetLength();
-    const GxVec2 step = unit * GxToleranceUnitLength();
-    auto behind = [&p, &unit](const GxVec2 &q) {
-        const double along = (q - p) * unit;
+    auto behind = [&r](const GxVec2 &q) {
+        const double along = (q - r.p) * r.unit;
         return along < 0.0 && GxIsAboveTolerance(along);
     };
-    auto onRayLine = [&p, &unit](const GxVec2 &q) { return !GxIsAboveTolerance((q - p) ^ unit); };
-    long crossings = 0;
-    for (long i = 0; i < n; ++i) {
-        const GxVec2 &a = v[i];
-        const GxVec2 &b = v[NextIndex(i, n)];
-        if (p == a || p == b) {
-            return RayAnswer::Boundary;
+    auto onRayLine = [&r](const GxVec2 &q) { return !GxIsAboveTolerance((q - r.p) ^ r.unit); };
+    if (p == a || p == b) {
+        return RayEdge::Boundary;
+    }
+    if (behind(a) && behind(b)) {
+        return RayEdge::Nothing;
+    }
+    const GxVec2 ab = b - a;
+    const double edgeSq = ab.GetSquareLength();
+    if (a == b) {
+        return RayEdge::Nothing;
+    }
+    // The ray's line is given by a step of a unit length (as the
+    // tolerance measures it): the intersection's pivot tests then weigh
+    // the edge's extent across the ray against the tolerance, not the
+    // arbitrary length of dir, and the step itself, a length too, stays
+    // far above the tolerance at any scale. They fail when that extent
+    // is below the tolerance: the ray runs along or through the edge
+    // when both its ends lie within the tolerance of the ray's line (p's
+    // own short edge among them), else the edge lies beside it.
+    GxVec2 x;
+    if (GxGetLineIntersection2(x, p, p + r.step, a, a + ab) != GXOK) {
+        if (GxCheckLineOverlap2(p, r.dir, a, ab) == GXTRUE || (onRayLine(a) && onRayLine(b))) {
+            return RayEdge::Abandoned;
         }
-        if (behind(a) && behind(b)) {
-            continue;
+        return RayEdge::Nothing;
+    }
+    const GXBOOL between = GxCheckInBetween2(x, a, b);
+    if (x == p && between == GXTRUE) {
+        return RayEdge::Boundary;
+    }
+    const bool ahead = (x - p) * r.dir > 0.0;
+    if (!ahead) {
+        return RayEdge::Nothing;
+    }
+    // Near an end means within 1/100 of the edge, and at least within
+    // the tolerance: on short edges a crossing that close to a vertex
+    // could count both edges that meet there, or neither.
+    const double nearEndSq = std::max(edgeSq * kNearEndRatioSq, GxToleranceSquare());
+    if ((x - a).GetSquareLength() < nearEndSq || (x - b).GetSquareLength() < nearEndSq) {
+        return RayEdge::Abandoned;
+    }
+    if (between == GXTRUE) {
+        if (shortEdgeSq > edgeSq) {
+            return RayEdge::Abandoned;
         }
-        const GxVec2 ab = b - a;
-        const double edgeSq = ab.GetSquareLength();
-        if (a == b) {
-            continue;
+        return RayEdge::Crossing;
+    }
+    return RayEdge::Nothing;
+}
+
+// The count of a ray's crossings as its edges are met, in their order.
+class RayTally {
+public:
+    RayTally() : crossings(0), ended(false), answer(RayAnswer::Outside) {}
+    // Takes what the next edge does to the ray; false once an edge ended it
+    // (p on the boundary, or a ray to give up).
+    bool Take(RayEdge e)
+    {
+        switch (e) {
+        case RayEdge::Boundary: return End(RayAnswer::Boundary);
+        case RayEdge::Abandoned: return End(RayAnswer::Abandoned);
+        case RayEdge::Crossing: ++crossings; break;
+        case RayEdge::Nothing: break;
         }
-        // The ray's line is given by a step of a unit length (as the
-        // tolerance measures it): the intersection's pivot tests then weigh
-        // the edge's extent across the ray against the tolerance, not the
-        // arbitrary length of dir, and the step itself, a length too, stays
-        // far above the tolerance at any scale. They fail when that extent
-        // is below the tolerance: the ray runs along or through the edge
-        // when both its ends lie within the tolerance of the ray's line (p's
-        // own short edge among them), else the edge lies beside it.
-        GxVec2 x;
-        if (GxGetLineIntersection2(x, p, p + step, a, a + ab) != GXOK) {
-            if (GxCheckLineOverlap2(p, dir, a, ab) == GXTRUE || (onRayLine(a) && onRayLine(b))) {
-                return RayAnswer::Abandoned;
-            }
-            continue;
-        }
-        const GXBOOL between = GxCheckInBetween2(x, a, b);
-        if (x == p && between == GXTRUE) {
-            return RayAnswer::Boundary;
-        }
-        const bool ahead = (x - p) * dir > 0.0;
-        if (!ahead) {
-            continue;
-        }
-        // Near an end means within 1/100 of the edge, and at least within
-        // the tolerance: on short edges a crossing that close to a vertex
-        // could count both edges that meet there, or neither.
-        const double nearEndSq = std::max(edgeSq * kNearEndRatioSq, GxToleranceSquare());
-        if ((x - a).GetSquareLength() < nearEndSq || (x - b).GetSquareLength() < nearEndSq) {
-            return RayAnswer::Abandoned;
-        }
-        if (between == GXTRUE) {
-            if (shortEdgeSq > edgeSq) {
-                return RayAnswer::Abandoned;
-            }
-            ++crossings;
+        return true;
+    }
+    // What the ray found: the edge that ended it, or the parity.
+    RayAnswer Answer() const { return ended ? answer : (crossings % 2 == 1) ? RayAnswer::Inside : RayAnswer::Outside; }
+
+private:
+    long crossings;
+    bool ended;
+    RayAnswer answer;
+
+    bool End(RayAnswer a)
+    {
+        ended = true;
+        answer = a;
+        return false;
+    }
+};
+
+// Counts the crossings of the ray with the edges given by index, in the
+// order given, as edges.From(k) and edges.To(k) yield their ends; stops at
+// the first edge that ends the ray.
+template <class Edges>
+RayAnswer CastRayOver(const Ray &r, const Edges &edges, double shortEdgeSq)
+{
+    RayTally tally;
+    for (long k : edges) {
+        if (!tally.Take(MeetEdge(r, edges.From(k), edges.To(k), shortEdgeSq))) {
+            break;
         }
     }
-    return (crossings % 2 == 1) ? RayAnswer::Inside : RayAnswer::Outside;
+    return tally.Answer();
+}
+
+// Every edge of the polygon (n, v), in order.
+class AllEdges {
+public:
+    AllEdges(long n, const GxVec2 *v) : n(n), v(v) {}
+    class Iterator {
+    public:
+        explicit Iterator(long k) : k(k) {}
+        long operator*() const { return k; }
+        Iterator &operator++()
+        {
+            ++k;
+            return *this;
+        }
+        bool operator!=(const Iterator &o) const { return k != o.k; }
+
+    private:
+        long k;
+    };
+    Iterator begin() const { return Iterator(0); }
+    Iterator end() const { return Iterator(n); }
+    const GxVec2 &From(long k) const { return v[k]; }
+    const GxVec2 &To(long k) const { return v[NextIndex(k, n)]; }
+
+private:
+    long n;
+    const GxVec2 *v;
+};
+
+// The rays of the inside test of p: first towards the middles of the
+// longest edges, then at angles turned by 92 degrees after each ray given
+// up; cast(ray) counts its crossings. UNKNOWNSIDE, with a warning, when
+// every ray was given up.
+template <class Cast>
+GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, Cast cast)
+{
+    double angle = 0.0;
+    for (int t = 0; t < kRayTryCount; ++t) {
+        GxVec2 dir;
+        if (t < s.nLongest) {
+            const long e = s.longest[t];
+            const GxVec2 mid = (v[e] + v[NextIndex(e, n)]) / 2.0;
+            if (mid == p) {
+                continue;
+            }
+            dir = mid - p;
+        } else {
+            dir = GxVec2(std::cos(angle), std::sin(angle));
+        }
+        switch (cast(MakeRay(p, dir))) {
+        case RayAnswer::Inside: return INSIDE;
+        case RayAnswer::Outside: return OUTSIDE;
+        case RayAnswer::Boundary: return BOUNDARY;
+        case RayAnswer::Abandoned: angle += kRayTurn; break;
+        }
+    }
+    GxErrOut("GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
+    return UNKNOWNSIDE;
 }
 
 // ---------------------------------------------------------------------------
@@ -455,42 +612,11 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
     if (GxCheckInsideBoundingBox2(p, boxMin, boxMax) != GXTRUE) {
         return OUTSIDE;
     }
-
-    // Edges in the order n-1, 0, 1, ..., n-2.
-    ListedEdge listed[kListedEdgeMax];
-    int nListed = 0;
-    double perimeter = 0.0;
-    for (long step = 0; step < n; ++step) {
-        const long e = (step == 0) ? n - 1 : step - 1;
-        const double length = (v[NextIndex(e, n)] - v[e]).GetLength();
-        perimeter += length;
-        RememberLongEdge(listed, nListed, e, length);
-    }
-    const double shortEdge = perimeter / static_cast<double>(n) * kShortEdgeRatio;
-    const double shortEdgeSq = shortEdge * shortEdge;
-
-    double angle = 0.0;
-    for (int t = 0; t < kRayTryCount; ++t) {
-        GxVec2 dir;
-        if (t < nListed) {
-            const long e = listed[t].index;
-            const GxVec2 mid = (v[e] + v[NextIndex(e, n)]) / 2.0;
-            if (mid == p) {
-                continue;
-            }
-            dir = mid - p;
-        } else {
-            dir = GxVec2(std::cos(angle), std::sin(angle));
-        }
-        switch (CastRay(p, dir, n, v, shortEdgeSq)) {
-        case RayAnswer::Inside: return INSIDE;
-        case RayAnswer::Outside: return OUTSIDE;
-        case RayAnswer::Boundary: return BOUNDARY;
-        case RayAnswer::Abandoned: angle += kRayTurn; break;
-        }
-    }
-    GxErrOut("GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
-    return UNKNOWNSIDE;
+    RaySetUp s;
+    SetUpRays(
+        n, [n, v](long e) { return EdgeLength(n, v, e); }, s);
+    const AllEdges edges(n, v);
+    return SideByRays(p, v, n, s, [&edges, &s](const Ray &r) { return CastRayOver(r, edges, s.shortEdgeSq); });
 }
 
 // ===========================================================================
@@ -749,3 +875,419 @@ GXRESULT GxGetPolygonProjectionMatrix(GxMatrix4x4 &mat, long n, const GxVec3 *v)
     mat.Translate(-cen);
     return GXOK;
 }
+
+// ===========================================================================
+// The tree of a polygon's edges
+
+namespace gxinternal {
+
+namespace {
+
+// Polygons below this size are tested edge by edge: a tree would cost more
+// than it saves.
+constexpr long kTreeFromSize = 32;
+
+// An earlier verdict on a pair is looked at again over at most this many
+// cuts; beyond, its diagonal is tested afresh.
+constexpr long kRecallCuts = 64;
+
+static_assert(kListedEdgeMax <= 4, "the tree keeps four longest edges");
+
+} // namespace
+
+PolygonEdgeTree::PolygonEdgeTree()
+    : n(0), v(nullptr), treed(false), pending(-1), longest{0, 0, 0, 0}, nLongest(0), shortEdgeSq(0.0), leaves(0),
+      slack(0.0), reach(0.0)
+{
+}
+
+void PolygonEdgeTree::Set(long count, const GxVec2 *points)
+{
+    n = count;
+    v = points;
+    treed = false;
+    pending = -1;
+    if (n < kTreeFromSize) {
+        return;
+    }
+    GxVec2 lo = v[0];
+    GxVec2 hi = v[0];
+    double largest = 0.0;
+    for (long i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i].x()) || !std::isfinite(v[i].y())) {
+            return;
+        }
+        lo.Set(std::min(lo.x(), v[i].x()), std::min(lo.y(), v[i].y()));
+        hi.Set(std::max(hi.x(), v[i].x()), std::max(hi.y(), v[i].y()));
+        largest = std::max(largest, std::max(std::fabs(v[i].x()), std::fabs(v[i].y())));
+    }
+    const double wx = hi.x() - lo.x();
+    const double wy = hi.y() - lo.y();
+    const double diagonal = std::sqrt(wx * wx + wy * wy);
+    if (!(diagonal > 0.0) || !std::isfinite(diagonal)) {
+        return;
+    }
+    idOf.resize(static_cast<size_t>(n));
+    posOf.resize(static_cast<size_t>(n));
+    lengths.resize(static_cast<size_t>(n));
+    margins.resize(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        idOf[i] = i;
+        posOf[i] = i;
+    }
+    // Nearly parallel lines count as one within GxRelativeTolerance of
+    // their directions: over the polygon's extent that is a length. Split
+    // off parts lie within the extent, so the slack serves them too.
+    slack = 8.0 * GxTolerance + 10.0 * GxRelativeTolerance * diagonal + 1e-9 * largest;
+    reach = 2.0 * diagonal + slack;
+    for (leaves = 1; leaves * kPerLeaf < n; leaves *= 2) {
+    }
+    boxes.assign(static_cast<size_t>(2 * leaves), Box{0.0, 0.0, -1.0, -1.0});
+    edgeBoxes.resize(static_cast<size_t>(n));
+    for (long k = 0; k < n; ++k) {
+        lengths[k] = EdgeLength(n, v, k);
+        // An edge is noticed by a ray passing within a hundredth of its
+        // length (at least the tolerance) of its ends.
+        margins[k] = 2.0 * std::max(0.01 * lengths[k], GxTolerance) + slack;
+        edgeBoxes[k] = EdgeBox(k);
+        Box &leaf = boxes[leaves + k / kPerLeaf];
+        leaf = Union(leaf, edgeBoxes[k]);
+    }
+    for (long node = leaves - 1; node >= 1; --node) {
+        boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+    }
+    verdicts.clear();
+    cutMade.clear();
+    madeAt.assign(static_cast<size_t>(n), 0);
+    treed = true;
+    Summarize();
+}
+
+// The box of edge k (at its place in the polygon), widened by its margin.
+PolygonEdgeTree::Box PolygonEdgeTree::EdgeBox(long k) const
+{
+    const GxVec2 &a = v[k];
+    const GxVec2 &b = v[NextIndex(k, n)];
+    const double m = margins[idOf[k]];
+    return Box{std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m, std::max(a.x(), b.x()) + m,
+               std::max(a.y(), b.y()) + m};
+}
+
+PolygonEdgeTree::Box PolygonEdgeTree::Union(const Box &a, const Box &b)
+{
+    if (a.lox > a.hix) {
+        return b;
+    }
+    if (b.lox > b.hix) {
+        return a;
+    }
+    return Box{std::min(a.lox, b.lox), std::min(a.loy, b.loy), std::max(a.hix, b.hix), std::max(a.hiy, b.hiy)};
+}
+
+// Gives the edge of id the box box and mends the boxes above it.
+void PolygonEdgeTree::SetLeaf(long id, const Box &box)
+{
+    edgeBoxes[id] = box;
+    const long first = id - id % kPerLeaf;
+    const long end = std::min(first + kPerLeaf, static_cast<long>(edgeBoxes.size()));
+    long node = leaves + id / kPerLeaf;
+    boxes[node] = Box{0.0, 0.0, -1.0, -1.0};
+    for (long e = first; e < end; ++e) {
+        boxes[node] = Union(boxes[node], edgeBoxes[e]);
+    }
+    for (node /= 2; node >= 1; node /= 2) {
+        boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+    }
+}
+
+void PolygonEdgeTree::Cut(long a, long b, bool first)
+{
+    v = nullptr;
+    // The edge of an earlier cut not entered yet (no Bind since): its ends
+    // are known no more, so the polygon is tested edge by edge from now on.
+    treed = treed && pending < 0;
+    if (!treed) {
+        n = first ? a + 1 + n - b : b - a + 1;
+        return;
+    }
+    // Where vertex x is in the half; -1 when it is not there.
+    const auto place = [a, b, first](long x) -> long {
+        if (first) {
+            return (x <= a) ? x : (x >= b) ? x - (b - a - 1) : -1;
+        }
+        return (x >= a && x <= b) ? x - a : -1;
+    };
+    // The new edge runs from a to b in half 1, from b round to a in half 2;
+    // the edges of the vertices cut off go.
+    pending = first ? idOf[a] : idOf[b];
+    long m = 0;
+    for (long x = 0; x < n; ++x) {
+        const long id = idOf[x];
+        const long nx = place(x);
+        posOf[id] = nx;
+        if (nx >= 0) {
+            idOf[nx] = id;
+            m = std::max(m, nx + 1);
+        } else {
+            SetLeaf(id, Box{0.0, 0.0, -1.0, -1.0});
+        }
+    }
+    idOf.resize(static_cast<size_t>(m));
+    n = m;
+    cutMade.push_back(pending);
+    madeAt[pending] = static_cast<long>(cutMade.size());
+}
+
+void PolygonEdgeTree::Bind(const GxVec2 *points)
+{
+    v = points;
+    if (!treed || pending < 0) {
+        return;
+    }
+    const long k = posOf[pending];
+    lengths[pending] = EdgeLength(n, v, k);
+    margins[pending] = 2.0 * std::max(0.01 * lengths[pending], GxTolerance) + slack;
+    SetLeaf(pending, EdgeBox(k));
+    pending = -1;
+    Summarize();
+}
+
+// The polygon's box and what the inside test's rays take from it, as the
+// plain test finds them.
+void PolygonEdgeTree::Summarize()
+{
+    GxBoundingBoxMaker2 box;
+    box.Begin();
+    for (long i = 0; i < n; ++i) {
+        box.Add(v[i]);
+    }
+    box.Get(boxMin, boxMax);
+    RaySetUp s;
+    SetUpRays(
+        n, [this](long e) { return lengths[idOf[e]]; }, s);
+    nLongest = s.nLongest;
+    std::copy(s.longest, s.longest + s.nLongest, longest);
+    shortEdgeSq = s.shortEdgeSq;
+}
+
+// A segment from-to as the boxes are met with it: its start, and per axis
+// the inverse of its extent (its start alone where the extent is zero).
+struct PolygonEdgeTree::Probe {
+    double from[2];
+    double inverse[2];
+    bool flat[2];
+};
+
+PolygonEdgeTree::Probe PolygonEdgeTree::MakeProbe(const GxVec2 &from, const GxVec2 &to)
+{
+    Probe p;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double d = to[axis] - from[axis];
+        p.from[axis] = from[axis];
+        p.flat[axis] = d == 0.0;
+        p.inverse[axis] = p.flat[axis] ? 0.0 : 1.0 / d;
+    }
+    return p;
+}
+
+// Whether the segment of the probe, widened by the slack, meets box b.
+bool PolygonEdgeTree::Meets(const Box &b, const Probe &p) const
+{
+    if (b.lox > b.hix) {
+        return false;
+    }
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double lo[2] = {b.lox - slack, b.loy - slack};
+    const double hi[2] = {b.hix + slack, b.hiy + slack};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (p.flat[axis]) {
+            if (p.from[axis] < lo[axis] || p.from[axis] > hi[axis]) {
+                return false;
+            }
+            continue;
+        }
+        double ta = (lo[axis] - p.from[axis]) * p.inverse[axis];
+        double tb = (hi[axis] - p.from[axis]) * p.inverse[axis];
+        if (ta > tb) {
+            std::swap(ta, tb);
+        }
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls visit(k) for every edge k whose widened box the segment from-to
+// (widened by the slack) meets, in ascending order, until it answers false.
+template <class Visit>
+void PolygonEdgeTree::Walk(const GxVec2 &from, const GxVec2 &to, Visit visit) const
+{
+    const Probe probe = MakeProbe(from, to);
+    // Depth first, the lower half first: the leaves come in their order. A
+    // node's children go on the stack in place of it, so it holds at most
+    // one node per level.
+    long stack[2 * 64];
+    int top = 0;
+    stack[top++] = 1;
+    while (top > 0) {
+        const long node = stack[--top];
+        if (!Meets(boxes[node], probe)) {
+            continue;
+        }
+        if (node >= leaves) {
+            const long first = (node - leaves) * kPerLeaf;
+            const long end = std::min(first + kPerLeaf, static_cast<long>(posOf.size()));
+            for (long id = first; id < end; ++id) {
+                const long k = posOf[id];
+                if (k >= 0 && !visit(k)) {
+                    return;
+                }
+            }
+            continue;
+        }
+        stack[top++] = 2 * node + 1;
+        stack[top++] = 2 * node;
+    }
+}
+
+// Whether edge k lies wholly on one side of the line through p with unit
+// direction u, farther from it than margin.
+bool PolygonEdgeTree::Beside(long k, const GxVec2 &p, const GxVec2 &u, double margin) const
+{
+    const double sa = (v[k] - p) ^ u;
+    const double sb = (v[NextIndex(k, n)] - p) ^ u;
+    return (sa > margin && sb > margin) || (sa < -margin && sb < -margin);
+}
+
+GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
+{
+    if (!treed) {
+        return GxCheckInsidePolygon2(p, n, v);
+    }
+    if (n <= 0) {
+        return OUTSIDE;
+    }
+    if (n == 3) {
+        return GxCheckInsideTriangle2(p, v);
+    }
+    // A vertex within the tolerance of p lies in the box of its edge.
+    bool onVertex = false;
+    Walk(p, p, [this, &p, &onVertex](long k) {
+        onVertex = p == v[k];
+        return !onVertex;
+    });
+    if (onVertex) {
+        return BOUNDARY;
+    }
+    if (GxCheckInsideBoundingBox2(p, boxMin, boxMax) != GXTRUE) {
+        return OUTSIDE;
+    }
+    RaySetUp s;
+    std::copy(longest, longest + nLongest, s.longest);
+    s.nLongest = nLongest;
+    s.shortEdgeSq = shortEdgeSq;
+    return SideByRays(p, v, n, s, [this](const Ray &r) {
+        // Edges behind p by more than the tolerance play no part; the ray
+        // runs on beyond the polygon. An edge wholly beside the ray's line,
+        // beyond the reach at which a test could notice it, plays no part
+        // either.
+        RayTally tally;
+        Walk(r.p - r.unit * (GxTolerance + slack), r.p + r.unit * reach, [this, &r, &tally](long k) {
+            return Beside(k, r.p, r.unit, margins[idOf[k]]) ||
+                   tally.Take(MeetEdge(r, v[k], v[NextIndex(k, n)], shortEdgeSq));
+        });
+        return tally.Answer();
+    });
+}
+
+// Whether the verdict on pair i-j still tells whether an edge stands in the
+// way of its diagonal (one of them into blocker, -1 for none): edges only
+// went or were made since, so an edge that stood in the way still does
+// while it was not made anew, and where none did, only an edge made since
+// can.
+bool PolygonEdgeTree::Recall(const Verdict &verdict, long i, long j, long &blocker)
+{
+    if (cuts() - verdict.cuts > kRecallCuts) {
+        return false;
+    }
+    if (verdict.blocker >= 0) {
+        blocker = posOf[verdict.blocker];
+        return blocker >= 0 && madeAt[verdict.blocker] <= verdict.cuts;
+    }
+    blocker = -1;
+    for (long c = verdict.cuts; c < cuts(); ++c) {
+        const long made = cutMade[c];
+        const long k = posOf[made];
+        if (k >= 0 && madeAt[made] == c + 1 && Blocks(k, v[i], v[j])) {
+            blocker = k;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool PolygonEdgeTree::Blocks(long k, const GxVec2 &c, const GxVec2 &d) const
+{
+    const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[NextIndex(k, n)], c, d);
+    return pen != GXAPART && pen != GXSHAREDENDPOINT;
+}
+
+long PolygonEdgeTree::FirstBlockingEdge(const GxVec2 &c, const GxVec2 &d)
+{
+    if (!treed) {
+        for (long k = 0; k < n; ++k) {
+            if (Blocks(k, c, d)) {
+                return k;
+            }
+        }
+        return -1;
+    }
+    // An edge that meets the segment comes within a few tolerances of it:
+    // one wholly beside its line, beyond the slack, does not.
+    GxVec2 u = d - c;
+    const double length = u.GetLength();
+    if (length > 0.0) {
+        u = u / length;
+    }
+    long blocker = -1;
+    Walk(c, d, [this, &c, &d, &u, length, &blocker](long k) {
+        if ((length > 0.0 && Beside(k, c, u, slack)) || !Blocks(k, c, d)) {
+            return true;
+        }
+        blocker = k;
+        return false;
+    });
+    return blocker;
+}
+
+GXBOOL PolygonEdgeTree::Separable(long i, long j)
+{
+    if (!treed) {
+        return GxCheckSeparatability2(n, v, static_cast<int>(i), static_cast<int>(j));
+    }
+    // As Separatability: the midpoint inside, and no edge in the way.
+    if (n <= 3 || i < 0 || j < 0 || i >= n || j >= n || i == j) {
+        return GXFALSE;
+    }
+    if (i == NextIndex(j, n) || j == NextIndex(i, n)) {
+        return GXFALSE;
+    }
+    const GxVec2 mid = (v[i] + v[j]) / 2.0;
+    if (Side(mid) != INSIDE) {
+        return GXFALSE;
+    }
+    const std::uint64_t key = (static_cast<std::uint64_t>(idOf[i]) << 32) | static_cast<std::uint64_t>(idOf[j]);
+    const auto kept = verdicts.find(key);
+    long blocker = -1;
+    if (kept == verdicts.end() || !Recall(kept->second, i, j, blocker)) {
+        blocker = FirstBlockingEdge(v[i], v[j]);
+        verdicts[key] = Verdict{cuts(), (blocker >= 0) ? idOf[blocker] : -1};
+    }
+    return (blocker < 0) ? GXTRUE : GXFALSE;
+}
+
+} // namespace gxinternal

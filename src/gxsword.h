@@ -197,6 +197,13 @@ protected:
     // The distance strategy's bounds on the diagonals of a large piece,
     // handed on to the larger half at each split.
     class DistanceRows;
+    // For every pair of a large piece a vertex near the pair's line, whose
+    // distance bounds the pair's distance score from above; handed on to
+    // the larger half at each split likewise.
+    class DistanceWitnesses;
+    // What the distance strategy's search over a large piece keeps from
+    // split to split: the rows, and the witnesses once the rows gave up.
+    struct SplitMemory;
 
     int nextNewId;
     GxMatrix4x4 projMat;
@@ -221,8 +228,8 @@ protected:
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
     void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
     PieceNode *ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy,
-                                    DistanceRows *rows);
-    GXRESULT FindSplitPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, DistanceRows *rows, int &a,
+                                    SplitMemory *memory);
+    GXRESULT FindSplitPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, SplitMemory *memory, int &a,
                            int &b) const;
     GXRESULT FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZESTRATEGY strategy, int &a, int &b) const;
 };

@@ -3,6 +3,7 @@
 // normal, corner angles, centres and the projection matrix.
 #include "gxgeometry_polygon.h"
 
+#include "gxgeometry_internal.h"
 #include "gxmatrix.h"
 #include "gxtest_polygon.h"
 #include "gxtest_util.h"
@@ -444,6 +445,145 @@ TEST(Separability, DiagonalThroughANotchAtAnySizeAndPlace)
             EXPECT_EQ(GxCheckSeparatability3(7, p3.data(), 0, 3), GXTRUE) << size << " at " << at.x();
         }
     }
+}
+
+namespace {
+
+// n vertices alternately at radius r and r * ratio round c: a gear.
+std::vector<GxVec2> Zigzag2(int n, double r, double ratio, const GxVec2 &c)
+{
+    std::vector<GxVec2> out;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2.0 * GxPi * k / n;
+        const double s = (k % 2 == 0) ? r : r * ratio;
+        out.push_back(c + GxVec2(s * std::cos(t), s * std::sin(t)));
+    }
+    return out;
+}
+
+// A comb of `teeth` teeth of width w, gap g apart, 4 long on a back of 1.
+std::vector<GxVec2> Comb2(int teeth, double w, double g)
+{
+    std::vector<GxVec2> out = {{0, 0}, {teeth * w + (teeth - 1) * g, 0}};
+    for (int k = teeth - 1; k >= 0; --k) {
+        const double x = k * (w + g);
+        out.insert(out.end(), {{x + w, 5}, {x, 5}});
+        if (k > 0) {
+            out.insert(out.end(), {{x, 1}, {x - g, 1}});
+        }
+    }
+    return out;
+}
+
+// The first edge k that the plain edge-by-edge test finds in the way of the
+// segment c-d (any meeting but at a shared end); -1 for none.
+long FirstBlockingEdgeOf(const std::vector<GxVec2> &v, const GxVec2 &c, const GxVec2 &d)
+{
+    const long n = (long)v.size();
+    for (long k = 0; k < n; ++k) {
+        const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[(k + 1) % n], c, d);
+        if (pen != GXAPART && pen != GXSHAREDENDPOINT) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// The answers the tests give about polygon v: the separability of every
+// pair and the first edge in the way of every diagonal, and the side of
+// points at and near every vertex and edge; through the tree when given,
+// else edge by edge.
+std::vector<long> AnswersAbout(gxinternal::PolygonEdgeTree *tree, const std::vector<GxVec2> &v)
+{
+    const long n = (long)v.size();
+    std::vector<long> out;
+    for (long i = 0; i < n; ++i) {
+        for (long j = i + 1; j < n; ++j) {
+            out.push_back(tree ? tree->Separable(i, j) : GxCheckSeparatability2(n, v.data(), (int)i, (int)j));
+            out.push_back(tree ? tree->FirstBlockingEdge(v[i], v[j]) : FirstBlockingEdgeOf(v, v[i], v[j]));
+        }
+    }
+    const double tol = GxTolerance;
+    for (long k = 0; k < n; ++k) {
+        const GxVec2 e = v[(k + 1) % n] - v[k];
+        const GxVec2 across = GxVec2(-e.y(), e.x()) / std::max(e.GetLength(), 1e-300);
+        for (const GxVec2 &p : {v[k], v[k] + GxVec2(0.5 * tol, 0.3 * tol), v[k] + GxVec2(3 * tol, -2 * tol),
+                                v[k] + e * 0.5 + across * (0.5 * tol), v[k] + e * 0.5 - across * (3 * tol),
+                                v[k] + e * 0.01 + across * (2 * tol)}) {
+            out.push_back(tree ? tree->Side(p) : GxCheckInsidePolygon2(p, n, v.data()));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(EdgeTree, AnswersAsThePlainTestsAsThePolygonIsSplit)
+{
+    // Gears deep and shallow (teeth a few tolerances deep), one far from
+    // the origin; a comb with gaps of about two tolerances; a random
+    // star-shaped polygon with collinear vertices; and a disc with a hole
+    // joined by a bridge run both ways (repeated vertices). Each is split
+    // along separable diagonals, the tree following it, and asked again.
+    std::mt19937 rng(7);
+    std::vector<std::vector<GxVec2>> polys = {
+        Zigzag2(64, 10.0, 0.6, GxVec2(0, 0)),      Zigzag2(48, 10.0, 1.0 - 2e-6, GxVec2(0, 0)),
+        Zigzag2(40, 1e-2, 0.7, GxVec2(4e3, -3e3)), Comb2(12, 1.0, 2e-5),
+        XYOf(RandomFlatPolygon(rng, 40)),
+    };
+    std::vector<GxVec2> keyhole = Zigzag2(36, 10.0, 1.0, GxVec2(0, 0));
+    keyhole.push_back(keyhole.front());
+    for (int k = 0; k < 12; ++k) {
+        const double t = -2.0 * GxPi * k / 12;
+        keyhole.push_back(GxVec2(4.0 * std::cos(t), 4.0 * std::sin(t)));
+    }
+    keyhole.push_back(GxVec2(4.0, 0.0));
+    polys.push_back(keyhole);
+    int warnings = 0;
+    for (size_t c = 0; c < polys.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "polygon " << c);
+        std::vector<GxVec2> v = polys[c];
+        gxinternal::PolygonEdgeTree tree;
+        tree.Set((long)v.size(), v.data());
+        for (int cut = 0; cut < 4; ++cut) {
+            std::vector<long> plain;
+            std::vector<long> fast;
+            const std::string saidPlain = CapturedStdout([&] { plain = AnswersAbout(nullptr, v); });
+            const std::string saidFast = CapturedStdout([&] { fast = AnswersAbout(&tree, v); });
+            EXPECT_EQ(fast, plain) << "after " << cut << " cuts";
+            EXPECT_EQ(saidFast, saidPlain) << "after " << cut << " cuts";
+            warnings += (saidPlain.find("Warning") != std::string::npos) ? 1 : 0;
+            // The separable diagonal that leaves the larger half largest.
+            const long n = (long)v.size();
+            long a = -1;
+            long b = -1;
+            for (long i = 0; i < n; ++i) {
+                for (long j = i + 2; j < n; ++j) {
+                    const long larger = std::max(j - i + 1, n - (j - i) + 1);
+                    if ((a < 0 || larger > std::max(b - a + 1, n - (b - a) + 1)) && larger < n &&
+                        GxCheckSeparatability2(n, v.data(), (int)i, (int)j) == GXTRUE) {
+                        a = i;
+                        b = j;
+                    }
+                }
+            }
+            if (a < 0) {
+                break;
+            }
+            const bool first = a + 1 + n - b >= b - a + 1;
+            std::vector<GxVec2> half;
+            for (long x = 0; x < n; ++x) {
+                if (first ? (x <= a || x >= b) : (x >= a && x <= b)) {
+                    half.push_back(v[x]);
+                }
+            }
+            v.swap(half);
+            tree.Cut(a, b, first);
+            tree.Bind(v.data());
+        }
+    }
+    // The table holds questions the inside test gives up on.
+    EXPECT_GT(warnings, 0);
 }
 
 // ---------------------------------------------------------------------------

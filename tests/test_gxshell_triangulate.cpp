@@ -247,6 +247,140 @@ TEST(ShellTriangulate, KeyholeLeavesItsHoleOpen)
     }
 }
 
+namespace {
+
+// n vertices alternately at radius r and r * ratio round the origin.
+std::vector<GxVec3> ZigzagStar(int n, double r, double ratio)
+{
+    std::vector<GxVec3> p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2.0 * GxPi * k / n;
+        const double s = (k % 2 == 0) ? r : r * ratio;
+        p.push_back(GxVec3(s * std::cos(t), s * std::sin(t), 0));
+    }
+    return p;
+}
+
+// A comb of `teeth` teeth 1 wide, 0.5 apart and 4 long on a back 1 high.
+std::vector<GxVec3> Comb(int teeth)
+{
+    std::vector<GxVec3> p = {GxVec3(0, 0, 0), GxVec3(1.5 * teeth - 0.5, 0, 0)};
+    for (int k = teeth - 1; k >= 0; --k) {
+        const double x = 1.5 * k;
+        p.push_back(GxVec3(x + 1, 5, 0));
+        p.push_back(GxVec3(x, 5, 0));
+        if (k > 0) {
+            p.push_back(GxVec3(x, 1, 0));
+            p.push_back(GxVec3(x - 0.5, 1, 0));
+        }
+    }
+    return p;
+}
+
+// A strip 1 wide wound `turns` times round the origin, m vertices a turn on
+// each side, out along the inner side and back along the outer one.
+std::vector<GxVec3> Spiral(int turns, int m)
+{
+    std::vector<GxVec3> p;
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k <= turns * m; ++k) {
+            const int i = (side == 0) ? k : turns * m - k;
+            const double t = 2.0 * GxPi * i / m;
+            const double r = 1.0 + 2.0 * i / m + side;
+            p.push_back(GxVec3(r * std::cos(t), r * std::sin(t), 0));
+        }
+    }
+    return p;
+}
+
+// A gear (zigzag star of n vertices) with a round hole of m vertices,
+// joined by a bridge run there and back: both its ends come twice.
+std::vector<GxVec3> GearWithHole(int n, int m)
+{
+    std::vector<GxVec3> p = ZigzagStar(n, 10.0, 0.8);
+    p.push_back(p.front());
+    for (int k = 0; k < m; ++k) {
+        const double t = -2.0 * GxPi * k / m;
+        p.push_back(GxVec3(3.0 * std::cos(t), 3.0 * std::sin(t), 0));
+    }
+    p.push_back(GxVec3(3, 0, 0));
+    return p;
+}
+
+// p with every edge cut into three by two collinear vertices.
+std::vector<GxVec3> Thirds(const std::vector<GxVec3> &p)
+{
+    std::vector<GxVec3> q;
+    for (size_t k = 0; k < p.size(); ++k) {
+        const GxVec3 &a = p[k];
+        const GxVec3 &b = p[(k + 1) % p.size()];
+        q.insert(q.end(), {a, a + (b - a) / 3.0, a + (b - a) * (2.0 / 3.0)});
+    }
+    return q;
+}
+
+// Twice the signed area of the flat polygon p (positive counter-clockwise),
+// by the shoelace sum.
+double TwiceSignedArea(const std::vector<GxVec3> &p)
+{
+    double sum = 0.0;
+    for (size_t k = 0; k < p.size(); ++k) {
+        const GxVec3 &a = p[k];
+        const GxVec3 &b = p[(k + 1) % p.size()];
+        sum += a.x() * b.y() - b.x() * a.y();
+    }
+    return sum;
+}
+
+} // namespace
+
+// Outlines that wind about, as CAD exports write gears, lettering and
+// slots: every one becomes n - 2 triangles of its own vertices, each turning
+// the polygon's way, their areas adding up to the polygon's. Given both
+// ways round.
+TEST(ShellTriangulate, NonConvexOutlinesBecomeTrianglesCoveringThem)
+{
+    const struct {
+        const char *name;
+        std::vector<GxVec3> p;
+    } cases[] = {
+        {"zigzag star of 400", ZigzagStar(400, 1.0, 0.6)},
+        {"zigzag star of 2000", ZigzagStar(2000, 1.0, 0.6)},
+        {"comb of 20 teeth", Comb(20)},
+        {"spiral of 3 turns", Spiral(3, 24)},
+        {"gear with a hole", GearWithHole(120, 24)},
+        {"comb with collinear vertices", Thirds(Comb(6))},
+    };
+    for (const auto &cs : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << cs.name << (reversed ? ", clockwise" : ""));
+            std::vector<GxVec3> p = cs.p;
+            if (reversed) {
+                std::reverse(p.begin(), p.end());
+            }
+            GxShell s;
+            const std::vector<VH> v = AddVertices(s, p);
+            const PH src = s.AddPolygonH(static_cast<long>(v.size()), v.data());
+            GxArray<PH, 1> made;
+            GXRESULT res = GXERR;
+            const std::string printed = CapturedStdout([&] { res = s.Triangulate(made, src, GXTRUE); });
+            ASSERT_EQ(res, GXOK);
+            EXPECT_EQ(printed, "");
+            ASSERT_EQ(made.GetN(), static_cast<long>(p.size()) - 2);
+            const double area = TwiceSignedArea(p);
+            double sum = 0.0;
+            for (long t = 0; t < made.GetN(); ++t) {
+                const std::vector<GxVec3> tri = PositionsOf(s, ListOf(s, made[t]));
+                ASSERT_EQ(tri.size(), 3u);
+                const double a = TwiceSignedArea(tri);
+                EXPECT_GT(a * area, 0.0) << "triangle " << t;
+                sum += a;
+            }
+            EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area));
+        }
+    }
+}
+
 TEST(ShellTriangulate, TwoDistinctVerticesLeaveNoTriangle)
 {
     for (GXBOOL deleteSource : {GXTRUE, GXFALSE}) {

@@ -1255,6 +1255,44 @@ Poly RingWithBridge(int nOuter, int nInner)
     return poly;
 }
 
+// A gear: n vertices alternately at radius 10 and 10 * ratio about the
+// origin; with a hole of radius 3 (m vertices) joined to the rim by a
+// bridge run there and back, both its ends given twice.
+Poly Gear(int n, double ratio, int m = 0)
+{
+    Poly poly;
+    for (int i = 0; i < n; i++) {
+        const double t = 2.0 * GxPi * i / n;
+        const double r = (i % 2 == 0) ? 10.0 : 10.0 * ratio;
+        poly.push_back(GxVec3(r * std::cos(t), r * std::sin(t), 0.0));
+    }
+    if (m > 0) {
+        poly.push_back(GxVec3(10, 0, 0));
+        for (int i = 0; i < m; i++) {
+            const double t = -2.0 * GxPi * i / m;
+            poly.push_back(GxVec3(3.0 * std::cos(t), 3.0 * std::sin(t), 0.0));
+        }
+        poly.push_back(GxVec3(3, 0, 0));
+    }
+    return poly;
+}
+
+// A strip 1 wide wound twice round the origin, m vertices a turn on each
+// side.
+Poly Spiral(int m)
+{
+    Poly poly;
+    for (int side = 0; side < 2; side++) {
+        for (int k = 0; k <= 2 * m; k++) {
+            const int i = (side == 0) ? k : 2 * m - k;
+            const double t = 2.0 * GxPi * i / m;
+            const double r = 1.0 + 2.0 * i / m + side;
+            poly.push_back(GxVec3(r * std::cos(t), r * std::sin(t), 0.0));
+        }
+    }
+    return poly;
+}
+
 // The square 0..side on the integer grid with a vertex at every grid point
 // of its edges: exactly equal scores for many diagonals.
 Poly GridSquare(int side)
@@ -1432,8 +1470,8 @@ TEST(GxSword, LargePiecesAreSplitAlongTheDiagonalsOfThePairByPairSearch)
     // Pieces of many vertices find their diagonals through bounds kept from
     // split to split; the pieces must be those of trying every pair in turn,
     // ties (the grid square, the regular polygons) and coinciding bridge
-    // ends (the ring) included, when splitting into triangles and into
-    // convex pieces.
+    // ends (the ring, the gear with a hole) included, when splitting into
+    // triangles and into convex pieces, and the messages printed the same.
     std::mt19937 rng(99);
     const std::vector<Poly> polys = {
         RegularPolygon(120, 10.0),
@@ -1448,6 +1486,13 @@ TEST(GxSword, LargePiecesAreSplitAlongTheDiagonalsOfThePairByPairSearch)
         WobblyEllipse(rng, 150),
         WobblyEllipse(rng, 200),
         Place(IntegerCircle(39, 193), -0.1872, -0.3408, GxVec3(3, -2, 1)),
+        // Outlines that wind about, which the bounds kept from split to
+        // split serve only through witnesses of every pair's score.
+        Gear(100, 0.6),
+        Gear(80, 0.8, 20),
+        Gear(64, 1.0 - 2e-6),
+        Place(Gear(90, 0.7), 0.5, -0.8, GxVec3(2e3, -1e3, 5e2)),
+        Spiral(24),
     };
     for (size_t k = 0; k < polys.size(); k++) {
         const std::vector<int> ids = Iota(polys[k].size());
@@ -1456,12 +1501,16 @@ TEST(GxSword, LargePiecesAreSplitAlongTheDiagonalsOfThePairByPairSearch)
             SwordProbe sword;
             ASSERT_EQ(sword.SetInitialPolygon((long)polys[k].size(), polys[k].data(), ids.data()), GXOK);
             std::vector<std::vector<int>> expected;
-            sword.SplitPairByPair(sword.Piece(0), triangles, expected);
-            if (triangles) {
-                sword.Triangulate(GXCONVEXNIZE_DEFAULT);
-            } else {
-                sword.Convexnize(GXCONVEXNIZE_DEFAULT);
-            }
+            const std::string saidByPairs =
+                CapturedStdout([&] { sword.SplitPairByPair(sword.Piece(0), triangles, expected); });
+            const std::string said = CapturedStdout([&] {
+                if (triangles) {
+                    sword.Triangulate(GXCONVEXNIZE_DEFAULT);
+                } else {
+                    sword.Convexnize(GXCONVEXNIZE_DEFAULT);
+                }
+            });
+            EXPECT_EQ(said, saidByPairs);
             sword.Encache();
             std::vector<std::vector<int>> pieces;
             for (long i = 0; i < sword.GetNumPolygon(); i++) {
