@@ -3,6 +3,7 @@
 // points, outline lengths, quad warpage, edge searches, face angles and
 // inward-pointing vectors.
 #include "gxadvgeometry_polygon.h"
+#include "gxadvgeometry_internal.h"
 
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
@@ -745,13 +746,76 @@ inline GXBOOL ConvexForInsidePoint(long n, const GxVec3 *p, GXBOOL strict)
 {
     return GxCheckConvex3(n, p, strict);
 }
-inline GXBOOL Separable(long n, const GxVec2 *p, long j, long k)
+// The separability tests of one polygon's diagonals, one after another.
+// In 3D every test classifies the diagonal's midpoint against the polygon,
+// for which the polygon's normal and its outline turned flat are found once
+// rather than for every diagonal: the same answers.
+class Diagonals2 {
+public:
+    Diagonals2(long n, const GxVec2 *p) : n(n), p(p) {}
+    GXBOOL Separable(long j, long k) const
+    {
+        return GxCheckSeparatability2(n, p, static_cast<int>(j), static_cast<int>(k));
+    }
+
+private:
+    long n;
+    const GxVec2 *p;
+};
+
+// Where every inside test on the polygon decides (InsideTestsDecide on the
+// outline turned flat), an edge that stood in the way of one diagonal is
+// tried first on the next: a diagonal it stands in the way of is refused at
+// once, as the separability test would refuse it (its midpoint test, which
+// is skipped then, prints nothing there). Diagonals from a vertex that sees
+// little of the polygon are refused by one edge again and again.
+class Diagonals3 {
+public:
+    Diagonals3(long n, const GxVec3 *p) : n(n), p(p), side(n, p), quick(false), blocker(-1)
+    {
+        const GxVec2 *flat = side.Flat();
+        quick = flat != nullptr && gxinternal::InsideTestsDecide(n, flat);
+    }
+    GXBOOL Separable(long j, long k)
+    {
+        if (quick && blocker >= 0 && Blocks(blocker, j, k)) {
+            return GXFALSE;
+        }
+        const GXBOOL sep = gxinternal::Separatability3(n, p, static_cast<int>(j), static_cast<int>(k), side);
+        if (quick && sep != GXTRUE) {
+            for (long m = 0; m < n; ++m) {
+                if (Blocks(m, j, k)) {
+                    blocker = m;
+                    break;
+                }
+            }
+        }
+        return sep;
+    }
+
+private:
+    long n;
+    const GxVec3 *p;
+    gxinternal::PolygonSide3 side;
+    bool quick;
+    long blocker;
+
+    // Whether edge m meets the diagonal j-k but at a shared end, as the
+    // separability test asks.
+    bool Blocks(long m, long j, long k) const
+    {
+        const GXPENETRATION pen = GxGetLinePenetration3(p[m], p[NextIndex(m, n)], p[j], p[k]);
+        return pen != GXAPART && pen != GXSHAREDENDPOINT;
+    }
+};
+
+inline Diagonals2 DiagonalsOf(long n, const GxVec2 *p)
 {
-    return GxCheckSeparatability2(n, p, static_cast<int>(j), static_cast<int>(k));
+    return Diagonals2(n, p);
 }
-inline GXBOOL Separable(long n, const GxVec3 *p, long j, long k)
+inline Diagonals3 DiagonalsOf(long n, const GxVec3 *p)
 {
-    return GxCheckSeparatability3(n, p, static_cast<int>(j), static_cast<int>(k));
+    return Diagonals3(n, p);
 }
 
 // The steps both dimensions share: the vertex average of a convex polygon,
@@ -763,9 +827,10 @@ GXRESULT InsidePointByConvexityOrDiagonal(V &out, long n, const V *p, GXBOOL str
         out = GxGetCenter(n, p);
         return GXOK;
     }
+    auto diagonals = DiagonalsOf(n, p);
     for (long j = 0; j < n; ++j) {
         for (long k = j + 1; k < n; ++k) {
-            if (Separable(n, p, j, k) == GXTRUE) {
+            if (diagonals.Separable(j, k) == GXTRUE) {
                 out = (p[j] + p[k]) / 2.0;
                 return GXOK;
             }

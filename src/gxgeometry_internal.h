@@ -34,6 +34,16 @@ inline bool IsInOrOn(GXSIDE side)
 void LargestTriangleIndices(long n, const GxVec2 *v, long idx[3]);
 void LargestTriangleIndices(long n, const GxVec3 *v, long idx[3]);
 
+// Whether GxCheckInsidePolygon2 surely decides on a ray for every point
+// against the polygon (n, q), so that it never gives up with its warning:
+// no edge so short that the tolerance or the test's short-edge bound (a
+// hundredth of the mean edge) makes every ray that meets it give up, an
+// outline that does not wind about (a perimeter of a few times the extent),
+// and coordinates far inside what the tolerance resolves. Where it holds,
+// a search may skip an inside test whose answer another test settles, as
+// skipping it cannot drop a message.
+bool InsideTestsDecide(long n, const GxVec2 *q);
+
 } // namespace gxinternal
 
 #endif

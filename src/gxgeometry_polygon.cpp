@@ -4,6 +4,7 @@
 #include "gxgeometry_polygon.h"
 
 #include "gxgeometry_internal.h"
+#include "gxadvgeometry_internal.h"
 #include "gxpredefined.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -318,8 +320,10 @@ bool IsBentCorner(long n, const V *v, long i)
     return IsBentTurn(CornerTurn(in, out));
 }
 
-template <class V>
-GXBOOL Separatability(long n, const V *v, int i, int j)
+// The separability test with sideOf(p) classifying a point against the
+// polygon.
+template <class V, class SideOf>
+GXBOOL SeparatabilityBy(long n, const V *v, int i, int j, SideOf sideOf)
 {
     if (n <= 3 || i < 0 || j < 0 || i >= n || j >= n || i == j) {
         return GXFALSE;
@@ -328,7 +332,7 @@ GXBOOL Separatability(long n, const V *v, int i, int j)
         return GXFALSE;
     }
     const V mid = (v[i] + v[j]) / 2.0;
-    if (SideOfPolygon(mid, n, v) != INSIDE) {
+    if (sideOf(mid) != INSIDE) {
         return GXFALSE;
     }
     for (long k = 0; k < n; ++k) {
@@ -338,6 +342,12 @@ GXBOOL Separatability(long n, const V *v, int i, int j)
         }
     }
     return GXTRUE;
+}
+
+template <class V>
+GXBOOL Separatability(long n, const V *v, int i, int j)
+{
+    return SeparatabilityBy(n, v, i, j, [n, v](const V &p) { return SideOfPolygon(p, n, v); });
 }
 
 // Whether corner j is excluded as a partner of corner i: itself or a
@@ -493,6 +503,31 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
     return UNKNOWNSIDE;
 }
 
+bool gxinternal::InsideTestsDecide(long n, const GxVec2 *q)
+{
+    if (n < 3) {
+        return false;
+    }
+    const double farthest = GxTolerance * 1099511627776.0; // 2^40 tolerances
+    double perimeter = 0.0;
+    double shortest = std::numeric_limits<double>::infinity();
+    GxVec2 lo = q[0];
+    GxVec2 hi = q[0];
+    for (long k = 0; k < n; k++) {
+        const GxVec2 &p = q[k];
+        if (!(std::fabs(p.x()) < farthest && std::fabs(p.y()) < farthest)) {
+            return false;
+        }
+        const double e = (q[NextIndex(k, n)] - p).GetLength();
+        perimeter += e;
+        shortest = std::min(shortest, e);
+        lo.Set(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()));
+        hi.Set(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()));
+    }
+    return shortest > 16.0 * GxTolerance && shortest * 50.0 * n >= perimeter &&
+           perimeter <= 8.0 * (hi - lo).GetLength();
+}
+
 // ===========================================================================
 // Convexity and separability
 
@@ -537,6 +572,11 @@ GXBOOL GxCheckSeparatability2(long n, const GxVec2 *v, int i, int j)
 GXBOOL GxCheckSeparatability3(long n, const GxVec3 *v, int i, int j)
 {
     return Separatability(n, v, i, j);
+}
+
+GXBOOL gxinternal::Separatability3(long n, const GxVec3 *v, int i, int j, PolygonSide3 &side)
+{
+    return SeparatabilityBy(n, v, i, j, [&side](const GxVec3 &p) { return side.Of(p); });
 }
 
 // ===========================================================================

@@ -7,8 +7,10 @@
 #include "gxgeometry_polygon.h"
 #include "gxgeometry_collision.h"
 #include "gxgeometry_internal.h"
+#include "gxadvgeometry_internal.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxadvgeometryx.h"
+#include "gxprintf_internal.h"
 #include "gxlist_memory.h"
 #include "gxpredefined.h"
 
@@ -677,7 +679,7 @@ GXRESULT GxSword::SetInitialPolygon(long n, const GxVec2 *v, const int *id)
 // Inserts into piece pc a vertex wherever an edge crosses pln strictly
 // between its ends, and lists in slashIdx (ascending) the indices, in the
 // new vertex list, of the vertices on the plane and of the inserted ones.
-void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashIndexList &slashIdx)
+void GxSword::FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &slashIdx)
 {
     const long n = pc.vtx3.GetN();
     const long nId = pc.vtxId.GetN();
@@ -714,36 +716,174 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashInd
         return;
     }
     InsertSlashPoints(pc, inserted);
+    pc.facts = PieceFacts();
     if (hasId == GXTRUE && pc.vtx3.GetN() != pc.vtxId.GetN()) {
         GxErrOut("%s", msgSlashPointWarning1);
     }
 }
 
-// Treats one piece for a slash: returns the parts that replace it, or null
-// when it stays (possibly with new vertices). limitNom is the limit
-// polygon's normal as the collision holder would find it.
-GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit,
-                                        const GxVec3 &limitNom)
+// What one slash pass takes to every piece.
+struct GxSword::SlashSetting {
+    SlashSetting(const GxPlane &pln, long nLimit, const GxVec3 *limit);
+
+    const GxPlane &pln;
+    long nLimit;
+    const GxVec3 *limit;
+    // The limit polygon's normal as the collision holder would find it, its
+    // plane as the holder sets it, and its box.
+    GxVec3 limitNom;
+    GxPlane limitPlane;
+    GxVec3 limitMin, limitMax;
+    // Whether the plane is one the test for a far piece can take (finite,
+    // of unit length as CheckOnPlane asks, not far out), its length and
+    // the sum of its origin's magnitudes.
+    bool reach;
+    double length;
+    double originSum;
+};
+
+GxSword::SlashSetting::SlashSetting(const GxPlane &pln, long nLimit, const GxVec3 *limit)
+    : pln(pln), nLimit(nLimit), limit(limit), limitNom(GxOrigin()), reach(false), length(0.0), originSum(0.0)
 {
+    if (limit != nullptr && nLimit > 0) {
+        // The limit polygon is the same for every piece: its normal is found
+        // once.
+        limitNom = GxCollisionOfPolygon::NormalOf(nLimit, limit);
+        limitPlane.Set(limit[0], limitNom);
+        GxBoundingBoxMaker3 box;
+        box.Make(nLimit, limit);
+        box.Get(limitMin, limitMax);
+    }
+    const GxVec3 &o = pln.GetOrigin();
+    const GxVec3 &nrm = pln.GetNormal();
+    length = nrm.GetLength();
+    originSum = std::fabs(o.x()) + std::fabs(o.y()) + std::fabs(o.z());
+    reach = GxIsFinite(o) && GxIsFinite(nrm) && nrm.IsNormalized() == GXTRUE && length >= 0.5 && length <= 1.5 &&
+            originSum < 1e100;
+}
+
+GxSword::PieceFacts &GxSword::FactsOf(Piece &pc)
+{
+    PieceFacts &f = pc.facts;
+    if (f.tolerance != GxTolerance) {
+        f = PieceFacts();
+        f.tolerance = GxTolerance;
+    }
+    if (!f.haveBox && pc.vtx3.GetN() > 0) {
+        GxBoundingBoxMaker3 box;
+        box.Make(pc.vtx3.GetN(), pc.vtx3.GetArray());
+        box.Get(f.boxMin, f.boxMax);
+        f.haveBox = true;
+    }
+    return f;
+}
+
+const GxVec3 &GxSword::NormalOf(Piece &pc)
+{
+    PieceFacts &f = FactsOf(pc);
+    if (!f.haveNormal) {
+        f.normal = GxCollisionOfPolygon::NormalOf(pc.vtx3.GetN(), pc.vtx3.GetArray());
+        f.haveNormal = true;
+    }
+    return f.normal;
+}
+
+namespace {
+
+// Whether some edge of polygon (n, v) has both ends on pln, tested edge by
+// edge in order as the collision holder does.
+bool EdgeLiesOnPlane(long n, const GxVec3 *v, const GxPlane &pln)
+{
+    for (long i = 0; i < n; i++) {
+        if (pln.CheckOnPlane(v[i]) == GXTRUE && pln.CheckOnPlane(v[NextIndex(i, n)]) == GXTRUE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A piece whose box lies on one side of the plane, farther from it than
+// twice the tolerance with room for the rounding of every distance taken,
+// gets no slash point: no vertex lies on the plane, no line along an edge
+// meets it within the tolerance of the edge's start, and no edge's ends lie
+// on both sides of it. When the limit polygon's box is apart from the
+// piece's too, the penetration test answers GXAPART without looking
+// further, and the piece is left as it is. Ids out of step would have the
+// slash points' walk print a warning for each vertex, so such a piece is
+// always walked.
+bool GxSword::SlashMisses(Piece &pc, const SlashSetting &s)
+{
+    const long n = pc.vtx3.GetN();
+    if (!s.reach || n < 1 || (pc.vtxId.GetN() > 0 && pc.IdInStep() != GXTRUE)) {
+        return false;
+    }
+    const PieceFacts &f = FactsOf(pc);
+    if (s.limit != nullptr &&
+        (s.nLimit < 1 || GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE)) {
+        return false;
+    }
+    const GxVec3 &o = s.pln.GetOrigin();
+    const GxVec3 &nrm = s.pln.GetNormal();
+    if (!GxIsFinite(f.boxMin) || !GxIsFinite(f.boxMax)) {
+        return false;
+    }
+    double size = 1.0 + s.originSum;
+    double lowest = 0.0;
+    double highest = 0.0;
+    for (int k = 0; k < 3; k++) {
+        size += std::max(std::fabs(f.boxMin[k]), std::fabs(f.boxMax[k]));
+        const double toMin = nrm[k] * (f.boxMin[k] - o[k]);
+        const double toMax = nrm[k] * (f.boxMax[k] - o[k]);
+        lowest += std::min(toMin, toMax);
+        highest += std::max(toMin, toMax);
+    }
+    if (!(size < 1e100)) {
+        return false;
+    }
+    // The rounding of a distance taken from any vertex, or of these bounds,
+    // lies far below room.
+    const double room = 1e-9 * (1.0 + s.length) * size;
+    const double apart = 2.0 * (GxTolerance + 4.0 * room) / std::min(s.length, 1.0);
+    return lowest - room >= apart || highest + room <= -apart;
+}
+
+// Treats one piece for a slash: returns the parts that replace it, or null
+// when it stays (possibly with new vertices).
+GxSword::PieceNode *GxSword::SlashPiece(Piece &pc, const SlashSetting &s)
+{
+    const GxPlane &pln = s.pln;
+    const long nLimit = s.nLimit;
+    const GxVec3 *limit = s.limit;
     // A limit polygon that does not really reach the piece leaves it whole,
     // but its plane still puts the crossing vertices into the piece.
     bool split = true;
     bool touch = false;
     if (limit != nullptr) {
-        // The penetration test does not look at the normals; only a touch
-        // asks for the piece's own, whose search costs the most, so it is
-        // found only then.
+        // The penetration test does not look at the normals. Only a touch
+        // asks for the piece's own, when the piece has no edge on the limit
+        // polygon's plane, and its search costs the most: it is found only
+        // then, once for the piece's shape. The test starts by the boxes,
+        // which the piece keeps.
         const long n = pc.vtx3.GetN();
         const GxVec3 *v = pc.vtx3.GetArray();
-        GxCollisionOfPolygon col;
-        col.SetPolygon1(n, v, GxOrigin());
-        col.SetPolygon2(nLimit, limit, limitNom);
-        const GXPENETRATION pen = col.CheckPenetration();
-        if (pen == GXTOUCHING) {
-            col.SetPolygon1(n, v, GxCollisionOfPolygon::NormalOf(n, v));
+        GXPENETRATION pen = GXAPART;
+        const PieceFacts &f = FactsOf(pc);
+        if (n < 1 || GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE) {
+            GxCollisionOfPolygon col;
+            col.SetPolygon1(n, v, GxOrigin());
+            col.SetPolygon2(nLimit, limit, s.limitNom);
+            pen = col.CheckPenetration();
         }
         touch = pen == GXTOUCHING;
-        split = pen == GXCROSSING || (touch && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
+        if (touch) {
+            GxPlane own;
+            split = EdgeLiesOnPlane(n, v, s.limitPlane) ||
+                    (own.Set(v[0], NormalOf(pc)), EdgeLiesOnPlane(nLimit, limit, own));
+        } else {
+            split = pen == GXCROSSING;
+        }
     }
     SlashIndexList slashIdx;
     FindAddSlashPoint(pc, pln, slashIdx);
@@ -817,12 +957,16 @@ bool GxSword::LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long n
 // go to the end of the list and are not treated again.
 void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
-    // The limit polygon is the same for every piece: its normal is found once.
-    const GxVec3 limitNom = (limit != nullptr) ? GxCollisionOfPolygon::NormalOf(nLimit, limit) : GxOrigin();
+    const SlashSetting setting(pln, nLimit, limit);
     PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
-        PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit, limitNom);
+        // A polygon is cut by many others, each near a few of its pieces.
+        if (SlashMisses(*piece, setting)) {
+            piece = prev;
+            continue;
+        }
+        PieceNode *parts = SlashPiece(*piece, setting);
         if (parts != nullptr) {
             ReplacePiece(piece, parts);
         }
@@ -861,6 +1005,11 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
 {
     const long nIdx = slashIdx.GetN();
     const long n2 = pc.vtx2.GetN();
+    // Many slash points in one piece lie along a straight run of its
+    // boundary, and every diagonal between two of them runs along it: where
+    // every inside test decides, the edge that refused one is tried first.
+    const bool quick = gxinternal::InsideTestsDecide(n2, pc.vtx2.GetArray());
+    long blocker = -1;
     for (long i = 0; i < nIdx; i++) {
         for (long j = i + 1; j < nIdx; j++) {
             const long a = slashIdx[i];
@@ -870,7 +1019,7 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
                 GxErrOut("%s", msgMultiNotAscending);
                 continue;
             }
-            if (GxCheckSeparatability2(n2, pc.vtx2.GetArray(), (int)a, (int)b) != GXTRUE) {
+            if (!IsSeparable(n2, pc.vtx2.GetArray(), a, b, quick, blocker)) {
                 continue;
             }
             GxSwordPolygon h1;
@@ -950,15 +1099,36 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
         const GxVec3 wall[4] = {p + up, q + up, q - up, p - up};
         Slash(4, wall);
     }
+    // Each piece's inside point is found once for its shape, as every
+    // coplanar polygon asks for it again.
+    gxinternal::PolygonSide3 side(n, v);
     for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
         GxVec3 inside;
-        if (GxGetArbitraryInsidePointOfPolygon3(inside, piece->vtx3.GetN(), piece->vtx3.GetArray(), GXFALSE) == GXOK &&
-            GxCheckInsidePolygon3(inside, n, v) == INSIDE) {
+        if (InsidePointOf(*piece, inside) == GXOK && side.Of(inside) == INSIDE) {
             piece->attr.fromOverlapping = GXTRUE;
             piece->attr.overlappingId = id;
         }
     }
     return GXOK;
+}
+
+// GxGetArbitraryInsidePointOfPolygon3 of the piece (not strict), kept for
+// the piece's shape when finding it printed nothing.
+GXRESULT GxSword::InsidePointOf(Piece &pc, GxVec3 &inside)
+{
+    PieceFacts &f = FactsOf(pc);
+    if (f.haveInside) {
+        inside = f.inside;
+        return f.insideResult;
+    }
+    const std::uint64_t printed = gxinternal::ErrOutCalls();
+    const GXRESULT res = GxGetArbitraryInsidePointOfPolygon3(inside, pc.vtx3.GetN(), pc.vtx3.GetArray(), GXFALSE);
+    if (gxinternal::ErrOutCalls() == printed) {
+        f.haveInside = true;
+        f.insideResult = res;
+        f.inside = inside;
+    }
+    return res;
 }
 
 // ---------------------------------------------------------------- convex pieces
@@ -1562,6 +1732,7 @@ GXRESULT GxSword::FindAddSlashPointToNeighborPolygons(const GxVec3 &e1in, const 
             const GxVec3 &p = piece->vtx3[i];
             const GxVec3 &q = piece->vtx3[(i + 1) % m];
             if ((p == e1 && q == e2) || (p == e2 && q == e1)) {
+                piece->facts = PieceFacts();
                 piece->vtx3.Insert(i + 1, p3);
                 piece->vtx2.Insert(i + 1, p2);
                 if (piece->vtxId.GetN() > 0) {
