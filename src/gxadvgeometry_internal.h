@@ -5,8 +5,11 @@
 #define GXADVGEOMETRY_INTERNAL_H
 
 #include "gxgeometry.h"
+#include "gxgeometry_internal.h"
 #include "gxmatrix.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The plane a x + b y + c z + d = 0 of the points equidistant from p1 and
@@ -19,8 +22,9 @@ namespace gxinternal {
 // Classifies points against one 3D polygon of n vertices v, each answer that
 // of GxCheckInsidePolygon3(p, n, v), bit for bit and with the same
 // messages, but with the polygon's box taken once, and its normal and its
-// outline turned flat once, when a point first needs them. The caller keeps
-// v alive and unchanged while it uses the object.
+// outline turned flat once, when a point first needs them (the flat outline
+// classifies through a PolygonSide2). The caller keeps v alive and
+// unchanged while it uses the object.
 class PolygonSide3 {
 public:
     PolygonSide3(long n, const GxVec3 *v);
@@ -30,18 +34,18 @@ public:
     const GxVec2 *Flat();
 
 private:
+    bool VertexAt(const GxVec3 &p) const;
     enum Turned { NOT_YET, DONE, NO_NORMAL };
     long n;
     const GxVec3 *v;
     GxVec3 boxMin, boxMax;
+    // The vertices by x, for a larger polygon.
+    std::vector<std::pair<double, long>> byX;
     Turned turned;
     GxMatrix3x3 turn{GXTRUE};
     std::vector<GxVec2> flat;
+    std::unique_ptr<PolygonSide2> flatSide;
 };
-
-// GxCheckSeparatability3(n, v, i, j) with the midpoint classified by side,
-// an object made for this polygon (n, v).
-GXBOOL Separatability3(long n, const GxVec3 *v, int i, int j, PolygonSide3 &side);
 
 } // namespace gxinternal
 

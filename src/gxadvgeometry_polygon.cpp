@@ -746,10 +746,11 @@ inline GXBOOL ConvexForInsidePoint(long n, const GxVec3 *p, GXBOOL strict)
 {
     return GxCheckConvex3(n, p, strict);
 }
-// The separability tests of one polygon's diagonals, one after another.
-// In 3D every test classifies the diagonal's midpoint against the polygon,
-// for which the polygon's normal and its outline turned flat are found once
-// rather than for every diagonal: the same answers.
+// The separability tests of one polygon's diagonals, one after another,
+// with the answers of GxCheckSeparatability2 and 3. In 3D every test
+// classifies the diagonal's midpoint against the polygon, for which the
+// polygon's normal and its outline turned flat are found once rather than
+// for every diagonal.
 class Diagonals2 {
 public:
     Diagonals2(long n, const GxVec2 *p) : n(n), p(p) {}
@@ -763,41 +764,38 @@ private:
     const GxVec2 *p;
 };
 
-// Where every inside test on the polygon decides (InsideTestsDecide on the
-// outline turned flat), an edge that stood in the way of one diagonal is
-// tried first on the next: a diagonal it stands in the way of is refused at
-// once, as the separability test would refuse it (its midpoint test, which
-// is skipped then, prints nothing there). Diagonals from a vertex that sees
-// little of the polygon are refused by one edge again and again.
+// An edge that stood in the way of one diagonal is tried first on the
+// next: diagonals from a vertex that sees little of the polygon are refused
+// by one edge again and again (whether some edge stands in the way does not
+// depend on the order they are tried in).
 class Diagonals3 {
 public:
-    Diagonals3(long n, const GxVec3 *p) : n(n), p(p), side(n, p), quick(false), blocker(-1)
-    {
-        const GxVec2 *flat = side.Flat();
-        quick = flat != nullptr && gxinternal::InsideTestsDecide(n, flat);
-    }
+    Diagonals3(long n, const GxVec3 *p) : n(n), p(p), side(n, p), blocker(-1) {}
     GXBOOL Separable(long j, long k)
     {
-        if (quick && blocker >= 0 && Blocks(blocker, j, k)) {
+        if (n <= 3 || j == k || j == NextIndex(k, n) || k == NextIndex(j, n)) {
             return GXFALSE;
         }
-        const GXBOOL sep = gxinternal::Separatability3(n, p, static_cast<int>(j), static_cast<int>(k), side);
-        if (quick && sep != GXTRUE) {
-            for (long m = 0; m < n; ++m) {
-                if (Blocks(m, j, k)) {
-                    blocker = m;
-                    break;
-                }
+        const GxVec3 mid = (p[j] + p[k]) / 2.0;
+        if (side.Of(mid) != INSIDE) {
+            return GXFALSE;
+        }
+        if (blocker >= 0 && Blocks(blocker, j, k)) {
+            return GXFALSE;
+        }
+        for (long m = 0; m < n; ++m) {
+            if (Blocks(m, j, k)) {
+                blocker = m;
+                return GXFALSE;
             }
         }
-        return sep;
+        return GXTRUE;
     }
 
 private:
     long n;
     const GxVec3 *p;
     gxinternal::PolygonSide3 side;
-    bool quick;
     long blocker;
 
     // Whether edge m meets the diagonal j-k but at a shared end, as the

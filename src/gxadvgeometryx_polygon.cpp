@@ -12,6 +12,7 @@
 #include "gxpredefined.h"
 #include "gxwizard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,10 +29,8 @@ void BoxOfVertices(GxVec3 &boxMin, GxVec3 &boxMax, long n, const GxVec3 *v)
 }
 
 // Answers the cases that need no normal: p on a vertex (BOUNDARY) or outside
-// the sphere around the vertices' box boxMin..boxMax (OUTSIDE). True when
-// decided.
-bool DecideWithoutNormal(GXSIDE &side, const GxVec3 &p, long n, const GxVec3 *v, const GxVec3 &boxMin,
-                         const GxVec3 &boxMax)
+// the sphere around the vertices' box (OUTSIDE). True when decided.
+bool DecideWithoutNormal(GXSIDE &side, const GxVec3 &p, long n, const GxVec3 *v)
 {
     if (n <= 0) {
         side = OUTSIDE;
@@ -43,20 +42,13 @@ bool DecideWithoutNormal(GXSIDE &side, const GxVec3 &p, long n, const GxVec3 *v,
             return true;
         }
     }
+    GxVec3 boxMin, boxMax;
+    BoxOfVertices(boxMin, boxMax, n, v);
     if (p.IsInsideDiameter(boxMin, boxMax) != GXTRUE) {
         side = OUTSIDE;
         return true;
     }
     return false;
-}
-
-bool DecideWithoutNormal(GXSIDE &side, const GxVec3 &p, long n, const GxVec3 *v)
-{
-    GxVec3 boxMin, boxMax;
-    if (n > 0) {
-        BoxOfVertices(boxMin, boxMax, n, v);
-    }
-    return DecideWithoutNormal(side, p, n, v, boxMin, boxMax);
 }
 
 // The normal the test turns the polygon onto when none is given: of a
@@ -132,6 +124,35 @@ gxinternal::PolygonSide3::PolygonSide3(long n, const GxVec3 *v) : n(n), v(v), tu
     if (n > 0) {
         BoxOfVertices(boxMin, boxMax, n, v);
     }
+    // A larger polygon finds a vertex at p through its vertices by x.
+    if (n >= 32) {
+        byX.resize(static_cast<std::size_t>(n));
+        for (long i = 0; i < n; ++i) {
+            byX[static_cast<std::size_t>(i)] = std::make_pair(v[i].x(), i);
+        }
+        std::sort(byX.begin(), byX.end());
+    }
+}
+
+bool gxinternal::PolygonSide3::VertexAt(const GxVec3 &p) const
+{
+    if (byX.empty()) {
+        for (long i = 0; i < n; ++i) {
+            if (p == v[i]) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // p == v[i] asks for a squared distance below the squared tolerance,
+    // so the x must lie within the tolerance (twice it, for rounding).
+    auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(p.x() - 2.0 * GxTolerance, -1L));
+    for (; it != byX.end() && it->first <= p.x() + 2.0 * GxTolerance; ++it) {
+        if (p == v[it->second]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const GxVec2 *gxinternal::PolygonSide3::Flat()
@@ -145,6 +166,7 @@ const GxVec2 *gxinternal::PolygonSide3::Flat()
             for (long i = 0; i < n; ++i) {
                 flat[static_cast<std::size_t>(i)] = (turn * v[i]).xy();
             }
+            flatSide.reset(new PolygonSide2(n, flat.data()));
             turned = DONE;
         }
     }
@@ -153,13 +175,19 @@ const GxVec2 *gxinternal::PolygonSide3::Flat()
 
 GXSIDE gxinternal::PolygonSide3::Of(const GxVec3 &p)
 {
-    GXSIDE side;
-    if (DecideWithoutNormal(side, p, n, v, boxMin, boxMax)) {
-        return side;
+    // As DecideWithoutNormal answers.
+    if (n <= 0) {
+        return OUTSIDE;
+    }
+    if (VertexAt(p)) {
+        return BOUNDARY;
+    }
+    if (p.IsInsideDiameter(boxMin, boxMax) != GXTRUE) {
+        return OUTSIDE;
     }
     const GxVec2 *outline = Flat();
     if (outline == nullptr) {
         return UNKNOWNSIDE;
     }
-    return GxCheckInsidePolygon2((turn * p).xy(), n, outline);
+    return flatSide->Of((turn * p).xy());
 }

@@ -6,6 +6,9 @@
 
 #include "gxgeometry.h"
 
+#include <utility>
+#include <vector>
+
 namespace gxinternal {
 
 // Index of the vertex after i in a closed polygon of n vertices.
@@ -34,15 +37,71 @@ inline bool IsInOrOn(GXSIDE side)
 void LargestTriangleIndices(long n, const GxVec2 *v, long idx[3]);
 void LargestTriangleIndices(long n, const GxVec3 *v, long idx[3]);
 
-// Whether GxCheckInsidePolygon2 surely decides on a ray for every point
-// against the polygon (n, q), so that it never gives up with its warning:
-// no edge so short that the tolerance or the test's short-edge bound (a
-// hundredth of the mean edge) makes every ray that meets it give up, an
-// outline that does not wind about (a perimeter of a few times the extent),
-// and coordinates far inside what the tolerance resolves. Where it holds,
-// a search may skip an inside test whose answer another test settles, as
-// skipping it cannot drop a message.
-bool InsideTestsDecide(long n, const GxVec2 *q);
+// Classifies points against one 2D polygon of n vertices v, each answer
+// that of GxCheckInsidePolygon2(p, n, v), bit for bit and with the same
+// messages. What depends on the polygon alone (its box, its longest edges)
+// is found once; for a larger polygon an index of its vertices finds a
+// vertex at p, and a grid over its edges gives each ray only the edges
+// near it, all others being edges the ray passes without a count. The
+// caller keeps v alive and unchanged while it uses the object.
+class PolygonSide2 {
+public:
+    PolygonSide2(long n, const GxVec2 *v);
+    PolygonSide2(const PolygonSide2 &) = delete;
+    PolygonSide2 &operator=(const PolygonSide2 &) = delete;
+    GXSIDE Of(const GxVec2 &p);
+
+private:
+    long n;
+    const GxVec2 *v;
+    bool indexed;
+    GxVec2 boxMin, boxMax;
+    long listed[4];
+    int nListed;
+    double shortEdgeSq;
+    // The vertices by x.
+    std::vector<std::pair<double, long>> byX;
+    // The grid: origin, cell edge, cells per row and per column, and for
+    // each cell (row by row) the edges near it, from cellStart[c] to
+    // cellStart[c + 1] in cellEdges.
+    GxVec2 gridOrigin;
+    double cell;
+    long nx, ny;
+    std::vector<long> cellStart;
+    std::vector<long> cellEdges;
+    // How far from a ray its edges are sought, beyond each edge's own reach.
+    double room;
+    // Scratch of one ray: a cursor in the edge list of each cell it
+    // crosses, kept as a heap by the edge each points at.
+    struct Cursor {
+        long edge, at, end;
+    };
+    std::vector<Cursor> heap;
+
+    void Index();
+    bool VertexAt(const GxVec2 &p) const;
+    template <class Visit>
+    void CellsNear(const GxVec2 &a, const GxVec2 &b, double reach, Visit visit) const;
+    int Cast(const GxVec2 &p, const GxVec2 &dir);
+    void StartMerge(const GxVec2 &p, const GxVec2 &unit);
+};
+
+// The separability tests of many diagonals of one 2D polygon, each answer
+// that of GxCheckSeparatability2 with the same messages: the midpoints are
+// classified by a PolygonSide2, and the edge that stood in the way of the
+// last diagonal refused is tried first on the next (whether some edge
+// stands in the way does not depend on the order they are tried in).
+class SeparabilityTests2 {
+public:
+    SeparabilityTests2(long n, const GxVec2 *v) : n(n), v(v), side(n, v), blocker(-1) {}
+    GXBOOL Separable(long i, long j);
+
+private:
+    long n;
+    const GxVec2 *v;
+    PolygonSide2 side;
+    long blocker;
+};
 
 } // namespace gxinternal
 

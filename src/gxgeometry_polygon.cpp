@@ -4,7 +4,6 @@
 #include "gxgeometry_polygon.h"
 
 #include "gxgeometry_internal.h"
-#include "gxadvgeometry_internal.h"
 #include "gxpredefined.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
@@ -176,76 +175,175 @@ void RememberLongEdge(ListedEdge *list, int &count, long index, double length)
 
 enum class RayAnswer { Inside, Outside, Boundary, Abandoned };
 
-// Counts the crossings of the ray from p along dir with the polygon's edges;
-// gives up on rays that come too close to an end of an edge, run along an
-// edge or cross a very short edge.
-RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, double shortEdgeSq)
+// What one edge does to a ray.
+enum class EdgeAnswer { Pass, Cross, Boundary, Abandoned };
+
+// A ray from p along dir as the edges are held against it.
+struct Ray {
+    GxVec2 p;
+    GxVec2 dir;
+    GxVec2 unit;
+    GxVec2 step;
+    Ray(const GxVec2 &p, const GxVec2 &dir)
+        : p(p), dir(dir), unit(dir / dir.GetLength()), step(unit * GxToleranceUnitLength())
+    {
+    }
+};
+
+// How the edge a-b meets the ray: crossed, passed, or the end of the ray's
+// count (p on it, or too close to an end of it, along it or across a very
+// short edge to tell).
+EdgeAnswer RayMeetsEdge(const Ray &ray, const GxVec2 &a, const GxVec2 &b, double shortEdgeSq)
 {
     // An edge is passed over only when both its ends lie behind p by more
     // than the tolerance along the ray. With a strict "< 0" an edge through
     // p that stands across the ray could be lost to rounding (both products
     // about -1e-16 once a tilted polygon has been turned flat), and p on
     // it would not be found on the boundary.
-    const GxVec2 unit = dir / dir.GetLength();
-    const GxVec2 step = unit * GxToleranceUnitLength();
+    const GxVec2 &p = ray.p;
+    const GxVec2 &unit = ray.unit;
     auto behind = [&p, &unit](const GxVec2 &q) {
         const double along = (q - p) * unit;
         return along < 0.0 && GxIsAboveTolerance(along);
     };
     auto onRayLine = [&p, &unit](const GxVec2 &q) { return !GxIsAboveTolerance((q - p) ^ unit); };
+    if (p == a || p == b) {
+        return EdgeAnswer::Boundary;
+    }
+    if (behind(a) && behind(b)) {
+        return EdgeAnswer::Pass;
+    }
+    const GxVec2 ab = b - a;
+    const double edgeSq = ab.GetSquareLength();
+    if (a == b) {
+        return EdgeAnswer::Pass;
+    }
+    // The ray's line is given by a step of a unit length (as the
+    // tolerance measures it): the intersection's pivot tests then weigh
+    // the edge's extent across the ray against the tolerance, not the
+    // arbitrary length of dir, and the step itself, a length too, stays
+    // far above the tolerance at any scale. They fail when that extent
+    // is below the tolerance: the ray runs along or through the edge
+    // when both its ends lie within the tolerance of the ray's line (p's
+    // own short edge among them), else the edge lies beside it.
+    GxVec2 x;
+    if (GxGetLineIntersection2(x, p, p + ray.step, a, a + ab) != GXOK) {
+        if (GxCheckLineOverlap2(p, ray.dir, a, ab) == GXTRUE || (onRayLine(a) && onRayLine(b))) {
+            return EdgeAnswer::Abandoned;
+        }
+        return EdgeAnswer::Pass;
+    }
+    const GXBOOL between = GxCheckInBetween2(x, a, b);
+    if (x == p && between == GXTRUE) {
+        return EdgeAnswer::Boundary;
+    }
+    const bool ahead = (x - p) * ray.dir > 0.0;
+    if (!ahead) {
+        return EdgeAnswer::Pass;
+    }
+    // Near an end means within 1/100 of the edge, and at least within
+    // the tolerance: on short edges a crossing that close to a vertex
+    // could count both edges that meet there, or neither.
+    const double nearEndSq = std::max(edgeSq * kNearEndRatioSq, GxToleranceSquare());
+    if ((x - a).GetSquareLength() < nearEndSq || (x - b).GetSquareLength() < nearEndSq) {
+        return EdgeAnswer::Abandoned;
+    }
+    if (between == GXTRUE) {
+        if (shortEdgeSq > edgeSq) {
+            return EdgeAnswer::Abandoned;
+        }
+        return EdgeAnswer::Cross;
+    }
+    return EdgeAnswer::Pass;
+}
+
+// Counts the crossings of the ray with the edges edge(0), edge(1), ...
+// (edge(k) gives the index of an edge, below 0 after the last), as
+// RayMeetsEdge answers; gives up on the first edge that ends the count.
+template <class EdgeList>
+RayAnswer CountCrossings(const Ray &ray, long n, const GxVec2 *v, double shortEdgeSq, EdgeList edge)
+{
     long crossings = 0;
-    for (long i = 0; i < n; ++i) {
-        const GxVec2 &a = v[i];
-        const GxVec2 &b = v[NextIndex(i, n)];
-        if (p == a || p == b) {
-            return RayAnswer::Boundary;
+    for (long k = 0;; ++k) {
+        const long i = edge(k);
+        if (i < 0) {
+            break;
         }
-        if (behind(a) && behind(b)) {
-            continue;
-        }
-        const GxVec2 ab = b - a;
-        const double edgeSq = ab.GetSquareLength();
-        if (a == b) {
-            continue;
-        }
-        // The ray's line is given by a step of a unit length (as the
-        // tolerance measures it): the intersection's pivot tests then weigh
-        // the edge's extent across the ray against the tolerance, not the
-        // arbitrary length of dir, and the step itself, a length too, stays
-        // far above the tolerance at any scale. They fail when that extent
-        // is below the tolerance: the ray runs along or through the edge
-        // when both its ends lie within the tolerance of the ray's line (p's
-        // own short edge among them), else the edge lies beside it.
-        GxVec2 x;
-        if (GxGetLineIntersection2(x, p, p + step, a, a + ab) != GXOK) {
-            if (GxCheckLineOverlap2(p, dir, a, ab) == GXTRUE || (onRayLine(a) && onRayLine(b))) {
-                return RayAnswer::Abandoned;
-            }
-            continue;
-        }
-        const GXBOOL between = GxCheckInBetween2(x, a, b);
-        if (x == p && between == GXTRUE) {
-            return RayAnswer::Boundary;
-        }
-        const bool ahead = (x - p) * dir > 0.0;
-        if (!ahead) {
-            continue;
-        }
-        // Near an end means within 1/100 of the edge, and at least within
-        // the tolerance: on short edges a crossing that close to a vertex
-        // could count both edges that meet there, or neither.
-        const double nearEndSq = std::max(edgeSq * kNearEndRatioSq, GxToleranceSquare());
-        if ((x - a).GetSquareLength() < nearEndSq || (x - b).GetSquareLength() < nearEndSq) {
-            return RayAnswer::Abandoned;
-        }
-        if (between == GXTRUE) {
-            if (shortEdgeSq > edgeSq) {
-                return RayAnswer::Abandoned;
-            }
-            ++crossings;
+        switch (RayMeetsEdge(ray, v[i], v[NextIndex(i, n)], shortEdgeSq)) {
+        case EdgeAnswer::Boundary: return RayAnswer::Boundary;
+        case EdgeAnswer::Abandoned: return RayAnswer::Abandoned;
+        case EdgeAnswer::Cross: ++crossings; break;
+        case EdgeAnswer::Pass: break;
         }
     }
     return (crossings % 2 == 1) ? RayAnswer::Inside : RayAnswer::Outside;
+}
+
+// Counts the crossings of the ray from p along dir with the polygon's edges;
+// gives up on rays that come too close to an end of an edge, run along an
+// edge or cross a very short edge.
+RayAnswer CastRay(const GxVec2 &p, const GxVec2 &dir, long n, const GxVec2 *v, double shortEdgeSq)
+{
+    return CountCrossings(Ray(p, dir), n, v, shortEdgeSq, [n](long k) { return k < n ? k : -1; });
+}
+
+// What the 2D test needs of the polygon besides its vertices: the longest
+// edges, whose midpoints the first rays aim at, and the bound below which
+// an edge counts as very short.
+struct RayPlan {
+    long listed[kListedEdgeMax];
+    int nListed = 0;
+    double shortEdgeSq = 0.0;
+};
+
+RayPlan PlanRays(long n, const GxVec2 *v)
+{
+    // Edges in the order n-1, 0, 1, ..., n-2.
+    ListedEdge longest[kListedEdgeMax];
+    RayPlan plan;
+    double perimeter = 0.0;
+    for (long step = 0; step < n; ++step) {
+        const long e = (step == 0) ? n - 1 : step - 1;
+        const double length = (v[NextIndex(e, n)] - v[e]).GetLength();
+        perimeter += length;
+        RememberLongEdge(longest, plan.nListed, e, length);
+    }
+    for (int t = 0; t < plan.nListed; ++t) {
+        plan.listed[t] = longest[t].index;
+    }
+    const double shortEdge = perimeter / static_cast<double>(n) * kShortEdgeRatio;
+    plan.shortEdgeSq = shortEdge * shortEdge;
+    return plan;
+}
+
+// Casts rays from p (cast(p, dir) counts one) until one decides: first at
+// the midpoints of the longest edges, then turning by 92 degrees each time
+// a ray gives up; UNKNOWNSIDE, with the warning, when none does.
+template <class Cast>
+GXSIDE DecideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RayPlan &plan, Cast cast)
+{
+    double angle = 0.0;
+    for (int t = 0; t < kRayTryCount; ++t) {
+        GxVec2 dir;
+        if (t < plan.nListed) {
+            const long e = plan.listed[t];
+            const GxVec2 mid = (v[e] + v[NextIndex(e, n)]) / 2.0;
+            if (mid == p) {
+                continue;
+            }
+            dir = mid - p;
+        } else {
+            dir = GxVec2(std::cos(angle), std::sin(angle));
+        }
+        switch (cast(p, dir)) {
+        case RayAnswer::Inside: return INSIDE;
+        case RayAnswer::Outside: return OUTSIDE;
+        case RayAnswer::Boundary: return BOUNDARY;
+        case RayAnswer::Abandoned: angle += kRayTurn; break;
+        }
+    }
+    GxErrOut("GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
+    return UNKNOWNSIDE;
 }
 
 // ---------------------------------------------------------------------------
@@ -320,10 +418,8 @@ bool IsBentCorner(long n, const V *v, long i)
     return IsBentTurn(CornerTurn(in, out));
 }
 
-// The separability test with sideOf(p) classifying a point against the
-// polygon.
-template <class V, class SideOf>
-GXBOOL SeparatabilityBy(long n, const V *v, int i, int j, SideOf sideOf)
+template <class V>
+GXBOOL Separatability(long n, const V *v, int i, int j)
 {
     if (n <= 3 || i < 0 || j < 0 || i >= n || j >= n || i == j) {
         return GXFALSE;
@@ -332,7 +428,7 @@ GXBOOL SeparatabilityBy(long n, const V *v, int i, int j, SideOf sideOf)
         return GXFALSE;
     }
     const V mid = (v[i] + v[j]) / 2.0;
-    if (sideOf(mid) != INSIDE) {
+    if (SideOfPolygon(mid, n, v) != INSIDE) {
         return GXFALSE;
     }
     for (long k = 0; k < n; ++k) {
@@ -342,12 +438,6 @@ GXBOOL SeparatabilityBy(long n, const V *v, int i, int j, SideOf sideOf)
         }
     }
     return GXTRUE;
-}
-
-template <class V>
-GXBOOL Separatability(long n, const V *v, int i, int j)
-{
-    return SeparatabilityBy(n, v, i, j, [n, v](const V &p) { return SideOfPolygon(p, n, v); });
 }
 
 // Whether corner j is excluded as a partner of corner i: itself or a
@@ -465,67 +555,292 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
     if (GxCheckInsideBoundingBox2(p, boxMin, boxMax) != GXTRUE) {
         return OUTSIDE;
     }
-
-    // Edges in the order n-1, 0, 1, ..., n-2.
-    ListedEdge listed[kListedEdgeMax];
-    int nListed = 0;
-    double perimeter = 0.0;
-    for (long step = 0; step < n; ++step) {
-        const long e = (step == 0) ? n - 1 : step - 1;
-        const double length = (v[NextIndex(e, n)] - v[e]).GetLength();
-        perimeter += length;
-        RememberLongEdge(listed, nListed, e, length);
-    }
-    const double shortEdge = perimeter / static_cast<double>(n) * kShortEdgeRatio;
-    const double shortEdgeSq = shortEdge * shortEdge;
-
-    double angle = 0.0;
-    for (int t = 0; t < kRayTryCount; ++t) {
-        GxVec2 dir;
-        if (t < nListed) {
-            const long e = listed[t].index;
-            const GxVec2 mid = (v[e] + v[NextIndex(e, n)]) / 2.0;
-            if (mid == p) {
-                continue;
-            }
-            dir = mid - p;
-        } else {
-            dir = GxVec2(std::cos(angle), std::sin(angle));
-        }
-        switch (CastRay(p, dir, n, v, shortEdgeSq)) {
-        case RayAnswer::Inside: return INSIDE;
-        case RayAnswer::Outside: return OUTSIDE;
-        case RayAnswer::Boundary: return BOUNDARY;
-        case RayAnswer::Abandoned: angle += kRayTurn; break;
-        }
-    }
-    GxErrOut("GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
-    return UNKNOWNSIDE;
+    const RayPlan plan = PlanRays(n, v);
+    return DecideByRays(p, v, n, plan, [n, v, &plan](const GxVec2 &from, const GxVec2 &dir) {
+        return CastRay(from, dir, n, v, plan.shortEdgeSq);
+    });
 }
 
-bool gxinternal::InsideTestsDecide(long n, const GxVec2 *q)
+// ---------------------------------------------------------------------------
+// Many points against one polygon
+
+namespace {
+
+// Below this many vertices the plain test costs less than its index.
+constexpr long kIndexFrom = 32;
+// The edges every ray meets in order before the grid is asked.
+constexpr long kEdgesFirst = 8;
+
+// The answers of CastRay as ints, for the header's sake.
+int RayCode(RayAnswer a)
 {
-    if (n < 3) {
-        return false;
+    return static_cast<int>(a);
+}
+RayAnswer RayOfCode(int c)
+{
+    return static_cast<RayAnswer>(c);
+}
+
+} // namespace
+
+gxinternal::PolygonSide2::PolygonSide2(long n, const GxVec2 *v)
+    : n(n), v(v), indexed(false), listed{0, 0, 0, 0}, nListed(0), shortEdgeSq(0.0), cell(0.0), nx(0), ny(0), room(0.0)
+{
+    if (n >= kIndexFrom) {
+        Index();
     }
-    const double farthest = GxTolerance * 1099511627776.0; // 2^40 tolerances
-    double perimeter = 0.0;
-    double shortest = std::numeric_limits<double>::infinity();
-    GxVec2 lo = q[0];
-    GxVec2 hi = q[0];
-    for (long k = 0; k < n; k++) {
-        const GxVec2 &p = q[k];
-        if (!(std::fabs(p.x()) < farthest && std::fabs(p.y()) < farthest)) {
-            return false;
+}
+
+// The index is made only for a polygon of finite coordinates where the
+// room left for rounding stays far below the polygon's size.
+void gxinternal::PolygonSide2::Index()
+{
+    GxBoundingBoxMaker2 box;
+    box.Begin();
+    double largest = 0.0;
+    double longest = 0.0;
+    for (long i = 0; i < n; ++i) {
+        if (!GxIsFinite(v[i])) {
+            return;
         }
-        const double e = (q[NextIndex(k, n)] - p).GetLength();
-        perimeter += e;
-        shortest = std::min(shortest, e);
-        lo.Set(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()));
-        hi.Set(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()));
+        box.Add(v[i]);
+        largest = std::max(largest, std::max(std::fabs(v[i].x()), std::fabs(v[i].y())));
+        longest = std::max(longest, (v[NextIndex(i, n)] - v[i]).GetLength());
     }
-    return shortest > 16.0 * GxTolerance && shortest * 50.0 * n >= perimeter &&
-           perimeter <= 8.0 * (hi - lo).GetLength();
+    box.Get(boxMin, boxMax);
+    const RayPlan plan = PlanRays(n, v);
+    std::copy(plan.listed, plan.listed + kListedEdgeMax, listed);
+    nListed = plan.nListed;
+    shortEdgeSq = plan.shortEdgeSq;
+
+    // An edge makes a ray do anything but pass it only where it comes
+    // within max(1/100 of its length, the tolerance) of the ray's points
+    // ahead of p (a crossing near its end), within twice the tolerance of
+    // p, or runs along the ray's line (within the tolerance, or at an angle
+    // below GxRelativeTolerance). The intersection of the two lines is
+    // found with a rounding whose reach, bounded from the conditioning the
+    // pivot tests leave, is added with a wide margin.
+    const double size = (boxMax - boxMin).GetLength();
+    const double unit = GxToleranceUnitLength();
+    const double u = std::numeric_limits<double>::epsilon();
+    const double rounding =
+        1e3 * u *
+        ((unit + longest) * (unit + longest) / unit * size / GxTolerance + largest + 2.0 * size * size / GxTolerance);
+    room = 16.0 * GxTolerance + 4.0 * GxRelativeTolerance * size + rounding;
+    if (!(room < size / 4.0) || !std::isfinite(room)) {
+        return;
+    }
+
+    byX.resize(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        byX[static_cast<std::size_t>(i)] = std::make_pair(v[i].x(), i);
+    }
+    std::sort(byX.begin(), byX.end());
+
+    // About as many cells as vertices, none narrower than the box's longer
+    // side over twice the vertices.
+    const double reachMax = std::max(0.0101 * longest, 3.0 * GxTolerance) + room;
+    gridOrigin = boxMin - GxVec2(reachMax, reachMax);
+    const double w = boxMax.x() - boxMin.x() + 2.0 * reachMax;
+    const double h = boxMax.y() - boxMin.y() + 2.0 * reachMax;
+    cell = std::max(std::sqrt(w * h / static_cast<double>(n)), std::max(w, h) / (2.0 * static_cast<double>(n)));
+    nx = std::max(1L, static_cast<long>(std::ceil(w / cell)));
+    ny = std::max(1L, static_cast<long>(std::ceil(h / cell)));
+    cellStart.assign(static_cast<std::size_t>(nx * ny + 1), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (long i = 0; i < n; ++i) {
+            const GxVec2 &a = v[i];
+            const GxVec2 &b = v[NextIndex(i, n)];
+            const double reach = std::max(0.0101 * (b - a).GetLength(), 3.0 * GxTolerance) + room;
+            CellsNear(a, b, reach, [this, pass, i](long c) {
+                if (pass == 0) {
+                    ++cellStart[static_cast<std::size_t>(c + 1)];
+                } else {
+                    cellEdges[static_cast<std::size_t>(cellStart[static_cast<std::size_t>(c)]++)] = i;
+                }
+            });
+        }
+        if (pass == 0) {
+            for (std::size_t c = 1; c < cellStart.size(); ++c) {
+                cellStart[c] += cellStart[c - 1];
+            }
+            cellEdges.resize(static_cast<std::size_t>(cellStart.back()));
+        } else {
+            // The fill moved each start to the next cell's: back one cell.
+            for (std::size_t c = cellStart.size() - 1; c > 0; --c) {
+                cellStart[c] = cellStart[c - 1];
+            }
+            cellStart[0] = 0;
+        }
+    }
+    indexed = true;
+}
+
+// Calls visit(c) for every cell (once each) that holds a point within reach
+// of the segment a-b, on either axis (and for some more).
+template <class Visit>
+void gxinternal::PolygonSide2::CellsNear(const GxVec2 &a, const GxVec2 &b, double reach, Visit visit) const
+{
+    const double slack = reach + 1e-9 * cell;
+    const auto column = [this](double x) {
+        return std::min(nx - 1, std::max(0L, static_cast<long>(std::floor((x - gridOrigin.x()) / cell))));
+    };
+    const auto row = [this](double y) {
+        return std::min(ny - 1, std::max(0L, static_cast<long>(std::floor((y - gridOrigin.y()) / cell))));
+    };
+    const long r0 = row(std::min(a.y(), b.y()) - slack);
+    const long r1 = row(std::max(a.y(), b.y()) + slack);
+    const double dy = b.y() - a.y();
+    for (long r = r0; r <= r1; ++r) {
+        // The part of the segment within the row's band widened by slack.
+        const double y0 = gridOrigin.y() + static_cast<double>(r) * cell - slack;
+        const double y1 = gridOrigin.y() + static_cast<double>(r + 1) * cell + slack;
+        double t0 = 0.0, t1 = 1.0;
+        if (dy != 0.0) {
+            const double ta = (y0 - a.y()) / dy, tb = (y1 - a.y()) / dy;
+            t0 = std::max(0.0, std::min(ta, tb));
+            t1 = std::min(1.0, std::max(ta, tb));
+            // Rounding must not lose a part that touches the band.
+            const double widen = 1e-9 * (t1 - t0 + 1.0);
+            t0 = std::max(0.0, t0 - widen);
+            t1 = std::min(1.0, t1 + widen);
+        }
+        if (t0 > t1) {
+            continue;
+        }
+        const double xa = a.x() + (b.x() - a.x()) * t0, xb = a.x() + (b.x() - a.x()) * t1;
+        const long c0 = column(std::min(xa, xb) - slack), c1 = column(std::max(xa, xb) + slack);
+        for (long c = c0; c <= c1; ++c) {
+            visit(r * nx + c);
+        }
+    }
+}
+
+bool gxinternal::PolygonSide2::VertexAt(const GxVec2 &p) const
+{
+    // p == v[i] asks for a squared distance below the squared tolerance,
+    // so the x must lie within the tolerance (twice it, for rounding).
+    auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(p.x() - 2.0 * GxTolerance, -1L));
+    for (; it != byX.end() && it->first <= p.x() + 2.0 * GxTolerance; ++it) {
+        if (p == v[it->second]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// CastRay, meeting the first few edges as it does and then only the edges
+// the grid puts near the ray, in their order: every other edge lets the ray
+// pass without a count. The first edges often end a ray's count (along a
+// thin polygon every ray meets them), before the grid is needed.
+int gxinternal::PolygonSide2::Cast(const GxVec2 &p, const GxVec2 &dir)
+{
+    const Ray ray(p, dir);
+    const long first = std::min(n, kEdgesFirst);
+    bool merging = false;
+    long last = -1;
+    const auto later = [](const Cursor &x, const Cursor &y) { return x.edge > y.edge; };
+    return RayCode(CountCrossings(ray, n, v, shortEdgeSq, [&](long k) {
+        if (k < first) {
+            return k;
+        }
+        if (!merging) {
+            merging = true;
+            StartMerge(ray.p, ray.unit);
+            std::make_heap(heap.begin(), heap.end(), later);
+        }
+        // The next edge near the ray after the first ones, merged from the
+        // lists of the cells it crosses (each in the edges' order).
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            Cursor &top = heap.back();
+            const long e = top.edge;
+            if (++top.at < top.end) {
+                top.edge = cellEdges[static_cast<std::size_t>(top.at)];
+                std::push_heap(heap.begin(), heap.end(), later);
+            } else {
+                heap.pop_back();
+            }
+            if (e != last && e >= first) {
+                last = e;
+                return e;
+            }
+        }
+        return -1L;
+    }));
+}
+
+// Puts a cursor on the edge list of every cell the ray crosses, from a
+// little behind its start to where it leaves the grid.
+void gxinternal::PolygonSide2::StartMerge(const GxVec2 &p, const GxVec2 &unit)
+{
+    const GxVec2 from = p - unit * (2.0 * GxTolerance + room);
+    const double w = static_cast<double>(nx) * cell, h = static_cast<double>(ny) * cell;
+    const double ext[2][2] = {{gridOrigin.x(), gridOrigin.x() + w}, {gridOrigin.y(), gridOrigin.y() + h}};
+    const double start[2] = {from.x(), from.y()}, u[2] = {unit.x(), unit.y()};
+    double tOut = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 2; ++k) {
+        if (u[k] > 0.0) {
+            tOut = std::min(tOut, (ext[k][1] - start[k]) / u[k]);
+        } else if (u[k] < 0.0) {
+            tOut = std::min(tOut, (ext[k][0] - start[k]) / u[k]);
+        }
+    }
+    const GxVec2 to = from + unit * (std::max(0.0, tOut) + cell);
+    heap.clear();
+    CellsNear(from, to, 0.0, [this](long c) {
+        const long at = cellStart[static_cast<std::size_t>(c)], end = cellStart[static_cast<std::size_t>(c + 1)];
+        if (at < end) {
+            heap.push_back(Cursor{cellEdges[static_cast<std::size_t>(at)], at, end});
+        }
+    });
+}
+
+GXSIDE gxinternal::PolygonSide2::Of(const GxVec2 &p)
+{
+    if (!indexed) {
+        return GxCheckInsidePolygon2(p, n, v);
+    }
+    if (VertexAt(p)) {
+        return BOUNDARY;
+    }
+    if (GxCheckInsideBoundingBox2(p, boxMin, boxMax) != GXTRUE) {
+        return OUTSIDE;
+    }
+    RayPlan plan;
+    std::copy(listed, listed + kListedEdgeMax, plan.listed);
+    plan.nListed = nListed;
+    plan.shortEdgeSq = shortEdgeSq;
+    return DecideByRays(p, v, n, plan,
+                        [this](const GxVec2 &from, const GxVec2 &dir) { return RayOfCode(Cast(from, dir)); });
+}
+
+GXBOOL gxinternal::SeparabilityTests2::Separable(long i, long j)
+{
+    if (n <= 3 || i < 0 || j < 0 || i >= n || j >= n || i == j) {
+        return GXFALSE;
+    }
+    if (i == NextIndex(j, n) || j == NextIndex(i, n)) {
+        return GXFALSE;
+    }
+    const GxVec2 mid = (v[i] + v[j]) / 2.0;
+    if (side.Of(mid) != INSIDE) {
+        return GXFALSE;
+    }
+    const auto blocks = [this, i, j](long k) {
+        const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[NextIndex(k, n)], v[i], v[j]);
+        return pen != GXAPART && pen != GXSHAREDENDPOINT;
+    };
+    if (blocker >= 0 && blocker < n && blocks(blocker)) {
+        return GXFALSE;
+    }
+    for (long k = 0; k < n; ++k) {
+        if (blocks(k)) {
+            blocker = k;
+            return GXFALSE;
+        }
+    }
+    return GXTRUE;
 }
 
 // ===========================================================================
@@ -572,11 +887,6 @@ GXBOOL GxCheckSeparatability2(long n, const GxVec2 *v, int i, int j)
 GXBOOL GxCheckSeparatability3(long n, const GxVec3 *v, int i, int j)
 {
     return Separatability(n, v, i, j);
-}
-
-GXBOOL gxinternal::Separatability3(long n, const GxVec3 *v, int i, int j, PolygonSide3 &side)
-{
-    return SeparatabilityBy(n, v, i, j, [&side](const GxVec3 &p) { return side.Of(p); });
 }
 
 // ===========================================================================

@@ -788,6 +788,69 @@ const GxVec3 &GxSword::NormalOf(Piece &pc)
     return f.normal;
 }
 
+const GxSword::PieceFacts &GxSword::FlatnessOf(Piece &pc) const
+{
+    PieceFacts &f = FactsOf(pc);
+    if (f.haveFlatness) {
+        return f;
+    }
+    const long n = pc.vtx3.GetN();
+    const GxVec3 *v = pc.vtx3.GetArray();
+    f.haveFlatness = true;
+    f.size = (f.boxMax - f.boxMin).GetLength();
+    long far = 0;
+    for (long i = 0; i < n; i++) {
+        f.offPlane = std::max(f.offPlane, std::fabs((projMat * v[i]).z()));
+        f.magnitude = std::max(f.magnitude, v[i].GetLongestDimension());
+        if ((v[i] - v[0]).GetSquareLength() > (v[far] - v[0]).GetSquareLength()) {
+            far = i;
+        }
+    }
+    for (long i = 0; i < n; i++) {
+        f.cross = std::max(f.cross, ((v[far] - v[0]) ^ (v[i] - v[0])).GetLength());
+    }
+    return f;
+}
+
+// Whether no edge of the limit polygon has both ends on the plane the
+// piece's normal would give it (through its first vertex), as told by
+// bounds, without the search for that normal; false when they cannot tell.
+// The piece's vertices lie within offPlane of the initial polygon's plane,
+// so the normal of its largest triangle, of |cross| at least that of a
+// large triangle found at once, tilts from that plane's normal by an angle
+// whose sine is at most 4 offPlane size / cross; whether it is a normal at
+// all (its first corner's edges and their cross product normalise) follows
+// from the same |cross|. A limit vertex that stands off the initial plane
+// by more than that tilt and the tolerance allow (with room for rounding)
+// is off the piece's plane.
+bool GxSword::LimitEdgesOffPiecePlane(Piece &pc, const SlashSetting &s) const
+{
+    const PieceFacts &f = FlatnessOf(pc);
+    const double cross = f.cross * (1.0 - 1e-9);
+    const double size = f.size * (1.0 + 1e-9);
+    if (!std::isfinite(f.magnitude) || !(cross > 2.0 * GxTolerance * size) ||
+        !(cross > 2.0 * GxRelativeTolerance * size * size)) {
+        return false;
+    }
+    const GxVec3 &o = pc.vtx3[0];
+    const double off = f.offPlane + 1e-9 * (1.0 + f.magnitude);
+    const double sine = 4.0 * off * size / cross;
+    if (!(sine < 0.5)) {
+        return false;
+    }
+    const auto offOwnPlane = [&](const GxVec3 &q) {
+        const double rounding = 1e-9 * (1.0 + q.GetLongestDimension() + f.magnitude + size);
+        const double lower = (std::fabs((projMat * q).z()) - off) * (1.0 - sine) - (q - o).GetLength() * sine;
+        return lower > GxTolerance + rounding;
+    };
+    for (long i = 0; i < s.nLimit; i++) {
+        if (!offOwnPlane(s.limit[i]) && !offOwnPlane(s.limit[NextIndex(i, s.nLimit)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 // Whether some edge of polygon (n, v) has both ends on pln, tested edge by
@@ -877,12 +940,14 @@ GxSword::PieceNode *GxSword::SlashPiece(Piece &pc, const SlashSetting &s)
             pen = col.CheckPenetration();
         }
         touch = pen == GXTOUCHING;
+        split = pen == GXCROSSING;
         if (touch) {
-            GxPlane own;
-            split = EdgeLiesOnPlane(n, v, s.limitPlane) ||
-                    (own.Set(v[0], NormalOf(pc)), EdgeLiesOnPlane(nLimit, limit, own));
-        } else {
-            split = pen == GXCROSSING;
+            split = EdgeLiesOnPlane(n, v, s.limitPlane);
+            if (!split && !LimitEdgesOffPiecePlane(pc, s)) {
+                GxPlane own;
+                own.Set(v[0], NormalOf(pc));
+                split = EdgeLiesOnPlane(nLimit, limit, own);
+            }
         }
     }
     SlashIndexList slashIdx;
@@ -908,8 +973,39 @@ GxSword::PieceNode *GxSword::SlashPiece(Piece &pc, const SlashSetting &s)
     if (!split || nIdx < 2) {
         return nullptr;
     }
-    // pc is replaced by the result, so it may give its lists away.
-    return SeparateByMulti(pc, slashIdx);
+    return SplitAtSlashPoints(pc, slashIdx);
+}
+
+// SeparateByMulti of the piece, which the result replaces (so it may give
+// its lists away). A line through many vertices of a piece is slashed along
+// again and again, by every polygon along it: when the piece, unchanged,
+// comes with the same slash points as before, when SeparateByMulti found no
+// diagonal to split along and printed nothing, the piece comes back whole
+// at once, as SeparateByMulti would give it.
+GxSword::PieceNode *GxSword::SplitAtSlashPoints(Piece &pc, const SlashIndexList &slashIdx)
+{
+    PieceFacts &f = FactsOf(pc);
+    const long nIdx = slashIdx.GetN();
+    if (f.haveUnsplit && (long)f.unsplit.size() == nIdx &&
+        std::equal(f.unsplit.begin(), f.unsplit.end(), slashIdx.GetArray())) {
+        PieceNode *whole = new PieceNode;
+        whole->attr = pc.attr;
+        whole->vtx3.MoveFrom(pc.vtx3);
+        whole->vtx2.MoveFrom(pc.vtx2);
+        whole->vtxId.MoveFrom(pc.vtxId);
+        whole->vtHd.MoveFrom(pc.vtHd);
+        whole->facts = std::move(f);
+        return whole;
+    }
+    const std::uint64_t printed = gxinternal::ErrOutCalls();
+    PieceNode *parts = SeparateByMulti(pc, slashIdx);
+    if (parts->Next() == nullptr && gxinternal::ErrOutCalls() == printed) {
+        // One piece back: pc whole, its lists taken over.
+        parts->facts = std::move(f);
+        parts->facts.haveUnsplit = true;
+        parts->facts.unsplit.assign(slashIdx.GetArray(), slashIdx.GetArray() + nIdx);
+    }
+    return parts;
 }
 
 // The limit polygon passes through the plane of the pieces, reaching
@@ -1006,10 +1102,10 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
     const long nIdx = slashIdx.GetN();
     const long n2 = pc.vtx2.GetN();
     // Many slash points in one piece lie along a straight run of its
-    // boundary, and every diagonal between two of them runs along it: where
-    // every inside test decides, the edge that refused one is tried first.
-    const bool quick = gxinternal::InsideTestsDecide(n2, pc.vtx2.GetArray());
-    long blocker = -1;
+    // boundary, and the diagonals between them are tried in turn: their
+    // midpoints are classified through an index of the piece, and the edge
+    // that refused one is tried first on the next.
+    gxinternal::SeparabilityTests2 tests(n2, pc.vtx2.GetArray());
     for (long i = 0; i < nIdx; i++) {
         for (long j = i + 1; j < nIdx; j++) {
             const long a = slashIdx[i];
@@ -1019,7 +1115,7 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
                 GxErrOut("%s", msgMultiNotAscending);
                 continue;
             }
-            if (!IsSeparable(n2, pc.vtx2.GetArray(), a, b, quick, blocker)) {
+            if (tests.Separable(a, b) != GXTRUE) {
                 continue;
             }
             GxSwordPolygon h1;

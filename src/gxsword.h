@@ -14,6 +14,7 @@
 #include "gxsword_index.h"
 
 #include <algorithm>
+#include <vector>
 
 class GxPlane;
 class GxShellVertex;
@@ -199,10 +200,24 @@ protected:
         bool haveBox = false;
         bool haveNormal = false;
         bool haveInside = false;
-        GxVec3 boxMin, boxMax;
-        GxVec3 normal;
+        GxVec3 boxMin{0.0, 0.0, 0.0};
+        GxVec3 boxMax{0.0, 0.0, 0.0};
+        GxVec3 normal{0.0, 0.0, 0.0};
         GXRESULT insideResult = GXERR;
-        GxVec3 inside;
+        GxVec3 inside{0.0, 0.0, 0.0};
+        // Slash points along which SeparateByMulti found no diagonal to
+        // split the piece, and printed nothing.
+        bool haveUnsplit = false;
+        std::vector<long> unsplit;
+        // How far the vertices stand off the initial polygon's plane (the
+        // projection's third coordinate), the diagonal of the box, the
+        // |cross| of a large triangle of vertices, and the largest
+        // magnitude of a coordinate.
+        bool haveFlatness = false;
+        double offPlane = 0.0;
+        double size = 0.0;
+        double cross = 0.0;
+        double magnitude = 0.0;
     };
     // A piece as the sword keeps it.
     class Piece : public GxSwordPolygon {
@@ -247,6 +262,9 @@ protected:
     // Whether the slash would leave the piece as it is and print nothing.
     static bool SlashMisses(Piece &pc, const SlashSetting &s);
     static GXRESULT InsidePointOf(Piece &pc, GxVec3 &inside);
+    const PieceFacts &FlatnessOf(Piece &pc) const;
+    bool LimitEdgesOffPiecePlane(Piece &pc, const SlashSetting &s) const;
+    PieceNode *SplitAtSlashPoints(Piece &pc, const SlashIndexList &slashIdx);
     bool LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long nLimit, const GxVec3 *limit) const;
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
