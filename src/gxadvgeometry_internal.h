@@ -34,10 +34,11 @@ public:
     const GxVec2 *Flat();
 
 private:
-    bool VertexAt(const GxVec3 &p) const;
+    bool VertexAt(const GxVec3 &p);
     enum Turned { NOT_YET, DONE, NO_NORMAL };
     long n;
     const GxVec3 *v;
+    long asked;
     GxVec3 boxMin, boxMax;
     // The vertices by x, for a larger polygon.
     std::vector<std::pair<double, long>> byX;

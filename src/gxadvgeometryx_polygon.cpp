@@ -119,23 +119,24 @@ GXSIDE GxCheckInsidePolygon3(const GxVec3 &p, long n, const GxVec3 *v, const GxV
     return ClassifyOnPlane(p, n, v, nom);
 }
 
-gxinternal::PolygonSide3::PolygonSide3(long n, const GxVec3 *v) : n(n), v(v), turned(NOT_YET)
+gxinternal::PolygonSide3::PolygonSide3(long n, const GxVec3 *v) : n(n), v(v), asked(0), turned(NOT_YET)
 {
     if (n > 0) {
         BoxOfVertices(boxMin, boxMax, n, v);
     }
-    // A larger polygon finds a vertex at p through its vertices by x.
-    if (n >= 32) {
+}
+
+bool gxinternal::PolygonSide3::VertexAt(const GxVec3 &p)
+{
+    // A larger polygon asked for more than one point finds a vertex at p
+    // through its vertices by x.
+    if (++asked == 2 && n >= 32) {
         byX.resize(static_cast<std::size_t>(n));
         for (long i = 0; i < n; ++i) {
             byX[static_cast<std::size_t>(i)] = std::make_pair(v[i].x(), i);
         }
         std::sort(byX.begin(), byX.end());
     }
-}
-
-bool gxinternal::PolygonSide3::VertexAt(const GxVec3 &p) const
-{
     if (byX.empty()) {
         for (long i = 0; i < n; ++i) {
             if (p == v[i]) {

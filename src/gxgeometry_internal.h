@@ -37,6 +37,16 @@ inline bool IsInOrOn(GXSIDE side)
 void LargestTriangleIndices(long n, const GxVec2 *v, long idx[3]);
 void LargestTriangleIndices(long n, const GxVec3 *v, long idx[3]);
 
+// Whether GxCheckInsidePolygon2 surely decides on a ray for every point
+// against the polygon (n, q), so that it never gives up with its warning:
+// no edge so short that the tolerance or the test's short-edge bound (a
+// hundredth of the mean edge) makes every ray that meets it give up, an
+// outline that does not wind about (a perimeter of a few times the extent),
+// and coordinates far inside what the tolerance resolves. Where it holds,
+// a search may skip an inside test whose answer another test settles, as
+// skipping it cannot drop a message.
+bool InsideTestsDecide(long n, const GxVec2 *q);
+
 // Classifies points against one 2D polygon of n vertices v, each answer
 // that of GxCheckInsidePolygon2(p, n, v), bit for bit and with the same
 // messages. What depends on the polygon alone (its box, its longest edges)
@@ -54,6 +64,7 @@ public:
 private:
     long n;
     const GxVec2 *v;
+    long asked;
     bool indexed;
     GxVec2 boxMin, boxMax;
     long listed[4];
@@ -69,8 +80,10 @@ private:
     long nx, ny;
     std::vector<long> cellStart;
     std::vector<long> cellEdges;
-    // How far from a ray its edges are sought, beyond each edge's own reach.
+    // How far from a ray its edges are sought, beyond each edge's own reach,
+    // and each edge's reach with it.
     double room;
+    std::vector<double> reachOf;
     // Scratch of one ray: a cursor in the edge list of each cell it
     // crosses, kept as a heap by the edge each points at.
     struct Cursor {
@@ -83,24 +96,34 @@ private:
     template <class Visit>
     void CellsNear(const GxVec2 &a, const GxVec2 &b, double reach, Visit visit) const;
     int Cast(const GxVec2 &p, const GxVec2 &dir);
-    void StartMerge(const GxVec2 &p, const GxVec2 &unit);
+    bool Near(long e, const GxVec2 &from, const GxVec2 &unit) const;
+    GxVec2 RayEnd(const GxVec2 &from, const GxVec2 &unit) const;
+    void StartMerge(const GxVec2 &from, const GxVec2 &to);
 };
 
 // The separability tests of many diagonals of one 2D polygon, each answer
 // that of GxCheckSeparatability2 with the same messages: the midpoints are
 // classified by a PolygonSide2, and the edge that stood in the way of the
 // last diagonal refused is tried first on the next (whether some edge
-// stands in the way does not depend on the order they are tried in).
+// stands in the way does not depend on the order they are tried in). Where
+// every inside test on the polygon decides (InsideTestsDecide), that edge
+// is tried before the midpoint's inside test, which is then skipped for a
+// diagonal the edge refuses: it could not print, and the diagonal is
+// refused either way.
 class SeparabilityTests2 {
 public:
-    SeparabilityTests2(long n, const GxVec2 *v) : n(n), v(v), side(n, v), blocker(-1) {}
+    SeparabilityTests2(long n, const GxVec2 *v);
     GXBOOL Separable(long i, long j);
 
 private:
     long n;
     const GxVec2 *v;
     PolygonSide2 side;
+    bool quick;
     long blocker;
+
+    bool Blocks(long k, long i, long j) const;
+    bool FindBlocker(long i, long j);
 };
 
 } // namespace gxinternal

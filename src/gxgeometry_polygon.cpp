@@ -561,6 +561,31 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
     });
 }
 
+bool gxinternal::InsideTestsDecide(long n, const GxVec2 *q)
+{
+    if (n < 3) {
+        return false;
+    }
+    const double farthest = GxTolerance * 1099511627776.0; // 2^40 tolerances
+    double perimeter = 0.0;
+    double shortest = std::numeric_limits<double>::infinity();
+    GxVec2 lo = q[0];
+    GxVec2 hi = q[0];
+    for (long k = 0; k < n; k++) {
+        const GxVec2 &p = q[k];
+        if (!(std::fabs(p.x()) < farthest && std::fabs(p.y()) < farthest)) {
+            return false;
+        }
+        const double e = (q[NextIndex(k, n)] - p).GetLength();
+        perimeter += e;
+        shortest = std::min(shortest, e);
+        lo.Set(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()));
+        hi.Set(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()));
+    }
+    return shortest > 16.0 * GxTolerance && shortest * 50.0 * n >= perimeter &&
+           perimeter <= 8.0 * (hi - lo).GetLength();
+}
+
 // ---------------------------------------------------------------------------
 // Many points against one polygon
 
@@ -584,11 +609,9 @@ RayAnswer RayOfCode(int c)
 } // namespace
 
 gxinternal::PolygonSide2::PolygonSide2(long n, const GxVec2 *v)
-    : n(n), v(v), indexed(false), listed{0, 0, 0, 0}, nListed(0), shortEdgeSq(0.0), cell(0.0), nx(0), ny(0), room(0.0)
+    : n(n), v(v), asked(0), indexed(false), listed{0, 0, 0, 0}, nListed(0), shortEdgeSq(0.0), cell(0.0), nx(0), ny(0),
+      room(0.0)
 {
-    if (n >= kIndexFrom) {
-        Index();
-    }
 }
 
 // The index is made only for a polygon of finite coordinates where the
@@ -652,6 +675,9 @@ void gxinternal::PolygonSide2::Index()
             const GxVec2 &a = v[i];
             const GxVec2 &b = v[NextIndex(i, n)];
             const double reach = std::max(0.0101 * (b - a).GetLength(), 3.0 * GxTolerance) + room;
+            if (pass == 0) {
+                reachOf.push_back(reach);
+            }
             CellsNear(a, b, reach, [this, pass, i](long c) {
                 if (pass == 0) {
                     ++cellStart[static_cast<std::size_t>(c + 1)];
@@ -737,6 +763,16 @@ int gxinternal::PolygonSide2::Cast(const GxVec2 &p, const GxVec2 &dir)
 {
     const Ray ray(p, dir);
     const long first = std::min(n, kEdgesFirst);
+    // The ray from a little behind p to where it leaves the grid: when it
+    // crosses so many cells that merging their lists costs more than a look
+    // at every edge, the edges are looked at in turn, each passed over when
+    // it lies beyond its reach from the ray.
+    const GxVec2 from = p - ray.unit * (2.0 * GxTolerance + room);
+    const GxVec2 to = RayEnd(from, ray.unit);
+    const double cells = (std::fabs(to.x() - from.x()) + std::fabs(to.y() - from.y())) / cell + 2.0;
+    const double perCell = static_cast<double>(cellEdges.size()) / static_cast<double>(nx * ny);
+    const bool scan = 4.0 * cells * (1.0 + perCell) > static_cast<double>(n);
+    long next = first;
     bool merging = false;
     long last = -1;
     const auto later = [](const Cursor &x, const Cursor &y) { return x.edge > y.edge; };
@@ -744,9 +780,15 @@ int gxinternal::PolygonSide2::Cast(const GxVec2 &p, const GxVec2 &dir)
         if (k < first) {
             return k;
         }
+        if (scan) {
+            while (next < n && !Near(next, from, ray.unit)) {
+                ++next;
+            }
+            return next < n ? next++ : -1L;
+        }
         if (!merging) {
             merging = true;
-            StartMerge(ray.p, ray.unit);
+            StartMerge(from, to);
             std::make_heap(heap.begin(), heap.end(), later);
         }
         // The next edge near the ray after the first ones, merged from the
@@ -770,11 +812,25 @@ int gxinternal::PolygonSide2::Cast(const GxVec2 &p, const GxVec2 &dir)
     }));
 }
 
-// Puts a cursor on the edge list of every cell the ray crosses, from a
-// little behind its start to where it leaves the grid.
-void gxinternal::PolygonSide2::StartMerge(const GxVec2 &p, const GxVec2 &unit)
+// Whether edge e comes within its reach of the half-line from `from` along
+// unit (or cannot be told to stay beyond it): it does not when both its
+// ends lie that far behind the start, or that far to one side of the line.
+bool gxinternal::PolygonSide2::Near(long e, const GxVec2 &from, const GxVec2 &unit) const
 {
-    const GxVec2 from = p - unit * (2.0 * GxTolerance + room);
+    const GxVec2 a = v[e] - from;
+    const GxVec2 b = v[NextIndex(e, n)] - from;
+    const double r = reachOf[static_cast<std::size_t>(e)];
+    const double alongA = a * unit, alongB = b * unit;
+    if (alongA < -r && alongB < -r) {
+        return false;
+    }
+    const double acrossA = a ^ unit, acrossB = b ^ unit;
+    return !((acrossA > r && acrossB > r) || (acrossA < -r && acrossB < -r));
+}
+
+// Where the ray from `from` along unit leaves the grid (a cell beyond).
+GxVec2 gxinternal::PolygonSide2::RayEnd(const GxVec2 &from, const GxVec2 &unit) const
+{
     const double w = static_cast<double>(nx) * cell, h = static_cast<double>(ny) * cell;
     const double ext[2][2] = {{gridOrigin.x(), gridOrigin.x() + w}, {gridOrigin.y(), gridOrigin.y() + h}};
     const double start[2] = {from.x(), from.y()}, u[2] = {unit.x(), unit.y()};
@@ -786,7 +842,13 @@ void gxinternal::PolygonSide2::StartMerge(const GxVec2 &p, const GxVec2 &unit)
             tOut = std::min(tOut, (ext[k][0] - start[k]) / u[k]);
         }
     }
-    const GxVec2 to = from + unit * (std::max(0.0, tOut) + cell);
+    return from + unit * (std::max(0.0, tOut) + cell);
+}
+
+// Puts a cursor on the edge list of every cell the ray from `from` to `to`
+// crosses.
+void gxinternal::PolygonSide2::StartMerge(const GxVec2 &from, const GxVec2 &to)
+{
     heap.clear();
     CellsNear(from, to, 0.0, [this](long c) {
         const long at = cellStart[static_cast<std::size_t>(c)], end = cellStart[static_cast<std::size_t>(c + 1)];
@@ -798,6 +860,11 @@ void gxinternal::PolygonSide2::StartMerge(const GxVec2 &p, const GxVec2 &unit)
 
 GXSIDE gxinternal::PolygonSide2::Of(const GxVec2 &p)
 {
+    // The index is made for the second point: one point alone costs less
+    // without it.
+    if (++asked == 2 && n >= kIndexFrom) {
+        Index();
+    }
     if (!indexed) {
         return GxCheckInsidePolygon2(p, n, v);
     }
@@ -815,6 +882,11 @@ GXSIDE gxinternal::PolygonSide2::Of(const GxVec2 &p)
                         [this](const GxVec2 &from, const GxVec2 &dir) { return RayOfCode(Cast(from, dir)); });
 }
 
+gxinternal::SeparabilityTests2::SeparabilityTests2(long n, const GxVec2 *v)
+    : n(n), v(v), side(n, v), quick(n > 3 && InsideTestsDecide(n, v)), blocker(-1)
+{
+}
+
 GXBOOL gxinternal::SeparabilityTests2::Separable(long i, long j)
 {
     if (n <= 3 || i < 0 || j < 0 || i >= n || j >= n || i == j) {
@@ -823,24 +895,37 @@ GXBOOL gxinternal::SeparabilityTests2::Separable(long i, long j)
     if (i == NextIndex(j, n) || j == NextIndex(i, n)) {
         return GXFALSE;
     }
+    if (quick && blocker >= 0 && Blocks(blocker, i, j)) {
+        return GXFALSE;
+    }
     const GxVec2 mid = (v[i] + v[j]) / 2.0;
     if (side.Of(mid) != INSIDE) {
+        if (quick) {
+            FindBlocker(i, j);
+        }
         return GXFALSE;
     }
-    const auto blocks = [this, i, j](long k) {
-        const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[NextIndex(k, n)], v[i], v[j]);
-        return pen != GXAPART && pen != GXSHAREDENDPOINT;
-    };
-    if (blocker >= 0 && blocker < n && blocks(blocker)) {
+    if (!quick && blocker >= 0 && Blocks(blocker, i, j)) {
         return GXFALSE;
     }
+    return FindBlocker(i, j) ? GXFALSE : GXTRUE;
+}
+
+bool gxinternal::SeparabilityTests2::Blocks(long k, long i, long j) const
+{
+    const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[NextIndex(k, n)], v[i], v[j]);
+    return pen != GXAPART && pen != GXSHAREDENDPOINT;
+}
+
+bool gxinternal::SeparabilityTests2::FindBlocker(long i, long j)
+{
     for (long k = 0; k < n; ++k) {
-        if (blocks(k)) {
+        if (Blocks(k, i, j)) {
             blocker = k;
-            return GXFALSE;
+            return true;
         }
     }
-    return GXTRUE;
+    return false;
 }
 
 // ===========================================================================

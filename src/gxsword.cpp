@@ -501,6 +501,44 @@ bool IsNeckChord(const GxSwordPolygon &pc, long a, long b)
     return true;
 }
 
+// What the test for a piece far from a plane takes of the plane: whether
+// it can be made at all (a finite normal of unit length, as CheckOnPlane
+// asks, and a finite origin), the normal's length and the magnitude of the
+// origin.
+struct PlaneReach {
+    bool usable;
+    double length;
+    double originSum;
+
+    explicit PlaneReach(const GxPlane &pln) : usable(false), length(0.0), originSum(0.0)
+    {
+        const GxVec3 &o = pln.GetOrigin();
+        const GxVec3 &nrm = pln.GetNormal();
+        length = nrm.GetLength();
+        originSum = std::fabs(o.x()) + std::fabs(o.y()) + std::fabs(o.z());
+        usable = GxIsFinite(o) && GxIsFinite(nrm) && nrm.IsNormalized() == GXTRUE && length >= 0.5 && length <= 1.5;
+    }
+
+    // How far from the plane the points of a box of magnitude boxSum (the
+    // sum of its largest coordinate magnitudes on each axis, infinite for a
+    // box that is not finite) must lie, on one side, for the slash points'
+    // walk to find nothing there: twice the tolerance (CheckOnPlane, the
+    // crossing of an edge's line and of the edge, and the product of its
+    // ends' distances all hold a distance from the plane against it) and
+    // room, far above it, for the rounding of every distance taken.
+    // Infinite (nothing is passed over) when the plane is not usable or the
+    // numbers are too large.
+    double Apart(double boxSum) const
+    {
+        const double size = 1.0 + originSum + boxSum;
+        if (!usable || !(size < 1e100)) {
+            return std::numeric_limits<double>::infinity();
+        }
+        const double room = 1e-9 * (1.0 + length) * size;
+        return 2.0 * (GxTolerance + 4.0 * room) / std::min(length, 1.0) + room;
+    }
+};
+
 // A vertex that a slash inserts after vertex `after` of a piece.
 struct SlashInsertion {
     long after;
@@ -687,14 +725,29 @@ void GxSword::FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &s
     const GXBOOL hasId = (nId > 0) ? GXTRUE : GXFALSE;
 
     // The walk only notes the crossings; the lists are rebuilt afterwards,
-    // and only when something was inserted.
+    // and only when something was inserted. An edge whose ends both lie
+    // farther than `apart` from the plane on one side gets no slash point
+    // (PlaneReach tells why), and is passed over.
+    const double apart = PlaneReach(pln).Apart(FactsOf(pc).boxSum);
+    const GxVec3 &o = pln.GetOrigin();
+    const GxVec3 &nrm = pln.GetNormal();
+    const auto far = [&o, &nrm, apart](const GxVec3 &p) {
+        const double d = (p - o) * nrm;
+        return d >= apart ? 1 : d <= -apart ? -1 : 0;
+    };
     SlashInsertionList inserted;
     slashIdx.Set(0, nullptr);
+    int farSide = (n > 0) ? far(pc.vtx3[0]) : 0;
     for (long i = 0; i < n; i++) {
         const GxVec3 &a = pc.vtx3[i];
         const GxVec3 &b = pc.vtx3[(i + 1) % n];
         if (hasId == GXTRUE && idInStep != GXTRUE) {
             GxErrOut("%s", msgSlashPointWarning2);
+        }
+        const int farA = farSide;
+        farSide = far(b);
+        if (farA != 0 && farA == farSide) {
+            continue;
         }
         const long k = i + inserted.GetN();
         GxVec3 c;
@@ -734,16 +787,12 @@ struct GxSword::SlashSetting {
     GxVec3 limitNom;
     GxPlane limitPlane;
     GxVec3 limitMin, limitMax;
-    // Whether the plane is one the test for a far piece can take (finite,
-    // of unit length as CheckOnPlane asks, not far out), its length and
-    // the sum of its origin's magnitudes.
-    bool reach;
-    double length;
-    double originSum;
+    // The plane as the test for a far piece takes it.
+    PlaneReach reach;
 };
 
 GxSword::SlashSetting::SlashSetting(const GxPlane &pln, long nLimit, const GxVec3 *limit)
-    : pln(pln), nLimit(nLimit), limit(limit), limitNom(GxOrigin()), reach(false), length(0.0), originSum(0.0)
+    : pln(pln), nLimit(nLimit), limit(limit), limitNom(GxOrigin()), reach(pln)
 {
     if (limit != nullptr && nLimit > 0) {
         // The limit polygon is the same for every piece: its normal is found
@@ -754,12 +803,6 @@ GxSword::SlashSetting::SlashSetting(const GxPlane &pln, long nLimit, const GxVec
         box.Make(nLimit, limit);
         box.Get(limitMin, limitMax);
     }
-    const GxVec3 &o = pln.GetOrigin();
-    const GxVec3 &nrm = pln.GetNormal();
-    length = nrm.GetLength();
-    originSum = std::fabs(o.x()) + std::fabs(o.y()) + std::fabs(o.z());
-    reach = GxIsFinite(o) && GxIsFinite(nrm) && nrm.IsNormalized() == GXTRUE && length >= 0.5 && length <= 1.5 &&
-            originSum < 1e100;
 }
 
 GxSword::PieceFacts &GxSword::FactsOf(Piece &pc)
@@ -774,6 +817,13 @@ GxSword::PieceFacts &GxSword::FactsOf(Piece &pc)
         box.Make(pc.vtx3.GetN(), pc.vtx3.GetArray());
         box.Get(f.boxMin, f.boxMax);
         f.haveBox = true;
+        f.boxSum = 0.0;
+        for (int k = 0; k < 3; k++) {
+            f.boxSum += std::max(std::fabs(f.boxMin[k]), std::fabs(f.boxMax[k]));
+        }
+        if (!GxIsFinite(f.boxMin) || !GxIsFinite(f.boxMax)) {
+            f.boxSum = std::numeric_limits<double>::infinity();
+        }
     }
     return f;
 }
@@ -822,8 +872,9 @@ const GxSword::PieceFacts &GxSword::FlatnessOf(Piece &pc) const
 // all (its first corner's edges and their cross product normalise) follows
 // from the same |cross|. A limit vertex that stands off the initial plane
 // by more than that tilt and the tolerance allow (with room for rounding)
-// is off the piece's plane.
-bool GxSword::LimitEdgesOffPiecePlane(Piece &pc, const SlashSetting &s) const
+// is off the piece's plane, one that stands off by less than they allow is
+// on it. The normal being a unit vector, the test prints nothing either way.
+bool GxSword::LimitEdgeOnPiecePlane(Piece &pc, const SlashSetting &s, bool &onPlane) const
 {
     const PieceFacts &f = FlatnessOf(pc);
     const double cross = f.cross * (1.0 - 1e-9);
@@ -838,17 +889,28 @@ bool GxSword::LimitEdgesOffPiecePlane(Piece &pc, const SlashSetting &s) const
     if (!(sine < 0.5)) {
         return false;
     }
-    const auto offOwnPlane = [&](const GxVec3 &q) {
+    // 1: surely off the piece's plane, -1: surely on it, 0: cannot tell.
+    const auto whereOnPlane = [&](const GxVec3 &q) {
         const double rounding = 1e-9 * (1.0 + q.GetLongestDimension() + f.magnitude + size);
-        const double lower = (std::fabs((projMat * q).z()) - off) * (1.0 - sine) - (q - o).GetLength() * sine;
-        return lower > GxTolerance + rounding;
-    };
-    for (long i = 0; i < s.nLimit; i++) {
-        if (!offOwnPlane(s.limit[i]) && !offOwnPlane(s.limit[NextIndex(i, s.nLimit)])) {
-            return false;
+        const double height = std::fabs((projMat * q).z());
+        const double along = (q - o).GetLength() * sine;
+        if ((height - off) * (1.0 - sine) - along > GxTolerance + rounding) {
+            return 1;
         }
+        return height + off + along + rounding < GxTolerance * (1.0 - 1e-9) ? -1 : 0;
+    };
+    bool unknown = false;
+    for (long i = 0; i < s.nLimit; i++) {
+        const int a = whereOnPlane(s.limit[i]);
+        const int b = whereOnPlane(s.limit[NextIndex(i, s.nLimit)]);
+        if (a < 0 && b < 0) {
+            onPlane = true;
+            return true;
+        }
+        unknown = unknown || (a <= 0 && b <= 0);
     }
-    return true;
+    onPlane = false;
+    return !unknown;
 }
 
 namespace {
@@ -879,7 +941,7 @@ bool EdgeLiesOnPlane(long n, const GxVec3 *v, const GxPlane &pln)
 bool GxSword::SlashMisses(Piece &pc, const SlashSetting &s)
 {
     const long n = pc.vtx3.GetN();
-    if (!s.reach || n < 1 || (pc.vtxId.GetN() > 0 && pc.IdInStep() != GXTRUE)) {
+    if (n < 1 || (pc.vtxId.GetN() > 0 && pc.IdInStep() != GXTRUE)) {
         return false;
     }
     const PieceFacts &f = FactsOf(pc);
@@ -887,29 +949,22 @@ bool GxSword::SlashMisses(Piece &pc, const SlashSetting &s)
         (s.nLimit < 1 || GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE)) {
         return false;
     }
-    const GxVec3 &o = s.pln.GetOrigin();
-    const GxVec3 &nrm = s.pln.GetNormal();
-    if (!GxIsFinite(f.boxMin) || !GxIsFinite(f.boxMax)) {
+    const double apart = s.reach.Apart(f.boxSum);
+    if (!(apart < std::numeric_limits<double>::infinity())) {
         return false;
     }
-    double size = 1.0 + s.originSum;
+    const GxVec3 &o = s.pln.GetOrigin();
+    const GxVec3 &nrm = s.pln.GetNormal();
     double lowest = 0.0;
     double highest = 0.0;
     for (int k = 0; k < 3; k++) {
-        size += std::max(std::fabs(f.boxMin[k]), std::fabs(f.boxMax[k]));
         const double toMin = nrm[k] * (f.boxMin[k] - o[k]);
         const double toMax = nrm[k] * (f.boxMax[k] - o[k]);
         lowest += std::min(toMin, toMax);
         highest += std::max(toMin, toMax);
     }
-    if (!(size < 1e100)) {
-        return false;
-    }
-    // The rounding of a distance taken from any vertex, or of these bounds,
-    // lies far below room.
-    const double room = 1e-9 * (1.0 + s.length) * size;
-    const double apart = 2.0 * (GxTolerance + 4.0 * room) / std::min(s.length, 1.0);
-    return lowest - room >= apart || highest + room <= -apart;
+    // apart leaves room for the rounding of these bounds too.
+    return lowest >= apart || highest <= -apart;
 }
 
 // Treats one piece for a slash: returns the parts that replace it, or null
@@ -943,7 +998,7 @@ GxSword::PieceNode *GxSword::SlashPiece(Piece &pc, const SlashSetting &s)
         split = pen == GXCROSSING;
         if (touch) {
             split = EdgeLiesOnPlane(n, v, s.limitPlane);
-            if (!split && !LimitEdgesOffPiecePlane(pc, s)) {
+            if (!split && !LimitEdgeOnPiecePlane(pc, s, split)) {
                 GxPlane own;
                 own.Set(v[0], NormalOf(pc));
                 split = EdgeLiesOnPlane(nLimit, limit, own);

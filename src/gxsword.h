@@ -202,6 +202,9 @@ protected:
         bool haveInside = false;
         GxVec3 boxMin{0.0, 0.0, 0.0};
         GxVec3 boxMax{0.0, 0.0, 0.0};
+        // The sum over the axes of the box's largest coordinate magnitude,
+        // infinite when a coordinate is not finite.
+        double boxSum = 0.0;
         GxVec3 normal{0.0, 0.0, 0.0};
         GXRESULT insideResult = GXERR;
         GxVec3 inside{0.0, 0.0, 0.0};
@@ -263,7 +266,7 @@ protected:
     static bool SlashMisses(Piece &pc, const SlashSetting &s);
     static GXRESULT InsidePointOf(Piece &pc, GxVec3 &inside);
     const PieceFacts &FlatnessOf(Piece &pc) const;
-    bool LimitEdgesOffPiecePlane(Piece &pc, const SlashSetting &s) const;
+    bool LimitEdgeOnPiecePlane(Piece &pc, const SlashSetting &s, bool &onPlane) const;
     PieceNode *SplitAtSlashPoints(Piece &pc, const SlashIndexList &slashIdx);
     bool LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long nLimit, const GxVec3 *limit) const;
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
