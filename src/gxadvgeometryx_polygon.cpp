@@ -128,9 +128,9 @@ gxinternal::PolygonSide3::PolygonSide3(long n, const GxVec3 *v) : n(n), v(v), as
 
 bool gxinternal::PolygonSide3::VertexAt(const GxVec3 &p)
 {
-    // A larger polygon asked for more than one point finds a vertex at p
-    // through its vertices by x.
-    if (++asked == 2 && n >= 32) {
+    // A larger polygon asked about many points finds a vertex at p through
+    // its vertices by x.
+    if (++asked == 8 && n >= 32) {
         byX.resize(static_cast<std::size_t>(n));
         for (long i = 0; i < n; ++i) {
             byX[static_cast<std::size_t>(i)] = std::make_pair(v[i].x(), i);

@@ -593,6 +593,9 @@ namespace {
 
 // Below this many vertices the plain test costs less than its index.
 constexpr long kIndexFrom = 32;
+// The index is made for the eighth point asked about: fewer cost less without
+// it.
+constexpr long kIndexAfter = 8;
 // The edges every ray meets in order before the grid is asked.
 constexpr long kEdgesFirst = 8;
 
@@ -860,9 +863,8 @@ void gxinternal::PolygonSide2::StartMerge(const GxVec2 &from, const GxVec2 &to)
 
 GXSIDE gxinternal::PolygonSide2::Of(const GxVec2 &p)
 {
-    // The index is made for the second point: one point alone costs less
-    // without it.
-    if (++asked == 2 && n >= kIndexFrom) {
+    // The index is made once the polygon is asked about often enough.
+    if (++asked == kIndexAfter && n >= kIndexFrom) {
         Index();
     }
     if (!indexed) {

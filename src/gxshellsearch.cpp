@@ -4,6 +4,8 @@
 // gxshellsearch_edge.cpp.
 #include "gxshellsearch.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdint>
 
@@ -297,6 +299,12 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
     int n;
     const GxShellVertexHandle *v;
     GxShellSearchPolygonVertices(shl, plHd, n, v);
+    // Whether each vertex is listed once by the polygon, for all of them at
+    // once when none repeats (counting each is quadratic in a polygon of
+    // many vertices).
+    distinctScratch.assign(v, v + n);
+    std::sort(distinctScratch.begin(), distinctScratch.end());
+    const bool distinct = std::adjacent_find(distinctScratch.begin(), distinctScratch.end()) == distinctScratch.end();
     GXRESULT res = GXOK;
     for (int i = 0; i < n; ++i) {
         const unsigned int key = shl.GetSearchKey(v[i]);
@@ -310,7 +318,7 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
         }
         GxShellVtxToPlgTableEntry *entry = row[index].value;
         GxArray<GxShellPolygonHandle, 1> &list = entry->polygonList;
-        const long at = FirstListing(list, plHd, CountOf(v, n, v[i]) == 1);
+        const long at = FirstListing(list, plHd, distinct || CountOf(v, n, v[i]) == 1);
         if (at >= 0) {
             list.Delete(at);
         }

@@ -214,6 +214,8 @@ private:
                         const unsigned int *keys);
     GxShellSearchObjectPool<GxShellVtxToPlgTableEntry> entryPool;
     std::vector<unsigned int> keyScratch;
+    // The vertices of the polygon being deleted, sorted.
+    std::vector<GxShellVertexHandle> distinctScratch;
 };
 
 // The edge entries of one edge hash key, drawn from the table's pool.
