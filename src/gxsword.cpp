@@ -735,13 +735,26 @@ void GxSword::FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &s
         const double d = (p - o) * nrm;
         return d >= apart ? 1 : d <= -apart ? -1 : 0;
     };
+    // A run of edges whose box lies that far from the plane is passed over
+    // as a whole (but when each vertex must print its warning).
+    const bool warn = hasId == GXTRUE && idInStep != GXTRUE;
+    const PieceFacts &f = BlocksOf(pc);
     SlashInsertionList inserted;
     slashIdx.Set(0, nullptr);
     int farSide = (n > 0) ? far(pc.vtx3[0]) : 0;
     for (long i = 0; i < n; i++) {
+        if (!warn && i % kBlock == 0 && !f.blockMin.empty()) {
+            const std::size_t blk = static_cast<std::size_t>(i / kBlock);
+            if (BoxFarFromPlane(f.blockMin[blk], f.blockMax[blk], pln, apart)) {
+                const long end = std::min(i + kBlock, n);
+                farSide = far(pc.vtx3[end % n]);
+                i = end - 1;
+                continue;
+            }
+        }
         const GxVec3 &a = pc.vtx3[i];
         const GxVec3 &b = pc.vtx3[(i + 1) % n];
-        if (hasId == GXTRUE && idInStep != GXTRUE) {
+        if (warn) {
             GxErrOut("%s", msgSlashPointWarning2);
         }
         const int farA = farSide;
@@ -953,18 +966,48 @@ bool GxSword::SlashMisses(Piece &pc, const SlashSetting &s)
     if (!(apart < std::numeric_limits<double>::infinity())) {
         return false;
     }
-    const GxVec3 &o = s.pln.GetOrigin();
-    const GxVec3 &nrm = s.pln.GetNormal();
+    return BoxFarFromPlane(f.boxMin, f.boxMax, s.pln, apart);
+}
+
+// Whether the box lies on one side of the plane, apart from it (apart
+// leaves room for the rounding of the box's bounds too).
+bool GxSword::BoxFarFromPlane(const GxVec3 &lo, const GxVec3 &hi, const GxPlane &pln, double apart)
+{
+    const GxVec3 &o = pln.GetOrigin();
+    const GxVec3 &nrm = pln.GetNormal();
     double lowest = 0.0;
     double highest = 0.0;
     for (int k = 0; k < 3; k++) {
-        const double toMin = nrm[k] * (f.boxMin[k] - o[k]);
-        const double toMax = nrm[k] * (f.boxMax[k] - o[k]);
+        const double toMin = nrm[k] * (lo[k] - o[k]);
+        const double toMax = nrm[k] * (hi[k] - o[k]);
         lowest += std::min(toMin, toMax);
         highest += std::max(toMin, toMax);
     }
-    // apart leaves room for the rounding of these bounds too.
     return lowest >= apart || highest <= -apart;
+}
+
+// The piece's facts with the boxes of its runs of kBlock edges (each
+// with the vertex after it), for a piece of two runs or more.
+const GxSword::PieceFacts &GxSword::BlocksOf(Piece &pc)
+{
+    PieceFacts &f = FactsOf(pc);
+    const long n = pc.vtx3.GetN();
+    if (f.haveBlocks || n < 2 * kBlock) {
+        return f;
+    }
+    f.haveBlocks = true;
+    const GxVec3 *v = pc.vtx3.GetArray();
+    for (long i = 0; i < n; i += kBlock) {
+        const long end = std::min(i + kBlock, n);
+        GxBoundingBoxMaker3 box;
+        box.Begin(v[end % n]);
+        box.Add(end - i, v + i);
+        GxVec3 lo, hi;
+        box.Get(lo, hi);
+        f.blockMin.push_back(lo);
+        f.blockMax.push_back(hi);
+    }
+    return f;
 }
 
 // Treats one piece for a slash: returns the parts that replace it, or null

@@ -212,6 +212,10 @@ protected:
         // split the piece, and printed nothing.
         bool haveUnsplit = false;
         std::vector<long> unsplit;
+        // The boxes of the runs of kBlock edges, each with the vertex after
+        // it (none for a piece of fewer than two runs).
+        bool haveBlocks = false;
+        std::vector<GxVec3> blockMin, blockMax;
         // How far the vertices stand off the initial polygon's plane (the
         // projection's third coordinate), the diagonal of the box, the
         // |cross| of a large triangle of vertices, and the largest
@@ -265,6 +269,11 @@ protected:
     // Whether the slash would leave the piece as it is and print nothing.
     static bool SlashMisses(Piece &pc, const SlashSetting &s);
     static GXRESULT InsidePointOf(Piece &pc, GxVec3 &inside);
+    static bool BoxFarFromPlane(const GxVec3 &lo, const GxVec3 &hi, const GxPlane &pln, double apart);
+    static const PieceFacts &BlocksOf(Piece &pc);
+    // The length of a run of edges the slash points' walk may pass over at
+    // once.
+    static constexpr long kBlock = 16;
     const PieceFacts &FlatnessOf(Piece &pc) const;
     bool LimitEdgeOnPiecePlane(Piece &pc, const SlashSetting &s, bool &onPlane) const;
     PieceNode *SplitAtSlashPoints(Piece &pc, const SlashIndexList &slashIdx);
