@@ -645,8 +645,8 @@ GXRESULT InsidePointByDefinition(GxVec3 &out, long n, const GxVec3 *p)
 
 // The 3D inside point finds its polygon's normal and turned outline once,
 // and tries an edge that refused a diagonal first: the same point, status
-// and messages as the definition's search, on combs (whose first diagonals
-// are refused by one edge again and again), needles going out and back
+// and messages as the definition's search, on slotted squares (whose first
+// diagonals are refused by one edge again and again), needles going out and back
 // along a line (no diagonal separates them), polygons with short edges
 // (whose inside tests may give up) and tilted ones far from the origin.
 TEST(InsidePoint, DiagonalSearchAsTheDefinition)
@@ -662,7 +662,23 @@ TEST(InsidePoint, DiagonalSearchAsTheDefinition)
             const double f = static_cast<double>(i) / static_cast<double>(n);
             const double t = 2.0 * GxPi * f;
             switch (shape) {
-            case 0: p.emplace_back(2 * f, (i % 2 == 0) ? 0.0 : 1.0, 0.0); break;
+            case 0: {
+                // A square with a narrow slot cut down from its top, from the
+                // slot's bottom on, its top sides in many points: from the
+                // first vertex the diagonals to the top run through a wall.
+                const long m = n / 2;
+                if (i == 0) {
+                    p.emplace_back(0.475, 0.1, 0.0);
+                    p.emplace_back(0.525, 0.1, 0.0);
+                    for (long k = 0; k <= m; ++k)
+                        p.emplace_back(0.525 + 0.475 * static_cast<double>(k) / static_cast<double>(m), 1.0, 0.0);
+                    p.emplace_back(1.0, 0.0, 0.0);
+                    p.emplace_back(0.0, 0.0, 0.0);
+                    for (long k = 0; k <= m; ++k)
+                        p.emplace_back(0.475 * static_cast<double>(k) / static_cast<double>(m), 1.0, 0.0);
+                }
+                break;
+            }
             case 1: {
                 // Out along a bent line and back along it (an odd count
                 // leaves the way back's points between the way out's).
@@ -676,10 +692,7 @@ TEST(InsidePoint, DiagonalSearchAsTheDefinition)
             default: p.push_back(GxVec3(std::cos(t), std::sin(t), 0) * (0.3 + unit(rng))); break;
             }
         }
-        if (shape == 0) {
-            p.emplace_back(2.0, -1.0, 0.0);
-            p.emplace_back(0.0, -1.0, 0.0);
-        }
+
         const double ax = unit(rng), ay = unit(rng);
         const GxVec3 at = (round % 3 == 0) ? GxVec3(3e3, 1e3, -2e3) : GxVec3(0, 0, 0);
         for (GxVec3 &q : p) {
