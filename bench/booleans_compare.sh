@@ -176,8 +176,9 @@ for entry in $models; do
     pair "$tag-slide0" "$m" "$(gen "$n-slide0" "$m" slide 0 0.5)"
     pair "$tag-slide3" "$m" "$(gen "$n-slide3" "$m" slide 3 -0.3)"
     pair "$tag-boxof" "$m" "$(gen "$n-boxof" boxof "$m")"
+    nv=$(sed -n '2p' "$m" | awk '{ print $1 }')
     for axis in x y z; do
-        for k in 0 5; do
+        for k in 0 $((nv / 2)); do
             for side in lower upper; do
                 c=$(gen "$n-cut$axis$k$side" cut "$m" $axis $k $side)
                 pair "$tag-cut$axis$k$side" "$m" "$c"
