@@ -301,10 +301,24 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
     GxShellSearchPolygonVertices(shl, plHd, n, v);
     // Whether each vertex is listed once by the polygon, for all of them at
     // once when none repeats (counting each is quadratic in a polygon of
-    // many vertices).
-    distinctScratch.assign(v, v + n);
-    std::sort(distinctScratch.begin(), distinctScratch.end());
-    const bool distinct = std::adjacent_find(distinctScratch.begin(), distinctScratch.end()) == distinctScratch.end();
+    // many vertices): each vertex's slot is marked with this call's stamp.
+    if (++distinctStamp == 0) {
+        std::fill(distinctMark.begin(), distinctMark.end(), 0u);
+        distinctStamp = 1;
+    }
+    bool distinct = true;
+    for (int i = 0; i < n && distinct; ++i) {
+        if (v[i].GetRawIndex() < 0) {
+            distinct = false;
+            break;
+        }
+        const std::size_t slot = static_cast<std::size_t>(v[i].GetRawIndex());
+        if (slot >= distinctMark.size()) {
+            distinctMark.resize(slot + 1, 0u);
+        }
+        distinct = distinctMark[slot] != distinctStamp;
+        distinctMark[slot] = distinctStamp;
+    }
     GXRESULT res = GXOK;
     for (int i = 0; i < n; ++i) {
         const unsigned int key = shl.GetSearchKey(v[i]);
