@@ -3,6 +3,7 @@
 // points, outline lengths, quad warpage, edge searches, face angles and
 // inward-pointing vectors.
 #include "gxadvgeometry_polygon.h"
+#include "gxadvgeometry_internal.h"
 
 #include "gxadvgeometry.h"
 #include "gxadvgeometryx.h"
@@ -287,17 +288,19 @@ void WarnBadPolygon(int k)
     GxErrOut("GxGetPolygonEdgeRelation\n  Seems bad polygon(%d)\n", k);
 }
 
-// How the segment e1-e2 meets polygon (n, p) lying in pln.
-GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &pln, const GxVec3 &e1, const GxVec3 &e2)
+// How the segment e1-e2 meets polygon (n, p) lying in pln; side classifies
+// points against the polygon as GxCheckInsidePolygon3 does.
+GXPENETRATION GxGetPolygonEdgeRelation(gxinternal::PolygonSide3 &side, const GxPlane &pln, const GxVec3 &e1,
+                                       const GxVec3 &e2)
 {
     const bool on1 = pln.CheckOnPlane(e1) == GXTRUE;
     const bool on2 = pln.CheckOnPlane(e2) == GXTRUE;
     if ((e1 != e2) == GXTRUE && on1 && on2) {
-        const GXSIDE s1 = GxCheckInsidePolygon3(e1, n, p);
+        const GXSIDE s1 = side.Of(e1);
         if (IsInOrOn(s1)) {
             return GXTOUCHING;
         }
-        const GXSIDE s2 = GxCheckInsidePolygon3(e2, n, p);
+        const GXSIDE s2 = side.Of(e2);
         if (IsInOrOn(s2)) {
             return GXTOUCHING;
         }
@@ -307,7 +310,7 @@ GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &p
         return GXAPART;
     }
     if (on1) {
-        const GXSIDE s = GxCheckInsidePolygon3(e1, n, p);
+        const GXSIDE s = side.Of(e1);
         if (IsInOrOn(s)) {
             return GXTOUCHING;
         }
@@ -316,7 +319,7 @@ GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &p
         }
     }
     if (on2) {
-        const GXSIDE s = GxCheckInsidePolygon3(e2, n, p);
+        const GXSIDE s = side.Of(e2);
         if (IsInOrOn(s)) {
             return GXTOUCHING;
         }
@@ -331,7 +334,7 @@ GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &p
     if (pln.GetPenetration(x, e1, e2) != GXOK) {
         return GXAPART;
     }
-    switch (GxCheckInsidePolygon3(x, n, p)) {
+    switch (side.Of(x)) {
     case INSIDE: return GXCROSSING;
     case BOUNDARY: return GXTOUCHING;
     case UNKNOWNSIDE: WarnBadPolygon(4); return GXAPART;
@@ -339,13 +342,14 @@ GXPENETRATION GxGetPolygonEdgeRelation(long n, const GxVec3 *p, const GxPlane &p
     }
 }
 
-// Edges of polygon B against polygon A in its plane; touches counted.
-GXPENETRATION GxGetPolygonPenetration_CheckObviousIntersection1to2(int &touch, long nA, const GxVec3 *pA,
+// Edges of polygon B against polygon A (classified by sideA) in its plane;
+// touches counted.
+GXPENETRATION GxGetPolygonPenetration_CheckObviousIntersection1to2(int &touch, gxinternal::PolygonSide3 &sideA,
                                                                    const GxPlane &plnA, long nB, const GxVec3 *pB)
 {
     touch = 0;
     for (long i = 0; i < nB; ++i) {
-        const GXPENETRATION rel = GxGetPolygonEdgeRelation(nA, pA, plnA, pB[i], pB[NextIndex(i, nB)]);
+        const GXPENETRATION rel = GxGetPolygonEdgeRelation(sideA, plnA, pB[i], pB[NextIndex(i, nB)]);
         if (rel == GXCROSSING) {
             return GXCROSSING;
         }
@@ -412,9 +416,11 @@ void AppendCutPoints(GxArray<GxVec3, 1> &pts, long nA, const GxVec3 *pA, const G
 }
 
 // GXTRUE when the cut of polygon A with B's plane has a stretch whose
-// midpoint lies strictly inside both polygons.
-GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, const GxVec3 *pA, long nB,
-                                                                    const GxVec3 *pB, const GxPlane &plnB)
+// midpoint lies strictly inside both polygons (classified by sideA, sideB).
+GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, const GxVec3 *pA,
+                                                                    gxinternal::PolygonSide3 &sideA,
+                                                                    gxinternal::PolygonSide3 &sideB,
+                                                                    const GxPlane &plnB)
 {
     GxArray<GxVec3, 1> pts;
     AppendCutPoints(pts, nA, pA, plnB);
@@ -426,7 +432,7 @@ GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, con
     GxSortPointSet3(count, pts.GetEditableArray(), nullptr, ref);
     for (long k = 0; k + 1 < count; ++k) {
         const GxVec3 m = (pts[k] + pts[k + 1]) / 2.0;
-        if (GxCheckInsidePolygon3(m, nA, pA) == INSIDE && GxCheckInsidePolygon3(m, nB, pB) == INSIDE) {
+        if (sideA.Of(m) == INSIDE && sideB.Of(m) == INSIDE) {
             return GXTRUE;
         }
     }
@@ -439,8 +445,8 @@ GXBOOL GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(long nA, con
 // the other on both sides of that stretch, as when each has a vertex on the
 // other's plane (within the tolerance) inside the other: no edge then
 // crosses an interior, and neither cut alone has its middle in both.
-GXBOOL CutsOverlapInsideBoth(long n1, const GxVec3 *p1, const GxPlane &pln1, long n2, const GxVec3 *p2,
-                             const GxPlane &pln2)
+GXBOOL CutsOverlapInsideBoth(long n1, const GxVec3 *p1, const GxPlane &pln1, gxinternal::PolygonSide3 &side1, long n2,
+                             const GxVec3 *p2, const GxPlane &pln2, gxinternal::PolygonSide3 &side2)
 {
     GxVec3 along = pln1.GetNormal() ^ pln2.GetNormal();
     if (GxNormalizeDimensionless(along) != GXOK) {
@@ -456,7 +462,7 @@ GXBOOL CutsOverlapInsideBoth(long n1, const GxVec3 *p1, const GxPlane &pln1, lon
     std::sort(order.begin(), order.end());
     for (std::size_t k = 0; k + 1 < order.size(); ++k) {
         const GxVec3 m = (pts[order[k].second] + pts[order[k + 1].second]) / 2.0;
-        if (GxCheckInsidePolygon3(m, n1, p1) == INSIDE && GxCheckInsidePolygon3(m, n2, p2) == INSIDE) {
+        if (side1.Of(m) == INSIDE && side2.Of(m) == INSIDE) {
             return GXTRUE;
         }
     }
@@ -481,11 +487,14 @@ GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, cons
     GxPlane plane1, plane2;
     const bool ok1 = plane1.MakeBestFitPlane(nv1, p1) == GXOK;
     const bool ok2 = plane2.MakeBestFitPlane(nv2, p2) == GXOK;
+    // Many points are held against each polygon: each finds its normal and
+    // turns its outline flat once.
+    gxinternal::PolygonSide3 side1(nv1, p1), side2(nv2, p2);
     int touch1 = 0, touch2 = 0;
-    if (ok1 && GxGetPolygonPenetration_CheckObviousIntersection1to2(touch1, nv1, p1, plane1, nv2, p2) == GXCROSSING) {
+    if (ok1 && GxGetPolygonPenetration_CheckObviousIntersection1to2(touch1, side1, plane1, nv2, p2) == GXCROSSING) {
         return GXCROSSING;
     }
-    if (ok2 && GxGetPolygonPenetration_CheckObviousIntersection1to2(touch2, nv2, p2, plane2, nv1, p1) == GXCROSSING) {
+    if (ok2 && GxGetPolygonPenetration_CheckObviousIntersection1to2(touch2, side2, plane2, nv1, p1) == GXCROSSING) {
         return GXCROSSING;
     }
     // Without a touch, polygons in different planes are apart; polygons in
@@ -516,9 +525,11 @@ GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, cons
         // other).
         return GXTOUCHING;
     }
-    if ((ok2 && GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv1, p1, nv2, p2, plane2) == GXTRUE) ||
-        (ok1 && GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv2, p2, nv1, p1, plane1) == GXTRUE) ||
-        (ok1 && ok2 && CutsOverlapInsideBoth(nv1, p1, plane1, nv2, p2, plane2) == GXTRUE)) {
+    if ((ok2 &&
+         GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv1, p1, side1, side2, plane2) == GXTRUE) ||
+        (ok1 &&
+         GxGetPolygonPenetration_ExhaustiveCheckIntersectionPolyg1To2(nv2, p2, side2, side1, plane1) == GXTRUE) ||
+        (ok1 && ok2 && CutsOverlapInsideBoth(nv1, p1, plane1, side1, nv2, p2, plane2, side2) == GXTRUE)) {
         return GXCROSSING;
     }
     return GXTOUCHING;
@@ -745,13 +756,97 @@ inline GXBOOL ConvexForInsidePoint(long n, const GxVec3 *p, GXBOOL strict)
 {
     return GxCheckConvex3(n, p, strict);
 }
-inline GXBOOL Separable(long n, const GxVec2 *p, long j, long k)
+// The separability tests of one polygon's diagonals, one after another,
+// with the answers of GxCheckSeparatability2 and 3. In 3D every test
+// classifies the diagonal's midpoint against the polygon, for which the
+// polygon's normal and its outline turned flat are found once rather than
+// for every diagonal.
+class Diagonals2 {
+public:
+    Diagonals2(long n, const GxVec2 *p) : n(n), p(p) {}
+    GXBOOL Separable(long j, long k) const
+    {
+        return GxCheckSeparatability2(n, p, static_cast<int>(j), static_cast<int>(k));
+    }
+
+private:
+    long n;
+    const GxVec2 *p;
+};
+
+// An edge that stood in the way of one diagonal is tried first on the
+// next: diagonals from a vertex that sees little of the polygon are refused
+// by one edge again and again (whether some edge stands in the way does not
+// depend on the order they are tried in). Where every inside test on the
+// polygon decides (InsideTestsDecide on its outline turned flat), that edge
+// is tried before the midpoint's inside test, which is then skipped for a
+// diagonal the edge refuses: it could not print, and the diagonal is
+// refused either way. Along a thin polygon nearly every diagonal runs along
+// its sides.
+class Diagonals3 {
+public:
+    Diagonals3(long n, const GxVec3 *p) : n(n), p(p), side(n, p), quick(false), blocker(-1)
+    {
+        const GxVec2 *flat = n > 3 ? side.Flat() : nullptr;
+        quick = flat != nullptr && gxinternal::InsideTestsDecide(n, flat);
+    }
+    GXBOOL Separable(long j, long k)
+    {
+        if (n <= 3 || j == k || j == NextIndex(k, n) || k == NextIndex(j, n)) {
+            return GXFALSE;
+        }
+        if (quick && blocker >= 0 && Blocks(blocker, j, k)) {
+            return GXFALSE;
+        }
+        const GxVec3 mid = (p[j] + p[k]) / 2.0;
+        if (side.Of(mid) != INSIDE) {
+            if (quick) {
+                FindBlocker(j, k);
+            }
+            return GXFALSE;
+        }
+        if (!quick && blocker >= 0 && Blocks(blocker, j, k)) {
+            return GXFALSE;
+        }
+        return FindBlocker(j, k) ? GXFALSE : GXTRUE;
+    }
+
+private:
+    long n;
+    const GxVec3 *p;
+    gxinternal::PolygonSide3 side;
+    bool quick;
+    long blocker;
+
+    // Whether some edge stands in the way of the diagonal j-k; the first
+    // that does is remembered.
+    bool FindBlocker(long j, long k)
+    {
+        for (long m = 0; m < n; ++m) {
+            if (Blocks(m, j, k)) {
+                blocker = m;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether edge m meets the diagonal j-k but at a shared end, as the
+    // separability test asks.
+    bool Blocks(long m, long j, long k) const
+    {
+        const GXPENETRATION pen = GxGetLinePenetration3(p[m], p[NextIndex(m, n)], p[j], p[k]);
+        return pen != GXAPART && pen != GXSHAREDENDPOINT;
+    }
+};
+
+inline Diagonals2 DiagonalsOf(long n, const GxVec2 *p)
 {
-    return GxCheckSeparatability2(n, p, static_cast<int>(j), static_cast<int>(k));
+    return Diagonals2(n, p);
 }
-inline GXBOOL Separable(long n, const GxVec3 *p, long j, long k)
+inline Diagonals3 DiagonalsOf(long n, const GxVec3 *p)
 {
-    return GxCheckSeparatability3(n, p, static_cast<int>(j), static_cast<int>(k));
+    return Diagonals3(n, p);
 }
 
 // The steps both dimensions share: the vertex average of a convex polygon,
@@ -763,9 +858,10 @@ GXRESULT InsidePointByConvexityOrDiagonal(V &out, long n, const V *p, GXBOOL str
         out = GxGetCenter(n, p);
         return GXOK;
     }
+    auto diagonals = DiagonalsOf(n, p);
     for (long j = 0; j < n; ++j) {
         for (long k = j + 1; k < n; ++k) {
-            if (Separable(n, p, j, k) == GXTRUE) {
+            if (diagonals.Separable(j, k) == GXTRUE) {
                 out = (p[j] + p[k]) / 2.0;
                 return GXOK;
             }

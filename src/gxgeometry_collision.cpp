@@ -3,11 +3,15 @@
 #include "gxgeometry_collision.h"
 
 #include "gxgeometry_internal.h"
+#include "gxadvgeometry_internal.h"
 #include "gxpredefined.h"
 #include "gxadvgeometry.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxadvgeometryx.h"
 #include "gxgeometry_polygon.h"
+
+#include <algorithm>
+#include <cmath>
 
 const char *GxCollisionOfPolygon::ClassName = "GxCollisionOfPolygon";
 
@@ -42,6 +46,11 @@ GxVec3 BoxCorner(const GxVec3 &lo, const GxVec3 &hi, int k)
 
 } // namespace
 
+struct GxCollisionOfPolygon::SideCache {
+    gxinternal::PolygonSide3 side;
+    SideCache(long n, const GxVec3 *v) : side(n, v) {}
+};
+
 GxCollisionOfPolygon::GxCollisionOfPolygon() {}
 
 // ---------------------------------------------------------------------------
@@ -69,6 +78,7 @@ void GxCollisionOfPolygon::SetSlot(Slot &s, long n, const GxVec3 *v, const GxVec
     // The plane normalises the normal unless it is of unit length already.
     s.plane.Set(v[0], nom);
     s.projected.CleanUp();
+    s.side.reset();
 }
 
 void GxCollisionOfPolygon::SetPolygon1(long n, const GxVec3 *v, const GxVec3 &nom)
@@ -160,7 +170,12 @@ GXSIDE GxCollisionOfPolygon::InsideOf(const Slot &s, const GxVec3 &p)
         const GxVec2 q = (s.projection * p).xy();
         return GxCheckInsidePolygon2(q, s.n, s.projected.GetArray());
     }
-    return GxCheckInsidePolygon3(p, s.n, s.v);
+    // GxCheckInsidePolygon3's answer, the polygon's normal found once for
+    // all the points a test holds against it.
+    if (!s.side) {
+        s.side = std::make_shared<SideCache>(s.n, s.v);
+    }
+    return s.side->side.Of(p);
 }
 
 GXSIDE GxCollisionOfPolygon::CheckInsideOfPolygon1(const GxVec3 &p) const
@@ -208,12 +223,40 @@ GXBOOL GxCollisionOfPolygon::EdgesPassClose(GxVec3 &p) const
 {
     const Slot &a = slot[0];
     const Slot &b = slot[1];
+    // Two edges pass close only where their boxes come within three times
+    // the tolerance of each other: the nearest points must lie on the edges
+    // (or within the tolerance of an end) and within the tolerance of each
+    // other. Pairs farther apart (by four tolerances and room for rounding)
+    // are passed over, as they would be refused.
+    double magnitude = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        magnitude = std::max(magnitude, std::max(std::max(std::fabs(a.boxMin[k]), std::fabs(a.boxMax[k])),
+                                                 std::max(std::fabs(b.boxMin[k]), std::fabs(b.boxMax[k]))));
+    }
+    const double widen = 4.0 * GxTolerance + 1e-9 * (1.0 + magnitude);
+    const auto apart = [widen](const GxVec3 &p1, const GxVec3 &p2, const GxVec3 &lo, const GxVec3 &hi) {
+        for (int k = 0; k < 3; ++k) {
+            if (std::min(p1[k], p2[k]) > hi[k] + widen || std::max(p1[k], p2[k]) < lo[k] - widen) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool finite = GxIsFinite(a.boxMin) && GxIsFinite(a.boxMax) && GxIsFinite(b.boxMin) && GxIsFinite(b.boxMax);
     for (long i = 0; i < a.n; ++i) {
         const GxVec3 &a1 = a.v[i];
         const GxVec3 &a2 = a.v[NextIndex(i, a.n)];
+        if (finite && apart(a1, a2, b.boxMin, b.boxMax)) {
+            continue;
+        }
+        const GxVec3 lo(std::min(a1.x(), a2.x()), std::min(a1.y(), a2.y()), std::min(a1.z(), a2.z()));
+        const GxVec3 hi(std::max(a1.x(), a2.x()), std::max(a1.y(), a2.y()), std::max(a1.z(), a2.z()));
         for (long j = 0; j < b.n; ++j) {
             const GxVec3 &b1 = b.v[j];
             const GxVec3 &b2 = b.v[NextIndex(j, b.n)];
+            if (finite && apart(b1, b2, lo, hi)) {
+                continue;
+            }
             GxVec3 q1, q2;
             if (GxGetNearestPointOfTwoLine(q1, q2, a1, a2, b1, b2) != GXOK) {
                 continue;

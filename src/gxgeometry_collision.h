@@ -12,6 +12,8 @@
 #include "gxwizard.h"
 #include "gxarray.h"
 
+#include <memory>
+
 class GxCollisionOfPolygon : public GxWizard {
 public:
     // "GxCollisionOfPolygon", the answer of WhatItIs.
@@ -75,6 +77,9 @@ public:
     GXSIDE CheckInsideOfPolygon2(const GxVec3 &p) const;
 
 private:
+    // The classification of points against a polygon in 3D, its normal and
+    // turned outline found once (made when a test first needs it).
+    struct SideCache;
     // One polygon with what the tests need of it.
     struct Slot {
         long n = 0;
@@ -83,6 +88,7 @@ private:
         GxPlane plane;
         GxArray<GxVec2, 16, long> projected;
         GxMatrix4x4 projection{GXTRUE};
+        mutable std::shared_ptr<SideCache> side;
     };
 
     static void SetSlot(Slot &s, long n, const GxVec3 *v, const GxVec3 &nom);

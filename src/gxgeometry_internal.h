@@ -1,8 +1,8 @@
 // gxgeometry_internal.h -- small helpers shared by the geometry sources for
 // walking round a closed polygon and reading side answers, the search for a
 // polygon's largest triangle, and the tree of a polygon's edges that answers
-// its inside and separability tests many times over. Not part of the
-// installed interface.
+// its inside and separability tests many times over (also for many points
+// and diagonals of one fixed polygon). Not part of the installed interface.
 #ifndef GXGEOMETRY_INTERNAL_H
 #define GXGEOMETRY_INTERNAL_H
 
@@ -39,6 +39,16 @@ inline bool IsInOrOn(GXSIDE side)
 // every triple before it; (0, 1, 2) when no size is positive.
 void LargestTriangleIndices(long n, const GxVec2 *v, long idx[3]);
 void LargestTriangleIndices(long n, const GxVec3 *v, long idx[3]);
+
+// Whether GxCheckInsidePolygon2 surely decides on a ray for every point
+// against the polygon (n, q), so that it never gives up with its warning:
+// no edge so short that the tolerance or the test's short-edge bound (a
+// hundredth of the mean edge) makes every ray that meets it give up, an
+// outline that does not wind about (a perimeter of a few times the extent),
+// and coordinates far inside what the tolerance resolves. Where it holds,
+// a search may skip an inside test whose answer another test settles, as
+// skipping it cannot drop a message.
+bool InsideTestsDecide(long n, const GxVec2 *q);
 
 // The 2D inside test and the separability test of one polygon, asked many
 // times (as a polygon is split diagonal by diagonal): the very answers and
@@ -143,6 +153,50 @@ private:
     bool Recall(const Verdict &verdict, long i, long j, long &blocker);
     bool Beside(long k, const GxVec2 &p, const GxVec2 &u, double margin) const;
     bool Blocks(long k, const GxVec2 &c, const GxVec2 &d) const;
+};
+
+// Classifies points against one 2D polygon of n vertices v, each answer
+// that of GxCheckInsidePolygon2(p, n, v), bit for bit and with the same
+// messages. A polygon asked about a few points is tested edge by edge; from
+// the eighth point on, a PolygonEdgeTree over its edges answers. The caller
+// keeps v alive and unchanged while it uses the object.
+class PolygonSide2 {
+public:
+    PolygonSide2(long n, const GxVec2 *v);
+    PolygonSide2(const PolygonSide2 &) = delete;
+    PolygonSide2 &operator=(const PolygonSide2 &) = delete;
+    GXSIDE Of(const GxVec2 &p);
+
+private:
+    long n;
+    const GxVec2 *v;
+    long asked;
+    PolygonEdgeTree tree;
+};
+
+// The separability tests of many diagonals of one 2D polygon, each answer
+// that of GxCheckSeparatability2 with the same messages: the midpoints are
+// classified by a PolygonSide2, and the edge that stood in the way of the
+// last diagonal refused is tried first on the next (whether some edge
+// stands in the way does not depend on the order they are tried in). Where
+// every inside test on the polygon decides (InsideTestsDecide), that edge
+// is tried before the midpoint's inside test, which is then skipped for a
+// diagonal the edge refuses: it could not print, and the diagonal is
+// refused either way.
+class SeparabilityTests2 {
+public:
+    SeparabilityTests2(long n, const GxVec2 *v);
+    GXBOOL Separable(long i, long j);
+
+private:
+    long n;
+    const GxVec2 *v;
+    PolygonSide2 side;
+    bool quick;
+    long blocker;
+
+    bool Blocks(long k, long i, long j) const;
+    bool FindBlocker(long i, long j);
 };
 
 } // namespace gxinternal

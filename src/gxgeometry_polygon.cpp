@@ -1291,3 +1291,94 @@ GXBOOL PolygonEdgeTree::Separable(long i, long j)
 }
 
 } // namespace gxinternal
+
+// ===========================================================================
+// Many points and diagonals against one polygon
+
+bool gxinternal::InsideTestsDecide(long n, const GxVec2 *q)
+{
+    if (n < 3) {
+        return false;
+    }
+    const double farthest = GxTolerance * 1099511627776.0; // 2^40 tolerances
+    double perimeter = 0.0;
+    double shortest = std::numeric_limits<double>::infinity();
+    GxVec2 lo = q[0];
+    GxVec2 hi = q[0];
+    for (long k = 0; k < n; k++) {
+        const GxVec2 &p = q[k];
+        if (!(std::fabs(p.x()) < farthest && std::fabs(p.y()) < farthest)) {
+            return false;
+        }
+        const double e = (q[NextIndex(k, n)] - p).GetLength();
+        perimeter += e;
+        shortest = std::min(shortest, e);
+        lo.Set(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()));
+        hi.Set(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()));
+    }
+    return shortest > 16.0 * GxTolerance && shortest * 50.0 * n >= perimeter &&
+           perimeter <= 8.0 * (hi - lo).GetLength();
+}
+
+namespace {
+
+// A tree over the edges pays for itself from the eighth point asked about.
+constexpr long kTreeAfterAsked = 8;
+
+} // namespace
+
+gxinternal::PolygonSide2::PolygonSide2(long n, const GxVec2 *v) : n(n), v(v), asked(0) {}
+
+GXSIDE gxinternal::PolygonSide2::Of(const GxVec2 &p)
+{
+    if (asked < kTreeAfterAsked && ++asked == kTreeAfterAsked) {
+        tree.Set(n, v);
+    }
+    return (asked < kTreeAfterAsked) ? GxCheckInsidePolygon2(p, n, v) : tree.Side(p);
+}
+
+gxinternal::SeparabilityTests2::SeparabilityTests2(long n, const GxVec2 *v)
+    : n(n), v(v), side(n, v), quick(n > 3 && InsideTestsDecide(n, v)), blocker(-1)
+{
+}
+
+GXBOOL gxinternal::SeparabilityTests2::Separable(long i, long j)
+{
+    if (n <= 3 || i < 0 || j < 0 || i >= n || j >= n || i == j) {
+        return GXFALSE;
+    }
+    if (i == NextIndex(j, n) || j == NextIndex(i, n)) {
+        return GXFALSE;
+    }
+    if (quick && blocker >= 0 && Blocks(blocker, i, j)) {
+        return GXFALSE;
+    }
+    const GxVec2 mid = (v[i] + v[j]) / 2.0;
+    if (side.Of(mid) != INSIDE) {
+        if (quick) {
+            FindBlocker(i, j);
+        }
+        return GXFALSE;
+    }
+    if (!quick && blocker >= 0 && Blocks(blocker, i, j)) {
+        return GXFALSE;
+    }
+    return FindBlocker(i, j) ? GXFALSE : GXTRUE;
+}
+
+bool gxinternal::SeparabilityTests2::Blocks(long k, long i, long j) const
+{
+    const GXPENETRATION pen = GxGetLinePenetration2(v[k], v[NextIndex(k, n)], v[i], v[j]);
+    return pen != GXAPART && pen != GXSHAREDENDPOINT;
+}
+
+bool gxinternal::SeparabilityTests2::FindBlocker(long i, long j)
+{
+    for (long k = 0; k < n; ++k) {
+        if (Blocks(k, i, j)) {
+            blocker = k;
+            return true;
+        }
+    }
+    return false;
+}

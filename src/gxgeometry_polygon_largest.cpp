@@ -237,6 +237,55 @@ private:
     std::vector<double> key;
 };
 
+// A rectangle round the flat points, along the direction from the point
+// farthest from the first to the point farthest from it, widened by room.
+class Rectangle {
+public:
+    Rectangle(const std::vector<GxVec2> &p, double room)
+    {
+        size_t far = 0;
+        for (size_t k = 0; k < p.size(); ++k) {
+            if ((p[k] - p[0]).GetSquareLength() > (p[far] - p[0]).GetSquareLength()) {
+                far = k;
+            }
+        }
+        size_t other = far;
+        for (size_t k = 0; k < p.size(); ++k) {
+            if ((p[k] - p[far]).GetSquareLength() > (p[other] - p[far]).GetSquareLength()) {
+                other = k;
+            }
+        }
+        const GxVec2 d = p[other] - p[far];
+        const double len = d.GetLength();
+        a1 = len > 0.0 ? d / len : GxVec2(1.0, 0.0);
+        a2 = GxVec2(-a1.y(), a1.x());
+        double lo1 = p[0] * a1, hi1 = lo1, lo2 = p[0] * a2, hi2 = lo2;
+        for (const GxVec2 &q : p) {
+            lo1 = std::min(lo1, q * a1);
+            hi1 = std::max(hi1, q * a1);
+            lo2 = std::min(lo2, q * a2);
+            hi2 = std::max(hi2, q * a2);
+        }
+        centre = a1 * ((lo1 + hi1) / 2.0) + a2 * ((lo2 + hi2) / 2.0);
+        half1 = (hi1 - lo1) / 2.0 + room;
+        half2 = (hi2 - lo2) / 2.0 + room;
+    }
+
+    // A bound from above on how far any of the points reaches from the line
+    // through at along the normal across, times |across|, with room for the
+    // rounding of the bound (the rectangle's own rounding lies in its room).
+    double Reach(const GxVec2 &across, const GxVec2 &at) const
+    {
+        const double r =
+            std::fabs(across * (centre - at)) + std::fabs(across * a1) * half1 + std::fabs(across * a2) * half2;
+        return r * (1.0 + kRoom);
+    }
+
+private:
+    GxVec2 a1, a2, centre;
+    double half1, half2;
+};
+
 // A good triple to start from: the vertex farthest from the first, the one
 // farthest from it, the one making the largest triangle with both, then
 // each of the three moved in turn to where the triangle is largest.
@@ -292,6 +341,7 @@ bool PrunedSearch(long n, const V *v, long idx[3])
     // other's length), and the rounding of the sizes themselves.
     const double room = kRoom * diameter;
     const double slack = room * (2.0 * diameter + room) + 2.0 * (f.offPlane + room) * diameter + 1e-12 * diameterSq;
+    const Rectangle rect(f.p, room);
     double lastFloor = -1.0;
     double need = 0.0;
     SearchTriples(n, v, idx, [&](long i, long j, double best) {
@@ -315,6 +365,11 @@ bool PrunedSearch(long n, const V *v, long idx[3])
             return true;
         }
         const GxVec2 across(-e.y(), e.x());
+        // A rectangle round the points bounds the reach at once; the hull
+        // bounds it closer.
+        if (rect.Reach(across, pi) < need) {
+            return true;
+        }
         const double along = PseudoAngle(e);
         const double back = (along >= 2.0) ? along - 2.0 : along + 2.0;
         const double at = across * pi;

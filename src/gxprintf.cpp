@@ -1,6 +1,8 @@
 // gxprintf.cpp -- message channels, their switches and the progress counter.
 #include "gxprintf.h"
+#include "gxprintf_internal.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +14,7 @@ namespace {
 
 GXBOOL GxClassOutputError = GXTRUE;
 GXBOOL GxDiagnosticOutput = GXFALSE;
+std::atomic<std::uint64_t> errOutCalls{0};
 
 // Formats into buf and returns the length kept (the text is cut at
 // GxMessageBufferSize - 1 characters).
@@ -110,8 +113,14 @@ int GxPrintf::Printf(GxPrintf *sink, const char *format, ...)
     return n;
 }
 
+std::uint64_t gxinternal::ErrOutCalls()
+{
+    return errOutCalls.load(std::memory_order_relaxed);
+}
+
 int GxErrOut(const char *format, ...)
 {
+    errOutCalls.fetch_add(1, std::memory_order_relaxed);
     va_list args;
     va_start(args, format);
     int n = PrintGated(GxClassOutputError, format, args);

@@ -249,7 +249,7 @@ GxBoxGrid GxShellRayGrid::Place(const GxShell &shl, std::vector<GxShellPolygonHa
     return GxBoxGrid(hd.size(), lo.data(), hi.data(), 0.0);
 }
 
-GXSIDE GxShellRayGrid::Count(int &count, const GxVec3 &org, const GxVec3 &dir)
+GXSIDE GxShellRayGrid::Count(int &count, const GxVec3 &org, const GxVec3 &dir, GxShellPolygonHandle skip)
 {
     found.clear();
     cand.clear();
@@ -262,6 +262,9 @@ GXSIDE GxShellRayGrid::Count(int &count, const GxVec3 &org, const GxVec3 &dir)
         std::sort(found.begin(), found.end());
         for (long i : found) {
             const double r = reach[static_cast<std::size_t>(i)];
+            if (hd[static_cast<std::size_t>(i)] == skip) {
+                continue;
+            }
             if (std::isnan(r)) {
                 cand.push_back(hd[static_cast<std::size_t>(i)]);
                 continue;
@@ -277,6 +280,11 @@ GXSIDE GxShellRayGrid::Count(int &count, const GxVec3 &org, const GxVec3 &dir)
     }
     const auto skipNone = [](GxShellPolygonHandle) { return false; };
     return shl.CountRayCrossings(count, org, dir, skipNone, GXFALSE, &cand);
+}
+
+GXSIDE GxShellRayGrid::CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, GxShellPolygonHandle skip)
+{
+    return Count(count, org, dir, skip);
 }
 
 GXSIDE GxShellRayGrid::CheckInsideSolid(const GxVec3 &pos)

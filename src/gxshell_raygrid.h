@@ -22,6 +22,10 @@ public:
     // with the same messages: every ray meets the polygons that could count
     // or stop it, in the same order.
     GXSIDE CheckInsideSolid(const GxVec3 &pos);
+    // The answer of the shell's CountRayIntersection(count, org, dir, skip,
+    // no watch), with the same messages: the ray meets the polygons that
+    // could count or stop it, in the same order, skip left out.
+    GXSIDE CountRayIntersection(int &count, const GxVec3 &org, const GxVec3 &dir, GxShellPolygonHandle skip);
 
 private:
     const GxShell &shl;
@@ -39,7 +43,7 @@ private:
     // Fills hd, cen and reach; answers the boxes for the grid.
     static GxBoxGrid Place(const GxShell &shl, std::vector<GxShellPolygonHandle> &hd, std::vector<GxVec3> &cen,
                            std::vector<double> &reach);
-    GXSIDE Count(int &count, const GxVec3 &org, const GxVec3 &dir);
+    GXSIDE Count(int &count, const GxVec3 &org, const GxVec3 &dir, GxShellPolygonHandle skip = GxShellPolygonHandle());
 };
 
 #endif

@@ -9,8 +9,10 @@
 #include "gxsword.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -556,16 +558,83 @@ GXRESULT GxShell::BlendPolygonVtId(int &nOut, GxShellVertexHandle out[], int cap
     return GXERR;
 }
 
+namespace {
+
+// The polygons of one group of pieces (equal freeAttribute2 and
+// freeAttribute3) by the edges they run, either way: only two polygons that
+// run a common edge can merge. The shell's vertex lists are read as the
+// merges change them.
+class EdgeUsers {
+public:
+    // The polygons of the group that run an edge of polygon P, other than
+    // P, in slot order, each once.
+    const std::vector<GxShellPolygonHandle> &Around(const GxShell &shell, GxShellPolygonHandle P)
+    {
+        around.clear();
+        int n = 0;
+        const GxShellVertexHandle *v = nullptr;
+        if (shell.GetVertexListOfPolygon(n, v, P) == GXOK) {
+            for (int k = 0; k < n; ++k) {
+                const auto found = users.find(Key(v[k], v[(k + 1) % n]));
+                if (found == users.end())
+                    continue;
+                for (GxShellPolygonHandle h : found->second)
+                    if (h != P)
+                        around.push_back(h);
+            }
+        }
+        std::sort(around.begin(), around.end());
+        around.erase(std::unique(around.begin(), around.end()), around.end());
+        return around;
+    }
+    // Enters (add) or removes the edges of polygon P as its list stands.
+    void Enter(const GxShell &shell, GxShellPolygonHandle P, bool add)
+    {
+        int n = 0;
+        const GxShellVertexHandle *v = nullptr;
+        if (shell.GetVertexListOfPolygon(n, v, P) != GXOK)
+            return;
+        for (int k = 0; k < n; ++k) {
+            std::vector<GxShellPolygonHandle> &list = users[Key(v[k], v[(k + 1) % n])];
+            const auto at = std::find(list.begin(), list.end(), P);
+            if (add && at == list.end())
+                list.push_back(P);
+            else if (!add && at != list.end())
+                list.erase(at);
+        }
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<GxShellPolygonHandle>> users;
+    std::vector<GxShellPolygonHandle> around;
+
+    static std::uint64_t Key(GxShellVertexHandle a, GxShellVertexHandle b)
+    {
+        const std::uint64_t x = static_cast<std::uint32_t>(a.GetRawIndex());
+        const std::uint64_t y = static_cast<std::uint32_t>(b.GetRawIndex());
+        return x < y ? (x << 32 | y) : (y << 32 | x);
+    }
+};
+
+} // namespace
+
 GXRESULT GxShell::OmitPolygonAfterBlend()
 {
     // Only pieces with equal (freeAttribute2, freeAttribute3) are merged, so
     // the pairs are sought within those groups; each group remembers its
     // first mergeable pair until one of its polygons changes. The pair
-    // chosen is the first in enumeration order over the whole shell.
+    // chosen is the first in enumeration order over the whole shell. Two
+    // polygons merge only across an edge both run, so each is tried only
+    // with those of its group that run one of its edges: the same pairs
+    // succeed, found without trying all the others.
     struct Group {
         std::vector<GxShellPolygonHandle> pl; // in enumeration (slot) order
         bool known = false;
         long a = -1, b = -1; // first mergeable pair, a < 0: none
+        // After a merge of its first pair, the place of the merged polygon:
+        // no pair before it but one with it can merge.
+        long from = 0;
+        std::unique_ptr<EdgeUsers> edges;
     };
     std::map<std::pair<int, int>, Group> groups;
     for (GxShellPolygonHandle h : AllPolygon()) {
@@ -593,17 +662,41 @@ GXRESULT GxShell::OmitPolygonAfterBlend()
         std::sort(sorted.begin(), sorted.end());
         return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     };
+    const auto place = [](const Group &g, GxShellPolygonHandle h) {
+        return static_cast<long>(std::lower_bound(g.pl.begin(), g.pl.end(), h) - g.pl.begin());
+    };
+    // The first pair (i, j), i < j, in the group's order that merges, the
+    // pairs before (from, from + 1) tried only where they hold pl[from].
     const auto findPair = [&](Group &g) {
         g.known = true;
         g.a = g.b = -1;
+        if (!g.edges) {
+            g.edges.reset(new EdgeUsers);
+            for (GxShellPolygonHandle h : g.pl)
+                g.edges->Enter(*this, h, true);
+        }
         int nOut = 0;
-        for (std::size_t i = 0; i < g.pl.size(); ++i)
-            for (std::size_t j = i + 1; j < g.pl.size(); ++j)
-                if (tryMerge(g.pl[i], g.pl[j], nOut)) {
-                    g.a = static_cast<long>(i);
-                    g.b = static_cast<long>(j);
+        const long size = static_cast<long>(g.pl.size());
+        if (g.from > 0 && g.from < size) {
+            const GxShellPolygonHandle P = g.pl[static_cast<std::size_t>(g.from)];
+            for (GxShellPolygonHandle Q : g.edges->Around(*this, P)) {
+                if (Q < P && tryMerge(Q, P, nOut)) {
+                    g.a = place(g, Q);
+                    g.b = g.from;
                     return;
                 }
+            }
+        }
+        for (long i = std::max(g.from, 0L); i < size; ++i) {
+            const GxShellPolygonHandle P = g.pl[static_cast<std::size_t>(i)];
+            for (GxShellPolygonHandle Q : g.edges->Around(*this, P)) {
+                if (P < Q && tryMerge(P, Q, nOut)) {
+                    g.a = i;
+                    g.b = place(g, Q);
+                    return;
+                }
+            }
+        }
     };
 
     int budget = 256;
@@ -620,10 +713,14 @@ GXRESULT GxShell::OmitPolygonAfterBlend()
         const GxShellPolygonHandle P = best->pl[best->a], Q = best->pl[best->b];
         int nOut = 0;
         tryMerge(P, Q, nOut);
+        best->edges->Enter(*this, P, false);
         if (ModifyPolygon(P, nOut, buf.data()) == GXOK) {
+            best->edges->Enter(*this, Q, false);
             DeletePolygon(Q);
             best->pl.erase(best->pl.begin() + best->b);
         }
+        best->edges->Enter(*this, P, true);
+        best->from = best->a;
         best->known = false;
         if (budget < 1)
             return GXOK;

@@ -157,12 +157,15 @@ public:
 
     // The side of p against B for a piece of A (tag 0), against A for one of
     // B (tag 1).
-    GXSIDE Of(int tag, const GxVec3 &p)
+    GXSIDE Of(int tag, const GxVec3 &p) { return Grid(tag == 0 ? 1 : 0).CheckInsideSolid(p); }
+
+    // The ray grid over A (which 0) or B (which 1).
+    GxShellRayGrid &Grid(int which)
     {
-        std::unique_ptr<GxShellRayGrid> &grid = tag == 0 ? gridB : gridA;
+        std::unique_ptr<GxShellRayGrid> &grid = which == 0 ? gridA : gridB;
         if (!grid)
-            grid.reset(new GxShellRayGrid(tag == 0 ? B : A));
-        return grid->CheckInsideSolid(p);
+            grid.reset(new GxShellRayGrid(which == 0 ? A : B));
+        return *grid;
     }
 
     // The side of the piece of n points p (of A for tag 0, of B for tag 1,
@@ -501,6 +504,66 @@ private:
     }
 };
 
+// The unit normal of the largest triangle of the polygon, zero when none.
+GxVec3 UnitNormal(long n, const GxVec3 *p)
+{
+    GxVec3 nom(0, 0, 0);
+    if (n >= 3 && GxGetAverageNormalVector(nom, n, p) == GXOK)
+        GxNormalizeDimensionless(nom);
+    return nom;
+}
+
+// The unit normal of polygon id of the shell into nom; false when it has
+// none.
+bool SourceNormal(GxVec3 &nom, const GxShell &shell, int id)
+{
+    GxArray<GxVec3, 16> pos;
+    return shell.GetVertexListOfPolygon(pos, shell.GetPolygonHandleFromId(id)) == GXOK && pos.GetN() >= 3 &&
+           GxGetAverageNormalVector(nom, pos.GetN(), pos.GetArray()) == GXOK;
+}
+
+// GxSharedPolygonIsBoundary with countRay(which, count, org, dir, skip)
+// counting the crossings of a ray with A (which 0) or B (which 1) as their
+// CountRayIntersection(count, org, dir, skip, no watch) does.
+template <class CountRay>
+GXBOOL SharedIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB,
+                        const CountRay &countRay)
+{
+    GxArray<GxVec3, 16> pos;
+    if (newShell.GetVertexListOfPolygon(pos, newShell.GetPolygonHandleFromId(id)) != GXOK)
+        pos.Resize(0);
+    const long n = pos.GetN();
+    const GxVec3 nom = UnitNormal(n, pos.GetArray());
+    const GxVec3 c = PieceInsidePoint(n, pos.GetArray());
+    // Built of the unit normal: dimensionless.
+    GxVec3 u = nom.GetArbitraryPerpendicularVector();
+    GxVec3 w = (-nom) ^ u;
+    GxNormalizeDimensionless(u);
+    GxNormalizeDimensionless(w);
+    static const int tilt[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    // The directions go to the count as vectors of the model's lengths, a
+    // unit length long as the tolerance measures it: a tolerance of 1 or
+    // more would refuse the bare sums of unit vectors.
+    const double length = GxToleranceUnitLength();
+    for (const auto &t : tilt) {
+        const GxVec3 dir = (nom + u * static_cast<double>(t[0]) + w * static_cast<double>(t[1])) * length;
+        int ca = 0, cb = 0;
+        const GXSIDE sa = countRay(0, ca, c, dir, idA);
+        const GXSIDE sb = countRay(1, cb, c, dir, idB);
+        if (sa == BOUNDARY || sa == UNKNOWNSIDE || sb == BOUNDARY || sb == UNKNOWNSIDE)
+            continue;
+        return (ca % 2) == (cb % 2) ? GXTRUE : GXFALSE;
+    }
+    // A piece thinner than the tolerance lies within it of the polygons
+    // around it, so every ray starts on them. The solids lie behind their
+    // outward polygons: on one side of the piece when these face one way.
+    GxVec3 nA, nB;
+    if (SourceNormal(nA, A, idA) && SourceNormal(nB, B, idB))
+        return nA * nB > 0.0 ? GXTRUE : GXFALSE;
+    GxErrOut("GxPolygonIsInside()@gxshell\n  Overlapping polygon may exists.\n");
+    return GXTRUE;
+}
+
 // Reads the pieces of newShell and tests them: a piece of A or B against the
 // other solid, at a point inside it, through a ray grid over that solid
 // made only when needed; a shared piece by GxSharedPolygonIsBoundary. The
@@ -530,8 +593,15 @@ void TestPieces(std::vector<Piece> &pieces, InsideTests &tests, GxShell &newShel
             if (along == INSIDE || along == OUTSIDE)
                 p.side = along;
         } else if (p.tag == 2) {
-            p.shared = GxSharedPolygonIsBoundary(newShell, static_cast<int>(k), A, rec->freeAttribute3, B,
-                                                 rec->freeAttribute4) == GXTRUE;
+            // The rays of the shared piece test go through the ray grids.
+            const auto countRay = [&tests, &A, &B](int which, int &count, const GxVec3 &org, const GxVec3 &dir,
+                                                   int skip) {
+                const GxShell &s = which == 0 ? A : B;
+                const GxShellPolygonHandle h = skip < 0 ? GxShellPolygonHandle() : s.GetPolygonHandleFromId(skip);
+                return tests.Grid(which).CountRayIntersection(count, org, dir, h);
+            };
+            p.shared = SharedIsBoundary(newShell, static_cast<int>(k), A, rec->freeAttribute3, B, rec->freeAttribute4,
+                                        countRay) == GXTRUE;
         }
     }
 }
@@ -562,24 +632,6 @@ void SelectPieces(GxShell &newShell, const GxShell &A, const GxShell &B, const D
         else if (act == INVERT)
             newShell.InvertPolygon(p.h);
     }
-}
-
-// The unit normal of the largest triangle of the polygon, zero when none.
-GxVec3 UnitNormal(long n, const GxVec3 *p)
-{
-    GxVec3 nom(0, 0, 0);
-    if (n >= 3 && GxGetAverageNormalVector(nom, n, p) == GXOK)
-        GxNormalizeDimensionless(nom);
-    return nom;
-}
-
-// The unit normal of polygon id of the shell into nom; false when it has
-// none.
-bool SourceNormal(GxVec3 &nom, const GxShell &shell, int id)
-{
-    GxArray<GxVec3, 16> pos;
-    return shell.GetVertexListOfPolygon(pos, shell.GetPolygonHandleFromId(id)) == GXOK && pos.GetN() >= 3 &&
-           GxGetAverageNormalVector(nom, pos.GetN(), pos.GetArray()) == GXOK;
 }
 
 // The plane of the polygon of A (tag 0, or 2 for a piece both share) or B
@@ -815,39 +867,10 @@ GXRESULT SelectAndCheck(const char *fn, Selection select, GxShell &newShell, con
 
 GXBOOL GxSharedPolygonIsBoundary(GxShell &newShell, int id, const GxShell &A, int idA, const GxShell &B, int idB)
 {
-    GxArray<GxVec3, 16> pos;
-    if (newShell.GetVertexListOfPolygon(pos, newShell.GetPolygonHandleFromId(id)) != GXOK)
-        pos.Resize(0);
-    const long n = pos.GetN();
-    const GxVec3 nom = UnitNormal(n, pos.GetArray());
-    const GxVec3 c = PieceInsidePoint(n, pos.GetArray());
-    // Built of the unit normal: dimensionless.
-    GxVec3 u = nom.GetArbitraryPerpendicularVector();
-    GxVec3 w = (-nom) ^ u;
-    GxNormalizeDimensionless(u);
-    GxNormalizeDimensionless(w);
-    static const int tilt[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    // The directions go to the count as vectors of the model's lengths, a
-    // unit length long as the tolerance measures it: a tolerance of 1 or
-    // more would refuse the bare sums of unit vectors.
-    const double length = GxToleranceUnitLength();
-    for (const auto &t : tilt) {
-        const GxVec3 dir = (nom + u * static_cast<double>(t[0]) + w * static_cast<double>(t[1])) * length;
-        int ca = 0, cb = 0;
-        const GXSIDE sa = A.CountRayIntersection(ca, c, dir, idA, GXFALSE);
-        const GXSIDE sb = B.CountRayIntersection(cb, c, dir, idB, GXFALSE);
-        if (sa == BOUNDARY || sa == UNKNOWNSIDE || sb == BOUNDARY || sb == UNKNOWNSIDE)
-            continue;
-        return (ca % 2) == (cb % 2) ? GXTRUE : GXFALSE;
-    }
-    // A piece thinner than the tolerance lies within it of the polygons
-    // around it, so every ray starts on them. The solids lie behind their
-    // outward polygons: on one side of the piece when these face one way.
-    GxVec3 nA, nB;
-    if (SourceNormal(nA, A, idA) && SourceNormal(nB, B, idB))
-        return nA * nB > 0.0 ? GXTRUE : GXFALSE;
-    GxErrOut("GxPolygonIsInside()@gxshell\n  Overlapping polygon may exists.\n");
-    return GXTRUE;
+    const auto countRay = [&A, &B](int which, int &count, const GxVec3 &org, const GxVec3 &dir, int skip) {
+        return (which == 0 ? A : B).CountRayIntersection(count, org, dir, skip, GXFALSE);
+    };
+    return SharedIsBoundary(newShell, id, A, idA, B, idB, countRay);
 }
 
 GXRESULT GxBlendAnd(GxShell &newShell, const GxShell &A, const GxShell &B)

@@ -4,6 +4,8 @@
 // gxshellsearch_edge.cpp.
 #include "gxshellsearch.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdint>
 
@@ -297,6 +299,26 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
     int n;
     const GxShellVertexHandle *v;
     GxShellSearchPolygonVertices(shl, plHd, n, v);
+    // Whether each vertex is listed once by the polygon, for all of them at
+    // once when none repeats (counting each is quadratic in a polygon of
+    // many vertices): each vertex's slot is marked with this call's stamp.
+    if (++distinctStamp == 0) {
+        std::fill(distinctMark.begin(), distinctMark.end(), 0u);
+        distinctStamp = 1;
+    }
+    bool distinct = true;
+    for (int i = 0; i < n && distinct; ++i) {
+        if (v[i].GetRawIndex() < 0) {
+            distinct = false;
+            break;
+        }
+        const std::size_t slot = static_cast<std::size_t>(v[i].GetRawIndex());
+        if (slot >= distinctMark.size()) {
+            distinctMark.resize(slot + 1, 0u);
+        }
+        distinct = distinctMark[slot] != distinctStamp;
+        distinctMark[slot] = distinctStamp;
+    }
     GXRESULT res = GXOK;
     for (int i = 0; i < n; ++i) {
         const unsigned int key = shl.GetSearchKey(v[i]);
@@ -310,7 +332,7 @@ GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonH
         }
         GxShellVtxToPlgTableEntry *entry = row[index].value;
         GxArray<GxShellPolygonHandle, 1> &list = entry->polygonList;
-        const long at = FirstListing(list, plHd, CountOf(v, n, v[i]) == 1);
+        const long at = FirstListing(list, plHd, distinct || CountOf(v, n, v[i]) == 1);
         if (at >= 0) {
             list.Delete(at);
         }

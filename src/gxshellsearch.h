@@ -214,6 +214,9 @@ private:
                         const unsigned int *keys);
     GxShellSearchObjectPool<GxShellVtxToPlgTableEntry> entryPool;
     std::vector<unsigned int> keyScratch;
+    // Per vertex slot, the stamp of the last delete that met the vertex.
+    std::vector<unsigned int> distinctMark;
+    unsigned int distinctStamp = 0;
 };
 
 // The edge entries of one edge hash key, drawn from the table's pool.

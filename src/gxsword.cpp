@@ -9,8 +9,10 @@
 #include "gxgeometry_polygon.h"
 #include "gxgeometry_collision.h"
 #include "gxgeometry_internal.h"
+#include "gxadvgeometry_internal.h"
 #include "gxadvgeometry_polygon.h"
 #include "gxadvgeometryx.h"
+#include "gxprintf_internal.h"
 #include "gxlist_memory.h"
 #include "gxpredefined.h"
 
@@ -237,6 +239,44 @@ bool IsNeckChord(const GxSwordPolygon &pc, long a, long b)
     return true;
 }
 
+// What the test for a piece far from a plane takes of the plane: whether
+// it can be made at all (a finite normal of unit length, as CheckOnPlane
+// asks, and a finite origin), the normal's length and the magnitude of the
+// origin.
+struct PlaneReach {
+    bool usable;
+    double length;
+    double originSum;
+
+    explicit PlaneReach(const GxPlane &pln) : usable(false), length(0.0), originSum(0.0)
+    {
+        const GxVec3 &o = pln.GetOrigin();
+        const GxVec3 &nrm = pln.GetNormal();
+        length = nrm.GetLength();
+        originSum = std::fabs(o.x()) + std::fabs(o.y()) + std::fabs(o.z());
+        usable = GxIsFinite(o) && GxIsFinite(nrm) && nrm.IsNormalized() == GXTRUE && length >= 0.5 && length <= 1.5;
+    }
+
+    // How far from the plane the points of a box of magnitude boxSum (the
+    // sum of its largest coordinate magnitudes on each axis, infinite for a
+    // box that is not finite) must lie, on one side, for the slash points'
+    // walk to find nothing there: twice the tolerance (CheckOnPlane, the
+    // crossing of an edge's line and of the edge, and the product of its
+    // ends' distances all hold a distance from the plane against it) and
+    // room, far above it, for the rounding of every distance taken.
+    // Infinite (nothing is passed over) when the plane is not usable or the
+    // numbers are too large.
+    double Apart(double boxSum) const
+    {
+        const double size = 1.0 + originSum + boxSum;
+        if (!usable || !(size < 1e100)) {
+            return std::numeric_limits<double>::infinity();
+        }
+        const double room = 1e-9 * (1.0 + length) * size;
+        return 2.0 * (GxTolerance + 4.0 * room) / std::min(length, 1.0) + room;
+    }
+};
+
 // A vertex that a slash inserts after vertex `after` of a piece.
 struct SlashInsertion {
     long after;
@@ -415,7 +455,7 @@ GXRESULT GxSword::SetInitialPolygon(long n, const GxVec2 *v, const int *id)
 // Inserts into piece pc a vertex wherever an edge crosses pln strictly
 // between its ends, and lists in slashIdx (ascending) the indices, in the
 // new vertex list, of the vertices on the plane and of the inserted ones.
-void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashIndexList &slashIdx)
+void GxSword::FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &slashIdx)
 {
     const long n = pc.vtx3.GetN();
     const long nId = pc.vtxId.GetN();
@@ -423,14 +463,42 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashInd
     const GXBOOL hasId = (nId > 0) ? GXTRUE : GXFALSE;
 
     // The walk only notes the crossings; the lists are rebuilt afterwards,
-    // and only when something was inserted.
+    // and only when something was inserted. An edge whose ends both lie
+    // farther than `apart` from the plane on one side gets no slash point
+    // (PlaneReach tells why), and is passed over.
+    const double apart = PlaneReach(pln).Apart(FactsOf(pc).boxSum);
+    const GxVec3 &o = pln.GetOrigin();
+    const GxVec3 &nrm = pln.GetNormal();
+    const auto far = [&o, &nrm, apart](const GxVec3 &p) {
+        const double d = (p - o) * nrm;
+        return d >= apart ? 1 : d <= -apart ? -1 : 0;
+    };
+    // A run of edges whose box lies that far from the plane is passed over
+    // as a whole (but when each vertex must print its warning).
+    const bool warn = hasId == GXTRUE && idInStep != GXTRUE;
+    const PieceFacts &f = BlocksOf(pc);
     SlashInsertionList inserted;
     slashIdx.Set(0, nullptr);
+    int farSide = (n > 0) ? far(pc.vtx3[0]) : 0;
     for (long i = 0; i < n; i++) {
+        if (!warn && i % kBlock == 0 && !f.blockMin.empty()) {
+            const std::size_t blk = static_cast<std::size_t>(i / kBlock);
+            if (BoxFarFromPlane(f.blockMin[blk], f.blockMax[blk], pln, apart)) {
+                const long end = std::min(i + kBlock, n);
+                farSide = far(pc.vtx3[end % n]);
+                i = end - 1;
+                continue;
+            }
+        }
         const GxVec3 &a = pc.vtx3[i];
         const GxVec3 &b = pc.vtx3[(i + 1) % n];
-        if (hasId == GXTRUE && idInStep != GXTRUE) {
+        if (warn) {
             GxErrOut("%s", msgSlashPointWarning2);
+        }
+        const int farA = farSide;
+        farSide = far(b);
+        if (farA != 0 && farA == farSide) {
+            continue;
         }
         const long k = i + inserted.GetN();
         GxVec3 c;
@@ -452,36 +520,271 @@ void GxSword::FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashInd
         return;
     }
     InsertSlashPoints(pc, inserted);
+    pc.facts = PieceFacts();
     if (hasId == GXTRUE && pc.vtx3.GetN() != pc.vtxId.GetN()) {
         GxErrOut("%s", msgSlashPointWarning1);
     }
 }
 
-// Treats one piece for a slash: returns the parts that replace it, or null
-// when it stays (possibly with new vertices). limitNom is the limit
-// polygon's normal as the collision holder would find it.
-GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit,
-                                        const GxVec3 &limitNom)
+// What one slash pass takes to every piece.
+struct GxSword::SlashSetting {
+    SlashSetting(const GxPlane &pln, long nLimit, const GxVec3 *limit);
+
+    const GxPlane &pln;
+    long nLimit;
+    const GxVec3 *limit;
+    // The limit polygon's normal as the collision holder would find it, its
+    // plane as the holder sets it, and its box.
+    GxVec3 limitNom;
+    GxPlane limitPlane;
+    GxVec3 limitMin, limitMax;
+    // The plane as the test for a far piece takes it.
+    PlaneReach reach;
+};
+
+GxSword::SlashSetting::SlashSetting(const GxPlane &pln, long nLimit, const GxVec3 *limit)
+    : pln(pln), nLimit(nLimit), limit(limit), limitNom(GxOrigin()), reach(pln)
 {
+    if (limit != nullptr && nLimit > 0) {
+        // The limit polygon is the same for every piece: its normal is found
+        // once.
+        limitNom = GxCollisionOfPolygon::NormalOf(nLimit, limit);
+        limitPlane.Set(limit[0], limitNom);
+        GxBoundingBoxMaker3 box;
+        box.Make(nLimit, limit);
+        box.Get(limitMin, limitMax);
+    }
+}
+
+GxSword::PieceFacts &GxSword::FactsOf(Piece &pc)
+{
+    PieceFacts &f = pc.facts;
+    if (f.tolerance != GxTolerance) {
+        f = PieceFacts();
+        f.tolerance = GxTolerance;
+    }
+    if (!f.haveBox && pc.vtx3.GetN() > 0) {
+        GxBoundingBoxMaker3 box;
+        box.Make(pc.vtx3.GetN(), pc.vtx3.GetArray());
+        box.Get(f.boxMin, f.boxMax);
+        f.haveBox = true;
+        f.boxSum = 0.0;
+        for (int k = 0; k < 3; k++) {
+            f.boxSum += std::max(std::fabs(f.boxMin[k]), std::fabs(f.boxMax[k]));
+        }
+        if (!GxIsFinite(f.boxMin) || !GxIsFinite(f.boxMax)) {
+            f.boxSum = std::numeric_limits<double>::infinity();
+        }
+    }
+    return f;
+}
+
+const GxVec3 &GxSword::NormalOf(Piece &pc)
+{
+    PieceFacts &f = FactsOf(pc);
+    if (!f.haveNormal) {
+        f.normal = GxCollisionOfPolygon::NormalOf(pc.vtx3.GetN(), pc.vtx3.GetArray());
+        f.haveNormal = true;
+    }
+    return f.normal;
+}
+
+const GxSword::PieceFacts &GxSword::FlatnessOf(Piece &pc) const
+{
+    PieceFacts &f = FactsOf(pc);
+    if (f.haveFlatness) {
+        return f;
+    }
+    const long n = pc.vtx3.GetN();
+    const GxVec3 *v = pc.vtx3.GetArray();
+    f.haveFlatness = true;
+    f.size = (f.boxMax - f.boxMin).GetLength();
+    long far = 0;
+    for (long i = 0; i < n; i++) {
+        f.offPlane = std::max(f.offPlane, std::fabs((projMat * v[i]).z()));
+        f.magnitude = std::max(f.magnitude, v[i].GetLongestDimension());
+        if ((v[i] - v[0]).GetSquareLength() > (v[far] - v[0]).GetSquareLength()) {
+            far = i;
+        }
+    }
+    for (long i = 0; i < n; i++) {
+        f.cross = std::max(f.cross, ((v[far] - v[0]) ^ (v[i] - v[0])).GetLength());
+    }
+    return f;
+}
+
+// Whether no edge of the limit polygon has both ends on the plane the
+// piece's normal would give it (through its first vertex), as told by
+// bounds, without the search for that normal; false when they cannot tell.
+// The piece's vertices lie within offPlane of the initial polygon's plane,
+// so the normal of its largest triangle, of |cross| at least that of a
+// large triangle found at once, tilts from that plane's normal by an angle
+// whose sine is at most 4 offPlane size / cross; whether it is a normal at
+// all (its first corner's edges and their cross product normalise) follows
+// from the same |cross|. A limit vertex that stands off the initial plane
+// by more than that tilt and the tolerance allow (with room for rounding)
+// is off the piece's plane, one that stands off by less than they allow is
+// on it. The normal being a unit vector, the test prints nothing either way.
+bool GxSword::LimitEdgeOnPiecePlane(Piece &pc, const SlashSetting &s, bool &onPlane) const
+{
+    const PieceFacts &f = FlatnessOf(pc);
+    const double cross = f.cross * (1.0 - 1e-9);
+    const double size = f.size * (1.0 + 1e-9);
+    if (!std::isfinite(f.magnitude) || !(cross > 2.0 * GxTolerance * size) ||
+        !(cross > 2.0 * GxRelativeTolerance * size * size)) {
+        return false;
+    }
+    const GxVec3 &o = pc.vtx3[0];
+    const double off = f.offPlane + 1e-9 * (1.0 + f.magnitude);
+    const double sine = 4.0 * off * size / cross;
+    if (!(sine < 0.5)) {
+        return false;
+    }
+    // 1: surely off the piece's plane, -1: surely on it, 0: cannot tell.
+    const auto whereOnPlane = [&](const GxVec3 &q) {
+        const double rounding = 1e-9 * (1.0 + q.GetLongestDimension() + f.magnitude + size);
+        const double height = std::fabs((projMat * q).z());
+        const double along = (q - o).GetLength() * sine;
+        if ((height - off) * (1.0 - sine) - along > GxTolerance + rounding) {
+            return 1;
+        }
+        return height + off + along + rounding < GxTolerance * (1.0 - 1e-9) ? -1 : 0;
+    };
+    bool unknown = false;
+    for (long i = 0; i < s.nLimit; i++) {
+        const int a = whereOnPlane(s.limit[i]);
+        const int b = whereOnPlane(s.limit[NextIndex(i, s.nLimit)]);
+        if (a < 0 && b < 0) {
+            onPlane = true;
+            return true;
+        }
+        unknown = unknown || (a <= 0 && b <= 0);
+    }
+    onPlane = false;
+    return !unknown;
+}
+
+namespace {
+
+// Whether some edge of polygon (n, v) has both ends on pln, tested edge by
+// edge in order as the collision holder does.
+bool EdgeLiesOnPlane(long n, const GxVec3 *v, const GxPlane &pln)
+{
+    for (long i = 0; i < n; i++) {
+        if (pln.CheckOnPlane(v[i]) == GXTRUE && pln.CheckOnPlane(v[NextIndex(i, n)]) == GXTRUE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A piece whose box lies on one side of the plane, farther from it than
+// twice the tolerance with room for the rounding of every distance taken,
+// gets no slash point: no vertex lies on the plane, no line along an edge
+// meets it within the tolerance of the edge's start, and no edge's ends lie
+// on both sides of it. When the limit polygon's box is apart from the
+// piece's too, the penetration test answers GXAPART without looking
+// further, and the piece is left as it is. Ids out of step would have the
+// slash points' walk print a warning for each vertex, so such a piece is
+// always walked.
+bool GxSword::SlashMisses(Piece &pc, const SlashSetting &s)
+{
+    const long n = pc.vtx3.GetN();
+    if (n < 1 || (pc.vtxId.GetN() > 0 && pc.IdInStep() != GXTRUE)) {
+        return false;
+    }
+    const PieceFacts &f = FactsOf(pc);
+    if (s.limit != nullptr &&
+        (s.nLimit < 1 || GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE)) {
+        return false;
+    }
+    const double apart = s.reach.Apart(f.boxSum);
+    if (!(apart < std::numeric_limits<double>::infinity())) {
+        return false;
+    }
+    return BoxFarFromPlane(f.boxMin, f.boxMax, s.pln, apart);
+}
+
+// Whether the box lies on one side of the plane, apart from it (apart
+// leaves room for the rounding of the box's bounds too).
+bool GxSword::BoxFarFromPlane(const GxVec3 &lo, const GxVec3 &hi, const GxPlane &pln, double apart)
+{
+    const GxVec3 &o = pln.GetOrigin();
+    const GxVec3 &nrm = pln.GetNormal();
+    double lowest = 0.0;
+    double highest = 0.0;
+    for (int k = 0; k < 3; k++) {
+        const double toMin = nrm[k] * (lo[k] - o[k]);
+        const double toMax = nrm[k] * (hi[k] - o[k]);
+        lowest += std::min(toMin, toMax);
+        highest += std::max(toMin, toMax);
+    }
+    return lowest >= apart || highest <= -apart;
+}
+
+// The piece's facts with the boxes of its runs of kBlock edges (each
+// with the vertex after it), for a piece of two runs or more.
+const GxSword::PieceFacts &GxSword::BlocksOf(Piece &pc)
+{
+    PieceFacts &f = FactsOf(pc);
+    const long n = pc.vtx3.GetN();
+    if (f.haveBlocks || n < 2 * kBlock) {
+        return f;
+    }
+    f.haveBlocks = true;
+    const GxVec3 *v = pc.vtx3.GetArray();
+    for (long i = 0; i < n; i += kBlock) {
+        const long end = std::min(i + kBlock, n);
+        GxBoundingBoxMaker3 box;
+        box.Begin(v[end % n]);
+        box.Add(end - i, v + i);
+        GxVec3 lo, hi;
+        box.Get(lo, hi);
+        f.blockMin.push_back(lo);
+        f.blockMax.push_back(hi);
+    }
+    return f;
+}
+
+// Treats one piece for a slash: returns the parts that replace it, or null
+// when it stays (possibly with new vertices).
+GxSword::PieceNode *GxSword::SlashPiece(Piece &pc, const SlashSetting &s)
+{
+    const GxPlane &pln = s.pln;
+    const long nLimit = s.nLimit;
+    const GxVec3 *limit = s.limit;
     // A limit polygon that does not really reach the piece leaves it whole,
     // but its plane still puts the crossing vertices into the piece.
     bool split = true;
     bool touch = false;
     if (limit != nullptr) {
-        // The penetration test does not look at the normals; only a touch
-        // asks for the piece's own, whose search costs the most, so it is
-        // found only then.
+        // The penetration test does not look at the normals. Only a touch
+        // asks for the piece's own, when the piece has no edge on the limit
+        // polygon's plane, and its search costs the most: it is found only
+        // then, once for the piece's shape. The test starts by the boxes,
+        // which the piece keeps.
         const long n = pc.vtx3.GetN();
         const GxVec3 *v = pc.vtx3.GetArray();
-        GxCollisionOfPolygon col;
-        col.SetPolygon1(n, v, GxOrigin());
-        col.SetPolygon2(nLimit, limit, limitNom);
-        const GXPENETRATION pen = col.CheckPenetration();
-        if (pen == GXTOUCHING) {
-            col.SetPolygon1(n, v, GxCollisionOfPolygon::NormalOf(n, v));
+        GXPENETRATION pen = GXAPART;
+        const PieceFacts &f = FactsOf(pc);
+        if (n < 1 || GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE) {
+            GxCollisionOfPolygon col;
+            col.SetPolygon1(n, v, GxOrigin());
+            col.SetPolygon2(nLimit, limit, s.limitNom);
+            pen = col.CheckPenetration();
         }
         touch = pen == GXTOUCHING;
-        split = pen == GXCROSSING || (touch && col.OneEdgeLiesOnTheOtherPlane() == GXTRUE);
+        split = pen == GXCROSSING;
+        if (touch) {
+            split = EdgeLiesOnPlane(n, v, s.limitPlane);
+            if (!split && !LimitEdgeOnPiecePlane(pc, s, split)) {
+                GxPlane own;
+                own.Set(v[0], NormalOf(pc));
+                split = EdgeLiesOnPlane(nLimit, limit, own);
+            }
+        }
     }
     SlashIndexList slashIdx;
     FindAddSlashPoint(pc, pln, slashIdx);
@@ -506,8 +809,39 @@ GxSword::PieceNode *GxSword::SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, 
     if (!split || nIdx < 2) {
         return nullptr;
     }
-    // pc is replaced by the result, so it may give its lists away.
-    return SeparateByMulti(pc, slashIdx);
+    return SplitAtSlashPoints(pc, slashIdx);
+}
+
+// SeparateByMulti of the piece, which the result replaces (so it may give
+// its lists away). A line through many vertices of a piece is slashed along
+// again and again, by every polygon along it: when the piece, unchanged,
+// comes with the same slash points as before, when SeparateByMulti found no
+// diagonal to split along and printed nothing, the piece comes back whole
+// at once, as SeparateByMulti would give it.
+GxSword::PieceNode *GxSword::SplitAtSlashPoints(Piece &pc, const SlashIndexList &slashIdx)
+{
+    PieceFacts &f = FactsOf(pc);
+    const long nIdx = slashIdx.GetN();
+    if (f.haveUnsplit && (long)f.unsplit.size() == nIdx &&
+        std::equal(f.unsplit.begin(), f.unsplit.end(), slashIdx.GetArray())) {
+        PieceNode *whole = new PieceNode;
+        whole->attr = pc.attr;
+        whole->vtx3.MoveFrom(pc.vtx3);
+        whole->vtx2.MoveFrom(pc.vtx2);
+        whole->vtxId.MoveFrom(pc.vtxId);
+        whole->vtHd.MoveFrom(pc.vtHd);
+        whole->facts = std::move(f);
+        return whole;
+    }
+    const std::uint64_t printed = gxinternal::ErrOutCalls();
+    PieceNode *parts = SeparateByMulti(pc, slashIdx);
+    if (parts->Next() == nullptr && gxinternal::ErrOutCalls() == printed) {
+        // One piece back: pc whole, its lists taken over.
+        parts->facts = std::move(f);
+        parts->facts.haveUnsplit = true;
+        parts->facts.unsplit.assign(slashIdx.GetArray(), slashIdx.GetArray() + nIdx);
+    }
+    return parts;
 }
 
 // The limit polygon passes through the plane of the pieces, reaching
@@ -555,12 +889,16 @@ bool GxSword::LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long n
 // go to the end of the list and are not treated again.
 void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
-    // The limit polygon is the same for every piece: its normal is found once.
-    const GxVec3 limitNom = (limit != nullptr) ? GxCollisionOfPolygon::NormalOf(nLimit, limit) : GxOrigin();
+    const SlashSetting setting(pln, nLimit, limit);
     PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();
-        PieceNode *parts = SlashPiece(*piece, pln, nLimit, limit, limitNom);
+        // A polygon is cut by many others, each near a few of its pieces.
+        if (SlashMisses(*piece, setting)) {
+            piece = prev;
+            continue;
+        }
+        PieceNode *parts = SlashPiece(*piece, setting);
         if (parts != nullptr) {
             ReplacePiece(piece, parts);
         }
@@ -599,6 +937,11 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
 {
     const long nIdx = slashIdx.GetN();
     const long n2 = pc.vtx2.GetN();
+    // Many slash points in one piece lie along a straight run of its
+    // boundary, and the diagonals between them are tried in turn: their
+    // midpoints are classified through an index of the piece, and the edge
+    // that refused one is tried first on the next.
+    gxinternal::SeparabilityTests2 tests(n2, pc.vtx2.GetArray());
     for (long i = 0; i < nIdx; i++) {
         for (long j = i + 1; j < nIdx; j++) {
             const long a = slashIdx[i];
@@ -608,7 +951,7 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
                 GxErrOut("%s", msgMultiNotAscending);
                 continue;
             }
-            if (GxCheckSeparatability2(n2, pc.vtx2.GetArray(), (int)a, (int)b) != GXTRUE) {
+            if (tests.Separable(a, b) != GXTRUE) {
                 continue;
             }
             GxSwordPolygon h1;
@@ -688,15 +1031,36 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
         const GxVec3 wall[4] = {p + up, q + up, q - up, p - up};
         Slash(4, wall);
     }
+    // Each piece's inside point is found once for its shape, as every
+    // coplanar polygon asks for it again.
+    gxinternal::PolygonSide3 side(n, v);
     for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
         GxVec3 inside;
-        if (GxGetArbitraryInsidePointOfPolygon3(inside, piece->vtx3.GetN(), piece->vtx3.GetArray(), GXFALSE) == GXOK &&
-            GxCheckInsidePolygon3(inside, n, v) == INSIDE) {
+        if (InsidePointOf(*piece, inside) == GXOK && side.Of(inside) == INSIDE) {
             piece->attr.fromOverlapping = GXTRUE;
             piece->attr.overlappingId = id;
         }
     }
     return GXOK;
+}
+
+// GxGetArbitraryInsidePointOfPolygon3 of the piece (not strict), kept for
+// the piece's shape when finding it printed nothing.
+GXRESULT GxSword::InsidePointOf(Piece &pc, GxVec3 &inside)
+{
+    PieceFacts &f = FactsOf(pc);
+    if (f.haveInside) {
+        inside = f.inside;
+        return f.insideResult;
+    }
+    const std::uint64_t printed = gxinternal::ErrOutCalls();
+    const GXRESULT res = GxGetArbitraryInsidePointOfPolygon3(inside, pc.vtx3.GetN(), pc.vtx3.GetArray(), GXFALSE);
+    if (gxinternal::ErrOutCalls() == printed) {
+        f.haveInside = true;
+        f.insideResult = res;
+        f.inside = inside;
+    }
+    return res;
 }
 
 // ---------------------------------------------------------------- ids
@@ -739,6 +1103,7 @@ GXRESULT GxSword::FindAddSlashPointToNeighborPolygons(const GxVec3 &e1in, const 
             const GxVec3 &p = piece->vtx3[i];
             const GxVec3 &q = piece->vtx3[(i + 1) % m];
             if ((p == e1 && q == e2) || (p == e2 && q == e1)) {
+                piece->facts = PieceFacts();
                 piece->vtx3.Insert(i + 1, p3);
                 piece->vtx2.Insert(i + 1, p2);
                 if (piece->vtxId.GetN() > 0) {

@@ -14,6 +14,7 @@
 #include "gxsword_index.h"
 
 #include <algorithm>
+#include <vector>
 
 class GxPlane;
 class GxShellVertex;
@@ -188,7 +189,53 @@ public:
     void Encache() const;
 
 protected:
-    typedef GxList<GxSwordPolygon> PieceNode;
+    // What the cuts have found out about a piece's vertices as they stand,
+    // so that the many cuts of one polygon find each once: the box round
+    // them, the normal of the largest triangle, and a point inside the piece
+    // (kept only when finding it printed nothing, so that it prints nothing
+    // the next time either). The cuts forget it whenever they change the
+    // vertices, and it holds only under the tolerance it was found with.
+    struct PieceFacts {
+        double tolerance = -1.0;
+        bool haveBox = false;
+        bool haveNormal = false;
+        bool haveInside = false;
+        GxVec3 boxMin{0.0, 0.0, 0.0};
+        GxVec3 boxMax{0.0, 0.0, 0.0};
+        // The sum over the axes of the box's largest coordinate magnitude,
+        // infinite when a coordinate is not finite.
+        double boxSum = 0.0;
+        GxVec3 normal{0.0, 0.0, 0.0};
+        GXRESULT insideResult = GXERR;
+        GxVec3 inside{0.0, 0.0, 0.0};
+        // Slash points along which SeparateByMulti found no diagonal to
+        // split the piece, and printed nothing.
+        bool haveUnsplit = false;
+        std::vector<long> unsplit;
+        // The boxes of the runs of kBlock edges, each with the vertex after
+        // it (none for a piece of fewer than two runs).
+        bool haveBlocks = false;
+        std::vector<GxVec3> blockMin, blockMax;
+        // How far the vertices stand off the initial polygon's plane (the
+        // projection's third coordinate), the diagonal of the box, the
+        // |cross| of a large triangle of vertices, and the largest
+        // magnitude of a coordinate.
+        bool haveFlatness = false;
+        double offPlane = 0.0;
+        double size = 0.0;
+        double cross = 0.0;
+        double magnitude = 0.0;
+    };
+    // A piece as the sword keeps it.
+    class Piece : public GxSwordPolygon {
+    public:
+        PieceFacts facts;
+    };
+    typedef GxList<Piece> PieceNode;
+    // What one slash pass takes to every piece: the plane, the limit
+    // polygon (none for a whole plane) with its normal and box, and the
+    // plane's reach as the test for a piece far from it needs it.
+    struct SlashSetting;
     typedef GxList<GxSwordNewVertexLog> LogNode;
     // Indices of a piece's vertices on a slashing plane; a few per piece, so
     // they are kept in the object.
@@ -219,10 +266,24 @@ protected:
     void ReplacePiece(PieceNode *piece, PieceNode *parts);
     int LogNewVertex(int idA, int idB, const GxVec3 &c);
 
-    void FindAddSlashPoint(GxSwordPolygon &pc, const GxPlane &pln, SlashIndexList &slashIdx);
+    void FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &slashIdx);
     void SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit);
-    PieceNode *SlashPiece(GxSwordPolygon &pc, const GxPlane &pln, long nLimit, const GxVec3 *limit,
-                          const GxVec3 &limitNom);
+    PieceNode *SlashPiece(Piece &pc, const SlashSetting &s);
+    // The piece's facts under the current tolerance (forgotten when found
+    // under another), with its box and, when asked, its normal.
+    static PieceFacts &FactsOf(Piece &pc);
+    static const GxVec3 &NormalOf(Piece &pc);
+    // Whether the slash would leave the piece as it is and print nothing.
+    static bool SlashMisses(Piece &pc, const SlashSetting &s);
+    static GXRESULT InsidePointOf(Piece &pc, GxVec3 &inside);
+    static bool BoxFarFromPlane(const GxVec3 &lo, const GxVec3 &hi, const GxPlane &pln, double apart);
+    static const PieceFacts &BlocksOf(Piece &pc);
+    // The length of a run of edges the slash points' walk may pass over at
+    // once.
+    static constexpr long kBlock = 16;
+    const PieceFacts &FlatnessOf(Piece &pc) const;
+    bool LimitEdgeOnPiecePlane(Piece &pc, const SlashSetting &s, bool &onPlane) const;
+    PieceNode *SplitAtSlashPoints(Piece &pc, const SlashIndexList &slashIdx);
     bool LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long nLimit, const GxVec3 *limit) const;
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);

@@ -155,7 +155,7 @@ bool Blocks(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, const GxVec2 &d)
 }
 
 // The separability test of the diagonal i-j. With quick, for a piece where
-// every inside test decides (RaysDecideIn below), a diagonal that the edge
+// every inside test decides (gxinternal::InsideTestsDecide), a diagonal that the edge
 // blocker, which blocked an earlier one, stands in the way of is refused
 // at once, as the test would refuse it; one the test refuses names its own
 // blocking edge. Diagonals across a hole's bridge or a notch are refused by
@@ -297,40 +297,6 @@ double PairBound(long n, const GxVec2 *q, long i, long j)
         return kNoCandidate;
     }
     return NeighbourBound(n, q, i, j, d);
-}
-
-// Whether the inside test that the separability test makes at a diagonal's
-// midpoint surely decides on a ray in the piece q: no edge so short that
-// the tolerance or the test's short-edge bound (a hundredth of the mean
-// edge) makes every ray that meets it give up, an outline that does not
-// wind about (a perimeter of a few times the extent), and coordinates far
-// inside what the tolerance resolves. Elsewhere a midpoint may leave the
-// test without an answer, and it prints a warning for each; the rows test
-// other diagonals than the pair-by-pair search does, so they are used only
-// where neither prints one.
-bool RaysDecideIn(long n, const GxVec2 *q)
-{
-    if (n < 3) {
-        return false;
-    }
-    const double farthest = GxTolerance * 1099511627776.0; // 2^40 tolerances
-    double perimeter = 0.0;
-    double shortest = std::numeric_limits<double>::infinity();
-    GxVec2 lo = q[0];
-    GxVec2 hi = q[0];
-    for (long k = 0; k < n; k++) {
-        const GxVec2 &p = q[k];
-        if (!(std::fabs(p.x()) < farthest && std::fabs(p.y()) < farthest)) {
-            return false;
-        }
-        const double e = (q[NextIndex(k, n)] - p).GetLength();
-        perimeter += e;
-        shortest = std::min(shortest, e);
-        lo.Set(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()));
-        hi.Set(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()));
-    }
-    return shortest > 16.0 * GxTolerance && shortest * 50.0 * n >= perimeter &&
-           perimeter <= 8.0 * (hi - lo).GetLength();
 }
 
 // Whether pair i-j with score s comes before pair k-l with score t in the
@@ -538,7 +504,7 @@ GxSword::DistanceRows::Answer GxSword::DistanceRows::Find(const GxSwordPolygon &
 {
     const long n = pc.vtx2.GetN();
     const GxVec2 *q = pc.vtx2.GetArray();
-    if (!RaysDecideIn(n, q)) {
+    if (!gxinternal::InsideTestsDecide(n, q)) {
         return GIVEN_UP;
     }
     if (!built) {
@@ -1151,7 +1117,7 @@ GxSword::DistanceWitnesses::Answer GxSword::DistanceWitnesses::Find(const GxSwor
     if (!usable) {
         return GIVEN_UP;
     }
-    const bool quick = RaysDecideIn(n, q);
+    const bool quick = gxinternal::InsideTestsDecide(n, q);
     edges.Bind(q);
     long blocker = -1;
     double best = -1.0;
@@ -1409,7 +1375,7 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
     const long n = pc.vtx2.GetN();
     const GxVec2 *q = pc.vtx2.GetArray();
     const double turn = TurnOfPiece(n, q);
-    const bool quick = RaysDecideIn(n, q);
+    const bool quick = gxinternal::InsideTestsDecide(n, q);
     long near = -1;
     long blocker = -1;
     for (long i = 0; i < n; i++) {

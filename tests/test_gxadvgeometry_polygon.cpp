@@ -622,6 +622,102 @@ TEST(InsidePoint, CShapeOfAnySizeAndPlace)
     }
 }
 
+// The point of the search over diagonals as the definition finds it: the
+// centre of a convex polygon, else the midpoint of the first separable
+// diagonal in index order, else the largest triangle's centre (GXERR).
+GXRESULT InsidePointByDefinition(GxVec3 &out, long n, const GxVec3 *p)
+{
+    if (GxCheckConvex3(n, p, GXFALSE) == GXTRUE) {
+        out = GxGetCenter(n, p);
+        return GXOK;
+    }
+    for (long j = 0; j < n; ++j) {
+        for (long k = j + 1; k < n; ++k) {
+            if (GxCheckSeparatability3(n, p, static_cast<int>(j), static_cast<int>(k)) == GXTRUE) {
+                out = (p[j] + p[k]) / 2.0;
+                return GXOK;
+            }
+        }
+    }
+    GxGetCenterOfPolygon3(out, n, p);
+    return GXERR;
+}
+
+// The 3D inside point finds its polygon's normal and turned outline once,
+// and tries an edge that refused a diagonal first: the same point, status
+// and messages as the definition's search, on slotted squares (whose first
+// diagonals are refused by one edge again and again), needles going out and back
+// along a line (no diagonal separates them), polygons with short edges
+// (whose inside tests may give up) and tilted ones far from the origin.
+TEST(InsidePoint, DiagonalSearchAsTheDefinition)
+{
+    std::mt19937 rng(20261220);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int found = 0, none = 0;
+    for (int round = 0; round < 24; ++round) {
+        const int shape = round % 4;
+        const long n = 7 + 2 * static_cast<long>(rng() % 45);
+        std::vector<GxVec3> p;
+        for (long i = 0; i < n; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(n);
+            const double t = 2.0 * GxPi * f;
+            switch (shape) {
+            case 0: {
+                // A square with a narrow slot cut down from its top, from the
+                // slot's bottom on, its top sides in many points: from the
+                // first vertex the diagonals to the top run through a wall.
+                const long m = n / 2;
+                if (i == 0) {
+                    p.emplace_back(0.475, 0.1, 0.0);
+                    p.emplace_back(0.525, 0.1, 0.0);
+                    for (long k = 0; k <= m; ++k)
+                        p.emplace_back(0.525 + 0.475 * static_cast<double>(k) / static_cast<double>(m), 1.0, 0.0);
+                    p.emplace_back(1.0, 0.0, 0.0);
+                    p.emplace_back(0.0, 0.0, 0.0);
+                    for (long k = 0; k <= m; ++k)
+                        p.emplace_back(0.475 * static_cast<double>(k) / static_cast<double>(m), 1.0, 0.0);
+                }
+                break;
+            }
+            case 1: {
+                // Out along a bent line and back along it (an odd count
+                // leaves the way back's points between the way out's).
+                const double x = i < n / 2 ? 2 * f : 2 - 2 * f;
+                p.emplace_back(x, x > 1 ? 0.5 * (x - 1) : 0.0, 0.0);
+                break;
+            }
+            case 2:
+                p.push_back(GxVec3(std::cos(t), std::sin(t), 0) * (i % 3 == 0 ? 1.0 : 1.0 - 3e-6 * unit(rng)));
+                break;
+            default: p.push_back(GxVec3(std::cos(t), std::sin(t), 0) * (0.3 + unit(rng))); break;
+            }
+        }
+
+        const double ax = unit(rng), ay = unit(rng);
+        const GxVec3 at = (round % 3 == 0) ? GxVec3(3e3, 1e3, -2e3) : GxVec3(0, 0, 0);
+        for (GxVec3 &q : p) {
+            q.RotateYZ(ax);
+            q.RotateXZ(ay);
+            q = at + q;
+        }
+        const long m = static_cast<long>(p.size());
+        GxVec3 plain(0, 0, 0), fast(0, 0, 0);
+        GXRESULT plainRes = GXOK, fastRes = GXOK;
+        const std::string plainOut = CapturedStdout([&] { plainRes = InsidePointByDefinition(plain, m, p.data()); });
+        const std::string fastOut =
+            CapturedStdout([&] { fastRes = GxGetArbitraryInsidePointOfPolygon3(fast, m, p.data(), GXFALSE); });
+        EXPECT_EQ(fastRes, plainRes) << "round " << round;
+        EXPECT_EQ(fast.x(), plain.x()) << "round " << round;
+        EXPECT_EQ(fast.y(), plain.y()) << "round " << round;
+        EXPECT_EQ(fast.z(), plain.z()) << "round " << round;
+        EXPECT_EQ(fastOut, plainOut) << "round " << round;
+        found += plainRes == GXOK;
+        none += plainRes != GXOK;
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(none, 0);
+}
+
 TEST(InsidePoint, SameAnswersAtEveryScale)
 {
     const GxVec2 bow[4] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};

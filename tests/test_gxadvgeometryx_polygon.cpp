@@ -1,8 +1,10 @@
 // Tests of the classification of a point against a 3D polygon, with the
 // normal found from the vertices and with the normal given, checked against
-// the 2D test on the same polygon before it was tilted.
+// the 2D test on the same polygon before it was tilted, and of the same for
+// many points against one polygon.
 #include "gxadvgeometryx.h"
 
+#include "gxadvgeometry_internal.h"
 #include "gxgeometry_polygon.h"
 #include "gxmatrix.h"
 #include "gxtest_polygon.h"
@@ -293,5 +295,63 @@ TEST(InsidePolygon3, SameAnswersAtEveryScale)
                 a.Add(GxCheckInBetween3(a.Scaled(q), v[0], v[2]));
             }
         });
+    }
+}
+
+// A PolygonSide3 answers every point as GxCheckInsidePolygon3 does, with its
+// messages: tilted polygons of every size (from the 32 vertices where it
+// indexes the vertices and the turned outline) far from the origin and not,
+// needles a fraction of the tolerance wide, polygons standing off their
+// plane, triangles, and polygons without a normal (every vertex on a line).
+TEST(PolygonSide3, AnswersAndMessagesOfThePlainTest)
+{
+    std::mt19937 rng(20261219);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 40; ++round) {
+        const long n = (round % 8 == 0) ? 3 : 4 + static_cast<long>(rng() % 150);
+        const int shape = round % 5;
+        const double size = (round % 3 == 0) ? 1e-3 : (round % 3 == 1) ? 1.0 : 500.0;
+        const GxVec3 at = (round % 2 == 0) ? GxVec3(0, 0, 0) : GxVec3(4e3, -1e3, 2e3);
+        const double ax = unit(rng), ay = unit(rng);
+        std::vector<GxVec3> p;
+        for (long i = 0; i < n; ++i) {
+            const double t = 2.0 * GxPi * static_cast<double>(i) / static_cast<double>(n);
+            const double f = static_cast<double>(i) / static_cast<double>(n);
+            GxVec3 q;
+            switch (shape) {
+            case 0: q = GxVec3(std::cos(t), std::sin(t), 0) * (0.4 + unit(rng)); break;
+            case 1: q = GxVec3(i < n / 2 ? 2 * f : 2 - 2 * f, i < n / 2 ? 0.0 : 1e-6, 0); break;
+            case 2: q = GxVec3(std::cos(t), std::sin(t), 1e-3 * unit(rng)); break;
+            case 3: q = GxVec3(f, 2 * f, 0); break;
+            default: q = GxVec3(std::cos(t), std::sin(t), 0) * (i % 2 == 0 ? 1.0 : 0.5); break;
+            }
+            q.RotateYZ(ax);
+            q.RotateXZ(ay);
+            p.push_back(at + q * size);
+        }
+        std::vector<GxVec3> probes;
+        for (int k = 0; k < 200; ++k) {
+            const long i = static_cast<long>(rng() % n), j = static_cast<long>(rng() % n);
+            switch (k % 4) {
+            case 0: probes.push_back((p[i] + p[j]) / 2.0); break;
+            case 1: probes.push_back(p[i] + (p[(i + 1) % n] - p[i]) * unit(rng)); break;
+            case 2: probes.push_back(p[i] + GxVec3(unit(rng), unit(rng), unit(rng)) * GxTolerance); break;
+            default: probes.push_back((p[i] + p[j] + p[(i + j) % n]) / 3.0); break;
+            }
+        }
+        std::vector<GXSIDE> plain, fast;
+        const std::string plainOut = CapturedStdout([&] {
+            for (const GxVec3 &q : probes) {
+                plain.push_back(GxCheckInsidePolygon3(q, n, p.data()));
+            }
+        });
+        const std::string fastOut = CapturedStdout([&] {
+            gxinternal::PolygonSide3 side(n, p.data());
+            for (const GxVec3 &q : probes) {
+                fast.push_back(side.Of(q));
+            }
+        });
+        EXPECT_EQ(fast, plain) << "round " << round << " of " << n << " vertices";
+        EXPECT_EQ(fastOut, plainOut) << "round " << round;
     }
 }

@@ -1,6 +1,7 @@
-// Tests of the point-in-triangle and point-in-polygon tests and of the
-// polygon shape measures: convexity, separability, areas, largest triangle,
-// normal, corner angles, centres and the projection matrix.
+// Tests of the point-in-triangle and point-in-polygon tests (also for many
+// points against one polygon) and of the polygon shape measures: convexity,
+// separability, areas, largest triangle, normal, corner angles, centres and
+// the projection matrix.
 #include "gxgeometry_polygon.h"
 
 #include "gxgeometry_internal.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -1022,4 +1024,178 @@ TEST(GeometryBadArguments, MissingListsAreRefused)
     ExpectVec(c3, 7, 7, 7, 0);
     ExpectVec(c2, 7, 7, 0);
     EXPECT_EQ(m.v(1, 4), 7.0);
+}
+
+// ---------------------------------------------------------------------------
+// Many points against one polygon
+
+namespace {
+
+// Polygons of 32 vertices and more (the size from which PolygonSide2 makes
+// its index), each of a shape that tries it: a star, a square with points
+// along its sides (collinear runs), a needle going out and back along one
+// line a fraction of the tolerance wide (every point in it on its boundary),
+// a comb of thin teeth, random radii, and spikes round a centre along which
+// every ray runs (the 2D test gives up there); each also tiny, large and far
+// from the origin.
+std::vector<std::vector<GxVec2>> ManyPointPolygons()
+{
+    std::mt19937 rng(20261217);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::vector<GxVec2>> out;
+    for (int shape = 0; shape < 6; ++shape) {
+        for (int place = 0; place < 4; ++place) {
+            const long n = 32 + static_cast<long>(rng() % 200);
+            std::vector<GxVec2> p;
+            for (long i = 0; i < n; ++i) {
+                const double t = 2.0 * GxPi * static_cast<double>(i) / static_cast<double>(n);
+                const double f = static_cast<double>(i) / static_cast<double>(n);
+                switch (shape) {
+                case 0: p.push_back(GxVec2(std::cos(t), std::sin(t)) * (i % 2 == 0 ? 1.0 : 0.4)); break;
+                case 1: {
+                    const long side = 4 * i / n;
+                    const double s = 4.0 * f - static_cast<double>(side);
+                    const GxVec2 c[4] = {{0, 0}, {2, 0}, {2, 0.5}, {0, 0.5}};
+                    p.push_back(c[side] * (1.0 - s) + c[(side + 1) % 4] * s);
+                    break;
+                }
+                case 2: p.emplace_back(i < n / 2 ? 2.0 * f : 2.0 * (1.0 - f), i < n / 2 ? 0.0 : 3e-6); break;
+                case 3: p.emplace_back(f * 2.0, (i % 2 == 0) ? 0.0 : 1.0 - 0.5 * (i % 4 == 1)); break;
+                case 4: p.push_back(GxVec2(std::cos(t), std::sin(t)) * (0.3 + unit(rng))); break;
+                default: {
+                    const double a = GxPi * 4.0 * static_cast<double>(i / 2) / 180.0;
+                    const GxVec2 in(std::cos(a), std::sin(a));
+                    p.push_back(((i / 2) % 2 == i % 2) ? in : in * 10.0);
+                    break;
+                }
+                }
+            }
+            if (shape == 3) {
+                p.emplace_back(2.0, -1.0);
+                p.emplace_back(0.0, -1.0);
+            }
+            const double scale = (place == 1) ? 1e-3 : (place == 2) ? 1e3 : 1.0;
+            const GxVec2 at = (place == 3) ? GxVec2(3e4, -2e4) : GxVec2(0, 0);
+            for (GxVec2 &q : p) {
+                q = at + q * scale;
+            }
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// Points to ask about a polygon: at and near vertices, along and beside
+// edges, at midpoints of diagonals and anywhere in its box.
+std::vector<GxVec2> ManyPointProbes(std::mt19937 &rng, const std::vector<GxVec2> &p)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const long n = static_cast<long>(p.size());
+    GxVec2 lo = p[0], hi = p[0];
+    for (const GxVec2 &q : p) {
+        lo.Set(std::min(lo.x(), q.x()), std::min(lo.y(), q.y()));
+        hi.Set(std::max(hi.x(), q.x()), std::max(hi.y(), q.y()));
+    }
+    std::vector<GxVec2> out;
+    for (int k = 0; k < 300; ++k) {
+        const long i = static_cast<long>(rng() % n), j = static_cast<long>(rng() % n);
+        const GxVec2 &a = p[i], &b = p[(i + 1) % n];
+        const GxVec2 jitter = GxVec2(unit(rng) - 0.5, unit(rng) - 0.5) * (4.0 * GxTolerance);
+        switch (k % 5) {
+        case 0: out.push_back(a + jitter * (k % 2)); break;
+        case 1: out.push_back(a + (b - a) * unit(rng) + jitter * (k % 3)); break;
+        case 2: out.push_back((p[i] + p[j]) / 2.0); break;
+        case 3: out.push_back((p[i] + p[(i + 2) % n]) / 2.0); break;
+        default: out.emplace_back(lo.x() + (hi.x() - lo.x()) * unit(rng), lo.y() + (hi.y() - lo.y()) * unit(rng));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A PolygonSide2 answers every point as GxCheckInsidePolygon2 does, the
+// warning it gives when no ray decides included, at every size and place.
+TEST(PolygonSide2, AnswersAndMessagesOfThePlainTest)
+{
+    std::mt19937 rng(20261218);
+    int undecided = 0;
+    for (const std::vector<GxVec2> &p : ManyPointPolygons()) {
+        const long n = static_cast<long>(p.size());
+        const std::vector<GxVec2> probes = ManyPointProbes(rng, p);
+        std::vector<GXSIDE> plain, fast;
+        const std::string plainOut = CapturedStdout([&] {
+            for (const GxVec2 &q : probes) {
+                plain.push_back(GxCheckInsidePolygon2(q, n, p.data()));
+            }
+        });
+        const std::string fastOut = CapturedStdout([&] {
+            gxinternal::PolygonSide2 side(n, p.data());
+            for (const GxVec2 &q : probes) {
+                fast.push_back(side.Of(q));
+            }
+        });
+        EXPECT_EQ(fast, plain) << n << " vertices from " << p[0].x() << "," << p[0].y();
+        EXPECT_EQ(fastOut, plainOut) << n << " vertices from " << p[0].x() << "," << p[0].y();
+        undecided += static_cast<int>(std::count(plain.begin(), plain.end(), UNKNOWNSIDE));
+    }
+    // The spikes make the plain test give up now and then.
+    EXPECT_GT(undecided, 0);
+}
+
+// The separability tests of all diagonals of a polygon, asked through one
+// SeparabilityTests2, answer as GxCheckSeparatability2 does, with its
+// messages: where every inside test decides the refusing edge is tried
+// before the midpoint's test, elsewhere after it.
+TEST(PolygonSide2, SeparabilityOfEveryDiagonalAsThePlainTest)
+{
+    std::vector<std::vector<GxVec2>> polys = ManyPointPolygons();
+    // Repeated vertices, and a keyhole bridge run both ways.
+    polys.push_back({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, 0.6}, {0.4, 0.6}, {0.5, 0.6}, {0.5, 1}, {0, 1}});
+    int decidedQuickly = 0;
+    for (const std::vector<GxVec2> &p : polys) {
+        const long n = static_cast<long>(p.size());
+        decidedQuickly += gxinternal::InsideTestsDecide(n, p.data());
+        std::vector<GXBOOL> plain, fast;
+        const std::string plainOut = CapturedStdout([&] {
+            for (long i = 0; i < n; i += 7) {
+                for (long j = i + 1; j < n; j += 2) {
+                    plain.push_back(GxCheckSeparatability2(n, p.data(), static_cast<int>(i), static_cast<int>(j)));
+                }
+            }
+        });
+        const std::string fastOut = CapturedStdout([&] {
+            gxinternal::SeparabilityTests2 tests(n, p.data());
+            for (long i = 0; i < n; i += 7) {
+                for (long j = i + 1; j < n; j += 2) {
+                    fast.push_back(tests.Separable(i, j));
+                }
+            }
+        });
+        EXPECT_EQ(fast, plain) << n << " vertices from " << p[0].x() << "," << p[0].y();
+        EXPECT_EQ(fastOut, plainOut) << n << " vertices from " << p[0].x() << "," << p[0].y();
+    }
+    EXPECT_GT(decidedQuickly, 0);
+}
+
+// Thin strips with points along their long sides, turned: the rectangle
+// round the points bounds most pairs of the largest-triangle search; the
+// triple stays that of the definition.
+TEST(LargestTriangle, ThinStripsGiveTheTripleOfTheDefinition)
+{
+    for (double width : {0.1, 1e-3, 1e-6}) {
+        for (double turn : {0.0, 0.3, 1.2}) {
+            std::vector<GxVec3> p;
+            const int n = 60;
+            for (int i = 0; i < n; ++i) {
+                const double x = (i < n / 2) ? 2.0 * i / n : 2.0 - 2.0 * i / n;
+                const double y = (i < n / 2) ? 0.0 : width;
+                p.emplace_back(x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn),
+                               0.1 * x);
+            }
+            const GxVec3 *t3[3];
+            ASSERT_EQ(GxGetLargestTriangleFromPolygon3(t3, n, p.data()), GXOK);
+            EXPECT_EQ(Indices(t3, p), LargestByEveryTriple(p)) << width << " " << turn;
+        }
+    }
 }

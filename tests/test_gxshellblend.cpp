@@ -513,6 +513,109 @@ TEST(OmitPolygonAfterBlend, LeavesAHoleUnbridged)
     EXPECT_NEAR(ringArea, 8.0, 1e-12);
 }
 
+namespace {
+
+// The merge as defined: scan every pair P, Q (Q after P) in enumeration
+// order with equal freeAttribute2 and freeAttribute3 for the first whose
+// vertex lists merge (BlendPolygonVtId) into a list that passes no vertex
+// twice, give P the merged list and delete Q, and start over; at most 257
+// merges.
+void MergeByDefinition(GxShell &s)
+{
+    for (int budget = 256;; --budget) {
+        std::vector<GxShellPolygonHandle> pl;
+        for (GxShellPolygonHandle h : s.AllPolygon())
+            pl.push_back(h);
+        std::vector<GxShellVertexHandle> out;
+        bool merged = false;
+        for (size_t i = 0; i < pl.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < pl.size() && !merged; ++j) {
+                const GxShellPolygon *a = s.GetPolygon(pl[i]), *b = s.GetPolygon(pl[j]);
+                if (a->freeAttribute2 != b->freeAttribute2 || a->freeAttribute3 != b->freeAttribute3)
+                    continue;
+                const std::vector<GxShellVertexHandle> v1 = VertexList(s, pl[i]), v2 = VertexList(s, pl[j]);
+                out.assign(v1.size() + v2.size(), GxShellVertexHandle());
+                int n = 0;
+                if (GxShell::BlendPolygonVtId(n, out.data(), static_cast<int>(out.size()), static_cast<int>(v1.size()),
+                                              v1.data(), static_cast<int>(v2.size()), v2.data()) != GXOK)
+                    continue;
+                std::vector<GxShellVertexHandle> sorted(out.begin(), out.begin() + n);
+                std::sort(sorted.begin(), sorted.end());
+                if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+                    continue;
+                merged = true;
+                if (s.ModifyPolygon(pl[i], n, out.data()) == GXOK)
+                    s.DeletePolygon(pl[j]);
+            }
+        }
+        if (!merged || budget < 1)
+            return;
+    }
+}
+
+} // namespace
+
+// The merge tries a polygon only with those of its group that run one of its
+// edges and resumes after a merge at the merged polygon: the polygons that
+// come out are those of the definition, in the same slots, on grids of
+// pieces of a few source polygons (in runs, checkered, with holes, some
+// pieces split into triangles) large enough that the merges run out of
+// their budget.
+TEST(OmitPolygonAfterBlend, MergesAsTheDefinitionDoes)
+{
+    for (int layout = 0; layout < 4; ++layout) {
+        GxShell s, ref;
+        const int w = 24, h = 14;
+        std::vector<GxShellVertexHandle> v, u;
+        for (int j = 0; j <= h; ++j)
+            for (int i = 0; i <= w; ++i) {
+                v.push_back(s.AddVertexH(GxVec3(i, j, 0)));
+                u.push_back(ref.AddVertexH(GxVec3(i, j, 0)));
+            }
+        const auto at = [w](int i, int j) { return static_cast<size_t>(j * (w + 1) + i); };
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const int source = layout == 0   ? (i / 6) % 3
+                                   : layout == 1 ? (i + j) % 2
+                                   : layout == 2 ? ((i % 5 == 2 && j % 4 == 1) ? 9 : i / 12)
+                                                 : (i * 7 + j * 3) % 5;
+                const size_t c[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                const bool split = (i * 3 + j) % 5 == 0;
+                for (int t = 0; t < (split ? 2 : 1); ++t) {
+                    const std::vector<size_t> k = !split   ? std::vector<size_t>{c[0], c[1], c[2], c[3]}
+                                                  : t == 0 ? std::vector<size_t>{c[0], c[1], c[2]}
+                                                           : std::vector<size_t>{c[0], c[2], c[3]};
+                    for (GxShell *shell : {&s, &ref}) {
+                        const std::vector<GxShellVertexHandle> &vv = shell == &s ? v : u;
+                        std::vector<GxShellVertexHandle> q;
+                        for (size_t x : k)
+                            q.push_back(vv[x]);
+                        const GxShellPolygonHandle p = shell->AddPolygonH(static_cast<long>(q.size()), q.data());
+                        shell->GetPolygon(p)->freeAttribute2 = layout == 3 && j < 3 ? 1 : 0;
+                        shell->GetPolygon(p)->freeAttribute3 = source;
+                    }
+                }
+            }
+        ASSERT_EQ(s.OmitPolygonAfterBlend(), GXOK);
+        MergeByDefinition(ref);
+        ASSERT_EQ(s.GetNumPolygon(), ref.GetNumPolygon()) << "layout " << layout;
+        std::vector<GxShellPolygonHandle> a, b;
+        for (GxShellPolygonHandle p : s.AllPolygon())
+            a.push_back(p);
+        for (GxShellPolygonHandle p : ref.AllPolygon())
+            b.push_back(p);
+        for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].GetRawIndex(), b[k].GetRawIndex()) << "layout " << layout;
+            std::vector<int> la, lb;
+            for (GxShellVertexHandle x : VertexList(s, a[k]))
+                la.push_back(x.GetRawIndex());
+            for (GxShellVertexHandle x : VertexList(ref, b[k]))
+                lb.push_back(x.GetRawIndex());
+            EXPECT_EQ(la, lb) << "layout " << layout << " polygon " << k;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The last step of the Boolean operations
 
