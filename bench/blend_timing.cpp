@@ -23,13 +23,13 @@
 //   (the operations to time after the mix; all when none is named)
 #include "gxshellblend_internal.h"
 #include "gxtools.h"
+#include "shell_measures.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -151,38 +151,6 @@ void MakeBox(GxShell &s, const GxVec3 &lo, const GxVec3 &hi)
         const GxShellVertexHandle q[4] = {v[f[0]], v[f[1]], v[f[2]], v[f[3]]};
         s.AddPolygonH(4, q);
     }
-}
-
-double Volume(const GxShell &s)
-{
-    double vol = 0.0;
-    GxArray<GxVec3, 8> p;
-    for (GxShellPolygonHandle h : s.AllPolygon()) {
-        s.GetVertexListOfPolygon(p, h);
-        for (long i = 1; i + 1 < p.GetN(); ++i)
-            vol += p[0] * (p[i] ^ p[i + 1]);
-    }
-    return vol / 6.0;
-}
-
-// Directed edges whose reverse is not used exactly once: 0 for a closed,
-// consistently wound surface.
-long OpenEdges(const GxShell &s)
-{
-    std::map<std::pair<unsigned int, unsigned int>, int> edges;
-    for (GxShellPolygonHandle h : s.AllPolygon()) {
-        int k = 0;
-        const GxShellVertexHandle *vl = nullptr;
-        s.GetVertexListOfPolygon(k, vl, h);
-        for (int i = 0; i < k; ++i)
-            ++edges[std::make_pair(s.GetSearchKey(vl[i]), s.GetSearchKey(vl[(i + 1) % k]))];
-    }
-    long open = 0;
-    for (const auto &e : edges) {
-        const auto back = edges.find(std::make_pair(e.first.second, e.first.first));
-        open += (e.second != 1 || back == edges.end() || back->second != 1);
-    }
-    return open;
 }
 
 // True when name ends in ".stl" (any case).

@@ -28,6 +28,7 @@
 //   (slide: move by T times the first side of face F; turn: about the
 //   centre of the box; the transforms apply in the order given)
 #include "gxtools.h"
+#include "shell_measures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -407,38 +408,6 @@ int WriteSolid(int argc, char **argv)
         return 1;
     }
     return 0;
-}
-
-double Volume(const GxShell &s)
-{
-    double vol = 0.0;
-    GxArray<GxVec3, 8> p;
-    for (GxShellPolygonHandle h : s.AllPolygon()) {
-        s.GetVertexListOfPolygon(p, h);
-        for (long i = 1; i + 1 < p.GetN(); ++i)
-            vol += p[0] * (p[i] ^ p[i + 1]);
-    }
-    return vol / 6.0;
-}
-
-// Directed edges whose reverse is not used exactly once: 0 for a closed,
-// consistently wound surface.
-long OpenEdges(const GxShell &s)
-{
-    std::map<std::pair<unsigned int, unsigned int>, int> edges;
-    for (GxShellPolygonHandle h : s.AllPolygon()) {
-        int k = 0;
-        const GxShellVertexHandle *vl = nullptr;
-        s.GetVertexListOfPolygon(k, vl, h);
-        for (int i = 0; i < k; ++i)
-            ++edges[std::make_pair(s.GetSearchKey(vl[i]), s.GetSearchKey(vl[(i + 1) % k]))];
-    }
-    long open = 0;
-    for (const auto &e : edges) {
-        const auto back = edges.find(std::make_pair(e.first.second, e.first.first));
-        open += (e.second != 1 || back == edges.end() || back->second != 1);
-    }
-    return open;
 }
 
 void WriteAttributes(std::FILE *f, const GxShellItem &item)
