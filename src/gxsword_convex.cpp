@@ -338,6 +338,17 @@ bool FindCoincidentPairs(const GxSwordPolygon &pc, std::vector<std::pair<long, l
     return true;
 }
 
+// Where vertex x of a piece split along the diagonal (a, b), a < b, lies in
+// one of its halves: the first half keeps vertices 0 to a and b to the end,
+// the second a to b. -1 when x is not in that half.
+long PlaceInHalf(long x, long a, long b, bool first)
+{
+    if (first) {
+        return (x <= a) ? x : (x >= b) ? x - (b - a - 1) : -1;
+    }
+    return (x >= a && x <= b) ? x - a : -1;
+}
+
 } // namespace
 
 // The distance strategy's search over a large piece. The score of a pair is
@@ -576,13 +587,7 @@ void GxSword::DistanceRows::Keep(const GxSwordPolygon &half, long a, long b, boo
     const long n = (long)rows.size();
     const long m = half.vtx2.GetN();
     const GxVec2 *q = half.vtx2.GetArray();
-    // Where vertex x of the piece is in the half; -1 when it is not there.
-    const auto place = [a, b, first](long x) -> long {
-        if (first) {
-            return (x <= a) ? x : (x >= b) ? x - (b - a - 1) : -1;
-        }
-        return (x >= a && x <= b) ? x - a : -1;
-    };
+    const auto place = [a, b, first](long x) { return PlaceInHalf(x, a, b, first); };
     for (long x = 0; x < n; x++) {
         const long nx = place(x);
         if (nx < 0) {
@@ -1231,13 +1236,7 @@ void GxSword::DistanceWitnesses::Keep(const GxSwordPolygon &half, long a, long b
     const long n = (long)idOf.size();
     const long m = half.vtx2.GetN();
     const GxVec2 *q = half.vtx2.GetArray();
-    // Where vertex x of the piece is in the half; -1 when it is not there.
-    const auto place = [a, b, first](long x) -> long {
-        if (first) {
-            return (x <= a) ? x : (x >= b) ? x - (b - a - 1) : -1;
-        }
-        return (x >= a && x <= b) ? x - a : -1;
-    };
+    const auto place = [a, b, first](long x) { return PlaceInHalf(x, a, b, first); };
     const long ida = idOf[a];
     const long idb = idOf[b];
     std::vector<long> gone;
