@@ -79,6 +79,7 @@ namespace {
 using gxshellblend_detail::CloseSeams;
 using gxshellblend_detail::CountUnmatchedEdges;
 using gxshellblend_detail::CutterSet;
+using gxshellblend_detail::PolygonEdits;
 using gxshellblend_detail::ReplaceEdgeInList;
 
 // A point inside the polygon (not strictly), or the average of its vertices
@@ -752,9 +753,9 @@ void DropSidesEnclosingNothing(int &n, GxShellVertexHandle v[])
 // none. Answers the number of such polygons that could not be split so.
 long TidyResult(GxShell &shell)
 {
-    std::vector<GxShellPolygonHandle> changed, empty, repeating;
-    std::vector<int> count;
-    std::vector<GxShellVertexHandle> lists, v, sorted;
+    PolygonEdits edits;
+    std::vector<GxShellPolygonHandle> repeating;
+    std::vector<GxShellVertexHandle> v, sorted;
     long unsplit = 0;
     for (GxShellPolygonHandle h : shell.AllPolygon()) {
         int n = 0;
@@ -765,26 +766,17 @@ long TidyResult(GxShell &shell)
         int k = n;
         DropSidesEnclosingNothing(k, v.data());
         if (k < 3) {
-            empty.push_back(h);
+            edits.Delete(h);
             continue;
         }
-        if (k != n) {
-            changed.push_back(h);
-            count.push_back(k);
-            lists.insert(lists.end(), v.begin(), v.begin() + k);
-        }
+        if (k != n)
+            edits.Change(h, k, v.data());
         sorted.assign(v.begin(), v.begin() + k);
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
             repeating.push_back(h);
     }
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-        shell.ModifyPolygon(changed[i], count[i], lists.data() + at);
-        at += static_cast<std::size_t>(count[i]);
-    }
-    for (GxShellPolygonHandle h : empty)
-        shell.DeletePolygon(h);
+    edits.Apply(shell);
     GxArray<GxShellPolygonHandle, 1> triangles;
     for (GxShellPolygonHandle h : repeating)
         if (shell.Triangulate(triangles, h, GXTRUE) != GXOK)

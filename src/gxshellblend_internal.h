@@ -62,6 +62,38 @@ private:
 bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShellVertexHandle *vl,
                        GxShellVertexHandle v1, GxShellVertexHandle v2, long n, const GxShellVertexHandle vList[]);
 
+// Changes to a shell's polygons gathered while its polygons are walked and
+// made after the walk, which must not see them: new vertex lists and
+// deletions. Apply makes the changes in the order they were gathered, then
+// the deletions.
+class PolygonEdits {
+public:
+    // Polygon h is to get the k vertices v.
+    void Change(GxShellPolygonHandle h, int k, const GxShellVertexHandle *v)
+    {
+        changed.push_back(h);
+        count.push_back(k);
+        lists.insert(lists.end(), v, v + k);
+    }
+    // Polygon h is to be deleted.
+    void Delete(GxShellPolygonHandle h) { empty.push_back(h); }
+    void Apply(GxShell &shell) const
+    {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            shell.ModifyPolygon(changed[i], count[i], lists.data() + at);
+            at += static_cast<std::size_t>(count[i]);
+        }
+        for (GxShellPolygonHandle h : empty)
+            shell.DeletePolygon(h);
+    }
+
+private:
+    std::vector<GxShellPolygonHandle> changed, empty;
+    std::vector<int> count;
+    std::vector<GxShellVertexHandle> lists;
+};
+
 // Calls side(h, a, b) for every side a -> b of every polygon h of the
 // shell, in polygon order, each polygon's sides in its own order.
 template <class Side>

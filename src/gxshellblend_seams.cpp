@@ -54,6 +54,7 @@ bool ReplaceEdgeInList(std::vector<GxShellVertexHandle> &out, int k, const GxShe
 namespace {
 
 using gxshellblend_detail::ForEachPolygonSide;
+using gxshellblend_detail::PolygonEdits;
 using gxshellblend_detail::ReplaceEdgeInList;
 using gxshellblend_detail::SourcePlaneOf;
 
@@ -316,35 +317,24 @@ std::size_t MergeVertexPairs(GxShell &shell, MergeMap &into)
 // which the other side's seam vertices would go.
 void DropCollapsedPolygons(GxShell &shell)
 {
-    std::vector<GxShellPolygonHandle> changed, empty;
-    std::vector<int> count;
-    std::vector<GxShellVertexHandle> lists;
+    PolygonEdits edits;
+    std::vector<GxShellVertexHandle> kept;
     for (GxShellPolygonHandle h : shell.AllPolygon()) {
         int n = 0;
         const GxShellVertexHandle *vl = nullptr;
         if (shell.GetVertexListOfPolygon(n, vl, h) != GXOK)
             continue;
-        const std::size_t at = lists.size();
+        kept.clear();
         for (int i = 0; i < n; ++i)
             if (vl[i] != vl[(i + 1) % n])
-                lists.push_back(vl[i]);
-        const int k = static_cast<int>(lists.size() - at);
-        if (k == n || k < 3)
-            lists.resize(at);
-        if (k < 3) {
-            empty.push_back(h);
-        } else if (k != n) {
-            changed.push_back(h);
-            count.push_back(k);
-        }
+                kept.push_back(vl[i]);
+        const int k = static_cast<int>(kept.size());
+        if (k < 3)
+            edits.Delete(h);
+        else if (k != n)
+            edits.Change(h, k, kept.data());
     }
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-        shell.ModifyPolygon(changed[i], count[i], lists.data() + at);
-        at += static_cast<std::size_t>(count[i]);
-    }
-    for (GxShellPolygonHandle h : empty)
-        shell.DeletePolygon(h);
+    edits.Apply(shell);
 }
 
 // Seam ends at one position (within GxTolerance) that the block-wise merge
