@@ -232,25 +232,36 @@ bool MergedList(std::vector<GxShellVertexHandle> &out, const GxShell &shell, int
         const auto it = into.find(v);
         return it == into.end() ? v : it->second;
     };
-    // The vertices the polygon keeps, as they are before the merge: the
-    // area that the spike enclosed is no turn of the rest.
-    std::vector<GxShellVertexHandle> before;
+    // Each vertex of out stands for a run of vl that goes into it, which
+    // ends at vl[last[k]]: a run of several shrinks an edge away.
+    std::vector<int> last;
     out.clear();
     for (int i = 0; i < n; ++i) {
         if (target(vl[i]) != target(vl[(i + 1) % n])) {
             out.push_back(target(vl[i]));
-            before.push_back(vl[i]);
+            last.push_back(i);
         }
     }
+    // The turn is judged against the polygon as it is before the merge,
+    // less the runs the spikes drop: the area a spike enclosed is no turn
+    // of the rest. Both ends of an edge the merge shrinks away stay in it:
+    // without one of them a thin polygon may face the other way, and a
+    // merge that keeps it as it faced would be refused.
+    std::vector<bool> dropped(static_cast<std::size_t>(n), false);
     for (std::size_t i = 0; out.size() >= 3 && i < out.size();) {
         const std::size_t m = out.size(), tip = (i + 1) % m, back = (i + 2) % m;
         if (out[i] != out[back]) {
             ++i;
             continue;
         }
+        for (int j = (last[i] + 1) % n;; j = (j + 1) % n) {
+            dropped[static_cast<std::size_t>(j)] = true;
+            if (j == last[back])
+                break;
+        }
         for (std::size_t k : {std::max(tip, back), std::min(tip, back)}) {
             out.erase(out.begin() + static_cast<long>(k));
-            before.erase(before.begin() + static_cast<long>(k));
+            last.erase(last.begin() + static_cast<long>(k));
         }
         i = 0;
     }
@@ -258,6 +269,10 @@ bool MergedList(std::vector<GxShellVertexHandle> &out, const GxShell &shell, int
     std::sort(sorted.begin(), sorted.end());
     if (out.size() < 3 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
         return false;
+    std::vector<GxShellVertexHandle> before;
+    for (int i = 0; i < n; ++i)
+        if (!dropped[static_cast<std::size_t>(i)])
+            before.push_back(vl[i]);
     return VectorArea(shell, before) * VectorArea(shell, out) >= 0.0;
 }
 

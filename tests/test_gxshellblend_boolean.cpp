@@ -596,10 +596,12 @@ bool LoadOff(GxShell &s, const std::string &name)
 // Pairs of CAD parts (tests/data/cad, with what each is) whose seams, on
 // inputs of fewer than a hundred triangles, were left open: a cut through a
 // vertex level of one part, two parts overlapped, a part and a copy of it
-// turned by a few degrees. The reference volumes are exact on the same
-// doubles. Each result must be right, closed and within 1e-6 of the larger
-// input's volume, or refused; where it is right today (right), it must stay
-// so.
+// turned by a few degrees; and a part with a box flush with it, cut at one
+// of its vertex levels, whose union a fold was once refused on, a thin
+// polygon judged without one of its corners. The reference volumes are
+// exact on the same doubles. Each result must be right, closed and within
+// 1e-6 of the larger input's volume, or refused; where it is right today
+// (right), it must stay so.
 struct CadCase {
     const char *dir;
     double vAnd, vOr, vMinus;
@@ -614,6 +616,7 @@ TEST(BlendShell, CadPartsAreRightOrRefused)
         {"c-ex014", 71.39245220772406, 473.09766920651396, 177.64175893603172, true},
         {"d-ex011-ex014", 7.149175735558846, 33.48931902923949, 0.17821442239115545, true},
         {"a-ex014", 150.44838730843205, 184.29688019248746, 16.924246442027734, true},
+        {"c-ex014-A-cutz0lower", 47.13330547220732, 299.3457145176221, 201.90090552168584, true},
     };
     for (const CadCase &c : cases) {
         SCOPED_TRACE(c.dir);
