@@ -484,12 +484,24 @@ bool LiesInPlane(long n, const GxVec3 *p, const GxPlane &pln)
 
 GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, const GxVec3 *p2)
 {
-    GxPlane plane1, plane2;
+    GxPlane plane1;
     const bool ok1 = plane1.MakeBestFitPlane(nv1, p1) == GXOK;
+    gxinternal::PolygonSide3 side1(nv1, p1);
+    return gxinternal::PolygonPenetration(nv1, p1, ok1 ? &plane1 : nullptr, side1, nv2, p2);
+}
+
+GXPENETRATION gxinternal::PolygonPenetration(long nv1, const GxVec3 *p1, const GxPlane *given1,
+                                             gxinternal::PolygonSide3 &side1, long nv2, const GxVec3 *p2)
+{
+    // A polygon without a plane is not tested against it.
+    const GxPlane none;
+    const bool ok1 = given1 != nullptr;
+    const GxPlane &plane1 = ok1 ? *given1 : none;
+    GxPlane plane2;
     const bool ok2 = plane2.MakeBestFitPlane(nv2, p2) == GXOK;
     // Many points are held against each polygon: each finds its normal and
     // turns its outline flat once.
-    gxinternal::PolygonSide3 side1(nv1, p1), side2(nv2, p2);
+    gxinternal::PolygonSide3 side2(nv2, p2);
     int touch1 = 0, touch2 = 0;
     if (ok1 && GxGetPolygonPenetration_CheckObviousIntersection1to2(touch1, side1, plane1, nv2, p2) == GXCROSSING) {
         return GXCROSSING;

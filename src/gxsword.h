@@ -14,6 +14,7 @@
 #include "gxsword_index.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 class GxPlane;
@@ -195,6 +196,7 @@ protected:
     // (kept only when finding it printed nothing, so that it prints nothing
     // the next time either). The cuts forget it whenever they change the
     // vertices, and it holds only under the tolerance it was found with.
+    struct PieceOutline;
     struct PieceFacts {
         double tolerance = -1.0;
         bool haveBox = false;
@@ -225,6 +227,9 @@ protected:
         double size = 0.0;
         double cross = 0.0;
         double magnitude = 0.0;
+        // The piece's best-fit plane and point classifier, which every
+        // penetration test of the piece takes (see PenetrationOf).
+        std::shared_ptr<PieceOutline> outline;
     };
     // A piece as the sword keeps it.
     class Piece : public GxSwordPolygon {
@@ -273,6 +278,8 @@ protected:
     // under another), with its box and, when asked, its normal.
     static PieceFacts &FactsOf(Piece &pc);
     static const GxVec3 &NormalOf(Piece &pc);
+    // GxGetPolygonPenetration of the piece and the limit polygon of s.
+    static GXPENETRATION PenetrationOf(Piece &pc, const SlashSetting &s);
     // Whether the slash would leave the piece as it is and print nothing.
     static bool SlashMisses(Piece &pc, const SlashSetting &s);
     static GXRESULT InsidePointOf(Piece &pc, GxVec3 &inside);

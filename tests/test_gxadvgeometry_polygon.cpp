@@ -4,6 +4,8 @@
 // line by a polygon.
 #include "gxadvgeometry_polygon.h"
 
+#include "gxadvgeometry_internal.h"
+#include "gxgeometry_plane.h"
 #include "gxgeometry_polygon.h"
 #include "gxmatrix.h"
 #include "gxtest_util.h"
@@ -238,6 +240,60 @@ TEST(PolygonPenetration, Pairs)
             << c.name;
         EXPECT_EQ(GxGetPolygonPenetration(static_cast<long>(c.other.size()), c.other.data(), 4, floor.data()), c.expect)
             << c.name << " (swapped)";
+    }
+}
+
+// A polygon tested against many others keeps its plane and its point
+// classifier (which turns to an edge tree after a few points): the answers
+// and the messages stay those of the plain test, for a polygon with a plane
+// and for one without.
+TEST(PolygonPenetration, KeptPlaneAndClassifierAnswerAsThePlainTest)
+{
+    // The 2 x 2 floor with ten vertices along each side, and a sliver with
+    // no plane the least-squares fit accepts.
+    std::vector<GxVec3> floor;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 10; ++k) {
+            const double t = 0.2 * k;
+            const GxVec3 along[4] = {{t, 0, 0}, {2, t, 0}, {2 - t, 2, 0}, {0, 2 - t, 0}};
+            floor.push_back(along[side]);
+        }
+    std::vector<GxVec3> sliver;
+    for (int k = 0; k < 12; ++k)
+        sliver.push_back(GxVec3(0.1 * k, 0, 0));
+    const std::vector<std::vector<GxVec3>> others = {
+        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},           {{1, 1, -1}, {1, 1, 1}, {1, 3, 1}, {1, 3, -1}},
+        {{1, 0, 0}, {1, 0, 1}, {1, 2, 1}, {1, 2, 0}},           {{1, 1, 0}, {3, 1, 1}, {1, 3, 1}},
+        {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}},           {{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}},
+        {{-1, 1, -1}, {3, 1, -1}, {3, 1, 1}, {-1, 1, 1}},       {{0.5, 0.5, 0}, {-3, -3, 1}, {-3, -3, -1}},
+        {{0.4, 0, -1}, {0.4, 0, 1}, {0.6, 0, 1}, {0.6, 0, -1}},
+    };
+    for (const std::vector<GxVec3> *one : {&floor, &sliver}) {
+        const long n = static_cast<long>(one->size());
+        GxPlane plane;
+        bool hasPlane = false;
+        CapturedStdout([&] { hasPlane = plane.MakeBestFitPlane(n, one->data()) == GXOK; });
+        EXPECT_EQ(hasPlane, one == &floor);
+        gxinternal::PolygonSide3 side(n, one->data());
+        for (int round = 0; round < 3; ++round)
+            for (const std::vector<GxVec3> &q : others) {
+                const long m = static_cast<long>(q.size());
+                GXPENETRATION plain = GXCROSSING, kept = GXCROSSING;
+                std::string plainOut =
+                    CapturedStdout([&] { plain = GxGetPolygonPenetration(n, one->data(), m, q.data()); });
+                const std::string keptOut = CapturedStdout([&] {
+                    kept =
+                        gxinternal::PolygonPenetration(n, one->data(), hasPlane ? &plane : nullptr, side, m, q.data());
+                });
+                if (!hasPlane) {
+                    // The plain test fits (and fails to fit) the plane itself.
+                    const std::string fit = "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n";
+                    ASSERT_EQ(plainOut.compare(0, fit.size(), fit), 0) << plainOut;
+                    plainOut.erase(0, fit.size());
+                }
+                EXPECT_EQ(kept, plain) << "round " << round << " other " << (&q - others.data());
+                EXPECT_EQ(keptOut, plainOut) << "round " << round << " other " << (&q - others.data());
+            }
     }
 }
 
