@@ -774,6 +774,61 @@ TEST(InsidePoint, DiagonalSearchAsTheDefinition)
     EXPECT_GT(none, 0);
 }
 
+// Slivers that run out and back through the very same points repeat their
+// positions, and the diagonals between them their midpoints, whose sides the
+// search keeps: the same point, status and messages as the definition's
+// search, for a needle alone, a square with a needle at its first corner
+// and one with needles at two corners, each needle straight or bent by less
+// than the tolerance (short edges: inside tests may give up).
+TEST(InsidePoint, RepeatedPositionsAsTheDefinition)
+{
+    const auto needle = [](std::vector<GxVec3> &p, const GxVec3 &from, const GxVec3 &dir, int count, double wobble) {
+        std::vector<GxVec3> out;
+        for (int k = 1; k <= count; ++k)
+            out.push_back(from + dir * (0.1 * k) + GxVec3(0, wobble * (k % 2), 0));
+        p.insert(p.end(), out.begin(), out.end());
+        for (int k = count - 1; k >= 1; --k)
+            p.push_back(out[static_cast<std::size_t>(k - 1)]);
+        p.push_back(from);
+    };
+    for (int shape = 0; shape < 6; ++shape) {
+        const double wobble = shape % 2 == 0 ? 0.0 : 2e-6;
+        std::vector<GxVec3> p;
+        if (shape < 2) {
+            p.emplace_back(0, 0, 0);
+            needle(p, GxVec3(0, 0, 0), GxVec3(1, 0, 0), 20, wobble);
+            p.pop_back();
+        } else {
+            p.emplace_back(0, 0, 0);
+            needle(p, GxVec3(0, 0, 0), GxVec3(-1, -1, 0), 15, wobble);
+            p.emplace_back(1, 0, 0);
+            if (shape >= 4)
+                needle(p, GxVec3(1, 0, 0), GxVec3(1, -1, 0), 15, wobble);
+            p.emplace_back(1, 1, 0);
+            p.emplace_back(0, 1, 0);
+        }
+        for (GxVec3 &q : p) {
+            q.RotateYZ(0.3);
+            q.RotateXZ(0.7);
+            q = GxVec3(3e2, 1e2, -2e2) + q;
+        }
+        const long m = static_cast<long>(p.size());
+        GxVec3 plain(0, 0, 0), fast(0, 0, 0);
+        GXRESULT plainRes = GXOK, fastRes = GXOK;
+        const std::string plainOut = CapturedStdout([&] { plainRes = InsidePointByDefinition(plain, m, p.data()); });
+        const std::string fastOut =
+            CapturedStdout([&] { fastRes = GxGetArbitraryInsidePointOfPolygon3(fast, m, p.data(), GXFALSE); });
+        if (shape >= 2) {
+            EXPECT_EQ(plainRes, GXOK) << "shape " << shape;
+        }
+        EXPECT_EQ(fastRes, plainRes) << "shape " << shape;
+        EXPECT_EQ(fast.x(), plain.x()) << "shape " << shape;
+        EXPECT_EQ(fast.y(), plain.y()) << "shape " << shape;
+        EXPECT_EQ(fast.z(), plain.z()) << "shape " << shape;
+        EXPECT_EQ(fastOut, plainOut) << "shape " << shape;
+    }
+}
+
 TEST(InsidePoint, SameAnswersAtEveryScale)
 {
     const GxVec2 bow[4] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
