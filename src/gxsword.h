@@ -190,13 +190,14 @@ public:
     void Encache() const;
 
 protected:
+    // A piece's best-fit plane and point classifier (see PenetrationOf).
+    struct PieceOutline;
     // What the cuts have found out about a piece's vertices as they stand,
     // so that the many cuts of one polygon find each once: the box round
     // them, the normal of the largest triangle, and a point inside the piece
     // (kept only when finding it printed nothing, so that it prints nothing
     // the next time either). The cuts forget it whenever they change the
     // vertices, and it holds only under the tolerance it was found with.
-    struct PieceOutline;
     struct PieceFacts {
         double tolerance = -1.0;
         bool haveBox = false;
