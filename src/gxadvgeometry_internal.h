@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class GxPlane;
+
 // The plane a x + b y + c z + d = 0 of the points equidistant from p1 and
 // p2: (a, b, c) = p2 - p1, not normalised, through their midpoint. Always
 // GXOK; equal points give four zero coefficients.
@@ -47,6 +49,14 @@ private:
     std::vector<GxVec2> flat;
     std::unique_ptr<PolygonSide2> flatSide;
 };
+
+// GxGetPolygonPenetration of polygon 1 (n1 points p1) and polygon 2, with
+// polygon 1's best-fit plane (null when GxPlane::MakeBestFitPlane failed on
+// it) and its point classifier given by the caller, who may keep them for
+// the polygon's many tests: the same answer and, once the caller has made
+// plane1, the same messages.
+GXPENETRATION PolygonPenetration(long n1, const GxVec3 *p1, const GxPlane *plane1, PolygonSide3 &side1, long n2,
+                                 const GxVec3 *p2);
 
 } // namespace gxinternal
 

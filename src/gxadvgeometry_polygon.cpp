@@ -12,12 +12,17 @@
 #include "gxgeometry_polygon.h"
 #include "gxmatrix.h"
 #include "gxpredefined.h"
+#include "gxprintf_internal.h"
 #include "gxsort.h"
 #include "gxtree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -484,12 +489,24 @@ bool LiesInPlane(long n, const GxVec3 *p, const GxPlane &pln)
 
 GXPENETRATION GxGetPolygonPenetration(long nv1, const GxVec3 *p1, long nv2, const GxVec3 *p2)
 {
-    GxPlane plane1, plane2;
+    GxPlane plane1;
     const bool ok1 = plane1.MakeBestFitPlane(nv1, p1) == GXOK;
+    gxinternal::PolygonSide3 side1(nv1, p1);
+    return gxinternal::PolygonPenetration(nv1, p1, ok1 ? &plane1 : nullptr, side1, nv2, p2);
+}
+
+GXPENETRATION gxinternal::PolygonPenetration(long nv1, const GxVec3 *p1, const GxPlane *given1,
+                                             gxinternal::PolygonSide3 &side1, long nv2, const GxVec3 *p2)
+{
+    // A polygon without a plane is not tested against it.
+    const GxPlane none;
+    const bool ok1 = given1 != nullptr;
+    const GxPlane &plane1 = ok1 ? *given1 : none;
+    GxPlane plane2;
     const bool ok2 = plane2.MakeBestFitPlane(nv2, p2) == GXOK;
     // Many points are held against each polygon: each finds its normal and
     // turns its outline flat once.
-    gxinternal::PolygonSide3 side1(nv1, p1), side2(nv2, p2);
+    gxinternal::PolygonSide3 side2(nv2, p2);
     int touch1 = 0, touch2 = 0;
     if (ok1 && GxGetPolygonPenetration_CheckObviousIntersection1to2(touch1, side1, plane1, nv2, p2) == GXCROSSING) {
         return GXCROSSING;
@@ -799,7 +816,7 @@ public:
             return GXFALSE;
         }
         const GxVec3 mid = (p[j] + p[k]) / 2.0;
-        if (side.Of(mid) != INSIDE) {
+        if (MidpointSide(j, k, mid) != INSIDE) {
             if (quick) {
                 FindBlocker(j, k);
             }
@@ -817,6 +834,62 @@ private:
     gxinternal::PolygonSide3 side;
     bool quick;
     long blocker;
+    // Per vertex, the first vertex at its very position (bit for bit), or
+    // -1 when no other vertex lies there; found at the first midpoint.
+    std::vector<long> twin;
+    // The sides of the midpoints of diagonals between repeated positions,
+    // by the pair of their first vertices: a sliver that runs out and back
+    // along itself repeats its positions, and the diagonals between them
+    // share their midpoints, bit for bit (a sum does not depend on the
+    // order of its terms). An answer that printed is not kept, so that it
+    // prints again.
+    std::unordered_map<std::uint64_t, GXSIDE> known;
+    static constexpr std::size_t kKnownMax = std::size_t(1) << 20;
+
+    // The side of the midpoint mid of the diagonal j-k, as side.Of tells.
+    GXSIDE MidpointSide(long j, long k, const GxVec3 &mid)
+    {
+        if (twin.empty()) {
+            FindTwins();
+        }
+        if (twin[j] < 0 && twin[k] < 0) {
+            return side.Of(mid);
+        }
+        const std::uint64_t a = static_cast<std::uint64_t>(twin[j] < 0 ? j : twin[j]);
+        const std::uint64_t b = static_cast<std::uint64_t>(twin[k] < 0 ? k : twin[k]);
+        const std::uint64_t key = (std::min(a, b) << 32) | std::max(a, b);
+        const auto it = known.find(key);
+        if (it != known.end()) {
+            return it->second;
+        }
+        const std::uint64_t printed = gxinternal::ErrOutCalls();
+        const GXSIDE s = side.Of(mid);
+        if (gxinternal::ErrOutCalls() == printed && known.size() < kKnownMax) {
+            known.emplace(key, s);
+        }
+        return s;
+    }
+
+    void FindTwins()
+    {
+        twin.assign(static_cast<std::size_t>(n), -1);
+        std::vector<std::pair<std::array<std::uint64_t, 3>, long>> bits(static_cast<std::size_t>(n));
+        for (long i = 0; i < n; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                const double x = p[i][c];
+                std::memcpy(&bits[static_cast<std::size_t>(i)].first[static_cast<std::size_t>(c)], &x, sizeof x);
+            }
+            bits[static_cast<std::size_t>(i)].second = i;
+        }
+        std::sort(bits.begin(), bits.end());
+        for (std::size_t i = 1; i < bits.size(); ++i) {
+            if (bits[i].first == bits[i - 1].first) {
+                const long first = twin[bits[i - 1].second] < 0 ? bits[i - 1].second : twin[bits[i - 1].second];
+                twin[first] = first;
+                twin[bits[i].second] = first;
+            }
+        }
+    }
 
     // Whether some edge stands in the way of the diagonal j-k; the first
     // that does is remembered.

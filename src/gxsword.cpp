@@ -579,6 +579,46 @@ GxSword::PieceFacts &GxSword::FactsOf(Piece &pc)
     return f;
 }
 
+// The plane and the classifier hold for the piece's vertices as they lie
+// in its array: a piece moved to another node has its array moved too, and
+// its classifier is then made again.
+struct GxSword::PieceOutline {
+    PieceOutline(long n, const GxVec3 *v) : n(n), v(v), side(n, v) {}
+    bool havePlane = false;
+    bool planeOk = false;
+    GxPlane plane;
+    long n;
+    const GxVec3 *v;
+    gxinternal::PolygonSide3 side;
+};
+
+// The collision holder's test, whose boxes the piece's facts and the
+// setting hold and have found to meet. The piece's plane is kept when
+// making it printed nothing, so that it prints nothing the next time
+// either; the classifier prints only for the points it is asked about.
+GXPENETRATION GxSword::PenetrationOf(Piece &pc, const SlashSetting &s)
+{
+    const long n = pc.vtx3.GetN();
+    const GxVec3 *v = pc.vtx3.GetArray();
+    PieceFacts &f = FactsOf(pc);
+    if (!f.outline || f.outline->n != n || f.outline->v != v) {
+        f.outline = std::make_shared<PieceOutline>(n, v);
+    }
+    PieceOutline &o = *f.outline;
+    if (o.havePlane) {
+        return gxinternal::PolygonPenetration(n, v, o.planeOk ? &o.plane : nullptr, o.side, s.nLimit, s.limit);
+    }
+    const std::uint64_t printed = gxinternal::ErrOutCalls();
+    GxPlane plane;
+    const bool ok = plane.MakeBestFitPlane(n, v) == GXOK;
+    if (gxinternal::ErrOutCalls() == printed) {
+        o.havePlane = true;
+        o.planeOk = ok;
+        o.plane = plane;
+    }
+    return gxinternal::PolygonPenetration(n, v, ok ? &plane : nullptr, o.side, s.nLimit, s.limit);
+}
+
 const GxVec3 &GxSword::NormalOf(Piece &pc)
 {
     PieceFacts &f = FactsOf(pc);
@@ -769,11 +809,13 @@ GxSword::PieceNode *GxSword::SlashPiece(Piece &pc, const SlashSetting &s)
         const GxVec3 *v = pc.vtx3.GetArray();
         GXPENETRATION pen = GXAPART;
         const PieceFacts &f = FactsOf(pc);
-        if (n < 1 || GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE) {
+        if (n < 1 || nLimit < 1) {
             GxCollisionOfPolygon col;
             col.SetPolygon1(n, v, GxOrigin());
             col.SetPolygon2(nLimit, limit, s.limitNom);
             pen = col.CheckPenetration();
+        } else if (GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE) {
+            pen = PenetrationOf(pc, s);
         }
         touch = pen == GXTOUCHING;
         split = pen == GXCROSSING;

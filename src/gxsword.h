@@ -14,6 +14,7 @@
 #include "gxsword_index.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 class GxPlane;
@@ -189,6 +190,8 @@ public:
     void Encache() const;
 
 protected:
+    // A piece's best-fit plane and point classifier (see PenetrationOf).
+    struct PieceOutline;
     // What the cuts have found out about a piece's vertices as they stand,
     // so that the many cuts of one polygon find each once: the box round
     // them, the normal of the largest triangle, and a point inside the piece
@@ -225,6 +228,9 @@ protected:
         double size = 0.0;
         double cross = 0.0;
         double magnitude = 0.0;
+        // The piece's best-fit plane and point classifier, which every
+        // penetration test of the piece takes (see PenetrationOf).
+        std::shared_ptr<PieceOutline> outline;
     };
     // A piece as the sword keeps it.
     class Piece : public GxSwordPolygon {
@@ -273,6 +279,8 @@ protected:
     // under another), with its box and, when asked, its normal.
     static PieceFacts &FactsOf(Piece &pc);
     static const GxVec3 &NormalOf(Piece &pc);
+    // GxGetPolygonPenetration of the piece and the limit polygon of s.
+    static GXPENETRATION PenetrationOf(Piece &pc, const SlashSetting &s);
     // Whether the slash would leave the piece as it is and print nothing.
     static bool SlashMisses(Piece &pc, const SlashSetting &s);
     static GXRESULT InsidePointOf(Piece &pc, GxVec3 &inside);

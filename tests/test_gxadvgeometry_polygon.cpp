@@ -4,6 +4,8 @@
 // line by a polygon.
 #include "gxadvgeometry_polygon.h"
 
+#include "gxadvgeometry_internal.h"
+#include "gxgeometry_plane.h"
 #include "gxgeometry_polygon.h"
 #include "gxmatrix.h"
 #include "gxtest_util.h"
@@ -238,6 +240,60 @@ TEST(PolygonPenetration, Pairs)
             << c.name;
         EXPECT_EQ(GxGetPolygonPenetration(static_cast<long>(c.other.size()), c.other.data(), 4, floor.data()), c.expect)
             << c.name << " (swapped)";
+    }
+}
+
+// A polygon tested against many others keeps its plane and its point
+// classifier (which turns to an edge tree after a few points): the answers
+// and the messages stay those of the plain test, for a polygon with a plane
+// and for one without.
+TEST(PolygonPenetration, KeptPlaneAndClassifierAnswerAsThePlainTest)
+{
+    // The 2 x 2 floor with ten vertices along each side, and a sliver with
+    // no plane the least-squares fit accepts.
+    std::vector<GxVec3> floor;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 10; ++k) {
+            const double t = 0.2 * k;
+            const GxVec3 along[4] = {{t, 0, 0}, {2, t, 0}, {2 - t, 2, 0}, {0, 2 - t, 0}};
+            floor.push_back(along[side]);
+        }
+    std::vector<GxVec3> sliver;
+    for (int k = 0; k < 12; ++k)
+        sliver.push_back(GxVec3(0.1 * k, 0, 0));
+    const std::vector<std::vector<GxVec3>> others = {
+        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},           {{1, 1, -1}, {1, 1, 1}, {1, 3, 1}, {1, 3, -1}},
+        {{1, 0, 0}, {1, 0, 1}, {1, 2, 1}, {1, 2, 0}},           {{1, 1, 0}, {3, 1, 1}, {1, 3, 1}},
+        {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}},           {{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}},
+        {{-1, 1, -1}, {3, 1, -1}, {3, 1, 1}, {-1, 1, 1}},       {{0.5, 0.5, 0}, {-3, -3, 1}, {-3, -3, -1}},
+        {{0.4, 0, -1}, {0.4, 0, 1}, {0.6, 0, 1}, {0.6, 0, -1}},
+    };
+    for (const std::vector<GxVec3> *one : {&floor, &sliver}) {
+        const long n = static_cast<long>(one->size());
+        GxPlane plane;
+        bool hasPlane = false;
+        CapturedStdout([&] { hasPlane = plane.MakeBestFitPlane(n, one->data()) == GXOK; });
+        EXPECT_EQ(hasPlane, one == &floor);
+        gxinternal::PolygonSide3 side(n, one->data());
+        for (int round = 0; round < 3; ++round)
+            for (const std::vector<GxVec3> &q : others) {
+                const long m = static_cast<long>(q.size());
+                GXPENETRATION plain = GXCROSSING, kept = GXCROSSING;
+                std::string plainOut =
+                    CapturedStdout([&] { plain = GxGetPolygonPenetration(n, one->data(), m, q.data()); });
+                const std::string keptOut = CapturedStdout([&] {
+                    kept =
+                        gxinternal::PolygonPenetration(n, one->data(), hasPlane ? &plane : nullptr, side, m, q.data());
+                });
+                if (!hasPlane) {
+                    // The plain test fits (and fails to fit) the plane itself.
+                    const std::string fit = "GxPlane::MakeBestFitPlane\nDetected Bad Polygon (least square)\n";
+                    ASSERT_EQ(plainOut.compare(0, fit.size(), fit), 0) << plainOut;
+                    plainOut.erase(0, fit.size());
+                }
+                EXPECT_EQ(kept, plain) << "round " << round << " other " << (&q - others.data());
+                EXPECT_EQ(keptOut, plainOut) << "round " << round << " other " << (&q - others.data());
+            }
     }
 }
 
@@ -716,6 +772,61 @@ TEST(InsidePoint, DiagonalSearchAsTheDefinition)
     }
     EXPECT_GT(found, 0);
     EXPECT_GT(none, 0);
+}
+
+// Slivers that run out and back through the very same points repeat their
+// positions, and the diagonals between them their midpoints, whose sides the
+// search keeps: the same point, status and messages as the definition's
+// search, for a needle alone, a square with a needle at its first corner
+// and one with needles at two corners, each needle straight or bent by less
+// than the tolerance (short edges: inside tests may give up).
+TEST(InsidePoint, RepeatedPositionsAsTheDefinition)
+{
+    const auto needle = [](std::vector<GxVec3> &p, const GxVec3 &from, const GxVec3 &dir, int count, double wobble) {
+        std::vector<GxVec3> out;
+        for (int k = 1; k <= count; ++k)
+            out.push_back(from + dir * (0.1 * k) + GxVec3(0, wobble * (k % 2), 0));
+        p.insert(p.end(), out.begin(), out.end());
+        for (int k = count - 1; k >= 1; --k)
+            p.push_back(out[static_cast<std::size_t>(k - 1)]);
+        p.push_back(from);
+    };
+    for (int shape = 0; shape < 6; ++shape) {
+        const double wobble = shape % 2 == 0 ? 0.0 : 2e-6;
+        std::vector<GxVec3> p;
+        if (shape < 2) {
+            p.emplace_back(0, 0, 0);
+            needle(p, GxVec3(0, 0, 0), GxVec3(1, 0, 0), 20, wobble);
+            p.pop_back();
+        } else {
+            p.emplace_back(0, 0, 0);
+            needle(p, GxVec3(0, 0, 0), GxVec3(-1, -1, 0), 15, wobble);
+            p.emplace_back(1, 0, 0);
+            if (shape >= 4)
+                needle(p, GxVec3(1, 0, 0), GxVec3(1, -1, 0), 15, wobble);
+            p.emplace_back(1, 1, 0);
+            p.emplace_back(0, 1, 0);
+        }
+        for (GxVec3 &q : p) {
+            q.RotateYZ(0.3);
+            q.RotateXZ(0.7);
+            q = GxVec3(3e2, 1e2, -2e2) + q;
+        }
+        const long m = static_cast<long>(p.size());
+        GxVec3 plain(0, 0, 0), fast(0, 0, 0);
+        GXRESULT plainRes = GXOK, fastRes = GXOK;
+        const std::string plainOut = CapturedStdout([&] { plainRes = InsidePointByDefinition(plain, m, p.data()); });
+        const std::string fastOut =
+            CapturedStdout([&] { fastRes = GxGetArbitraryInsidePointOfPolygon3(fast, m, p.data(), GXFALSE); });
+        if (shape >= 2) {
+            EXPECT_EQ(plainRes, GXOK) << "shape " << shape;
+        }
+        EXPECT_EQ(fastRes, plainRes) << "shape " << shape;
+        EXPECT_EQ(fast.x(), plain.x()) << "shape " << shape;
+        EXPECT_EQ(fast.y(), plain.y()) << "shape " << shape;
+        EXPECT_EQ(fast.z(), plain.z()) << "shape " << shape;
+        EXPECT_EQ(fastOut, plainOut) << "shape " << shape;
+    }
 }
 
 TEST(InsidePoint, SameAnswersAtEveryScale)
