@@ -482,6 +482,40 @@ TEST(SeparateShell, SpheresWhoseSeamAFewTolerancesShortOfClosingAreClosed)
     EXPECT_NEAR(SignedVolume(i), 2.076373363596026, 1e-8);
 }
 
+namespace {
+
+// The volumes of a AND b, a OR b and a MINUS b.
+struct BooleanVolumes {
+    double vAnd, vOr, vMinus;
+};
+
+// Runs the three Booleans of a and b: each result must be closed with its
+// volume (within `within`), or refused with GXERR, the message naming its
+// unmatched edges and the result kept; with right set, it must be GXOK.
+void ExpectRightOrRefused(const GxShell &a, const GxShell &b, const BooleanVolumes &v, double within, bool right)
+{
+    const struct {
+        GXBOOLEANOPERATION op;
+        double volume;
+    } ops[] = {{GXBOOLEANAND, v.vAnd}, {GXBOOLEANOR, v.vOr}, {GXBOOLEANMINUS, v.vMinus}};
+    for (const auto &o : ops) {
+        SCOPED_TRACE(o.op);
+        GxShell r;
+        GXRESULT res = GXERR;
+        const std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
+        if (right) {
+            EXPECT_EQ(res, GXOK);
+        }
+        if (res == GXOK) {
+            EXPECT_TRUE(IsClosed(r));
+            EXPECT_NEAR(SignedVolume(r), o.volume, within);
+        } else {
+            EXPECT_TRUE(SaysNotClosed(out, "GxBlendShell", UnmatchedEdges(r))) << out;
+            EXPECT_GT(r.GetNumPolygon(), 0);
+        }
+    }
+}
+
 // A convex solid and a rigid copy of it turned about the axis (1, sqrt 2,
 // sqrt 3) through (0.1, 0.2, 0.3) and moved along (1, 2, 3): their surfaces
 // lie a few tolerances apart, and many pieces are slivers whose inside point
@@ -494,6 +528,8 @@ struct NearCopyCase {
     double angle, move;
     bool right;
 };
+
+} // namespace
 
 TEST(BlendShell, SurfacesAFewTolerancesApartAreRightOrRefused)
 {
@@ -521,26 +557,7 @@ TEST(BlendShell, SurfacesAFewTolerancesApartAreRightOrRefused)
         // and vol(minus) = vol(A) - vol(and).
         const double va = SignedVolume(a), vb = SignedVolume(b), vAnd = ConvexIntersectionVolume(a, b);
         const double within = 1e-6 * std::max(va, vb);
-        const struct {
-            GXBOOLEANOPERATION op;
-            double volume;
-        } ops[] = {{GXBOOLEANAND, vAnd}, {GXBOOLEANOR, va + vb - vAnd}, {GXBOOLEANMINUS, va - vAnd}};
-        for (const auto &o : ops) {
-            SCOPED_TRACE(o.op);
-            GxShell r;
-            GXRESULT res = GXERR;
-            const std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
-            if (c.right) {
-                EXPECT_EQ(res, GXOK);
-            }
-            if (res == GXOK) {
-                EXPECT_TRUE(IsClosed(r));
-                EXPECT_NEAR(SignedVolume(r), o.volume, within);
-            } else {
-                EXPECT_TRUE(SaysNotClosed(out, "GxBlendShell", UnmatchedEdges(r))) << out;
-                EXPECT_GT(r.GetNumPolygon(), 0);
-            }
-        }
+        ExpectRightOrRefused(a, b, {vAnd, va + vb - vAnd, va - vAnd}, within, c.right);
         GxShell d, i;
         GXRESULT res = GXERR;
         const std::string out = CapturedStdout([&] { res = GxSeparateShell(d, i, a, b); });
@@ -624,26 +641,8 @@ TEST(BlendShell, CadPartsAreRightOrRefused)
         GxShell a, b;
         ASSERT_TRUE(LoadOff(a, dir + "A.off"));
         ASSERT_TRUE(LoadOff(b, dir + "B.off"));
-        const double within = 1e-6 * std::max(SignedVolume(a), SignedVolume(b));
-        const struct {
-            GXBOOLEANOPERATION op;
-            double volume;
-        } ops[] = {{GXBOOLEANAND, c.vAnd}, {GXBOOLEANOR, c.vOr}, {GXBOOLEANMINUS, c.vMinus}};
-        for (const auto &o : ops) {
-            SCOPED_TRACE(o.op);
-            GxShell r;
-            GXRESULT res = GXERR;
-            const std::string out = CapturedStdout([&] { res = GxBlendShell(r, a, b, o.op); });
-            if (c.right) {
-                EXPECT_EQ(res, GXOK);
-            }
-            if (res == GXOK) {
-                EXPECT_TRUE(IsClosed(r));
-                EXPECT_NEAR(SignedVolume(r), o.volume, within);
-            } else {
-                EXPECT_TRUE(SaysNotClosed(out, "GxBlendShell", UnmatchedEdges(r))) << out;
-            }
-        }
+        ExpectRightOrRefused(a, b, {c.vAnd, c.vOr, c.vMinus}, 1e-6 * std::max(SignedVolume(a), SignedVolume(b)),
+                             c.right);
     }
 }
 
