@@ -62,6 +62,20 @@ double AngleScore(long n, const GxVec2 *q, long i, long j, GXBOOL absolute)
     return 2.0 - largest;
 }
 
+// Step t (0, 1, 2, ...) of a walk round a piece of n vertices out from
+// vertex from: from, from + 1, from - 1, from + 2, from - 2, ...; the first
+// n steps meet every vertex once.
+long AroundFrom(long from, long t, long n)
+{
+    const long half = (t + 1) / 2;
+    if (t % 2 != 0) {
+        const long k = from + half;
+        return (k < n) ? k : k - n;
+    }
+    const long k = from - half;
+    return (k >= 0) ? k : k + n;
+}
+
 // Smallest squared distance from the other vertices to the line of the
 // diagonal i-j (direction d, unit); stops as soon as it falls below limit,
 // with some distance below limit. The scan starts at the vertex that
@@ -72,20 +86,9 @@ double AngleScore(long n, const GxVec2 *q, long i, long j, GXBOOL absolute)
 double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double limit, long &near)
 {
     const long from = (near >= 0 && near < n) ? near : 0;
-    long up = from;
-    long down = from;
     double smallest = 1e32;
     for (long t = 0; t < n; t++) {
-        // from, from + 1, from - 1, from + 2, ... round the piece: every
-        // vertex once.
-        long k = from;
-        if (t % 2 != 0) {
-            up = (up + 1 < n) ? up + 1 : 0;
-            k = up;
-        } else if (t > 0) {
-            down = (down > 0) ? down - 1 : n - 1;
-            k = down;
-        }
+        const long k = AroundFrom(from, t, n);
         if (k == i || k == j) {
             continue;
         }
@@ -1013,20 +1016,10 @@ double GxSword::DistanceWitnesses::Score(long n, const GxVec2 *q, long i, long j
     // Near the witness a vertex as near as best is often found within a few
     // steps; when none is, the cells along the line find the nearest.
     const long steps = cells.Usable() ? std::min(n, kScanSteps) : n;
-    long up = from;
-    long down = from;
     double smallest = GxInfinity;
     long arg = -1;
     for (long t = 0; t < steps; t++) {
-        // from, from + 1, from - 1, from + 2, ... round the piece.
-        long k = from;
-        if (t % 2 != 0) {
-            up = (up + 1 < n) ? up + 1 : 0;
-            k = up;
-        } else if (t > 0) {
-            down = (down > 0) ? down - 1 : n - 1;
-            k = down;
-        }
+        const long k = AroundFrom(from, t, n);
         if (k == i || k == j) {
             continue;
         }
