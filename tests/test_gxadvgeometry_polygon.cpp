@@ -678,6 +678,8 @@ TEST(InsidePoint, CShapeOfAnySizeAndPlace)
     }
 }
 
+namespace {
+
 // The point of the search over diagonals as the definition finds it: the
 // centre of a convex polygon, else the midpoint of the first separable
 // diagonal in index order, else the largest triangle's centre (GXERR).
@@ -698,6 +700,27 @@ GXRESULT InsidePointByDefinition(GxVec3 &out, long n, const GxVec3 *p)
     GxGetCenterOfPolygon3(out, n, p);
     return GXERR;
 }
+
+// Finds an inside point of the polygon p by GxGetArbitraryInsidePointOfPolygon3
+// and by the definition's search, and expects the same point, status and
+// messages of both. Answers the definition's status.
+GXRESULT ExpectInsidePointAsDefinition(const std::vector<GxVec3> &p)
+{
+    const long m = static_cast<long>(p.size());
+    GxVec3 plain(0, 0, 0), fast(0, 0, 0);
+    GXRESULT plainRes = GXOK, fastRes = GXOK;
+    const std::string plainOut = CapturedStdout([&] { plainRes = InsidePointByDefinition(plain, m, p.data()); });
+    const std::string fastOut =
+        CapturedStdout([&] { fastRes = GxGetArbitraryInsidePointOfPolygon3(fast, m, p.data(), GXFALSE); });
+    EXPECT_EQ(fastRes, plainRes);
+    EXPECT_EQ(fast.x(), plain.x());
+    EXPECT_EQ(fast.y(), plain.y());
+    EXPECT_EQ(fast.z(), plain.z());
+    EXPECT_EQ(fastOut, plainOut);
+    return plainRes;
+}
+
+} // namespace
 
 // The 3D inside point finds its polygon's normal and turned outline once,
 // and tries an edge that refused a diagonal first: the same point, status
@@ -756,17 +779,8 @@ TEST(InsidePoint, DiagonalSearchAsTheDefinition)
             q.RotateXZ(ay);
             q = at + q;
         }
-        const long m = static_cast<long>(p.size());
-        GxVec3 plain(0, 0, 0), fast(0, 0, 0);
-        GXRESULT plainRes = GXOK, fastRes = GXOK;
-        const std::string plainOut = CapturedStdout([&] { plainRes = InsidePointByDefinition(plain, m, p.data()); });
-        const std::string fastOut =
-            CapturedStdout([&] { fastRes = GxGetArbitraryInsidePointOfPolygon3(fast, m, p.data(), GXFALSE); });
-        EXPECT_EQ(fastRes, plainRes) << "round " << round;
-        EXPECT_EQ(fast.x(), plain.x()) << "round " << round;
-        EXPECT_EQ(fast.y(), plain.y()) << "round " << round;
-        EXPECT_EQ(fast.z(), plain.z()) << "round " << round;
-        EXPECT_EQ(fastOut, plainOut) << "round " << round;
+        SCOPED_TRACE(round);
+        const GXRESULT plainRes = ExpectInsidePointAsDefinition(p);
         found += plainRes == GXOK;
         none += plainRes != GXOK;
     }
@@ -812,20 +826,11 @@ TEST(InsidePoint, RepeatedPositionsAsTheDefinition)
             q.RotateXZ(0.7);
             q = GxVec3(3e2, 1e2, -2e2) + q;
         }
-        const long m = static_cast<long>(p.size());
-        GxVec3 plain(0, 0, 0), fast(0, 0, 0);
-        GXRESULT plainRes = GXOK, fastRes = GXOK;
-        const std::string plainOut = CapturedStdout([&] { plainRes = InsidePointByDefinition(plain, m, p.data()); });
-        const std::string fastOut =
-            CapturedStdout([&] { fastRes = GxGetArbitraryInsidePointOfPolygon3(fast, m, p.data(), GXFALSE); });
+        SCOPED_TRACE(shape);
+        const GXRESULT plainRes = ExpectInsidePointAsDefinition(p);
         if (shape >= 2) {
-            EXPECT_EQ(plainRes, GXOK) << "shape " << shape;
+            EXPECT_EQ(plainRes, GXOK);
         }
-        EXPECT_EQ(fastRes, plainRes) << "shape " << shape;
-        EXPECT_EQ(fast.x(), plain.x()) << "shape " << shape;
-        EXPECT_EQ(fast.y(), plain.y()) << "shape " << shape;
-        EXPECT_EQ(fast.z(), plain.z()) << "shape " << shape;
-        EXPECT_EQ(fastOut, plainOut) << "shape " << shape;
     }
 }
 
