@@ -866,12 +866,7 @@ GxSword::PieceNode *GxSword::SplitAtSlashPoints(Piece &pc, const SlashIndexList 
     const long nIdx = slashIdx.GetN();
     if (f.haveUnsplit && (long)f.unsplit.size() == nIdx &&
         std::equal(f.unsplit.begin(), f.unsplit.end(), slashIdx.GetArray())) {
-        PieceNode *whole = new PieceNode;
-        whole->attr = pc.attr;
-        whole->vtx3.MoveFrom(pc.vtx3);
-        whole->vtx2.MoveFrom(pc.vtx2);
-        whole->vtxId.MoveFrom(pc.vtxId);
-        whole->vtHd.MoveFrom(pc.vtHd);
+        PieceNode *whole = TakeWhole(pc);
         whole->facts = std::move(f);
         return whole;
     }
@@ -1022,6 +1017,11 @@ GxSword::PieceNode *GxSword::SeparateByMulti(GxSwordPolygon &pc, const SlashInde
             return PieceNode::Append(r1, r2);
         }
     }
+    return TakeWhole(pc);
+}
+
+GxSword::PieceNode *GxSword::TakeWhole(GxSwordPolygon &pc)
+{
     PieceNode *whole = new PieceNode;
     whole->attr = pc.attr;
     whole->vtx3.MoveFrom(pc.vtx3);

@@ -295,6 +295,8 @@ protected:
     bool LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long nLimit, const GxVec3 *limit) const;
     PieceNode *SeparateByTwo(const GxSwordPolygon &pc, long a, long b) const;
     PieceNode *SeparateByMulti(GxSwordPolygon &pc, const SlashIndexList &slashIdx);
+    // A new node that takes over the lists and attributes of pc whole.
+    static PieceNode *TakeWhole(GxSwordPolygon &pc);
     void ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy);
     PieceNode *ConvexnizeOnePolygon(PieceNode *piece, GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy,
                                     SplitMemory *memory);
