@@ -348,7 +348,11 @@ void InsertSlashPoints(GxSwordPolygon &pc, const SlashInsertionList &ins)
 
 const char *GxSword::ClassName = "GxSword";
 
-GxSword::GxSword() : nextNewId(-1), projMat(GXTRUE), plgList(nullptr), logList(nullptr) {}
+GxSword::GxSword()
+    : nextNewId(-1), projMat(GXTRUE), plgList(nullptr), walkValid(false), walkTolerance(0.0), walkDead(0),
+      logList(nullptr)
+{
+}
 
 GxSword::~GxSword()
 {
@@ -362,6 +366,7 @@ const char *GxSword::WhatItIs()
 
 void GxSword::DeleteAll()
 {
+    DropWalk();
     PieceNode::DeleteList(plgList);
     plgList = nullptr;
     LogNode::DeleteList(logList);
@@ -727,24 +732,56 @@ bool EdgeLiesOnPlane(long n, const GxVec3 *v, const GxPlane &pln)
 // on both sides of it. When the limit polygon's box is apart from the
 // piece's too, the penetration test answers GXAPART without looking
 // further, and the piece is left as it is. Ids out of step would have the
-// slash points' walk print a warning for each vertex, so such a piece is
-// always walked.
-bool GxSword::SlashMisses(Piece &pc, const SlashSetting &s)
+// slash points' walk print a warning for each vertex, so such a piece (and
+// a piece without vertices) is always walked.
+bool GxSword::SlashMisses(const WalkEntry &e, const SlashSetting &s)
 {
-    const long n = pc.vtx3.GetN();
-    if (n < 1 || (pc.vtxId.GetN() > 0 && pc.IdInStep() != GXTRUE)) {
+    if (!e.mayMiss) {
         return false;
     }
-    const PieceFacts &f = FactsOf(pc);
     if (s.limit != nullptr &&
-        (s.nLimit < 1 || GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE)) {
+        (s.nLimit < 1 || GxCheckBoundingBoxCollision3(e.boxMin, e.boxMax, s.limitMin, s.limitMax) == GXTRUE)) {
         return false;
     }
-    const double apart = s.reach.Apart(f.boxSum);
+    const double apart = s.reach.Apart(e.boxSum);
     if (!(apart < std::numeric_limits<double>::infinity())) {
         return false;
     }
-    return BoxFarFromPlane(f.boxMin, f.boxMax, s.pln, apart);
+    return BoxFarFromPlane(e.boxMin, e.boxMax, s.pln, apart);
+}
+
+GxSword::WalkEntry GxSword::EntryOf(PieceNode &piece)
+{
+    WalkEntry e{&piece, false, GxOrigin(), GxOrigin(), 0.0};
+    e.mayMiss = piece.vtx3.GetN() > 0 && (piece.vtxId.GetN() == 0 || piece.IdInStep() == GXTRUE);
+    if (e.mayMiss) {
+        const PieceFacts &f = FactsOf(piece);
+        e.boxMin = f.boxMin;
+        e.boxMax = f.boxMax;
+        e.boxSum = f.boxSum;
+    }
+    return e;
+}
+
+void GxSword::PrepareWalk()
+{
+    if (walkValid && walkTolerance == GxTolerance) {
+        return;
+    }
+    walk.clear();
+    for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
+        walk.push_back(EntryOf(*piece));
+    }
+    walkValid = true;
+    walkTolerance = GxTolerance;
+    walkDead = 0;
+}
+
+void GxSword::DropWalk()
+{
+    walk.clear();
+    walkValid = false;
+    walkDead = 0;
 }
 
 // Whether the box lies on one side of the plane, apart from it (apart
@@ -927,19 +964,30 @@ bool GxSword::LimitCrossesChord(const GxSwordPolygon &pc, long a, long b, long n
 void GxSword::SlashOnePolygon(const GxPlane &pln, long nLimit, const GxVec3 *limit)
 {
     const SlashSetting setting(pln, nLimit, limit);
-    PieceNode *piece = PieceNode::SeekEnd(plgList);
-    while (piece != nullptr) {
-        PieceNode *prev = piece->Prev();
-        // A polygon is cut by many others, each near a few of its pieces.
-        if (SlashMisses(*piece, setting)) {
-            piece = prev;
+    PrepareWalk();
+    // The entries of the parts go after those the pass started with, as the
+    // parts go to the end of the list.
+    for (std::size_t i = walk.size(); i-- > 0;) {
+        if (walk[i].node == nullptr || SlashMisses(walk[i], setting)) {
             continue;
         }
+        PieceNode *piece = walk[i].node;
         PieceNode *parts = SlashPiece(*piece, setting);
-        if (parts != nullptr) {
-            ReplacePiece(piece, parts);
+        if (parts == nullptr) {
+            walk[i] = EntryOf(*piece);
+            continue;
         }
-        piece = prev;
+        walk[i].node = nullptr;
+        ++walkDead;
+        for (PieceNode *part = parts; part != nullptr; part = part->Next()) {
+            walk.push_back(EntryOf(*part));
+        }
+        ReplacePiece(piece, parts);
+    }
+    if (walkDead > walk.size() / 2) {
+        walk.erase(std::remove_if(walk.begin(), walk.end(), [](const WalkEntry &e) { return e.node == nullptr; }),
+                   walk.end());
+        walkDead = 0;
     }
 }
 
@@ -1109,6 +1157,7 @@ GXRESULT GxSword::InsidePointOf(Piece &pc, GxVec3 &inside)
 
 GXRESULT GxSword::UpdateVertexId(int from, int to)
 {
+    DropWalk();
     for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
         const long n = piece->vtxId.GetN();
         for (long i = 0; i < n; i++) {
@@ -1135,6 +1184,7 @@ GXRESULT GxSword::FindAddSlashPointToNeighborPolygons(const GxVec3 &e1in, const 
     const GxVec3 e2 = e2in;
     const GxVec3 p3 = p3in;
     const GxVec2 p2 = p2in;
+    DropWalk();
     for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
         if (piece == skip) {
             continue;

@@ -258,9 +258,29 @@ protected:
     // split to split: the rows, and the witnesses once the rows gave up.
     struct SplitMemory;
 
+    // What a slash pass asks of a piece before it treats it (see
+    // SlashMisses): whether it may be passed over at all, and its box.
+    struct WalkEntry {
+        // Null once the piece was replaced by its parts.
+        PieceNode *node;
+        bool mayMiss;
+        GxVec3 boxMin;
+        GxVec3 boxMax;
+        double boxSum;
+    };
+
     int nextNewId;
     GxMatrix4x4 projMat;
     PieceNode *plgList;
+    // The pieces in list order, each with its walk entry: a polygon is cut
+    // by many others, each near a few of its many pieces, and a pass reads
+    // the entries rather than visiting every piece. The entries hold from
+    // one slash to the next under one tolerance; every other operation that
+    // changes the pieces drops them (DropWalk).
+    std::vector<WalkEntry> walk;
+    bool walkValid;
+    double walkTolerance;
+    std::size_t walkDead;
     LogNode *logList;
     // The log's records by position, so that a created vertex finds an
     // earlier record at its place without walking the log.
@@ -281,8 +301,14 @@ protected:
     static const GxVec3 &NormalOf(Piece &pc);
     // GxGetPolygonPenetration of the piece and the limit polygon of s.
     static GXPENETRATION PenetrationOf(Piece &pc, const SlashSetting &s);
-    // Whether the slash would leave the piece as it is and print nothing.
-    static bool SlashMisses(Piece &pc, const SlashSetting &s);
+    // The walk entry of the piece as it stands.
+    static WalkEntry EntryOf(PieceNode &piece);
+    // Makes the walk entries of the pieces, unless they hold.
+    void PrepareWalk();
+    void DropWalk();
+    // Whether the slash would leave the piece of the entry as it is and
+    // print nothing.
+    static bool SlashMisses(const WalkEntry &e, const SlashSetting &s);
     static GXRESULT InsidePointOf(Piece &pc, GxVec3 &inside);
     static bool BoxFarFromPlane(const GxVec3 &lo, const GxVec3 &hi, const GxPlane &pln, double apart);
     static const PieceFacts &BlocksOf(Piece &pc);

@@ -1514,6 +1514,7 @@ GxSword::PieceNode *GxSword::ConvexnizeOnePolygon(PieceNode *piece, GXBOOL trian
 // One pass of convex splitting over the pieces, last to first.
 void GxSword::ConvexnizeGo(GXBOOL triangles, GXCONVEXNIZESTRATEGY strategy)
 {
+    DropWalk();
     PieceNode *piece = PieceNode::SeekEnd(plgList);
     while (piece != nullptr) {
         PieceNode *prev = piece->Prev();

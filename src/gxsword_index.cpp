@@ -142,6 +142,7 @@ void GxSwordLogIndex::LowerToEarliest(int &best, unsigned int key, const GxVec3 
 
 GxSwordIdRenamer::GxSwordIdRenamer(GxSword &sword) : chains(1)
 {
+    sword.DropWalk();
     for (GxSword::PieceNode *piece = sword.plgList; piece != nullptr; piece = piece->Next()) {
         int *ids = piece->vtxId.GetEditableArray();
         const long n = piece->vtxId.GetN();
