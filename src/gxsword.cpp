@@ -490,13 +490,13 @@ void GxSword::FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &s
             const std::size_t blk = static_cast<std::size_t>(i / kBlock);
             if (BoxFarFromPlane(f.blockMin[blk], f.blockMax[blk], pln, apart)) {
                 const long end = std::min(i + kBlock, n);
-                farSide = far(pc.vtx3[end % n]);
+                farSide = far(pc.vtx3[end < n ? end : 0]);
                 i = end - 1;
                 continue;
             }
         }
         const GxVec3 &a = pc.vtx3[i];
-        const GxVec3 &b = pc.vtx3[(i + 1) % n];
+        const GxVec3 &b = pc.vtx3[NextIndex(i, n)];
         if (warn) {
             GxErrOut("%s", msgSlashPointWarning2);
         }
@@ -513,7 +513,7 @@ void GxSword::FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &s
             slashIdx.Append(k + 1);
             int id = 0;
             if (hasId == GXTRUE) {
-                const long ib = (i + 1) % n;
+                const long ib = NextIndex(i, n);
                 const int idA = (i < nId) ? pc.vtxId[i] : 0;
                 const int idB = (ib < nId) ? pc.vtxId[ib] : 0;
                 id = LogNewVertex(idA, idB, c);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <algorithm>
 
 namespace {
 
@@ -114,16 +116,47 @@ const GxSwordNewVertexLog *GxSwordLogIndex::Find(const GxVec3 &p)
     if (cellEdge == 0.0 || !CellOf(p, cellEdge, c)) {
         return Walk(p);
     }
-    // The earliest equal entry among those of the neighbouring cells.
+    // The earliest equal entry among those of the neighbouring cells that
+    // a point equal to p can lie in.
+    std::int64_t lo[3], hi[3];
+    NeighbourRange(p, c, lo, hi);
     int best = -1;
-    for (int dx = -1; dx <= 1; dx++) {
-        for (int dy = -1; dy <= 1; dy++) {
-            for (int dz = -1; dz <= 1; dz++) {
-                LowerToEarliest(best, KeyOf(c[0] + dx, c[1] + dy, c[2] + dz), p);
+    for (std::int64_t x = lo[0]; x <= hi[0]; x++) {
+        for (std::int64_t y = lo[1]; y <= hi[1]; y++) {
+            for (std::int64_t z = lo[2]; z <= hi[2]; z++) {
+                LowerToEarliest(best, KeyOf(x, y, z), p);
             }
         }
     }
     return (best < 0) ? nullptr : entries[best].rec;
+}
+
+// The cells, among those next to p's cell c (c included), that a point
+// equal to p can lie in, axis by axis. An equal point differs from p by less
+// than the tolerance in each coordinate, but for the rounding of the
+// squared distance (a few units in the last place while the squared
+// tolerance is a normal number); p shifted by 1.01 tolerances either way
+// bounds it from below and above, as long as the shift is not blurred by
+// p's rounding (the tolerance above a thousand units in the last place of
+// p), and rounding keeps the order of the cell numbers. Elsewhere every
+// neighbour is kept.
+void GxSwordLogIndex::NeighbourRange(const GxVec3 &p, const std::int64_t c[3], std::int64_t lo[3],
+                                     std::int64_t hi[3]) const
+{
+    const double reach = 1.01 * GxTolerance;
+    const bool normalSquare = GxToleranceSquare() >= std::numeric_limits<double>::min();
+    for (int k = 0; k < 3; k++) {
+        lo[k] = c[k] - 1;
+        hi[k] = c[k] + 1;
+        const double below = (p[k] - reach) / cellEdge;
+        const double above = (p[k] + reach) / cellEdge;
+        if (!normalSquare || !(GxTolerance > 1000.0 * std::fabs(p[k]) * std::numeric_limits<double>::epsilon()) ||
+            !(std::fabs(below) < maxCellNumber) || !(std::fabs(above) < maxCellNumber)) {
+            continue;
+        }
+        lo[k] = std::max(lo[k], static_cast<std::int64_t>(std::floor(below)));
+        hi[k] = std::min(hi[k], static_cast<std::int64_t>(std::floor(above)));
+    }
 }
 
 // Lowers best (-1: none yet) to the earliest entry at p of the grid key.

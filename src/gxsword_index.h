@@ -8,6 +8,7 @@
 #include "gxgeometry.h"
 #include "gxhash.h"
 
+#include <cstdint>
 #include <vector>
 
 class GxSword;
@@ -48,6 +49,7 @@ private:
     void Place(int k);
     void Rebuild();
     const GxSwordNewVertexLog *Walk(const GxVec3 &p) const;
+    void NeighbourRange(const GxVec3 &p, const std::int64_t c[3], std::int64_t lo[3], std::int64_t hi[3]) const;
     void LowerToEarliest(int &best, unsigned int key, const GxVec3 &p) const;
 };
 

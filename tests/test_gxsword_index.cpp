@@ -62,6 +62,12 @@ TEST(GxSwordLogIndex, FindsTheRecordAWalkFromTheStartFinds)
         {"far out", GxVec3(1e8, -3e7, 5e7), 1e-5, 0.35e-5},
         {"small tolerance", GxVec3(1e3, 1e3, -1e3), 1e-9, 0.35e-9},
         {"large tolerance", GxVec3(5, 5, 5), 0.5, 0.175},
+        // Two steps lie just under a tolerance apart: an equal point can lie
+        // a whole cell's half away along any axis.
+        {"just under a tolerance apart", GxVec3(3e-5, 1e-5, -7e-5), 1e-5, 0.4999e-5},
+        {"just under, far out", GxVec3(-2e4, 6e4, 1e4), 1e-5, 0.4999e-5},
+        // A tolerance whose square is no normal number.
+        {"tiny tolerance", GxVec3(0, 0, 0), 1e-160, 0.35e-160},
         // Where the grid ends: the points on either side, placed or not,
         // are equal only when identical.
         {"edge of the grid", GxVec3(2e13, 0, 0), 1e-5, 0.004},
