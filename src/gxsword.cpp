@@ -752,15 +752,29 @@ bool GxSword::SlashMisses(const WalkEntry &e, const SlashSetting &s)
 
 GxSword::WalkEntry GxSword::EntryOf(PieceNode &piece)
 {
-    WalkEntry e{&piece, false, GxOrigin(), GxOrigin(), 0.0};
+    WalkEntry e;
+    e.node = &piece;
     e.mayMiss = piece.vtx3.GetN() > 0 && (piece.vtxId.GetN() == 0 || piece.IdInStep() == GXTRUE);
     if (e.mayMiss) {
         const PieceFacts &f = FactsOf(piece);
         e.boxMin = f.boxMin;
         e.boxMax = f.boxMax;
         e.boxSum = f.boxSum;
+        NoteInside(e);
     }
     return e;
+}
+
+// Copies into the entry the inside point its piece keeps, if any; the
+// piece's facts must hold under the current tolerance.
+void GxSword::NoteInside(WalkEntry &e)
+{
+    const PieceFacts &f = e.node->facts;
+    if (f.haveInside) {
+        e.haveInside = true;
+        e.insideResult = f.insideResult;
+        e.inside = f.inside;
+    }
 }
 
 void GxSword::PrepareWalk()
@@ -1123,12 +1137,22 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
     }
     // Each piece's inside point is found once for its shape, as every
     // coplanar polygon asks for it again.
+    // The walk entries, in list order, keep the points found.
     gxinternal::PolygonSide3 side(n, v);
-    for (PieceNode *piece = plgList; piece != nullptr; piece = piece->Next()) {
-        GxVec3 inside;
-        if (InsidePointOf(*piece, inside) == GXOK && side.Of(inside) == INSIDE) {
-            piece->attr.fromOverlapping = GXTRUE;
-            piece->attr.overlappingId = id;
+    PrepareWalk();
+    for (WalkEntry &e : walk) {
+        if (e.node == nullptr) {
+            continue;
+        }
+        GxVec3 inside = e.inside;
+        GXRESULT res = e.insideResult;
+        if (!e.haveInside) {
+            res = InsidePointOf(*e.node, inside);
+            NoteInside(e);
+        }
+        if (res == GXOK && side.Of(inside) == INSIDE) {
+            e.node->attr.fromOverlapping = GXTRUE;
+            e.node->attr.overlappingId = id;
         }
     }
     return GXOK;

@@ -260,13 +260,17 @@ protected:
 
     // What a slash pass asks of a piece before it treats it (see
     // SlashMisses): whether it may be passed over at all, and its box.
+    // And the point inside it that its facts keep, once found.
     struct WalkEntry {
         // Null once the piece was replaced by its parts.
-        PieceNode *node;
-        bool mayMiss;
-        GxVec3 boxMin;
-        GxVec3 boxMax;
-        double boxSum;
+        PieceNode *node = nullptr;
+        bool mayMiss = false;
+        bool haveInside = false;
+        GXRESULT insideResult = GXERR;
+        GxVec3 boxMin{0.0, 0.0, 0.0};
+        GxVec3 boxMax{0.0, 0.0, 0.0};
+        double boxSum = 0.0;
+        GxVec3 inside{0.0, 0.0, 0.0};
     };
 
     int nextNewId;
@@ -303,6 +307,7 @@ protected:
     static GXPENETRATION PenetrationOf(Piece &pc, const SlashSetting &s);
     // The walk entry of the piece as it stands.
     static WalkEntry EntryOf(PieceNode &piece);
+    static void NoteInside(WalkEntry &e);
     // Makes the walk entries of the pieces, unless they hold.
     void PrepareWalk();
     void DropWalk();
