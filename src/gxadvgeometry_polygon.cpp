@@ -371,7 +371,10 @@ GXBOOL GxGetPolygonPenetration_CheckAllVtxOfPolyg1IsOneSideOfPolyg2(GXBOOL &abov
 {
     above = GXFALSE;
     below = GXFALSE;
-    for (long i = 0; i < n; ++i) {
+    // Once vertices lie on both sides, no other changes the answer; the
+    // test of a vertex prints only for a plane without a unit normal.
+    const bool silent = pln.GetNormal().IsNormalized() == GXTRUE;
+    for (long i = 0; i < n && (!silent || above != GXTRUE || below != GXTRUE); ++i) {
         if (pln.CheckOnPlane(p[i]) == GXTRUE) {
             continue;
         }
