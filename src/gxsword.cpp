@@ -289,6 +289,23 @@ struct SlashInsertion {
 // times, so they are kept in the object.
 typedef GxArray<SlashInsertion, 8, long> SlashInsertionList;
 
+// The n items of src with, after each, the items the insertions put after
+// it (the insertions ascending in `after`), into out.
+template <class T, class Item>
+void Interleave(GxArray<T, 1, long> &out, const T *src, long n, const SlashInsertionList &ins, Item item)
+{
+    out.Set(n + ins.GetN(), nullptr);
+    T *d = out.GetEditableArray();
+    long from = 0;
+    for (long j = 0; j < ins.GetN(); j++) {
+        const long to = ins[j].after + 1;
+        d = std::copy(src + from, src + to, d);
+        *d++ = item(ins[j]);
+        from = to;
+    }
+    std::copy(src + from, src + n, d);
+}
+
 // Rebuilds the piece's lists with the insertions (ascending in `after`).
 // Ids in step get the new ids in place; an id list out of step is replaced
 // by the new ids alone. A handle list in step gets the null handle for each
@@ -297,49 +314,30 @@ void InsertSlashPoints(GxSwordPolygon &pc, const SlashInsertionList &ins)
 {
     const long n = pc.vtx3.GetN();
     const long nIns = ins.GetN();
-    const long m = n + nIns;
     const bool idInStep = pc.IdInStep() == GXTRUE;
     const bool hasId = pc.vtxId.GetN() > 0;
     const bool hdInStep = pc.vtHd.GetN() > 0 && pc.HandleInStep() == GXTRUE;
     GxArray<GxVec3, 1, long> new3;
     GxArray<GxVec2, 1, long> new2;
-    GxArray<int, 1, long> newId;
-    GxArray<GxSwordVertexHandle, 1, long> newHd;
-    new3.Set(m, nullptr);
-    new2.Set(m, nullptr);
-    newId.Set(idInStep ? m : (hasId ? nIns : 0), nullptr);
-    newHd.Set(hdInStep ? m : 0, nullptr);
-    long j = 0;
-    long k = 0;
-    for (long i = 0; i < n; i++, k++) {
-        new3[k] = pc.vtx3[i];
-        new2[k] = pc.vtx2[i];
-        if (idInStep) {
-            newId[k] = pc.vtxId[i];
-        }
-        if (hdInStep) {
-            newHd[k] = pc.vtHd[i];
-        }
-        for (; j < nIns && ins[j].after == i; j++) {
-            k++;
-            new3[k] = ins[j].p3;
-            new2[k] = ins[j].p2;
-            if (idInStep) {
-                newId[k] = ins[j].id;
-            } else if (hasId) {
-                newId[j] = ins[j].id;
-            }
-            if (hdInStep) {
-                newHd[k] = GxSwordVertexHandle();
-            }
-        }
-    }
+    Interleave(new3, pc.vtx3.GetArray(), n, ins, [](const SlashInsertion &x) { return x.p3; });
+    Interleave(new2, pc.vtx2.GetArray(), n, ins, [](const SlashInsertion &x) { return x.p2; });
     pc.vtx3.MoveFrom(new3);
     pc.vtx2.MoveFrom(new2);
-    if (hasId) {
+    if (idInStep) {
+        GxArray<int, 1, long> newId;
+        Interleave(newId, pc.vtxId.GetArray(), n, ins, [](const SlashInsertion &x) { return x.id; });
+        pc.vtxId.MoveFrom(newId);
+    } else if (hasId) {
+        GxArray<int, 1, long> newId;
+        newId.Set(nIns, nullptr);
+        for (long j = 0; j < nIns; j++) {
+            newId[j] = ins[j].id;
+        }
         pc.vtxId.MoveFrom(newId);
     }
     if (hdInStep) {
+        GxArray<GxSwordVertexHandle, 1, long> newHd;
+        Interleave(newHd, pc.vtHd.GetArray(), n, ins, [](const SlashInsertion &) { return GxSwordVertexHandle(); });
         pc.vtHd.MoveFrom(newHd);
     }
 }
