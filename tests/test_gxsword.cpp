@@ -1148,6 +1148,41 @@ TEST(GxSwordProperty, SlashesThroughVerticesAndAlongEdgesLeaveEveryPieceOnOneSid
     }
 }
 
+// A slash after another edit of the pieces treats the pieces as that edit
+// left them: the new pieces of a split, the ids renamed.
+TEST(GxSword, SlashAfterAnotherEditSeesThePiecesAsTheyStand)
+{
+    const std::vector<const char *> edits = {"triangulate", "convexnize", "rename"};
+    for (const char *edit : edits) {
+        SCOPED_TRACE(edit);
+        const Poly poly = LHexagon();
+        std::vector<int> ids(poly.size());
+        for (size_t i = 0; i < ids.size(); i++) {
+            ids[i] = (int)i;
+        }
+        GxSword sword;
+        ASSERT_EQ(sword.SetInitialPolygon((long)poly.size(), poly.data(), ids.data()), GXOK);
+        const std::vector<Cut> first = {Cut{GxVec3(0.5, 0, 0), GxVec3(1, 0, 0)}};
+        sword.Slash(PlaneOf(first[0].origin, first[0].normal));
+        const std::string e = edit;
+        if (e == "triangulate") {
+            sword.Triangulate(GXCONVEXNIZE_DEFAULT);
+        } else if (e == "convexnize") {
+            sword.Convexnize(GXCONVEXNIZE_DEFAULT);
+        } else {
+            sword.UpdateVertexId(0, 77);
+        }
+        const std::vector<Cut> cuts = {first[0], Cut{GxVec3(0, 1.5, 0), GxVec3(0, 1, 0)},
+                                       Cut{GxVec3(0, 0.5, 0), GxVec3(0, 1, 0)}};
+        sword.Slash(PlaneOf(cuts[1].origin, cuts[1].normal));
+        sword.Slash(PlaneOf(cuts[2].origin, cuts[2].normal));
+        sword.Encache();
+        ExpectPiecesOnOneSide(sword, cuts);
+        ExpectPiecesTileThePolygon(sword, poly);
+        EXPECT_GE(sword.GetNumPolygon(), 5);
+    }
+}
+
 TEST(GxSwordProperty, TriangulationOfPolygonsWithCollinearVerticesGivesOnlyTriangles)
 {
     std::mt19937 rng(4711);
