@@ -124,6 +124,8 @@ private:
     long leaves;
     std::vector<Box> boxes;
     std::vector<Box> edgeBoxes;
+    // The boxes of the nodes widened by the slack, as the walks meet them.
+    std::vector<Box> wideBoxes;
     // A margin far above every rounding error of the tests, and a length
     // that takes a ray beyond the polygon.
     double slack;
@@ -146,7 +148,8 @@ private:
     void Summarize();
     struct Probe;
     static Probe MakeProbe(const GxVec2 &from, const GxVec2 &to);
-    bool Meets(const Box &b, const Probe &p) const;
+    void Widen(long node);
+    static bool Meets(const Box &b, const Probe &p);
     template <class Visit>
     void Walk(const GxVec2 &from, const GxVec2 &to, Visit visit) const;
     long cuts() const { return static_cast<long>(cutMade.size()); }
@@ -158,8 +161,9 @@ private:
 // Classifies points against one 2D polygon of n vertices v, each answer
 // that of GxCheckInsidePolygon2(p, n, v), bit for bit and with the same
 // messages. A polygon asked about a few points is tested edge by edge; from
-// the eighth point on, a PolygonEdgeTree over its edges answers. The caller
-// keeps v alive and unchanged while it uses the object.
+// the eighth point on (the second for a polygon of 64 vertices or more), a
+// PolygonEdgeTree over its edges answers. The caller keeps v alive and
+// unchanged while it uses the object.
 class PolygonSide2 {
 public:
     PolygonSide2(long n, const GxVec2 *v);

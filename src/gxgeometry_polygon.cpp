@@ -943,6 +943,7 @@ void PolygonEdgeTree::Set(long count, const GxVec2 *points)
     for (leaves = 1; leaves * kPerLeaf < n; leaves *= 2) {
     }
     boxes.assign(static_cast<size_t>(2 * leaves), Box{0.0, 0.0, -1.0, -1.0});
+    wideBoxes.assign(static_cast<size_t>(2 * leaves), Box{0.0, 0.0, -1.0, -1.0});
     edgeBoxes.resize(static_cast<size_t>(n));
     for (long k = 0; k < n; ++k) {
         lengths[k] = EdgeLength(n, v, k);
@@ -953,8 +954,11 @@ void PolygonEdgeTree::Set(long count, const GxVec2 *points)
         Box &leaf = boxes[leaves + k / kPerLeaf];
         leaf = Union(leaf, edgeBoxes[k]);
     }
-    for (long node = leaves - 1; node >= 1; --node) {
-        boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+    for (long node = 2 * leaves - 1; node >= 1; --node) {
+        if (node < leaves) {
+            boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+        }
+        Widen(node);
     }
     verdicts.clear();
     cutMade.clear();
@@ -995,9 +999,19 @@ void PolygonEdgeTree::SetLeaf(long id, const Box &box)
     for (long e = first; e < end; ++e) {
         boxes[node] = Union(boxes[node], edgeBoxes[e]);
     }
+    Widen(node);
     for (node /= 2; node >= 1; node /= 2) {
         boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+        Widen(node);
     }
+}
+
+// The box of node widened by the slack, as the walks meet it; an empty box
+// stays empty.
+void PolygonEdgeTree::Widen(long node)
+{
+    const Box &b = boxes[node];
+    wideBoxes[node] = (b.lox > b.hix) ? b : Box{b.lox - slack, b.loy - slack, b.hix + slack, b.hiy + slack};
 }
 
 void PolygonEdgeTree::Cut(long a, long b, bool first)
@@ -1090,16 +1104,18 @@ PolygonEdgeTree::Probe PolygonEdgeTree::MakeProbe(const GxVec2 &from, const GxVe
     return p;
 }
 
-// Whether the segment of the probe, widened by the slack, meets box b.
-bool PolygonEdgeTree::Meets(const Box &b, const Probe &p) const
+// Whether the segment of the probe meets the widened box b (the box of a
+// node widened by the slack: the segment widened by the slack meets the
+// node's box).
+bool PolygonEdgeTree::Meets(const Box &b, const Probe &p)
 {
     if (b.lox > b.hix) {
         return false;
     }
     double t0 = 0.0;
     double t1 = 1.0;
-    const double lo[2] = {b.lox - slack, b.loy - slack};
-    const double hi[2] = {b.hix + slack, b.hiy + slack};
+    const double lo[2] = {b.lox, b.loy};
+    const double hi[2] = {b.hix, b.hiy};
     for (int axis = 0; axis < 2; ++axis) {
         if (p.flat[axis]) {
             if (p.from[axis] < lo[axis] || p.from[axis] > hi[axis]) {
@@ -1135,7 +1151,7 @@ void PolygonEdgeTree::Walk(const GxVec2 &from, const GxVec2 &to, Visit visit) co
     stack[top++] = 1;
     while (top > 0) {
         const long node = stack[--top];
-        if (!Meets(boxes[node], probe)) {
+        if (!Meets(wideBoxes[node], probe)) {
             continue;
         }
         if (node >= leaves) {
@@ -1322,8 +1338,12 @@ bool gxinternal::InsideTestsDecide(long n, const GxVec2 *q)
 
 namespace {
 
-// A tree over the edges pays for itself from the eighth point asked about.
+// A tree over the edges pays for itself from the eighth point asked about;
+// over a larger polygon, whose plain test passes over every edge once per
+// ray (several rays where a point lies on the boundary), from the second.
 constexpr long kTreeAfterAsked = 8;
+constexpr long kTreeSoonFromSize = 64;
+constexpr long kTreeSoonAfterAsked = 2;
 
 } // namespace
 
@@ -1331,10 +1351,11 @@ gxinternal::PolygonSide2::PolygonSide2(long n, const GxVec2 *v) : n(n), v(v), as
 
 GXSIDE gxinternal::PolygonSide2::Of(const GxVec2 &p)
 {
-    if (asked < kTreeAfterAsked && ++asked == kTreeAfterAsked) {
+    const long treeAfter = (n >= kTreeSoonFromSize) ? kTreeSoonAfterAsked : kTreeAfterAsked;
+    if (asked < treeAfter && ++asked == treeAfter) {
         tree.Set(n, v);
     }
-    return (asked < kTreeAfterAsked) ? GxCheckInsidePolygon2(p, n, v) : tree.Side(p);
+    return (asked < treeAfter) ? GxCheckInsidePolygon2(p, n, v) : tree.Side(p);
 }
 
 gxinternal::SeparabilityTests2::SeparabilityTests2(long n, const GxVec2 *v)
