@@ -141,6 +141,8 @@ private:
     // number of cuts made when its edge was made (0: given to Set).
     std::vector<long> cutMade;
     std::vector<long> madeAt;
+    // The edges whose boxes hold the point last asked about, in their order.
+    std::vector<long> near;
 
     Box EdgeBox(long k) const;
     static Box Union(const Box &a, const Box &b);
@@ -161,9 +163,8 @@ private:
 // Classifies points against one 2D polygon of n vertices v, each answer
 // that of GxCheckInsidePolygon2(p, n, v), bit for bit and with the same
 // messages. A polygon asked about a few points is tested edge by edge; from
-// the eighth point on (the second for a polygon of 64 vertices or more), a
-// PolygonEdgeTree over its edges answers. The caller keeps v alive and
-// unchanged while it uses the object.
+// the eighth point on, a PolygonEdgeTree over its edges answers. The caller
+// keeps v alive and unchanged while it uses the object.
 class PolygonSide2 {
 public:
     PolygonSide2(long n, const GxVec2 *v);

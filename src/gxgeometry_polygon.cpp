@@ -372,13 +372,38 @@ private:
     const GxVec2 *v;
 };
 
+// Whether one of the rays from p along the first count directions dir finds
+// p on the boundary; cast(ray) counts a ray's crossings.
+template <class Cast>
+bool AnyOnBoundary(const GxVec2 &p, const GxVec2 *dir, int count, Cast cast)
+{
+    for (int k = 0; k < count; ++k) {
+        if (cast(MakeRay(p, dir[k])) == RayAnswer::Boundary) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The rays of the inside test of p: first towards the middles of the
 // longest edges, then at angles turned by 92 degrees after each ray given
 // up; cast(ray) counts its crossings. UNKNOWNSIDE, with a warning, when
 // every ray was given up.
-template <class Cast>
-GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, Cast cast)
+// A ray that some edge surely ends (ended(ray): an edge finds p on the
+// boundary or gives the ray up) answers BOUNDARY or gives up, whatever
+// comes before that edge. Such a ray towards a longest edge (along the
+// line of a collinear run that holds p, all of them are) is put off and
+// cast only when a later ray decides on INSIDE or OUTSIDE: the first ray
+// not given up answers, and before the deciding ray only a ray put off can
+// be that one, on the boundary. A later ray that finds p on the boundary
+// answers as any of them would have. The directions after a ray put off
+// are those that follow a ray given up: where that ray finds p on the
+// boundary instead, the answer is BOUNDARY all the same.
+template <class Cast, class Ended>
+GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, Cast cast, Ended ended)
 {
+    GxVec2 putOff[kRayTryCount];
+    int nPutOff = 0;
     double angle = 0.0;
     for (int t = 0; t < kRayTryCount; ++t) {
         GxVec2 dir;
@@ -392,12 +417,24 @@ GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, C
         } else {
             dir = GxVec2(std::cos(angle), std::sin(angle));
         }
-        switch (cast(MakeRay(p, dir))) {
-        case RayAnswer::Inside: return INSIDE;
-        case RayAnswer::Outside: return OUTSIDE;
-        case RayAnswer::Boundary: return BOUNDARY;
-        case RayAnswer::Abandoned: angle += kRayTurn; break;
+        const Ray ray = MakeRay(p, dir);
+        if (t < s.nLongest && ended(ray)) {
+            putOff[nPutOff++] = dir;
+            angle += kRayTurn;
+            continue;
         }
+        const RayAnswer answer = cast(ray);
+        if (answer == RayAnswer::Abandoned) {
+            angle += kRayTurn;
+            continue;
+        }
+        if (answer == RayAnswer::Boundary || AnyOnBoundary(p, putOff, nPutOff, cast)) {
+            return BOUNDARY;
+        }
+        return (answer == RayAnswer::Inside) ? INSIDE : OUTSIDE;
+    }
+    if (AnyOnBoundary(p, putOff, nPutOff, cast)) {
+        return BOUNDARY;
     }
     GxErrOut("GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
     return UNKNOWNSIDE;
@@ -616,7 +653,9 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
     SetUpRays(
         n, [n, v](long e) { return EdgeLength(n, v, e); }, s);
     const AllEdges edges(n, v);
-    return SideByRays(p, v, n, s, [&edges, &s](const Ray &r) { return CastRayOver(r, edges, s.shortEdgeSq); });
+    return SideByRays(
+        p, v, n, s, [&edges, &s](const Ray &r) { return CastRayOver(r, edges, s.shortEdgeSq); },
+        [](const Ray &) { return false; });
 }
 
 // ===========================================================================
@@ -1191,8 +1230,12 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
         return GxCheckInsideTriangle2(p, v);
     }
     // A vertex within the tolerance of p lies in the box of its edge.
+    // The edges whose boxes hold p are kept: an edge through p gives up
+    // every ray that runs along it.
     bool onVertex = false;
+    near.clear();
     Walk(p, p, [this, &p, &onVertex](long k) {
+        near.push_back(k);
         onVertex = p == v[k];
         return !onVertex;
     });
@@ -1206,7 +1249,7 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
     std::copy(longest, longest + nLongest, s.longest);
     s.nLongest = nLongest;
     s.shortEdgeSq = shortEdgeSq;
-    return SideByRays(p, v, n, s, [this](const Ray &r) {
+    const auto cast = [this](const Ray &r) {
         // Edges behind p by more than the tolerance play no part; the ray
         // runs on beyond the polygon. An edge wholly beside the ray's line,
         // beyond the reach at which a test could notice it, plays no part
@@ -1217,7 +1260,22 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
                    tally.Take(MeetEdge(r, v[k], v[NextIndex(k, n)], shortEdgeSq));
         });
         return tally.Answer();
-    });
+    };
+    // Whether the first near edge to end the ray gives it up (a ray it
+    // finds on the boundary is cast at once, as it likely answers so).
+    const auto givenUpNear = [this](const Ray &r) {
+        for (const long k : near) {
+            if (Beside(k, r.p, r.unit, margins[idOf[k]])) {
+                continue;
+            }
+            const RayEdge e = MeetEdge(r, v[k], v[NextIndex(k, n)], shortEdgeSq);
+            if (e == RayEdge::Abandoned || e == RayEdge::Boundary) {
+                return e == RayEdge::Abandoned;
+            }
+        }
+        return false;
+    };
+    return SideByRays(p, v, n, s, cast, givenUpNear);
 }
 
 // Whether the verdict on pair i-j still tells whether an edge stands in the
@@ -1338,12 +1396,8 @@ bool gxinternal::InsideTestsDecide(long n, const GxVec2 *q)
 
 namespace {
 
-// A tree over the edges pays for itself from the eighth point asked about;
-// over a larger polygon, whose plain test passes over every edge once per
-// ray (several rays where a point lies on the boundary), from the second.
+// A tree over the edges pays for itself from the eighth point asked about.
 constexpr long kTreeAfterAsked = 8;
-constexpr long kTreeSoonFromSize = 64;
-constexpr long kTreeSoonAfterAsked = 2;
 
 } // namespace
 
@@ -1351,11 +1405,10 @@ gxinternal::PolygonSide2::PolygonSide2(long n, const GxVec2 *v) : n(n), v(v), as
 
 GXSIDE gxinternal::PolygonSide2::Of(const GxVec2 &p)
 {
-    const long treeAfter = (n >= kTreeSoonFromSize) ? kTreeSoonAfterAsked : kTreeAfterAsked;
-    if (asked < treeAfter && ++asked == treeAfter) {
+    if (asked < kTreeAfterAsked && ++asked == kTreeAfterAsked) {
         tree.Set(n, v);
     }
-    return (asked < treeAfter) ? GxCheckInsidePolygon2(p, n, v) : tree.Side(p);
+    return (asked < kTreeAfterAsked) ? GxCheckInsidePolygon2(p, n, v) : tree.Side(p);
 }
 
 gxinternal::SeparabilityTests2::SeparabilityTests2(long n, const GxVec2 *v)
