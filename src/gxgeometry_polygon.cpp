@@ -389,16 +389,17 @@ bool AnyOnBoundary(const GxVec2 &p, const GxVec2 *dir, int count, Cast cast)
 // longest edges, then at angles turned by 92 degrees after each ray given
 // up; cast(ray) counts its crossings. UNKNOWNSIDE, with a warning, when
 // every ray was given up.
-// A ray that some edge surely ends (ended(ray): an edge finds p on the
-// boundary or gives the ray up) answers BOUNDARY or gives up, whatever
-// comes before that edge. Such a ray towards a longest edge (along the
-// line of a collinear run that holds p, all of them are) is put off and
-// cast only when a later ray decides on INSIDE or OUTSIDE: the first ray
-// not given up answers, and before the deciding ray only a ray put off can
-// be that one, on the boundary. A later ray that finds p on the boundary
-// answers as any of them would have. The directions after a ray put off
-// are those that follow a ray given up: where that ray finds p on the
-// boundary instead, the answer is BOUNDARY all the same.
+// A ray that some edge surely ends (ended(ray, e), e the longest edge it is
+// cast towards: an edge finds p on the boundary or gives the ray up)
+// answers BOUNDARY or gives up, whatever comes before that edge. Such a
+// ray towards a longest edge (along the line of a collinear run that holds
+// p, all of them are) is put off and cast only when a later ray decides on
+// INSIDE or OUTSIDE: the first ray not given up answers, and before the
+// deciding ray only a ray put off can be that one, on the boundary. A
+// later ray that finds p on the boundary answers as any of them would
+// have. The directions after a ray put off are those that follow a ray
+// given up: where that ray finds p on the boundary instead, the answer is
+// BOUNDARY all the same.
 template <class Cast, class Ended>
 GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, Cast cast, Ended ended)
 {
@@ -418,7 +419,7 @@ GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, C
             dir = GxVec2(std::cos(angle), std::sin(angle));
         }
         const Ray ray = MakeRay(p, dir);
-        if (t < s.nLongest && ended(ray)) {
+        if (t < s.nLongest && ended(ray, s.longest[t])) {
             putOff[nPutOff++] = dir;
             angle += kRayTurn;
             continue;
@@ -655,7 +656,7 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
     const AllEdges edges(n, v);
     return SideByRays(
         p, v, n, s, [&edges, &s](const Ray &r) { return CastRayOver(r, edges, s.shortEdgeSq); },
-        [](const Ray &) { return false; });
+        [](const Ray &, long) { return false; });
 }
 
 // ===========================================================================
@@ -1261,16 +1262,22 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
         });
         return tally.Answer();
     };
-    // Whether the first near edge to end the ray gives it up (a ray it
-    // finds on the boundary is cast at once, as it likely answers so).
-    const auto givenUpNear = [this](const Ray &r) {
+    // Whether the ray, towards the middle of an edge that lies along its
+    // line, is given up by a near edge that lies along it too (both ends
+    // within the tolerance of the line, as the edge test takes it). A ray
+    // across the edge it is cast towards is left to the walk at once.
+    const auto alongLine = [](const Ray &r, const GxVec2 &a, const GxVec2 &b) {
+        return !GxIsAboveTolerance((a - r.p) ^ r.unit) && !GxIsAboveTolerance((b - r.p) ^ r.unit);
+    };
+    const auto givenUpNear = [this, &alongLine](const Ray &r, long target) {
+        if (!alongLine(r, v[target], v[NextIndex(target, n)])) {
+            return false;
+        }
         for (const long k : near) {
-            if (Beside(k, r.p, r.unit, margins[idOf[k]])) {
-                continue;
-            }
-            const RayEdge e = MeetEdge(r, v[k], v[NextIndex(k, n)], shortEdgeSq);
-            if (e == RayEdge::Abandoned || e == RayEdge::Boundary) {
-                return e == RayEdge::Abandoned;
+            const GxVec2 &a = v[k];
+            const GxVec2 &b = v[NextIndex(k, n)];
+            if (alongLine(r, a, b) && MeetEdge(r, a, b, shortEdgeSq) == RayEdge::Abandoned) {
+                return true;
             }
         }
         return false;
