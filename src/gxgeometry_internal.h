@@ -124,6 +124,8 @@ private:
     long leaves;
     std::vector<Box> boxes;
     std::vector<Box> edgeBoxes;
+    // The boxes of the nodes widened by the slack, as the walks meet them.
+    std::vector<Box> wideBoxes;
     // A margin far above every rounding error of the tests, and a length
     // that takes a ray beyond the polygon.
     double slack;
@@ -139,6 +141,8 @@ private:
     // number of cuts made when its edge was made (0: given to Set).
     std::vector<long> cutMade;
     std::vector<long> madeAt;
+    // The edges whose boxes hold the point last asked about, in their order.
+    std::vector<long> near;
 
     Box EdgeBox(long k) const;
     static Box Union(const Box &a, const Box &b);
@@ -146,7 +150,8 @@ private:
     void Summarize();
     struct Probe;
     static Probe MakeProbe(const GxVec2 &from, const GxVec2 &to);
-    bool Meets(const Box &b, const Probe &p) const;
+    void Widen(long node);
+    static bool Meets(const Box &b, const Probe &p);
     template <class Visit>
     void Walk(const GxVec2 &from, const GxVec2 &to, Visit visit) const;
     long cuts() const { return static_cast<long>(cutMade.size()); }

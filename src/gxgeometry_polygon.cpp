@@ -372,13 +372,39 @@ private:
     const GxVec2 *v;
 };
 
+// Whether one of the rays from p along the first count directions dir finds
+// p on the boundary; cast(ray) counts a ray's crossings.
+template <class Cast>
+bool AnyOnBoundary(const GxVec2 &p, const GxVec2 *dir, int count, Cast cast)
+{
+    for (int k = 0; k < count; ++k) {
+        if (cast(MakeRay(p, dir[k])) == RayAnswer::Boundary) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The rays of the inside test of p: first towards the middles of the
 // longest edges, then at angles turned by 92 degrees after each ray given
 // up; cast(ray) counts its crossings. UNKNOWNSIDE, with a warning, when
 // every ray was given up.
-template <class Cast>
-GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, Cast cast)
+// A ray that some edge surely ends (ended(ray, e), e the longest edge it is
+// cast towards: an edge finds p on the boundary or gives the ray up)
+// answers BOUNDARY or gives up, whatever comes before that edge. Such a
+// ray towards a longest edge (along the line of a collinear run that holds
+// p, all of them are) is put off and cast only when a later ray decides on
+// INSIDE or OUTSIDE: the first ray not given up answers, and before the
+// deciding ray only a ray put off can be that one, on the boundary. A
+// later ray that finds p on the boundary answers as any of them would
+// have. The directions after a ray put off are those that follow a ray
+// given up: where that ray finds p on the boundary instead, the answer is
+// BOUNDARY all the same.
+template <class Cast, class Ended>
+GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, Cast cast, Ended ended)
 {
+    GxVec2 putOff[kRayTryCount];
+    int nPutOff = 0;
     double angle = 0.0;
     for (int t = 0; t < kRayTryCount; ++t) {
         GxVec2 dir;
@@ -392,12 +418,24 @@ GXSIDE SideByRays(const GxVec2 &p, const GxVec2 *v, long n, const RaySetUp &s, C
         } else {
             dir = GxVec2(std::cos(angle), std::sin(angle));
         }
-        switch (cast(MakeRay(p, dir))) {
-        case RayAnswer::Inside: return INSIDE;
-        case RayAnswer::Outside: return OUTSIDE;
-        case RayAnswer::Boundary: return BOUNDARY;
-        case RayAnswer::Abandoned: angle += kRayTurn; break;
+        const Ray ray = MakeRay(p, dir);
+        if (t < s.nLongest && ended(ray, s.longest[t])) {
+            putOff[nPutOff++] = dir;
+            angle += kRayTurn;
+            continue;
         }
+        const RayAnswer answer = cast(ray);
+        if (answer == RayAnswer::Abandoned) {
+            angle += kRayTurn;
+            continue;
+        }
+        if (answer == RayAnswer::Boundary || AnyOnBoundary(p, putOff, nPutOff, cast)) {
+            return BOUNDARY;
+        }
+        return (answer == RayAnswer::Inside) ? INSIDE : OUTSIDE;
+    }
+    if (AnyOnBoundary(p, putOff, nPutOff, cast)) {
+        return BOUNDARY;
     }
     GxErrOut("GxCheckInsidePolyg2\nWarning (Probably shrunk polygon)\n");
     return UNKNOWNSIDE;
@@ -616,7 +654,9 @@ GXSIDE GxCheckInsidePolygon2(const GxVec2 &p, long n, const GxVec2 *v)
     SetUpRays(
         n, [n, v](long e) { return EdgeLength(n, v, e); }, s);
     const AllEdges edges(n, v);
-    return SideByRays(p, v, n, s, [&edges, &s](const Ray &r) { return CastRayOver(r, edges, s.shortEdgeSq); });
+    return SideByRays(
+        p, v, n, s, [&edges, &s](const Ray &r) { return CastRayOver(r, edges, s.shortEdgeSq); },
+        [](const Ray &, long) { return false; });
 }
 
 // ===========================================================================
@@ -943,6 +983,7 @@ void PolygonEdgeTree::Set(long count, const GxVec2 *points)
     for (leaves = 1; leaves * kPerLeaf < n; leaves *= 2) {
     }
     boxes.assign(static_cast<size_t>(2 * leaves), Box{0.0, 0.0, -1.0, -1.0});
+    wideBoxes.assign(static_cast<size_t>(2 * leaves), Box{0.0, 0.0, -1.0, -1.0});
     edgeBoxes.resize(static_cast<size_t>(n));
     for (long k = 0; k < n; ++k) {
         lengths[k] = EdgeLength(n, v, k);
@@ -953,8 +994,11 @@ void PolygonEdgeTree::Set(long count, const GxVec2 *points)
         Box &leaf = boxes[leaves + k / kPerLeaf];
         leaf = Union(leaf, edgeBoxes[k]);
     }
-    for (long node = leaves - 1; node >= 1; --node) {
-        boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+    for (long node = 2 * leaves - 1; node >= 1; --node) {
+        if (node < leaves) {
+            boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+        }
+        Widen(node);
     }
     verdicts.clear();
     cutMade.clear();
@@ -995,9 +1039,19 @@ void PolygonEdgeTree::SetLeaf(long id, const Box &box)
     for (long e = first; e < end; ++e) {
         boxes[node] = Union(boxes[node], edgeBoxes[e]);
     }
+    Widen(node);
     for (node /= 2; node >= 1; node /= 2) {
         boxes[node] = Union(boxes[2 * node], boxes[2 * node + 1]);
+        Widen(node);
     }
+}
+
+// The box of node widened by the slack, as the walks meet it; an empty box
+// stays empty.
+void PolygonEdgeTree::Widen(long node)
+{
+    const Box &b = boxes[node];
+    wideBoxes[node] = (b.lox > b.hix) ? b : Box{b.lox - slack, b.loy - slack, b.hix + slack, b.hiy + slack};
 }
 
 void PolygonEdgeTree::Cut(long a, long b, bool first)
@@ -1090,16 +1144,18 @@ PolygonEdgeTree::Probe PolygonEdgeTree::MakeProbe(const GxVec2 &from, const GxVe
     return p;
 }
 
-// Whether the segment of the probe, widened by the slack, meets box b.
-bool PolygonEdgeTree::Meets(const Box &b, const Probe &p) const
+// Whether the segment of the probe meets the widened box b (the box of a
+// node widened by the slack: the segment widened by the slack meets the
+// node's box).
+bool PolygonEdgeTree::Meets(const Box &b, const Probe &p)
 {
     if (b.lox > b.hix) {
         return false;
     }
     double t0 = 0.0;
     double t1 = 1.0;
-    const double lo[2] = {b.lox - slack, b.loy - slack};
-    const double hi[2] = {b.hix + slack, b.hiy + slack};
+    const double lo[2] = {b.lox, b.loy};
+    const double hi[2] = {b.hix, b.hiy};
     for (int axis = 0; axis < 2; ++axis) {
         if (p.flat[axis]) {
             if (p.from[axis] < lo[axis] || p.from[axis] > hi[axis]) {
@@ -1135,7 +1191,7 @@ void PolygonEdgeTree::Walk(const GxVec2 &from, const GxVec2 &to, Visit visit) co
     stack[top++] = 1;
     while (top > 0) {
         const long node = stack[--top];
-        if (!Meets(boxes[node], probe)) {
+        if (!Meets(wideBoxes[node], probe)) {
             continue;
         }
         if (node >= leaves) {
@@ -1175,8 +1231,12 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
         return GxCheckInsideTriangle2(p, v);
     }
     // A vertex within the tolerance of p lies in the box of its edge.
+    // The edges whose boxes hold p are kept: an edge through p gives up
+    // every ray that runs along it.
     bool onVertex = false;
+    near.clear();
     Walk(p, p, [this, &p, &onVertex](long k) {
+        near.push_back(k);
         onVertex = p == v[k];
         return !onVertex;
     });
@@ -1190,7 +1250,7 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
     std::copy(longest, longest + nLongest, s.longest);
     s.nLongest = nLongest;
     s.shortEdgeSq = shortEdgeSq;
-    return SideByRays(p, v, n, s, [this](const Ray &r) {
+    const auto cast = [this](const Ray &r) {
         // Edges behind p by more than the tolerance play no part; the ray
         // runs on beyond the polygon. An edge wholly beside the ray's line,
         // beyond the reach at which a test could notice it, plays no part
@@ -1201,7 +1261,28 @@ GXSIDE PolygonEdgeTree::Side(const GxVec2 &p)
                    tally.Take(MeetEdge(r, v[k], v[NextIndex(k, n)], shortEdgeSq));
         });
         return tally.Answer();
-    });
+    };
+    // Whether the ray, towards the middle of an edge that lies along its
+    // line, is given up by a near edge that lies along it too (both ends
+    // within the tolerance of the line, as the edge test takes it). A ray
+    // across the edge it is cast towards is left to the walk at once.
+    const auto alongLine = [](const Ray &r, const GxVec2 &a, const GxVec2 &b) {
+        return !GxIsAboveTolerance((a - r.p) ^ r.unit) && !GxIsAboveTolerance((b - r.p) ^ r.unit);
+    };
+    const auto givenUpNear = [this, &alongLine](const Ray &r, long target) {
+        if (!alongLine(r, v[target], v[NextIndex(target, n)])) {
+            return false;
+        }
+        for (const long k : near) {
+            const GxVec2 &a = v[k];
+            const GxVec2 &b = v[NextIndex(k, n)];
+            if (alongLine(r, a, b) && MeetEdge(r, a, b, shortEdgeSq) == RayEdge::Abandoned) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return SideByRays(p, v, n, s, cast, givenUpNear);
 }
 
 // Whether the verdict on pair i-j still tells whether an edge stands in the
