@@ -154,32 +154,109 @@ GXRESULT GxShellEdgToPlgTable::AddPolygon(const GxShell &, GxShellPolygonHandle 
     for (int i = 0; i < n; ++i) {
         GxShellVertexHandle a, b;
         WalkEdge(v, n, i, a, b);
-        const unsigned int key = EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i]);
-        GxShellEdgToPlgTableEdgeList *list = nullptr;
-        if (table.FindElement(list, key) == GXOK) {
-            if (GxShellEdgToPlgTablePolygonList *e = FindEntry(list, a, b, nullptr)) {
-                e->polygonList.Append(plHd);
-                continue;
-            }
-        } else {
-            list = listPool.Make(itemPool);
-            if (table.AddElement(key, list) != GXOK) {
-                GxErrOut("%s", msgEdgPlgAddHead);
-                GxErrOut("  Cannot add an element\n");
-                listPool.Destroy(list);
-                return GXERR;
-            }
+        if (AddEdgeUse(plHd, a, b, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK) {
+            return GXERR;
         }
-        GxShellEdgToPlgTablePolygonList &e = list->edges.Create()->payload;
-        e.edgeVertex[0] = a;
-        e.edgeVertex[1] = b;
-        e.polygonList.Clear();
-        e.polygonList.Append(plHd);
-        ++edgeCount;
-        GxListChain::LinkAtTail(&e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
-                                &GxShellEdgToPlgTablePolygonList::nextEdge);
     }
     return GXOK;
+}
+
+GXRESULT GxShellEdgToPlgTable::AddEdgeUse(GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b,
+                                          unsigned int key)
+{
+    GxShellEdgToPlgTableEdgeList *list = nullptr;
+    if (table.FindElement(list, key) == GXOK) {
+        if (GxShellEdgToPlgTablePolygonList *e = FindEntry(list, a, b, nullptr)) {
+            e->polygonList.Append(plHd);
+            return GXOK;
+        }
+    } else {
+        list = listPool.Make(itemPool);
+        if (table.AddElement(key, list) != GXOK) {
+            GxErrOut("%s", msgEdgPlgAddHead);
+            GxErrOut("  Cannot add an element\n");
+            listPool.Destroy(list);
+            return GXERR;
+        }
+    }
+    GxShellEdgToPlgTablePolygonList &e = list->edges.Create()->payload;
+    e.edgeVertex[0] = a;
+    e.edgeVertex[1] = b;
+    e.polygonList.Clear();
+    e.polygonList.Append(plHd);
+    ++edgeCount;
+    GxListChain::LinkAtTail(&e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                            &GxShellEdgToPlgTablePolygonList::nextEdge);
+    return GXOK;
+}
+
+bool GxShellEdgToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                                       const unsigned int *keys, const unsigned char *inNew)
+{
+    if (replaceEdges.size() < static_cast<std::size_t>(n)) {
+        replaceEdges.resize(static_cast<std::size_t>(n));
+    }
+    for (int i = 0; i < n; ++i) {
+        GxShellVertexHandle a, b;
+        WalkEdge(v, n, i, a, b);
+        GxShellEdgToPlgTableEdgeList *list = nullptr;
+        if (table.FindElement(list, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK) {
+            return false;
+        }
+        ReplaceEdge &r = replaceEdges[i];
+        r.entry = FindEntry(list, a, b, nullptr);
+        if (!r.entry) {
+            return false;
+        }
+        const GxArray<GxShellPolygonHandle, 2> &polygons = r.entry->polygonList;
+        r.at = -1;
+        for (long k = 0; k < polygons.GetN() && r.at < 0; ++k) {
+            if (polygons[k] == plHd) {
+                r.at = k;
+            }
+        }
+        if (r.at < 0) {
+            return false;
+        }
+        r.kept = inNew[i] && polygons.GetN() >= 2;
+    }
+    return true;
+}
+
+// The walk edges of distinct vertices are distinct edges with entries of
+// their own, which a delete of another edge does not move.
+void GxShellEdgToPlgTable::DeleteForReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n,
+                                            const GxShellVertexHandle *v)
+{
+    for (int i = 0; i < n; ++i) {
+        const ReplaceEdge &r = replaceEdges[i];
+        GxArray<GxShellPolygonHandle, 2> &polygons = r.entry->polygonList;
+        if (polygons.GetN() >= 2) {
+            polygons.Delete(r.at);
+            if (r.kept) {
+                polygons.Append(plHd);
+            }
+            continue;
+        }
+        GxShellVertexHandle a, b;
+        WalkEdge(v, n, i, a, b);
+        DeleteEdgeUse(shl, plHd, a, b, i);
+    }
+}
+
+void GxShellEdgToPlgTable::AddForReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                                         const unsigned int *keys, const int *oldEdge)
+{
+    for (int i = 0; i < n; ++i) {
+        if (oldEdge[i] >= 0 && replaceEdges[oldEdge[i]].kept) {
+            continue;
+        }
+        GxShellVertexHandle a, b;
+        WalkEdge(v, n, i, a, b);
+        if (AddEdgeUse(plHd, a, b, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK) {
+            return;
+        }
+    }
 }
 
 GXRESULT GxShellEdgToPlgTable::DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a,
@@ -621,11 +698,16 @@ GXRESULT GxShellVtxToEdgTable::AddEdge(GxShellVertexHandle a, GxShellVertexHandl
     return GXOK;
 }
 
-// Every lookup of b's values is made after a's side is done: removing an
-// element may move entries or shrink the whole table.
 GXRESULT GxShellVtxToEdgTable::DeleteEdge(const GxShell &shl, GxShellVertexHandle a, GxShellVertexHandle b)
 {
-    const unsigned int ka = shl.GetSearchKey(a), kb = shl.GetSearchKey(b);
+    return DeleteEdge(a, b, shl.GetSearchKey(a), shl.GetSearchKey(b));
+}
+
+// Every lookup of b's values is made after a's side is done: removing an
+// element may move entries or shrink the whole table.
+GXRESULT GxShellVtxToEdgTable::DeleteEdge(GxShellVertexHandle a, GxShellVertexHandle b, unsigned int ka,
+                                          unsigned int kb)
+{
     Values *av = table.FindElement(1, &ka);
     if (!av || !table.FindElement(1, &kb)) {
         return GXERR;
@@ -652,6 +734,97 @@ GXRESULT GxShellVtxToEdgTable::DeleteEdge(const GxShell &shl, GxShellVertexHandl
         }
     }
     return (foundA && foundB) ? GXOK : GXERR;
+}
+
+long GxShellVtxToEdgTable::OnlyElem(unsigned int ka, GxShellVertexHandle a, const Values &values,
+                                    GxShellVertexHandle b) const
+{
+    const long at = FindElem(ka, a, values, b);
+    if (at < 0) {
+        return -1;
+    }
+    // A usable side index names each other neighbour once.
+    if (b != a && values.GetN() >= sideIndexFrom) {
+        const auto found = sideIndex.find(ka);
+        if (found != sideIndex.end() && found->second.usable) {
+            return at;
+        }
+    }
+    for (long i = at + 1; i < values.GetN(); ++i) {
+        if (values[i].connectedVertex == b) {
+            return -1;
+        }
+    }
+    return at;
+}
+
+// With one element on each side, a count the deletes take down to 0 goes on
+// both sides, and one left above 0 is the same element when the adds count
+// it again: no other element is ever found for that pair of vertices.
+bool GxShellVtxToEdgTable::PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k,
+                                       const unsigned char *inNew, int nNew, const GxShellVertexHandle *vNew,
+                                       const unsigned int *kNew, const int *oldEdge)
+{
+    const std::size_t size = static_cast<std::size_t>(n);
+    if (replaceKept.size() < size) {
+        replaceKept.resize(size);
+        replaceValues.resize(size);
+    }
+    for (int i = 0; i < n; ++i) {
+        replaceValues[i] = table.FindElement(1, &k[i]);
+        if (!replaceValues[i]) {
+            return false;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const int p = i == 0 ? n - 1 : i - 1;
+        const long ia = OnlyElem(k[p], v[p], *replaceValues[p], v[i]);
+        const long ib = OnlyElem(k[i], v[i], *replaceValues[i], v[p]);
+        if (ia < 0 || ib < 0) {
+            return false;
+        }
+        const long count = (*replaceValues[p])[ia].useCount;
+        if (count < 1 || (*replaceValues[i])[ib].useCount != count) {
+            return false;
+        }
+        replaceKept[i] = inNew[i] && count >= 2;
+    }
+    for (int j = 0; j < nNew; ++j) {
+        if (oldEdge[j] >= 0) {
+            continue;
+        }
+        const int p = j == 0 ? nNew - 1 : j - 1;
+        const Values *av = table.FindElement(1, &kNew[p]);
+        const Values *bv = table.FindElement(1, &kNew[j]);
+        const bool onA = av && FindElem(kNew[p], vNew[p], *av, vNew[j]) >= 0;
+        const bool onB = bv && FindElem(kNew[j], vNew[j], *bv, vNew[p]) >= 0;
+        if (onA != onB) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The deletes run over (v[0], v[1]), ..., (v[n-1], v[0]): walk edges 1 to
+// n - 1, then 0.
+void GxShellVtxToEdgTable::DeleteForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k)
+{
+    for (int s = 1; s <= n; ++s) {
+        const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+        if (!replaceKept[i]) {
+            DeleteEdge(v[p], v[i], k[p], k[i]);
+        }
+    }
+}
+
+void GxShellVtxToEdgTable::AddForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const int *oldEdge)
+{
+    for (int s = 1; s <= n; ++s) {
+        const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+        if (oldEdge[i] < 0 || !replaceKept[oldEdge[i]]) {
+            AddEdge(v[p], v[i], k[p], k[i]);
+        }
+    }
 }
 
 GXRESULT GxShellVtxToEdgTable::SizeForNewEdges(long nEdges, unsigned int maxKey)
