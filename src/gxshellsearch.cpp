@@ -299,12 +299,16 @@ void GxShellVtxToPlgTable::AddUse(const GxShell &shl, GxShellPolygonHandle plHd,
     }
 }
 
+// The deletes take at most `alone` entries off (the vertices of this
+// polygon alone), and the adds put back at most those kept and one per new
+// vertex.
 bool GxShellVtxToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys,
-                                       const unsigned char *inNew)
+                                       const unsigned char *inNew, int newOnly)
 {
     if (replaceCorners.size() < static_cast<std::size_t>(n)) {
         replaceCorners.resize(static_cast<std::size_t>(n));
     }
+    long alone = 0, aloneKept = 0;
     for (int i = 0; i < n; ++i) {
         long bucket, index;
         auto *row = table.FindTableIndex(bucket, index, keys[i]);
@@ -317,7 +321,15 @@ bool GxShellVtxToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const u
         // The vertices are distinct: DeletePolygon looks for the one listing
         // from both ends.
         c.at = FirstListing(list, plHd, true);
-        c.kept = inNew[i] && !(c.at >= 0 && list.GetN() == 1);
+        const bool goes = c.at >= 0 && list.GetN() == 1;
+        c.kept = inNew[i] && !goes;
+        alone += goes ? 1 : 0;
+        aloneKept += goes && inNew[i] ? 1 : 0;
+    }
+    if (aloneKept > 0 && table.KeepsBucketCountWithin(table.nElem - alone, table.nElem + newOnly + aloneKept)) {
+        for (int i = 0; i < n; ++i) {
+            replaceCorners[i].kept = inNew[i] != 0;
+        }
     }
     return true;
 }
@@ -333,6 +345,7 @@ void GxShellVtxToPlgTable::DeleteForReplace(GxShellPolygonHandle plHd, int n, co
             list.Delete(c.at);
         }
         if (c.kept) {
+            // A list of this polygon alone is back as it was.
             list.Append(plHd);
         } else if (list.GetN() == 0) {
             table.DeleteElement(keys[i], c.entry);
@@ -737,15 +750,18 @@ bool GxShellSearchTable::PlanReplace(const GxShell &shl, GxShellPolygonHandle pl
             replaceVertexInNew[replaceOldAt[j]] = 1;
         }
     }
+    int newVertices = 0, newEdges = 0;
     for (int j = 0; j < nNew; ++j) {
         const int e = WalkEdgeBetween(replaceOldAt[j == 0 ? nNew - 1 : j - 1], replaceOldAt[j], n);
         replaceOldEdge[j] = e;
         if (e >= 0) {
             replaceEdgeInNew[e] = 1;
         }
+        newVertices += replaceOldAt[j] < 0 ? 1 : 0;
+        newEdges += e < 0 ? 1 : 0;
     }
-    return vtxToPlg.PlanReplace(plHd, n, replaceOldKeys.data(), replaceVertexInNew.data()) &&
-           edgToPlg.PlanReplace(plHd, n, v, replaceOldKeys.data(), replaceEdgeInNew.data()) &&
+    return vtxToPlg.PlanReplace(plHd, n, replaceOldKeys.data(), replaceVertexInNew.data(), newVertices) &&
+           edgToPlg.PlanReplace(plHd, n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), newEdges) &&
            vtxToEdg.PlanReplace(n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), nNew, newV, replaceNewKeys.data(),
                                 replaceOldEdge.data());
 }

@@ -225,9 +225,14 @@ private:
         bool kept;
     };
     // Finds the entries of the old list's n distinct vertices (keys),
-    // keepable where inNew marks them; false, changing nothing, when a
-    // vertex has no entry (a delete would report it).
-    bool PlanReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys, const unsigned char *inNew);
+    // keepable where inNew marks them (the new list has newOnly vertices
+    // besides); false, changing nothing, when a vertex has no entry (a
+    // delete would report it). A vertex that only this polygon uses is kept
+    // too when the table's bucket count cannot change on the way: its entry
+    // would go and come back under the same key, and the rows of a bucket
+    // are in key order, so the rows end the same.
+    bool PlanReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys, const unsigned char *inNew,
+                     int newOnly);
     // The delete half: kept vertices get their listing moved to the end,
     // the others lose it as DeletePolygon takes it off.
     void DeleteForReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys);
@@ -329,20 +334,29 @@ private:
     GXRESULT AddEdgeUse(GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b, unsigned int key);
 
     // ---- replacing a polygon's vertex list (see GxShellSearchTable) ----
-    // One edge of the old list's walk: its entry, the polygon's first
-    // listing there, and whether that listing is moved to the end in place,
-    // the edge being kept by the new list and used by another listing.
+    // One edge of the old list's walk: its bucket list, entry and item,
+    // the polygon's first listing there, whether the polygon is all the
+    // entry lists, and whether the edge is kept by the new list in place:
+    // a shared edge has the listing moved to the end, an edge of this
+    // polygon alone is moved to the ends of the edge chain and its bucket
+    // list, as deleting and adding it again would leave it.
     struct ReplaceEdge {
-        GxShellEdgToPlgTablePolygonList *entry;
+        GxShellEdgToPlgTableEdgeList *list;
+        GxListItem<GxShellEdgToPlgTablePolygonList> *item;
         long at;
-        bool kept;
+        bool alone, kept;
     };
     // Finds the entries of the walk edges of the old list's n distinct
-    // vertices v (keys), keepable where inNew marks them; false, changing
-    // nothing, when an edge or the polygon's listing is missing (a delete
-    // would report it).
+    // vertices v (keys), keepable where inNew marks them (the new walk has
+    // newEdges edges besides); false, changing nothing, when an edge or the
+    // polygon's listing is missing (a delete would report it). Edges of
+    // this polygon alone are kept when the table's bucket count cannot
+    // change on the way (the rows of a bucket are in key order).
     bool PlanReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v, const unsigned int *keys,
-                     const unsigned char *inNew);
+                     const unsigned char *inNew, int newEdges);
+    // Moves the kept edge of this polygon alone to the ends of its bucket
+    // list and of the chain, running from a to b.
+    void MoveToEnds(ReplaceEdge &r, GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b);
     // The delete half: kept edges get their listing moved to the end, the
     // others lose it as DeletePolygon takes it off.
     void DeleteForReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v);

@@ -190,25 +190,27 @@ GXRESULT GxShellEdgToPlgTable::AddEdgeUse(GxShellPolygonHandle plHd, GxShellVert
     return GXOK;
 }
 
+// The deletes take at most one bucket list off per edge of this polygon
+// alone, and the adds put back at most one per such edge kept and per new
+// edge.
 bool GxShellEdgToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
-                                       const unsigned int *keys, const unsigned char *inNew)
+                                       const unsigned int *keys, const unsigned char *inNew, int newEdges)
 {
     if (replaceEdges.size() < static_cast<std::size_t>(n)) {
         replaceEdges.resize(static_cast<std::size_t>(n));
     }
+    long alone = 0, aloneKept = 0;
     for (int i = 0; i < n; ++i) {
         GxShellVertexHandle a, b;
         WalkEdge(v, n, i, a, b);
-        GxShellEdgToPlgTableEdgeList *list = nullptr;
-        if (table.FindElement(list, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK) {
-            return false;
-        }
         ReplaceEdge &r = replaceEdges[i];
-        r.entry = FindEntry(list, a, b, nullptr);
-        if (!r.entry) {
+        r.list = nullptr;
+        r.item = nullptr;
+        if (table.FindElement(r.list, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK ||
+            !FindEntry(r.list, a, b, &r.item)) {
             return false;
         }
-        const GxArray<GxShellPolygonHandle, 2> &polygons = r.entry->polygonList;
+        const GxArray<GxShellPolygonHandle, 2> &polygons = r.item->payload.polygonList;
         r.at = -1;
         for (long k = 0; k < polygons.GetN() && r.at < 0; ++k) {
             if (polygons[k] == plHd) {
@@ -218,41 +220,72 @@ bool GxShellEdgToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const G
         if (r.at < 0) {
             return false;
         }
-        r.kept = inNew[i] && polygons.GetN() >= 2;
+        r.alone = polygons.GetN() == 1;
+        r.kept = inNew[i] && !r.alone;
+        alone += r.alone ? 1 : 0;
+        aloneKept += r.alone && inNew[i] ? 1 : 0;
+    }
+    if (aloneKept > 0 && table.KeepsBucketCountWithin(table.nElem - alone, table.nElem + newEdges + aloneKept)) {
+        for (int i = 0; i < n; ++i) {
+            replaceEdges[i].kept = inNew[i] != 0;
+        }
     }
     return true;
 }
 
 // The walk edges of distinct vertices are distinct edges with entries of
-// their own, which a delete of another edge does not move.
+// their own, which a delete of another edge does not move. A kept edge of
+// this polygon alone waits for its place in the new walk.
 void GxShellEdgToPlgTable::DeleteForReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n,
                                             const GxShellVertexHandle *v)
 {
     for (int i = 0; i < n; ++i) {
         const ReplaceEdge &r = replaceEdges[i];
-        GxArray<GxShellPolygonHandle, 2> &polygons = r.entry->polygonList;
-        if (polygons.GetN() >= 2) {
+        GxArray<GxShellPolygonHandle, 2> &polygons = r.item->payload.polygonList;
+        if (!r.alone) {
             polygons.Delete(r.at);
             if (r.kept) {
                 polygons.Append(plHd);
             }
-            continue;
+        } else if (!r.kept) {
+            GxShellVertexHandle a, b;
+            WalkEdge(v, n, i, a, b);
+            DeleteEdgeUse(shl, plHd, a, b, i);
         }
-        GxShellVertexHandle a, b;
-        WalkEdge(v, n, i, a, b);
-        DeleteEdgeUse(shl, plHd, a, b, i);
     }
+}
+
+// Deleting the edge would take its item off the bucket list and the chain;
+// adding it again puts a new item at the end of both, runs it along the
+// new walk and lists the polygon alone.
+void GxShellEdgToPlgTable::MoveToEnds(ReplaceEdge &r, GxShellPolygonHandle plHd, GxShellVertexHandle a,
+                                      GxShellVertexHandle b)
+{
+    GxListChain::Unlink(&r.item->payload, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                        &GxShellEdgToPlgTablePolygonList::nextEdge);
+    r.list->edges.Delete(r.item);
+    r.item = r.list->edges.Create();
+    GxShellEdgToPlgTablePolygonList &e = r.item->payload;
+    e.edgeVertex[0] = a;
+    e.edgeVertex[1] = b;
+    e.polygonList.Clear();
+    e.polygonList.Append(plHd);
+    GxListChain::LinkAtTail(&e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                            &GxShellEdgToPlgTablePolygonList::nextEdge);
 }
 
 void GxShellEdgToPlgTable::AddForReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
                                          const unsigned int *keys, const int *oldEdge)
 {
     for (int i = 0; i < n; ++i) {
-        if (oldEdge[i] >= 0 && replaceEdges[oldEdge[i]].kept) {
-            continue;
-        }
         GxShellVertexHandle a, b;
         WalkEdge(v, n, i, a, b);
+        if (oldEdge[i] >= 0 && replaceEdges[oldEdge[i]].kept) {
+            if (replaceEdges[oldEdge[i]].alone) {
+                MoveToEnds(replaceEdges[oldEdge[i]], plHd, a, b);
+            }
+            continue;
+        }
         if (AddEdgeUse(plHd, a, b, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK) {
             return;
         }
