@@ -763,7 +763,7 @@ bool GxShellSearchTable::PlanReplace(const GxShell &shl, GxShellPolygonHandle pl
     return vtxToPlg.PlanReplace(plHd, n, replaceOldKeys.data(), replaceVertexInNew.data(), newVertices) &&
            edgToPlg.PlanReplace(plHd, n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), newEdges) &&
            vtxToEdg.PlanReplace(n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), nNew, newV, replaceNewKeys.data(),
-                                replaceOldEdge.data());
+                                replaceOldAt.data(), replaceOldEdge.data());
 }
 
 // The polygon key table comes first, as in DeletePolygon; the plan reads

@@ -437,13 +437,23 @@ private:
     // found on both sides or on neither, the cases where the deletes and
     // adds print nothing.
     bool PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const unsigned char *inNew, int nNew,
-                     const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldEdge);
+                     const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldAt, const int *oldEdge);
+    // Whether the old list is a ring of its own here: each vertex joined to
+    // its two neighbours in the list alone, once each, without a side
+    // index, the new list's other vertices joined to none, and the bucket
+    // count unable to change on the way. The deletes then only empty each
+    // old vertex's entry, in the order (v[1], ..., v[n-1], v[0]), and the
+    // adds only append; those steps are taken without the lookups around
+    // them.
+    bool PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew, const unsigned int *kNew,
+                  const int *oldAt);
     // The edges the deletes of the old list take off, in their order, but
     // the cancelling ones.
     void DeleteForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k);
     // The edges the adds of the new list count, in their order, but the
     // cancelling ones.
     void AddForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const int *oldEdge);
+    bool replaceRing = false;
     std::vector<unsigned char> replaceKept;
     std::vector<const Values *> replaceValues;
 

@@ -796,8 +796,12 @@ long GxShellVtxToEdgTable::OnlyElem(unsigned int ka, GxShellVertexHandle a, cons
 // it again: no other element is ever found for that pair of vertices.
 bool GxShellVtxToEdgTable::PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k,
                                        const unsigned char *inNew, int nNew, const GxShellVertexHandle *vNew,
-                                       const unsigned int *kNew, const int *oldEdge)
+                                       const unsigned int *kNew, const int *oldAt, const int *oldEdge)
 {
+    replaceRing = PlanRing(n, v, k, nNew, kNew, oldAt);
+    if (replaceRing) {
+        return true;
+    }
     const std::size_t size = static_cast<std::size_t>(n);
     if (replaceKept.size() < size) {
         replaceKept.resize(size);
@@ -838,10 +842,48 @@ bool GxShellVtxToEdgTable::PlanReplace(int n, const GxShellVertexHandle *v, cons
     return true;
 }
 
+// The deletes take 2n values off one at a time and the adds put 2 nNew
+// back.
+bool GxShellVtxToEdgTable::PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew,
+                                    const unsigned int *kNew, const int *oldAt)
+{
+    if (!table.KeepsBucketCountWithin(table.nElem - 2L * n, table.nElem - 2L * n + 2L * nNew)) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const Values *values = table.FindElement(1, &k[i]);
+        if (!values || values->GetN() != 2 || sideIndex.count(k[i]) != 0) {
+            return false;
+        }
+        const GxShellVertexHandle prev = v[i == 0 ? n - 1 : i - 1], next = v[i + 1 == n ? 0 : i + 1];
+        const GxShellVtxToEdgTableElem &x = (*values)[0], &y = (*values)[1];
+        const bool joined = (x.connectedVertex == prev && y.connectedVertex == next) ||
+                            (x.connectedVertex == next && y.connectedVertex == prev);
+        if (!joined || x.useCount != 1 || y.useCount != 1) {
+            return false;
+        }
+    }
+    for (int j = 0; j < nNew; ++j) {
+        if (oldAt[j] < 0 && (table.FindElement(1, &kNew[j]) || sideIndex.count(kNew[j]) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The deletes run over (v[0], v[1]), ..., (v[n-1], v[0]): walk edges 1 to
-// n - 1, then 0.
+// n - 1, then 0. In a ring, vertex i loses its second value with walk edge
+// i + 1, and v[n-1] and v[0] both theirs with the last, in that order; each
+// removal of a value takes one off the count, and the entry goes with the
+// last.
 void GxShellVtxToEdgTable::DeleteForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k)
 {
+    if (replaceRing) {
+        for (int s = 1; s <= n; ++s) {
+            table.DeleteKey(1, &k[s == n ? 0 : s]);
+        }
+        return;
+    }
     for (int s = 1; s <= n; ++s) {
         const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
         if (!replaceKept[i]) {
@@ -850,8 +892,24 @@ void GxShellVtxToEdgTable::DeleteForReplace(int n, const GxShellVertexHandle *v,
     }
 }
 
+// In a ring, every edge of the new list is new on both sides: AddEdge
+// appends it to both, a's side first, and no side index is built below
+// sideIndexFrom values.
 void GxShellVtxToEdgTable::AddForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const int *oldEdge)
 {
+    if (replaceRing) {
+        replaceRing = false;
+        GxShellVtxToEdgTableElem elem;
+        elem.useCount = 1;
+        for (int s = 1; s <= n; ++s) {
+            const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+            elem.connectedVertex = v[i];
+            table.AddElement(1, &k[p], elem);
+            elem.connectedVertex = v[p];
+            table.AddElement(1, &k[i], elem);
+        }
+        return;
+    }
     for (int s = 1; s <= n; ++s) {
         const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
         if (oldEdge[i] < 0 || !replaceKept[oldEdge[i]]) {

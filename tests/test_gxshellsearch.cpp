@@ -881,10 +881,11 @@ TEST(ShellSearchTableModify, ModifyingAPolygonLeavesTheTableOfDeleteAndAdd)
                 const TestTorus tt = AddTestTorus(s, 5, 6);
                 edited = {tt.face[0], tt.face[1], tt.face[17]};
             } else {
-                // Quads of their own, one 40-gon among them; or a fan of 40.
-                const int count = u.shape == loose ? 4 : 1;
+                // Rings of their own, one longer than the buckets are many; or a fan
+                // of 40.
+                const int count = u.shape == loose ? 6 : 1;
                 for (int k = 0; k < count; ++k) {
-                    const int m = u.shape == fan || k == 2 ? 40 : 4;
+                    const int m = u.shape == fan ? 40 : k == 2 ? 80 : 12;
                     List ring;
                     for (int i = 0; i < m; ++i) {
                         const double w = 6.283185307179586 * i / m;
