@@ -440,11 +440,10 @@ private:
                      const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldAt, const int *oldEdge);
     // Whether the old list is a ring of its own here: each vertex joined to
     // its two neighbours in the list alone, once each, without a side
-    // index, the new list's other vertices joined to none, and the bucket
-    // count unable to change on the way. The deletes then only empty each
-    // old vertex's entry, in the order (v[1], ..., v[n-1], v[0]), and the
-    // adds only append; those steps are taken without the lookups around
-    // them.
+    // index, and the new list's other vertices joined to none. The deletes
+    // then only take values off at places known in advance, and the adds
+    // only append; those steps are taken as they are, without the lookups,
+    // existence checks and side-index probes around them.
     bool PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew, const unsigned int *kNew,
                   const int *oldAt);
     // The edges the deletes of the old list take off, in their order, but
@@ -454,6 +453,8 @@ private:
     // cancelling ones.
     void AddForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const int *oldEdge);
     bool replaceRing = false;
+    // Per vertex of a ring: whether its previous neighbour comes first.
+    std::vector<unsigned char> replacePrevFirst;
     std::vector<unsigned char> replaceKept;
     std::vector<const Values *> replaceValues;
 

@@ -842,13 +842,11 @@ bool GxShellVtxToEdgTable::PlanReplace(int n, const GxShellVertexHandle *v, cons
     return true;
 }
 
-// The deletes take 2n values off one at a time and the adds put 2 nNew
-// back.
 bool GxShellVtxToEdgTable::PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew,
                                     const unsigned int *kNew, const int *oldAt)
 {
-    if (!table.KeepsBucketCountWithin(table.nElem - 2L * n, table.nElem - 2L * n + 2L * nNew)) {
-        return false;
+    if (replacePrevFirst.size() < static_cast<std::size_t>(n)) {
+        replacePrevFirst.resize(static_cast<std::size_t>(n));
     }
     for (int i = 0; i < n; ++i) {
         const Values *values = table.FindElement(1, &k[i]);
@@ -857,11 +855,12 @@ bool GxShellVtxToEdgTable::PlanRing(int n, const GxShellVertexHandle *v, const u
         }
         const GxShellVertexHandle prev = v[i == 0 ? n - 1 : i - 1], next = v[i + 1 == n ? 0 : i + 1];
         const GxShellVtxToEdgTableElem &x = (*values)[0], &y = (*values)[1];
-        const bool joined = (x.connectedVertex == prev && y.connectedVertex == next) ||
-                            (x.connectedVertex == next && y.connectedVertex == prev);
-        if (!joined || x.useCount != 1 || y.useCount != 1) {
+        const bool prevFirst = x.connectedVertex == prev && y.connectedVertex == next;
+        if (!(prevFirst || (x.connectedVertex == next && y.connectedVertex == prev)) || x.useCount != 1 ||
+            y.useCount != 1) {
             return false;
         }
+        replacePrevFirst[i] = prevFirst ? 1 : 0;
     }
     for (int j = 0; j < nNew; ++j) {
         if (oldAt[j] < 0 && (table.FindElement(1, &kNew[j]) || sideIndex.count(kNew[j]) != 0)) {
@@ -872,15 +871,18 @@ bool GxShellVtxToEdgTable::PlanRing(int n, const GxShellVertexHandle *v, const u
 }
 
 // The deletes run over (v[0], v[1]), ..., (v[n-1], v[0]): walk edges 1 to
-// n - 1, then 0. In a ring, vertex i loses its second value with walk edge
-// i + 1, and v[n-1] and v[0] both theirs with the last, in that order; each
-// removal of a value takes one off the count, and the entry goes with the
-// last.
+// n - 1, then 0. In a ring each takes the one element on a's side and on
+// b's side off as RemoveElem does (no side index to keep): vertex i >= 1
+// loses its previous neighbour first (walk edge i), then its next one;
+// vertex 0 loses its next one first. A first removal finds the element
+// where the plan saw it; the last element left is at 0.
 void GxShellVtxToEdgTable::DeleteForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k)
 {
     if (replaceRing) {
         for (int s = 1; s <= n; ++s) {
-            table.DeleteKey(1, &k[s == n ? 0 : s]);
+            const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+            table.DeleteValueAt(&k[p], p == 0 ? (replacePrevFirst[0] ? 1 : 0) : 0);
+            table.DeleteValueAt(&k[i], i != 0 ? (replacePrevFirst[i] ? 0 : 1) : 0);
         }
         return;
     }
