@@ -760,10 +760,13 @@ bool GxShellSearchTable::PlanReplace(const GxShell &shl, GxShellPolygonHandle pl
         newVertices += replaceOldAt[j] < 0 ? 1 : 0;
         newEdges += e < 0 ? 1 : 0;
     }
-    return vtxToPlg.PlanReplace(plHd, n, replaceOldKeys.data(), replaceVertexInNew.data(), newVertices) &&
-           edgToPlg.PlanReplace(plHd, n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), newEdges) &&
-           vtxToEdg.PlanReplace(n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), nNew, newV, replaceNewKeys.data(),
-                                replaceOldAt.data(), replaceOldEdge.data());
+    if (!vtxToPlg.PlanReplace(plHd, n, replaceOldKeys.data(), replaceVertexInNew.data(), newVertices) ||
+        !edgToPlg.PlanReplace(plHd, n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), newEdges)) {
+        return false;
+    }
+    vtxToEdg.PlanReplace(n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), nNew, newV, replaceNewKeys.data(),
+                         replaceOldAt.data(), replaceOldEdge.data(), edgToPlg.replaceShared > 0);
+    return true;
 }
 
 // The polygon key table comes first, as in DeletePolygon; the plan reads

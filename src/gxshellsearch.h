@@ -365,6 +365,9 @@ private:
     void AddForReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v, const unsigned int *keys,
                        const int *oldEdge);
     std::vector<ReplaceEdge> replaceEdges;
+    // How many edges of both lists the plan found shared with other
+    // polygons.
+    int replaceShared = 0;
 
     GxShellSearchObjectPool<GxShellEdgToPlgTableEdgeList> listPool;
     std::vector<unsigned int> keyScratch;
@@ -428,22 +431,25 @@ private:
     long OnlyElem(unsigned int ka, GxShellVertexHandle a, const Values &values, GxShellVertexHandle b) const;
 
     // ---- replacing a polygon's vertex list (see GxShellSearchTable) ----
-    // Which walk edges of the old list (n distinct vertices v with keys k)
-    // cancel out: counted on both sides by one element each with the same
-    // count of at least 2 and kept by the new list (inNew), so that taking
-    // one use off and adding it back changes nothing. False, changing
-    // nothing, unless every old edge has one element on each side with the
-    // same count and every new edge that is not an old one (oldEdge -1) is
-    // found on both sides or on neither, the cases where the deletes and
-    // adds print nothing.
-    bool PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const unsigned char *inNew, int nNew,
-                     const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldAt, const int *oldEdge);
-    // Whether the old list is a ring of its own here: each vertex joined to
-    // its two neighbours in the list alone, once each, without a side
-    // index, and the new list's other vertices joined to none. The deletes
-    // then only take values off at places known in advance, and the adds
-    // only append; those steps are taken as they are, without the lookups,
-    // existence checks and side-index probes around them.
+    // Chooses how the deletes of the old list (n distinct vertices v with
+    // keys k) and the adds of the new one are taken: as a ring (PlanRing),
+    // with cancelling edges left alone (PlanPairs, tried when pairs says
+    // some edge of both lists is shared), or one by one as DeletePolygon
+    // and AddPolygon take them. Each way leaves the table and prints as
+    // those do, and this sub-table's steps depend on no other's, so the
+    // choice never holds the other sub-tables back.
+    void PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const unsigned char *inNew, int nNew,
+                     const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldAt, const int *oldEdge,
+                     bool pairs);
+    // Which walk edges cancel out: counted on both sides by one element
+    // each with the same count of at least 2 and kept by the new list
+    // (inNew), so that taking one use off and adding it back changes
+    // nothing. False unless every old edge has one element on each side
+    // with the same count and every new edge that is not an old one
+    // (oldEdge -1) is found on both sides or on neither: then the steps
+    // left print nothing, as the skipped ones would not have.
+    bool PlanPairs(int n, const GxShellVertexHandle *v, const unsigned int *k, const unsigned char *inNew, int nNew,
+                   const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldEdge);
     bool PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew, const unsigned int *kNew,
                   const int *oldAt);
     // The edges the deletes of the old list take off, in their order, but
@@ -628,14 +634,19 @@ private:
     // vertex-to-edge count taken off and added back is left alone; every
     // other step is the one DeletePolygon or AddPolygon takes, in the same
     // order. The steps kept in place change no hash table, pool or chain,
-    // so those see the very sequence of changes they saw before. Lists with
-    // a repeated vertex, or any entry a delete or add would report, take
-    // DeletePolygon and AddPolygon as they are.
+    // so those see the very sequence of changes they saw before (but where
+    // an entry that goes and comes back under its key is kept, which is
+    // done only when the bucket count cannot change on the way). Lists
+    // with a repeated vertex or fewer than three, or an entry of the
+    // polygon tables a delete would report, take DeletePolygon and
+    // AddPolygon as they are; the vertex-to-edge table, the only one that
+    // may still print, takes its steps last in each half as before.
     void BeginReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd, int nNew, const GxShellVertexHandle *newV);
     void EndReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd);
     // Marks the two lists' vertices and edges against each other and asks
-    // the sub-tables whether the in-place path holds; false for the literal
-    // path.
+    // the two polygon list tables whether the in-place path holds (false:
+    // DeletePolygon and AddPolygon as they are), then lets the
+    // vertex-to-edge table choose its way.
     bool PlanReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v, int nNew,
                      const GxShellVertexHandle *newV);
     // DeletePolygon but for the polygon key table.

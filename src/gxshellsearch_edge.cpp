@@ -3,6 +3,7 @@
 // vertex to the vertices it shares an edge with.
 #include "gxshellsearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
@@ -200,6 +201,7 @@ bool GxShellEdgToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const G
         replaceEdges.resize(static_cast<std::size_t>(n));
     }
     long alone = 0, aloneKept = 0;
+    replaceShared = 0;
     for (int i = 0; i < n; ++i) {
         GxShellVertexHandle a, b;
         WalkEdge(v, n, i, a, b);
@@ -222,6 +224,7 @@ bool GxShellEdgToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const G
         }
         r.alone = polygons.GetN() == 1;
         r.kept = inNew[i] && !r.alone;
+        replaceShared += r.kept ? 1 : 0;
         alone += r.alone ? 1 : 0;
         aloneKept += r.alone && inNew[i] ? 1 : 0;
     }
@@ -794,19 +797,27 @@ long GxShellVtxToEdgTable::OnlyElem(unsigned int ka, GxShellVertexHandle a, cons
 // With one element on each side, a count the deletes take down to 0 goes on
 // both sides, and one left above 0 is the same element when the adds count
 // it again: no other element is ever found for that pair of vertices.
-bool GxShellVtxToEdgTable::PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k,
+void GxShellVtxToEdgTable::PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k,
                                        const unsigned char *inNew, int nNew, const GxShellVertexHandle *vNew,
-                                       const unsigned int *kNew, const int *oldAt, const int *oldEdge)
+                                       const unsigned int *kNew, const int *oldAt, const int *oldEdge, bool pairs)
 {
     replaceRing = PlanRing(n, v, k, nNew, kNew, oldAt);
     if (replaceRing) {
-        return true;
+        return;
     }
-    const std::size_t size = static_cast<std::size_t>(n);
-    if (replaceKept.size() < size) {
-        replaceKept.resize(size);
-        replaceValues.resize(size);
+    if (replaceKept.size() < static_cast<std::size_t>(n)) {
+        replaceKept.resize(static_cast<std::size_t>(n));
+        replaceValues.resize(static_cast<std::size_t>(n));
     }
+    if (!pairs || !PlanPairs(n, v, k, inNew, nNew, vNew, kNew, oldEdge)) {
+        std::fill(replaceKept.begin(), replaceKept.begin() + n, static_cast<unsigned char>(0));
+    }
+}
+
+bool GxShellVtxToEdgTable::PlanPairs(int n, const GxShellVertexHandle *v, const unsigned int *k,
+                                     const unsigned char *inNew, int nNew, const GxShellVertexHandle *vNew,
+                                     const unsigned int *kNew, const int *oldEdge)
+{
     for (int i = 0; i < n; ++i) {
         replaceValues[i] = table.FindElement(1, &k[i]);
         if (!replaceValues[i]) {

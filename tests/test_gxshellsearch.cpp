@@ -860,7 +860,9 @@ TEST(ShellSearchTableModify, ModifyingAPolygonLeavesTheTableOfDeleteAndAdd)
         Shape shape;
         int minSize, maxSize;
         // 1: the polygon is first taken off the edge-to-polygon tables,
-        // 2: off the polygon key tables, so that the change reports it.
+        // 2: off the polygon key tables, so that the change reports it;
+        // 3: its first edge is taken off its second vertex's side of the
+        // vertex-to-edge tables, so that adding the edge back reports it.
         int broken;
     };
     const Setup setups[] = {
@@ -871,8 +873,10 @@ TEST(ShellSearchTableModify, ModifyingAPolygonLeavesTheTableOfDeleteAndAdd)
         {"bounded loose", loose, 1, 4, 0},
         {"edge listing gone", torus, 0, 0, 1},
         {"polygon key gone", loose, 0, 0, 2},
+        {"one-sided edge", torus, 0, 0, 3},
     };
     for (const Setup &u : setups) {
+        bool sawMessages = false;
         for (const Edit &e : edits) {
             const std::string name = std::string(u.name) + ", " + e.name;
             GxShell s;
@@ -923,6 +927,18 @@ TEST(ShellSearchTableModify, ModifyingAPolygonLeavesTheTableOfDeleteAndAdd)
                 }
                 const GxArray<VH, 4> held = s.GetPolygonVertex(p);
                 const List old(held.GetArray(), held.GetArray() + held.GetN());
+                if (u.broken == 3) {
+                    const unsigned int kb = s.GetSearchKey(old[1]);
+                    for (GxShellSearchTable *x : {&t, &r}) {
+                        const GxArray<GxShellVtxToEdgTableElem, 8> *side = x->FindEdge(s, old[1]);
+                        for (long i = 0; side && i < side->GetN(); ++i) {
+                            if ((*side)[i].connectedVertex == old[0]) {
+                                x->vtxToEdg.table.DeleteValueAt(&kb, i);
+                                break;
+                            }
+                        }
+                    }
+                }
                 const List now = e.make(old, [&] {
                     const VH v = s.AddVertexH(GxVec3(0.5, 0.5, 0.5));
                     r.AddVertex(s, v);
@@ -933,10 +949,14 @@ TEST(ShellSearchTableModify, ModifyingAPolygonLeavesTheTableOfDeleteAndAdd)
                     [&] { EXPECT_EQ(s.ModifyPolygon(p, static_cast<long>(now.size()), now.data()), GXOK) << name; });
                 expected += CapturedStdout([&] { r.AddPolygon(s, p); });
                 EXPECT_EQ(printed, expected) << name;
-                EXPECT_EQ(printed.empty(), u.broken == 0) << name;
+                if (u.broken == 0) {
+                    EXPECT_EQ(printed, "") << name;
+                }
+                sawMessages = sawMessages || !printed.empty();
                 ASSERT_TRUE(SameTables(s, t, r)) << name;
             }
         }
+        EXPECT_EQ(sawMessages, u.broken != 0) << u.name;
     }
 }
 
