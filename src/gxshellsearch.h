@@ -434,7 +434,7 @@ private:
     // Chooses how the deletes of the old list (n distinct vertices v with
     // keys k) and the adds of the new one are taken: as a ring (PlanRing),
     // with cancelling edges left alone (PlanPairs, tried when pairs says
-    // some edge of both lists is shared), or one by one as DeletePolygon
+    // enough edges of both lists are shared), or one by one as DeletePolygon
     // and AddPolygon take them. Each way leaves the table and prints as
     // those do, and this sub-table's steps depend on no other's, so the
     // choice never holds the other sub-tables back.

@@ -259,15 +259,19 @@ void GxShellEdgToPlgTable::DeleteForReplace(const GxShell &shl, GxShellPolygonHa
 }
 
 // Deleting the edge would take its item off the bucket list and the chain;
-// adding it again puts a new item at the end of both, runs it along the
-// new walk and lists the polygon alone.
+// adding it again puts an item at the end of both, runs it along the new
+// walk and lists the polygon alone.
 void GxShellEdgToPlgTable::MoveToEnds(ReplaceEdge &r, GxShellPolygonHandle plHd, GxShellVertexHandle a,
                                       GxShellVertexHandle b)
 {
     GxListChain::Unlink(&r.item->payload, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
                         &GxShellEdgToPlgTablePolygonList::nextEdge);
-    r.list->edges.Delete(r.item);
-    r.item = r.list->edges.Create();
+    // An item already last in its bucket list (most lists hold one edge)
+    // stays: a new one would take the same place.
+    if (r.list->edges.FindNext(r.item)) {
+        r.list->edges.Delete(r.item);
+        r.item = r.list->edges.Create();
+    }
     GxShellEdgToPlgTablePolygonList &e = r.item->payload;
     e.edgeVertex[0] = a;
     e.edgeVertex[1] = b;

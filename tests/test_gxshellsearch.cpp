@@ -645,6 +645,23 @@ testing::AssertionResult SameTables(const GxShell &s, const GxShellSearchTable &
         !SameRows(t.vtxToPlg.table, r.vtxToPlg.table) || !SameRows(t.edgToPlg.table, r.edgToPlg.table)) {
         return testing::AssertionFailure() << "a key-ordered table differs";
     }
+    // The edges of one edge hash key, in their bucket list's order.
+    for (long k = 0; k < t.edgToPlg.table.hashSize; ++k) {
+        for (int i = 0; i < t.edgToPlg.table.elemTable.rowLen[k]; ++i) {
+            const auto &x = t.edgToPlg.table.elemTable[k][i].value->edges;
+            const auto &y = r.edgToPlg.table.elemTable[k][i].value->edges;
+            const GxListItem<GxShellEdgToPlgTablePolygonList> *a = x.FindNext(nullptr), *b = y.FindNext(nullptr);
+            for (; a && b; a = x.FindNext(a), b = y.FindNext(b)) {
+                if (a->payload.edgeVertex[0] != b->payload.edgeVertex[0] ||
+                    a->payload.edgeVertex[1] != b->payload.edgeVertex[1]) {
+                    break;
+                }
+            }
+            if (a || b) {
+                return testing::AssertionFailure() << "edge bucket list " << k << "/" << i;
+            }
+        }
+    }
     const auto &a = t.vtxToEdg.table, &b = r.vtxToEdg.table;
     if (a.hashSize != b.hashSize || a.nElem != b.nElem) {
         return testing::AssertionFailure()
