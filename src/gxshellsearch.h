@@ -450,6 +450,12 @@ private:
     // left print nothing, as the skipped ones would not have.
     bool PlanPairs(int n, const GxShellVertexHandle *v, const unsigned int *k, const unsigned char *inNew, int nNew,
                    const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldEdge);
+    // Whether the old list is a ring of its own here: each vertex joined to
+    // its two neighbours in the list alone, once each, without a side
+    // index, and the new list's other vertices (oldAt -1) joined to none.
+    // The deletes then only take values off at places known in advance,
+    // and the adds only append: those calls are made as they are, without
+    // the lookups, existence checks and side-index probes around them.
     bool PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew, const unsigned int *kNew,
                   const int *oldAt);
     // The edges the deletes of the old list take off, in their order, but
@@ -626,8 +632,9 @@ public:
 private:
     friend class GxShell;
     // Replacing a polygon's vertex list, for GxShell::ModifyPolygon: Begin
-    // before the shell changes the list (to the n vertices newV), End after
-    // it. The two leave the table, and print, as DeletePolygon before the
+    // before the shell changes the list (to the nNew vertices newV), End
+    // after it. (Walk edge i of a list joins vertex i - 1 and vertex i;
+    // edge 0 closes the list.) The two leave the table, and print, as DeletePolygon before the
     // change and AddPolygon after it. Where an entry of a vertex or an edge
     // that both lists have would only lose the polygon's listing and get it
     // back at its end, the listing is moved there in place, and a
