@@ -584,6 +584,14 @@ public:
         return GXOK;
     }
 
+    // Whether the resizing rules leave the bucket count alone while the
+    // element count stays within [low, high]: no removal down to low
+    // shrinks the table and no insertion up to high grows it.
+    bool KeepsBucketCountWithin(long low, long high) const
+    {
+        return ShrunkBucketCount(Unbounded(), hashSize, low) < 0 && GrownBucketCount(Unbounded(), hashSize, high) < 0;
+    }
+
     // Sets h to the first element (bucket order); (-1, -1) and GXERR when
     // the table is empty.
     GXRESULT RewindElementEnumHandle(GxHashElementEnumHandle &h) const { return FirstFrom(h, 0); }

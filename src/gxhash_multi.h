@@ -400,6 +400,14 @@ public:
         }
         return n;
     }
+    // Whether the resizing rules leave the bucket count alone while the
+    // value count stays within [low, high]: no removal down to low shrinks
+    // the table and no insertion up to high grows it.
+    bool KeepsBucketCountWithin(long low, long high) const
+    {
+        return ShrunkBucketCount(autoResizingMin == 0, hashSize, low) < 0 &&
+               GrownBucketCount(autoResizingMax == 0, hashSize, high) < 0;
+    }
     // Shrink rule: unbounded, one bucket per value once the load falls
     // below a quarter; bounded, halving down to the lower bound. GXOK.
     GXRESULT CheckAutoResizingShrink()

@@ -1084,14 +1084,16 @@ GXRESULT GxShell::ModifyPolygon(GxShellPolygonHandle plHd, long n, const GxShell
     if (!p || CheckVertexHandles(n, vtHd) != GXOK) {
         return GXERR;
     }
+    // The table is left as by deleting the polygon before the change and
+    // adding it after, without redoing the entries both lists share.
     if (searchTable) {
-        searchTable->DeletePolygon(*this, plHd);
+        searchTable->BeginReplacePolygon(*this, plHd, static_cast<int>(n), vtHd);
     }
     ReleaseReferences(*p);
     p->SetVertexList(n, vtHd);
     TakeReferences(*p);
     if (searchTable) {
-        searchTable->AddPolygon(*this, plHd);
+        searchTable->EndReplacePolygon(*this, plHd);
     }
     return GXOK;
 }

@@ -269,29 +269,99 @@ GXRESULT GxShellVtxToPlgTable::AddPolygon(const GxShell &shl, GxShellPolygonHand
                                           const GxShellVertexHandle *v, const unsigned int *keys)
 {
     for (int i = 0; i < n; ++i) {
-        const unsigned int key = keys[i];
-        long bucket, index;
-        if (auto *row = table.FindTableIndex(bucket, index, key)) {
-            row[index].value->polygonList.Append(plHd);
-            continue;
-        }
-        GxShellVtxToPlgTableEntry *entry = entryPool.Make();
-        // The vertex's use count is the length its list will reach once all
-        // polygons are registered (as when a table is attached to a built
-        // mesh), so the list is given that room at once.
-        const int uses = key == GXNULLHASHKEY ? 0 : shl.GetVertexReferenceCount(v[i]);
-        if (uses > 1) {
-            entry->polygonList.Resize(uses);
-            entry->polygonList.Resize(0);
-        }
-        entry->polygonList.Append(plHd);
-        if (table.AddElement(key, entry) != GXOK) {
-            GxErrOut("%s", msgVtxPlgAddHead);
-            GxErrOut("  Cannot add element\n");
-            entryPool.Destroy(entry);
-        }
+        AddUse(shl, plHd, v[i], keys[i]);
     }
     return GXOK;
+}
+
+void GxShellVtxToPlgTable::AddUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle vtHd,
+                                  unsigned int key)
+{
+    long bucket, index;
+    if (auto *row = table.FindTableIndex(bucket, index, key)) {
+        row[index].value->polygonList.Append(plHd);
+        return;
+    }
+    GxShellVtxToPlgTableEntry *entry = entryPool.Make();
+    // The vertex's use count is the length its list will reach once all
+    // polygons are registered (as when a table is attached to a built
+    // mesh), so the list is given that room at once.
+    const int uses = key == GXNULLHASHKEY ? 0 : shl.GetVertexReferenceCount(vtHd);
+    if (uses > 1) {
+        entry->polygonList.Resize(uses);
+        entry->polygonList.Resize(0);
+    }
+    entry->polygonList.Append(plHd);
+    if (table.AddElement(key, entry) != GXOK) {
+        GxErrOut("%s", msgVtxPlgAddHead);
+        GxErrOut("  Cannot add element\n");
+        entryPool.Destroy(entry);
+    }
+}
+
+// The deletes take at most `alone` entries off (the vertices of this
+// polygon alone), and the adds put back at most those kept and one per new
+// vertex.
+bool GxShellVtxToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys,
+                                       const unsigned char *inNew, int newOnly)
+{
+    if (replaceCorners.size() < static_cast<std::size_t>(n)) {
+        replaceCorners.resize(static_cast<std::size_t>(n));
+    }
+    long alone = 0, aloneKept = 0;
+    for (int i = 0; i < n; ++i) {
+        long bucket, index;
+        auto *row = table.FindTableIndex(bucket, index, keys[i]);
+        if (!row) {
+            return false;
+        }
+        ReplaceCorner &c = replaceCorners[i];
+        c.entry = row[index].value;
+        const GxArray<GxShellPolygonHandle, 1> &list = c.entry->polygonList;
+        // The vertices are distinct: DeletePolygon looks for the one listing
+        // from both ends.
+        c.at = FirstListing(list, plHd, true);
+        const bool goes = c.at >= 0 && list.GetN() == 1;
+        c.kept = inNew[i] && !goes;
+        alone += goes ? 1 : 0;
+        aloneKept += goes && inNew[i] ? 1 : 0;
+    }
+    if (aloneKept > 0 && table.KeepsBucketCountWithin(table.nElem - alone, table.nElem + newOnly + aloneKept)) {
+        for (int i = 0; i < n; ++i) {
+            replaceCorners[i].kept = inNew[i] != 0;
+        }
+    }
+    return true;
+}
+
+// Each vertex has an entry of its own (distinct vertices, distinct keys),
+// so the positions found by PlanReplace stay right while the others change.
+void GxShellVtxToPlgTable::DeleteForReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys)
+{
+    for (int i = 0; i < n; ++i) {
+        const ReplaceCorner &c = replaceCorners[i];
+        GxArray<GxShellPolygonHandle, 1> &list = c.entry->polygonList;
+        if (c.at >= 0) {
+            list.Delete(c.at);
+        }
+        if (c.kept) {
+            // A list of this polygon alone is back as it was.
+            list.Append(plHd);
+        } else if (list.GetN() == 0) {
+            table.DeleteElement(keys[i], c.entry);
+            entryPool.Destroy(c.entry);
+        }
+    }
+}
+
+void GxShellVtxToPlgTable::AddForReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n,
+                                         const GxShellVertexHandle *v, const unsigned int *keys, const int *oldAt)
+{
+    for (int i = 0; i < n; ++i) {
+        if (oldAt[i] < 0 || !replaceCorners[oldAt[i]].kept) {
+            AddUse(shl, plHd, v[i], keys[i]);
+        }
+    }
 }
 
 GXRESULT GxShellVtxToPlgTable::DeletePolygon(const GxShell &shl, GxShellPolygonHandle plHd)
@@ -580,6 +650,15 @@ GXRESULT GxShellSearchTable::DeletePolygon(const GxShell &shl, GxShellPolygonHan
     if (plgToPlg.DeletePolygon(shl, plHd) != GXOK) {
         res = GXERR;
     }
+    if (DeleteFromListTables(shl, plHd) != GXOK) {
+        res = GXERR;
+    }
+    return res;
+}
+
+GXRESULT GxShellSearchTable::DeleteFromListTables(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    GXRESULT res = GXOK;
     if (vtxToPlg.DeletePolygon(shl, plHd) != GXOK) {
         res = GXERR;
     }
@@ -596,6 +675,137 @@ GXRESULT GxShellSearchTable::DeletePolygon(const GxShell &shl, GxShellPolygonHan
         vtxToEdg.DeleteEdge(shl, v[n - 1], v[0]);
     }
     return res;
+}
+
+namespace {
+
+// The index in the walk of a list of n >= 3 distinct vertices (edge i joins
+// vertex i - 1 and vertex i, edge 0 closes the list) of the edge between
+// the vertices at p and q, or -1 when they are not neighbours.
+int WalkEdgeBetween(int p, int q, int n)
+{
+    if (p < 0 || q < 0) {
+        return -1;
+    }
+    if (q == p + 1 || p == q + 1) {
+        return p > q ? p : q;
+    }
+    return (p == 0 && q == n - 1) || (q == 0 && p == n - 1) ? 0 : -1;
+}
+
+} // namespace
+
+bool GxShellSearchTable::PlanReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                                     int nNew, const GxShellVertexHandle *newV)
+{
+    if (n < 3 || nNew < 3) {
+        return false;
+    }
+    if (++replaceStamp == 0) {
+        std::fill(replaceMark.begin(), replaceMark.end(), ReplaceMark{0, 0, 0});
+        replaceStamp = 1;
+    }
+    const std::size_t nOld = static_cast<std::size_t>(n), nNw = static_cast<std::size_t>(nNew);
+    if (replaceOldKeys.size() < nOld) {
+        replaceOldKeys.resize(nOld);
+        replaceVertexInNew.resize(nOld);
+        replaceEdgeInNew.resize(nOld);
+    }
+    if (replaceNewKeys.size() < nNw) {
+        replaceNewKeys.resize(nNw);
+        replaceOldAt.resize(nNw);
+        replaceOldEdge.resize(nNw);
+    }
+    // Each list's vertices must be alive (keys of their own) and distinct.
+    auto markOf = [this](GxShellVertexHandle h) -> ReplaceMark * {
+        if (h.GetRawIndex() < 0) {
+            return nullptr;
+        }
+        const std::size_t slot = static_cast<std::size_t>(h.GetRawIndex());
+        if (slot >= replaceMark.size()) {
+            replaceMark.resize(slot + 1, ReplaceMark{0, 0, 0});
+        }
+        return &replaceMark[slot];
+    };
+    for (int i = 0; i < n; ++i) {
+        ReplaceMark *m = markOf(v[i]);
+        replaceOldKeys[i] = shl.GetSearchKey(v[i]);
+        if (!m || m->oldStamp == replaceStamp || replaceOldKeys[i] == GXNULLHASHKEY) {
+            return false;
+        }
+        m->oldStamp = replaceStamp;
+        m->oldAt = i;
+        replaceVertexInNew[i] = 0;
+        replaceEdgeInNew[i] = 0;
+    }
+    for (int j = 0; j < nNew; ++j) {
+        ReplaceMark *m = markOf(newV[j]);
+        replaceNewKeys[j] = shl.GetSearchKey(newV[j]);
+        if (!m || m->newStamp == replaceStamp || replaceNewKeys[j] == GXNULLHASHKEY) {
+            return false;
+        }
+        m->newStamp = replaceStamp;
+        replaceOldAt[j] = m->oldStamp == replaceStamp ? m->oldAt : -1;
+        if (replaceOldAt[j] >= 0) {
+            replaceVertexInNew[replaceOldAt[j]] = 1;
+        }
+    }
+    int newVertices = 0, newEdges = 0;
+    for (int j = 0; j < nNew; ++j) {
+        const int e = WalkEdgeBetween(replaceOldAt[j == 0 ? nNew - 1 : j - 1], replaceOldAt[j], n);
+        replaceOldEdge[j] = e;
+        if (e >= 0) {
+            replaceEdgeInNew[e] = 1;
+        }
+        newVertices += replaceOldAt[j] < 0 ? 1 : 0;
+        newEdges += e < 0 ? 1 : 0;
+    }
+    // Cancelling vertex-to-edge counts costs a scan of every old edge; it
+    // is tried where enough of them are shared to pay for it.
+    if (!vtxToPlg.PlanReplace(plHd, n, replaceOldKeys.data(), replaceVertexInNew.data(), newVertices) ||
+        !edgToPlg.PlanReplace(plHd, n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), newEdges)) {
+        return false;
+    }
+    vtxToEdg.PlanReplace(n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), nNew, newV, replaceNewKeys.data(),
+                         replaceOldAt.data(), replaceOldEdge.data(), 8 * edgToPlg.replaceShared >= n);
+    return true;
+}
+
+// The polygon key table comes first, as in DeletePolygon; the plan reads
+// the other sub-tables only, and when it holds none of the deletes or adds
+// prints, so the sub-tables may then be taken one after the other.
+void GxShellSearchTable::BeginReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd, int nNew,
+                                             const GxShellVertexHandle *newV)
+{
+    plgToPlg.DeletePolygon(shl, plHd);
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    replaceInPlace = PlanReplace(shl, plHd, n, v, nNew, newV);
+    if (!replaceInPlace) {
+        DeleteFromListTables(shl, plHd);
+        return;
+    }
+    vtxToPlg.DeleteForReplace(plHd, n, replaceOldKeys.data());
+    edgToPlg.DeleteForReplace(shl, plHd, n, v);
+    vtxToEdg.DeleteForReplace(n, v, replaceOldKeys.data());
+}
+
+void GxShellSearchTable::EndReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd)
+{
+    if (!replaceInPlace) {
+        AddPolygon(shl, plHd);
+        return;
+    }
+    replaceInPlace = false;
+    plgToPlg.AddPolygon(shl, plHd);
+    int n;
+    const GxShellVertexHandle *v;
+    GxShellSearchPolygonVertices(shl, plHd, n, v);
+    const unsigned int *keys = replaceNewKeys.data();
+    vtxToPlg.AddForReplace(shl, plHd, n, v, keys, replaceOldAt.data());
+    edgToPlg.AddForReplace(plHd, n, v, keys, replaceOldEdge.data());
+    vtxToEdg.AddForReplace(n, v, keys, replaceOldEdge.data());
 }
 
 GXRESULT GxShellSearchTable::SelfDiagnostic(const GxShell &shl) const

@@ -212,6 +212,36 @@ private:
     // AddPolygon for the polygon's n vertices v with their search keys.
     GXRESULT AddPolygon(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
                         const unsigned int *keys);
+    // AddPolygon's step for one vertex use.
+    void AddUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle vtHd, unsigned int key);
+
+    // ---- replacing a polygon's vertex list (see GxShellSearchTable) ----
+    // One vertex of the old list: its entry, the listing a delete takes
+    // off (-1: none) and whether the polygon is moved to the end of the
+    // list in place, the vertex being kept by the new list.
+    struct ReplaceCorner {
+        GxShellVtxToPlgTableEntry *entry;
+        long at;
+        bool kept;
+    };
+    // Finds the entries of the old list's n distinct vertices (keys),
+    // keepable where inNew marks them (the new list has newOnly vertices
+    // besides); false, changing nothing, when a vertex has no entry (a
+    // delete would report it). A vertex that only this polygon uses is kept
+    // too when the table's bucket count cannot change on the way: its entry
+    // would go and come back under the same key, and the rows of a bucket
+    // are in key order, so the rows end the same.
+    bool PlanReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys, const unsigned char *inNew,
+                     int newOnly);
+    // The delete half: kept vertices get their listing moved to the end,
+    // the others lose it as DeletePolygon takes it off.
+    void DeleteForReplace(GxShellPolygonHandle plHd, int n, const unsigned int *keys);
+    // The add half: AddPolygon's steps for the new list but the kept
+    // vertices (oldAt: position of each new vertex in the old list, or -1).
+    void AddForReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                       const unsigned int *keys, const int *oldAt);
+    std::vector<ReplaceCorner> replaceCorners;
+
     GxShellSearchObjectPool<GxShellVtxToPlgTableEntry> entryPool;
     std::vector<unsigned int> keyScratch;
     // Per vertex slot, the stamp of the last delete that met the vertex.
@@ -299,6 +329,46 @@ private:
     // Takes one listing of plHd off edge (a, b), the i-th of its walk.
     GXRESULT DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b,
                            long i);
+    // AddPolygon's step for edge (a, b) under its hash key; GXERR when a new
+    // bucket list cannot be added (the rest of the polygon is then skipped).
+    GXRESULT AddEdgeUse(GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b, unsigned int key);
+
+    // ---- replacing a polygon's vertex list (see GxShellSearchTable) ----
+    // One edge of the old list's walk: its bucket list, entry and item,
+    // the polygon's first listing there, whether the polygon is all the
+    // entry lists, and whether the edge is kept by the new list in place:
+    // a shared edge has the listing moved to the end, an edge of this
+    // polygon alone is moved to the ends of the edge chain and its bucket
+    // list, as deleting and adding it again would leave it.
+    struct ReplaceEdge {
+        GxShellEdgToPlgTableEdgeList *list;
+        GxListItem<GxShellEdgToPlgTablePolygonList> *item;
+        long at;
+        bool alone, kept;
+    };
+    // Finds the entries of the walk edges of the old list's n distinct
+    // vertices v (keys), keepable where inNew marks them (the new walk has
+    // newEdges edges besides); false, changing nothing, when an edge or the
+    // polygon's listing is missing (a delete would report it). Edges of
+    // this polygon alone are kept when the table's bucket count cannot
+    // change on the way (the rows of a bucket are in key order).
+    bool PlanReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v, const unsigned int *keys,
+                     const unsigned char *inNew, int newEdges);
+    // Moves the kept edge of this polygon alone to the ends of its bucket
+    // list and of the chain, running from a to b.
+    void MoveToEnds(ReplaceEdge &r, GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b);
+    // The delete half: kept edges get their listing moved to the end, the
+    // others lose it as DeletePolygon takes it off.
+    void DeleteForReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v);
+    // The add half: AddPolygon's steps for the new list's walk but the kept
+    // edges (oldEdge: each new walk edge's index in the old walk, or -1).
+    void AddForReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v, const unsigned int *keys,
+                       const int *oldEdge);
+    std::vector<ReplaceEdge> replaceEdges;
+    // How many edges of both lists the plan found shared with other
+    // polygons.
+    int replaceShared = 0;
+
     GxShellSearchObjectPool<GxShellEdgToPlgTableEdgeList> listPool;
     std::vector<unsigned int> keyScratch;
 };
@@ -354,6 +424,51 @@ private:
     void RemoveElem(unsigned int ka, GxShellVertexHandle a, long at);
     // (Re)builds a's side index from its values.
     void BuildSideIndex(unsigned int ka, GxShellVertexHandle a, const Values &values);
+    // DeleteEdge for vertices a and b with search keys ka and kb.
+    GXRESULT DeleteEdge(GxShellVertexHandle a, GxShellVertexHandle b, unsigned int ka, unsigned int kb);
+    // Position of the only element for b among a's values, or -1 when
+    // there is none or more than one.
+    long OnlyElem(unsigned int ka, GxShellVertexHandle a, const Values &values, GxShellVertexHandle b) const;
+
+    // ---- replacing a polygon's vertex list (see GxShellSearchTable) ----
+    // Chooses how the deletes of the old list (n distinct vertices v with
+    // keys k) and the adds of the new one are taken: as a ring (PlanRing),
+    // with cancelling edges left alone (PlanPairs, tried when pairs says
+    // enough edges of both lists are shared), or one by one as DeletePolygon
+    // and AddPolygon take them. Each way leaves the table and prints as
+    // those do, and this sub-table's steps depend on no other's, so the
+    // choice never holds the other sub-tables back.
+    void PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const unsigned char *inNew, int nNew,
+                     const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldAt, const int *oldEdge,
+                     bool pairs);
+    // Which walk edges cancel out: counted on both sides by one element
+    // each with the same count of at least 2 and kept by the new list
+    // (inNew), so that taking one use off and adding it back changes
+    // nothing. False unless every old edge has one element on each side
+    // with the same count and every new edge that is not an old one
+    // (oldEdge -1) is found on both sides or on neither: then the steps
+    // left print nothing, as the skipped ones would not have.
+    bool PlanPairs(int n, const GxShellVertexHandle *v, const unsigned int *k, const unsigned char *inNew, int nNew,
+                   const GxShellVertexHandle *vNew, const unsigned int *kNew, const int *oldEdge);
+    // Whether the old list is a ring of its own here: each vertex joined to
+    // its two neighbours in the list alone, once each, without a side
+    // index, and the new list's other vertices (oldAt -1) joined to none.
+    // The deletes then only take values off at places known in advance,
+    // and the adds only append: those calls are made as they are, without
+    // the lookups, existence checks and side-index probes around them.
+    bool PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew, const unsigned int *kNew,
+                  const int *oldAt);
+    // The edges the deletes of the old list take off, in their order, but
+    // the cancelling ones.
+    void DeleteForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k);
+    // The edges the adds of the new list count, in their order, but the
+    // cancelling ones.
+    void AddForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const int *oldEdge);
+    bool replaceRing = false;
+    // Per vertex of a ring: whether its previous neighbour comes first.
+    std::vector<unsigned char> replacePrevFirst;
+    std::vector<unsigned char> replaceKept;
+    std::vector<const Values *> replaceValues;
 
     // Side index of a vertex with many neighbours: raw handle of each other
     // neighbour to the position of its element in the vertex's values (a
@@ -515,6 +630,49 @@ public:
     GxShell::Edge GetEdge(const GxShell &shl, GxShellEdgeEnumHandle edHd) const;
 
 private:
+    friend class GxShell;
+    // Replacing a polygon's vertex list, for GxShell::ModifyPolygon: Begin
+    // before the shell changes the list (to the nNew vertices newV), End
+    // after it. (Walk edge i of a list joins vertex i - 1 and vertex i;
+    // edge 0 closes the list.) The two leave the table, and print, as DeletePolygon before the
+    // change and AddPolygon after it. Where an entry of a vertex or an edge
+    // that both lists have would only lose the polygon's listing and get it
+    // back at its end, the listing is moved there in place, and a
+    // vertex-to-edge count taken off and added back is left alone; every
+    // other step is the one DeletePolygon or AddPolygon takes, in the same
+    // order. The steps kept in place change no hash table, pool or chain,
+    // so those see the very sequence of changes they saw before (but where
+    // an entry that goes and comes back under its key is kept, which is
+    // done only when the bucket count cannot change on the way). Lists
+    // with a repeated vertex or fewer than three, or an entry of the
+    // polygon tables a delete would report, take DeletePolygon and
+    // AddPolygon as they are; the vertex-to-edge table, the only one that
+    // may still print, takes its steps last in each half as before.
+    void BeginReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd, int nNew, const GxShellVertexHandle *newV);
+    void EndReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd);
+    // Marks the two lists' vertices and edges against each other and asks
+    // the two polygon list tables whether the in-place path holds (false:
+    // DeletePolygon and AddPolygon as they are), then lets the
+    // vertex-to-edge table choose its way.
+    bool PlanReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v, int nNew,
+                     const GxShellVertexHandle *newV);
+    // DeletePolygon but for the polygon key table.
+    GXRESULT DeleteFromListTables(const GxShell &shl, GxShellPolygonHandle plHd);
+    // Per vertex slot: the stamp of the replacement that met it in the old
+    // and in the new list, and its position in the old one.
+    struct ReplaceMark {
+        unsigned int oldStamp, newStamp;
+        int oldAt;
+    };
+    std::vector<ReplaceMark> replaceMark;
+    unsigned int replaceStamp = 0;
+    bool replaceInPlace = false;
+    std::vector<unsigned int> replaceOldKeys, replaceNewKeys;
+    // Per old vertex / old walk edge: whether the new list has it.
+    std::vector<unsigned char> replaceVertexInNew, replaceEdgeInNew;
+    // Per new vertex / new walk edge: its index in the old list, or -1.
+    std::vector<int> replaceOldAt, replaceOldEdge;
+
     // AddPolygon's three polygon sub-tables for the polygon's n vertices v
     // with their search keys; GXERR when one failed.
     GXRESULT AddPolygonToPolygonTables(const GxShell &shl, GxShellPolygonHandle plHd, int n,

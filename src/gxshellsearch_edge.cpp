@@ -3,6 +3,7 @@
 // vertex to the vertices it shares an edge with.
 #include "gxshellsearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
@@ -154,32 +155,148 @@ GXRESULT GxShellEdgToPlgTable::AddPolygon(const GxShell &, GxShellPolygonHandle 
     for (int i = 0; i < n; ++i) {
         GxShellVertexHandle a, b;
         WalkEdge(v, n, i, a, b);
-        const unsigned int key = EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i]);
-        GxShellEdgToPlgTableEdgeList *list = nullptr;
-        if (table.FindElement(list, key) == GXOK) {
-            if (GxShellEdgToPlgTablePolygonList *e = FindEntry(list, a, b, nullptr)) {
-                e->polygonList.Append(plHd);
-                continue;
-            }
-        } else {
-            list = listPool.Make(itemPool);
-            if (table.AddElement(key, list) != GXOK) {
-                GxErrOut("%s", msgEdgPlgAddHead);
-                GxErrOut("  Cannot add an element\n");
-                listPool.Destroy(list);
-                return GXERR;
-            }
+        if (AddEdgeUse(plHd, a, b, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK) {
+            return GXERR;
         }
-        GxShellEdgToPlgTablePolygonList &e = list->edges.Create()->payload;
-        e.edgeVertex[0] = a;
-        e.edgeVertex[1] = b;
-        e.polygonList.Clear();
-        e.polygonList.Append(plHd);
-        ++edgeCount;
-        GxListChain::LinkAtTail(&e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
-                                &GxShellEdgToPlgTablePolygonList::nextEdge);
     }
     return GXOK;
+}
+
+GXRESULT GxShellEdgToPlgTable::AddEdgeUse(GxShellPolygonHandle plHd, GxShellVertexHandle a, GxShellVertexHandle b,
+                                          unsigned int key)
+{
+    GxShellEdgToPlgTableEdgeList *list = nullptr;
+    if (table.FindElement(list, key) == GXOK) {
+        if (GxShellEdgToPlgTablePolygonList *e = FindEntry(list, a, b, nullptr)) {
+            e->polygonList.Append(plHd);
+            return GXOK;
+        }
+    } else {
+        list = listPool.Make(itemPool);
+        if (table.AddElement(key, list) != GXOK) {
+            GxErrOut("%s", msgEdgPlgAddHead);
+            GxErrOut("  Cannot add an element\n");
+            listPool.Destroy(list);
+            return GXERR;
+        }
+    }
+    GxShellEdgToPlgTablePolygonList &e = list->edges.Create()->payload;
+    e.edgeVertex[0] = a;
+    e.edgeVertex[1] = b;
+    e.polygonList.Clear();
+    e.polygonList.Append(plHd);
+    ++edgeCount;
+    GxListChain::LinkAtTail(&e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                            &GxShellEdgToPlgTablePolygonList::nextEdge);
+    return GXOK;
+}
+
+// The deletes take at most one bucket list off per edge of this polygon
+// alone, and the adds put back at most one per such edge kept and per new
+// edge.
+bool GxShellEdgToPlgTable::PlanReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                                       const unsigned int *keys, const unsigned char *inNew, int newEdges)
+{
+    if (replaceEdges.size() < static_cast<std::size_t>(n)) {
+        replaceEdges.resize(static_cast<std::size_t>(n));
+    }
+    long alone = 0, aloneKept = 0;
+    replaceShared = 0;
+    for (int i = 0; i < n; ++i) {
+        GxShellVertexHandle a, b;
+        WalkEdge(v, n, i, a, b);
+        ReplaceEdge &r = replaceEdges[i];
+        r.list = nullptr;
+        r.item = nullptr;
+        if (table.FindElement(r.list, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK ||
+            !FindEntry(r.list, a, b, &r.item)) {
+            return false;
+        }
+        const GxArray<GxShellPolygonHandle, 2> &polygons = r.item->payload.polygonList;
+        r.at = -1;
+        for (long k = 0; k < polygons.GetN() && r.at < 0; ++k) {
+            if (polygons[k] == plHd) {
+                r.at = k;
+            }
+        }
+        if (r.at < 0) {
+            return false;
+        }
+        r.alone = polygons.GetN() == 1;
+        r.kept = inNew[i] && !r.alone;
+        replaceShared += r.kept ? 1 : 0;
+        alone += r.alone ? 1 : 0;
+        aloneKept += r.alone && inNew[i] ? 1 : 0;
+    }
+    if (aloneKept > 0 && table.KeepsBucketCountWithin(table.nElem - alone, table.nElem + newEdges + aloneKept)) {
+        for (int i = 0; i < n; ++i) {
+            replaceEdges[i].kept = inNew[i] != 0;
+        }
+    }
+    return true;
+}
+
+// The walk edges of distinct vertices are distinct edges with entries of
+// their own, which a delete of another edge does not move. A kept edge of
+// this polygon alone waits for its place in the new walk.
+void GxShellEdgToPlgTable::DeleteForReplace(const GxShell &shl, GxShellPolygonHandle plHd, int n,
+                                            const GxShellVertexHandle *v)
+{
+    for (int i = 0; i < n; ++i) {
+        const ReplaceEdge &r = replaceEdges[i];
+        GxArray<GxShellPolygonHandle, 2> &polygons = r.item->payload.polygonList;
+        if (!r.alone) {
+            polygons.Delete(r.at);
+            if (r.kept) {
+                polygons.Append(plHd);
+            }
+        } else if (!r.kept) {
+            GxShellVertexHandle a, b;
+            WalkEdge(v, n, i, a, b);
+            DeleteEdgeUse(shl, plHd, a, b, i);
+        }
+    }
+}
+
+// Deleting the edge would take its item off the bucket list and the chain;
+// adding it again puts an item at the end of both, runs it along the new
+// walk and lists the polygon alone.
+void GxShellEdgToPlgTable::MoveToEnds(ReplaceEdge &r, GxShellPolygonHandle plHd, GxShellVertexHandle a,
+                                      GxShellVertexHandle b)
+{
+    GxListChain::Unlink(&r.item->payload, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                        &GxShellEdgToPlgTablePolygonList::nextEdge);
+    // An item already last in its bucket list (most lists hold one edge)
+    // stays: a new one would take the same place.
+    if (r.list->edges.FindNext(r.item)) {
+        r.list->edges.Delete(r.item);
+        r.item = r.list->edges.Create();
+    }
+    GxShellEdgToPlgTablePolygonList &e = r.item->payload;
+    e.edgeVertex[0] = a;
+    e.edgeVertex[1] = b;
+    e.polygonList.Clear();
+    e.polygonList.Append(plHd);
+    GxListChain::LinkAtTail(&e, firstEdge, lastEdge, &GxShellEdgToPlgTablePolygonList::prevEdge,
+                            &GxShellEdgToPlgTablePolygonList::nextEdge);
+}
+
+void GxShellEdgToPlgTable::AddForReplace(GxShellPolygonHandle plHd, int n, const GxShellVertexHandle *v,
+                                         const unsigned int *keys, const int *oldEdge)
+{
+    for (int i = 0; i < n; ++i) {
+        GxShellVertexHandle a, b;
+        WalkEdge(v, n, i, a, b);
+        if (oldEdge[i] >= 0 && replaceEdges[oldEdge[i]].kept) {
+            if (replaceEdges[oldEdge[i]].alone) {
+                MoveToEnds(replaceEdges[oldEdge[i]], plHd, a, b);
+            }
+            continue;
+        }
+        if (AddEdgeUse(plHd, a, b, EdgeHashKey(keys[i == 0 ? n - 1 : i - 1], keys[i])) != GXOK) {
+            return;
+        }
+    }
 }
 
 GXRESULT GxShellEdgToPlgTable::DeleteEdgeUse(const GxShell &shl, GxShellPolygonHandle plHd, GxShellVertexHandle a,
@@ -621,11 +738,16 @@ GXRESULT GxShellVtxToEdgTable::AddEdge(GxShellVertexHandle a, GxShellVertexHandl
     return GXOK;
 }
 
-// Every lookup of b's values is made after a's side is done: removing an
-// element may move entries or shrink the whole table.
 GXRESULT GxShellVtxToEdgTable::DeleteEdge(const GxShell &shl, GxShellVertexHandle a, GxShellVertexHandle b)
 {
-    const unsigned int ka = shl.GetSearchKey(a), kb = shl.GetSearchKey(b);
+    return DeleteEdge(a, b, shl.GetSearchKey(a), shl.GetSearchKey(b));
+}
+
+// Every lookup of b's values is made after a's side is done: removing an
+// element may move entries or shrink the whole table.
+GXRESULT GxShellVtxToEdgTable::DeleteEdge(GxShellVertexHandle a, GxShellVertexHandle b, unsigned int ka,
+                                          unsigned int kb)
+{
     Values *av = table.FindElement(1, &ka);
     if (!av || !table.FindElement(1, &kb)) {
         return GXERR;
@@ -652,6 +774,165 @@ GXRESULT GxShellVtxToEdgTable::DeleteEdge(const GxShell &shl, GxShellVertexHandl
         }
     }
     return (foundA && foundB) ? GXOK : GXERR;
+}
+
+long GxShellVtxToEdgTable::OnlyElem(unsigned int ka, GxShellVertexHandle a, const Values &values,
+                                    GxShellVertexHandle b) const
+{
+    const long at = FindElem(ka, a, values, b);
+    if (at < 0) {
+        return -1;
+    }
+    // A usable side index names each other neighbour once.
+    if (b != a && values.GetN() >= sideIndexFrom) {
+        const auto found = sideIndex.find(ka);
+        if (found != sideIndex.end() && found->second.usable) {
+            return at;
+        }
+    }
+    for (long i = at + 1; i < values.GetN(); ++i) {
+        if (values[i].connectedVertex == b) {
+            return -1;
+        }
+    }
+    return at;
+}
+
+// With one element on each side, a count the deletes take down to 0 goes on
+// both sides, and one left above 0 is the same element when the adds count
+// it again: no other element is ever found for that pair of vertices.
+void GxShellVtxToEdgTable::PlanReplace(int n, const GxShellVertexHandle *v, const unsigned int *k,
+                                       const unsigned char *inNew, int nNew, const GxShellVertexHandle *vNew,
+                                       const unsigned int *kNew, const int *oldAt, const int *oldEdge, bool pairs)
+{
+    replaceRing = PlanRing(n, v, k, nNew, kNew, oldAt);
+    if (replaceRing) {
+        return;
+    }
+    if (replaceKept.size() < static_cast<std::size_t>(n)) {
+        replaceKept.resize(static_cast<std::size_t>(n));
+        replaceValues.resize(static_cast<std::size_t>(n));
+    }
+    if (!pairs || !PlanPairs(n, v, k, inNew, nNew, vNew, kNew, oldEdge)) {
+        std::fill(replaceKept.begin(), replaceKept.begin() + n, static_cast<unsigned char>(0));
+    }
+}
+
+bool GxShellVtxToEdgTable::PlanPairs(int n, const GxShellVertexHandle *v, const unsigned int *k,
+                                     const unsigned char *inNew, int nNew, const GxShellVertexHandle *vNew,
+                                     const unsigned int *kNew, const int *oldEdge)
+{
+    for (int i = 0; i < n; ++i) {
+        replaceValues[i] = table.FindElement(1, &k[i]);
+        if (!replaceValues[i]) {
+            return false;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const int p = i == 0 ? n - 1 : i - 1;
+        const long ia = OnlyElem(k[p], v[p], *replaceValues[p], v[i]);
+        const long ib = OnlyElem(k[i], v[i], *replaceValues[i], v[p]);
+        if (ia < 0 || ib < 0) {
+            return false;
+        }
+        const long count = (*replaceValues[p])[ia].useCount;
+        if (count < 1 || (*replaceValues[i])[ib].useCount != count) {
+            return false;
+        }
+        replaceKept[i] = inNew[i] && count >= 2;
+    }
+    for (int j = 0; j < nNew; ++j) {
+        if (oldEdge[j] >= 0) {
+            continue;
+        }
+        const int p = j == 0 ? nNew - 1 : j - 1;
+        const Values *av = table.FindElement(1, &kNew[p]);
+        const Values *bv = table.FindElement(1, &kNew[j]);
+        const bool onA = av && FindElem(kNew[p], vNew[p], *av, vNew[j]) >= 0;
+        const bool onB = bv && FindElem(kNew[j], vNew[j], *bv, vNew[p]) >= 0;
+        if (onA != onB) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GxShellVtxToEdgTable::PlanRing(int n, const GxShellVertexHandle *v, const unsigned int *k, int nNew,
+                                    const unsigned int *kNew, const int *oldAt)
+{
+    if (replacePrevFirst.size() < static_cast<std::size_t>(n)) {
+        replacePrevFirst.resize(static_cast<std::size_t>(n));
+    }
+    for (int i = 0; i < n; ++i) {
+        const Values *values = table.FindElement(1, &k[i]);
+        if (!values || values->GetN() != 2 || sideIndex.count(k[i]) != 0) {
+            return false;
+        }
+        const GxShellVertexHandle prev = v[i == 0 ? n - 1 : i - 1], next = v[i + 1 == n ? 0 : i + 1];
+        const GxShellVtxToEdgTableElem &x = (*values)[0], &y = (*values)[1];
+        const bool prevFirst = x.connectedVertex == prev && y.connectedVertex == next;
+        if (!(prevFirst || (x.connectedVertex == next && y.connectedVertex == prev)) || x.useCount != 1 ||
+            y.useCount != 1) {
+            return false;
+        }
+        replacePrevFirst[i] = prevFirst ? 1 : 0;
+    }
+    for (int j = 0; j < nNew; ++j) {
+        if (oldAt[j] < 0 && (table.FindElement(1, &kNew[j]) || sideIndex.count(kNew[j]) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The deletes run over (v[0], v[1]), ..., (v[n-1], v[0]): walk edges 1 to
+// n - 1, then 0. In a ring each takes the one element on a's side and on
+// b's side off as RemoveElem does (no side index to keep): vertex i >= 1
+// loses its previous neighbour first (walk edge i), then its next one;
+// vertex 0 loses its next one first. A first removal finds the element
+// where the plan saw it; the last element left is at 0.
+void GxShellVtxToEdgTable::DeleteForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k)
+{
+    if (replaceRing) {
+        for (int s = 1; s <= n; ++s) {
+            const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+            table.DeleteValueAt(&k[p], p == 0 ? (replacePrevFirst[0] ? 1 : 0) : 0);
+            table.DeleteValueAt(&k[i], i != 0 ? (replacePrevFirst[i] ? 0 : 1) : 0);
+        }
+        return;
+    }
+    for (int s = 1; s <= n; ++s) {
+        const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+        if (!replaceKept[i]) {
+            DeleteEdge(v[p], v[i], k[p], k[i]);
+        }
+    }
+}
+
+// In a ring, every edge of the new list is new on both sides: AddEdge
+// appends it to both, a's side first, and no side index is built below
+// sideIndexFrom values.
+void GxShellVtxToEdgTable::AddForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const int *oldEdge)
+{
+    if (replaceRing) {
+        replaceRing = false;
+        GxShellVtxToEdgTableElem elem;
+        elem.useCount = 1;
+        for (int s = 1; s <= n; ++s) {
+            const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+            elem.connectedVertex = v[i];
+            table.AddElement(1, &k[p], elem);
+            elem.connectedVertex = v[p];
+            table.AddElement(1, &k[i], elem);
+        }
+        return;
+    }
+    for (int s = 1; s <= n; ++s) {
+        const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
+        if (oldEdge[i] < 0 || !replaceKept[oldEdge[i]]) {
+            AddEdge(v[p], v[i], k[p], k[i]);
+        }
+    }
 }
 
 GXRESULT GxShellVtxToEdgTable::SizeForNewEdges(long nEdges, unsigned int maxKey)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -636,26 +637,30 @@ bool SameRows(const GxHashTable<T> &a, const GxHashTable<T> &b)
     return true;
 }
 
-// Attaching fills the sub-tables all at once; the result must be what the
-// attach sequence of single steps (size for the shell, every vertex, then
-// every polygon in turn) gives, down to bucket counts, the order inside each
-// bucket, the order of every list and the edge chain.
-testing::AssertionResult SameAsStepByStep(const GxShell &s, const GxShellSearchTable &t, int minSize, int maxSize)
+// Two tables of one shell hold the same, down to bucket counts, the order
+// inside each bucket, the order of every list and the edge chain.
+testing::AssertionResult SameTables(const GxShell &s, const GxShellSearchTable &t, const GxShellSearchTable &r)
 {
-    GxShellSearchTable r;
-    if (maxSize > 0) {
-        r.EnableAutoResizing(minSize, maxSize);
-    }
-    r.ResizeForShell(s);
-    for (VH v : s.AllVertex()) {
-        r.AddVertex(s, v);
-    }
-    for (PH p : s.AllPolygon()) {
-        r.AddPolygon(s, p);
-    }
     if (!SameRows(t.vtxToVtx.table, r.vtxToVtx.table) || !SameRows(t.plgToPlg.table, r.plgToPlg.table) ||
         !SameRows(t.vtxToPlg.table, r.vtxToPlg.table) || !SameRows(t.edgToPlg.table, r.edgToPlg.table)) {
         return testing::AssertionFailure() << "a key-ordered table differs";
+    }
+    // The edges of one edge hash key, in their bucket list's order.
+    for (long k = 0; k < t.edgToPlg.table.hashSize; ++k) {
+        for (int i = 0; i < t.edgToPlg.table.elemTable.rowLen[k]; ++i) {
+            const auto &x = t.edgToPlg.table.elemTable[k][i].value->edges;
+            const auto &y = r.edgToPlg.table.elemTable[k][i].value->edges;
+            const GxListItem<GxShellEdgToPlgTablePolygonList> *a = x.FindNext(nullptr), *b = y.FindNext(nullptr);
+            for (; a && b; a = x.FindNext(a), b = y.FindNext(b)) {
+                if (a->payload.edgeVertex[0] != b->payload.edgeVertex[0] ||
+                    a->payload.edgeVertex[1] != b->payload.edgeVertex[1]) {
+                    break;
+                }
+            }
+            if (a || b) {
+                return testing::AssertionFailure() << "edge bucket list " << k << "/" << i;
+            }
+        }
     }
     const auto &a = t.vtxToEdg.table, &b = r.vtxToEdg.table;
     if (a.hashSize != b.hashSize || a.nElem != b.nElem) {
@@ -701,6 +706,31 @@ testing::AssertionResult SameAsStepByStep(const GxShell &s, const GxShellSearchT
         }
     }
     return testing::AssertionSuccess();
+}
+
+// A table filled by the single steps of attaching: size for the shell,
+// every vertex, then every polygon in turn.
+void FillStepByStep(GxShellSearchTable &r, const GxShell &s)
+{
+    r.ResizeForShell(s);
+    for (VH v : s.AllVertex()) {
+        r.AddVertex(s, v);
+    }
+    for (PH p : s.AllPolygon()) {
+        r.AddPolygon(s, p);
+    }
+}
+
+// Attaching fills the sub-tables all at once; the result must be what the
+// attach sequence of single steps gives.
+testing::AssertionResult SameAsStepByStep(const GxShell &s, const GxShellSearchTable &t, int minSize, int maxSize)
+{
+    GxShellSearchTable r;
+    if (maxSize > 0) {
+        r.EnableAutoResizing(minSize, maxSize);
+    }
+    FillStepByStep(r, s);
+    return SameTables(s, t, r);
 }
 
 TEST(ShellSearchTableAttach, FillsEveryTableAsStepByStepAdding)
@@ -782,6 +812,170 @@ TEST(ShellSearchTableAttach, LargeMeshesFillAsStepByStepAdding)
 }
 
 // ---------------------------------------------------------------- queries
+
+// ModifyPolygon moves the listings of what both vertex lists share in
+// place; the table must still be the one of deleting the polygon before the
+// change and adding it after (a second table kept so by hand), with the same
+// messages. Shells: a closed torus (shared edges), polygons with vertices of
+// their own (edges and vertices of one polygon only), a fan whose centre
+// has a side index, and tables with bounded resizing that resize on the way.
+TEST(ShellSearchTableModify, ModifyingAPolygonLeavesTheTableOfDeleteAndAdd)
+{
+    typedef std::vector<VH> List;
+    struct Edit {
+        const char *name;
+        // The new list from the old one; `fresh` makes a new vertex.
+        List (*make)(const List &old, const std::function<VH()> &fresh);
+    };
+    const Edit edits[] = {
+        {"split the first edge",
+         [](const List &o, const std::function<VH()> &f) {
+             List n = o;
+             n.insert(n.begin() + 1, f());
+             return n;
+         }},
+        {"split the closing edge",
+         [](const List &o, const std::function<VH()> &f) {
+             List n = o;
+             n.push_back(f());
+             return n;
+         }},
+        {"same list", [](const List &o, const std::function<VH()> &) { return o; }},
+        {"rotated",
+         [](const List &o, const std::function<VH()> &) {
+             List n(o.begin() + 1, o.end());
+             n.push_back(o[0]);
+             return n;
+         }},
+        {"reversed", [](const List &o, const std::function<VH()> &) { return List(o.rbegin(), o.rend()); }},
+        {"one vertex dropped", [](const List &o, const std::function<VH()> &) { return List(o.begin() + 1, o.end()); }},
+        {"one vertex swapped",
+         [](const List &o, const std::function<VH()> &f) {
+             List n = o;
+             n[1] = f();
+             return n;
+         }},
+        {"a vertex repeated",
+         [](const List &o, const std::function<VH()> &) {
+             List n = o;
+             n.push_back(o[1]);
+             return n;
+         }},
+        {"two vertices", [](const List &o, const std::function<VH()> &) { return List(o.begin(), o.begin() + 2); }},
+        {"all new",
+         [](const List &o, const std::function<VH()> &f) {
+             List n;
+             for (std::size_t i = 0; i < o.size(); ++i) {
+                 n.push_back(f());
+             }
+             return n;
+         }},
+    };
+    enum Shape { torus, loose, fan };
+    struct Setup {
+        const char *name;
+        Shape shape;
+        int minSize, maxSize;
+        // 1: the polygon is first taken off the edge-to-polygon tables,
+        // 2: off the polygon key tables, so that the change reports it;
+        // 3: its first edge is taken off its second vertex's side of the
+        // vertex-to-edge tables, so that adding the edge back reports it.
+        int broken;
+    };
+    const Setup setups[] = {
+        {"torus", torus, 0, 0, 0},
+        {"loose polygons", loose, 0, 0, 0},
+        {"fan", fan, 0, 0, 0},
+        {"bounded torus", torus, 2, 8, 0},
+        {"bounded loose", loose, 1, 4, 0},
+        {"edge listing gone", torus, 0, 0, 1},
+        {"polygon key gone", loose, 0, 0, 2},
+        {"one-sided edge", torus, 0, 0, 3},
+    };
+    for (const Setup &u : setups) {
+        bool sawMessages = false;
+        for (const Edit &e : edits) {
+            const std::string name = std::string(u.name) + ", " + e.name;
+            GxShell s;
+            std::vector<PH> edited;
+            if (u.shape == torus) {
+                const TestTorus tt = AddTestTorus(s, 5, 6);
+                edited = {tt.face[0], tt.face[1], tt.face[17]};
+            } else {
+                // Rings of their own, one longer than the buckets are many; or a fan
+                // of 40.
+                const int count = u.shape == loose ? 6 : 1;
+                for (int k = 0; k < count; ++k) {
+                    const int m = u.shape == fan ? 40 : k == 2 ? 80 : 12;
+                    List ring;
+                    for (int i = 0; i < m; ++i) {
+                        const double w = 6.283185307179586 * i / m;
+                        ring.push_back(s.AddVertexH(GxVec3(std::cos(w), std::sin(w), k)));
+                    }
+                    if (u.shape == loose) {
+                        edited.push_back(s.AddPolygonH(m, ring.data()));
+                        continue;
+                    }
+                    const VH centre = s.AddVertexH(GxVec3(0, 0, 1));
+                    for (int i = 0; i < m; ++i) {
+                        const VH tri[3] = {centre, ring[i], ring[(i + 1) % m]};
+                        const PH p = s.AddPolygonH(3, tri);
+                        if (i % 13 == 0) {
+                            edited.push_back(p);
+                        }
+                    }
+                }
+            }
+            GxShellSearchTable t, r;
+            if (u.maxSize > 0) {
+                t.EnableAutoResizing(u.minSize, u.maxSize);
+                r.EnableAutoResizing(u.minSize, u.maxSize);
+            }
+            ASSERT_EQ(s.AttachSearchTable(&t), GXOK);
+            FillStepByStep(r, s);
+            ASSERT_TRUE(SameTables(s, t, r)) << name;
+            for (PH p : edited) {
+                if (u.broken == 1) {
+                    t.edgToPlg.DeletePolygon(s, p);
+                    r.edgToPlg.DeletePolygon(s, p);
+                } else if (u.broken == 2) {
+                    t.plgToPlg.DeletePolygon(s, p);
+                    r.plgToPlg.DeletePolygon(s, p);
+                }
+                const GxArray<VH, 4> held = s.GetPolygonVertex(p);
+                const List old(held.GetArray(), held.GetArray() + held.GetN());
+                if (u.broken == 3) {
+                    const unsigned int kb = s.GetSearchKey(old[1]);
+                    for (GxShellSearchTable *x : {&t, &r}) {
+                        const GxArray<GxShellVtxToEdgTableElem, 8> *side = x->FindEdge(s, old[1]);
+                        for (long i = 0; side && i < side->GetN(); ++i) {
+                            if ((*side)[i].connectedVertex == old[0]) {
+                                x->vtxToEdg.table.DeleteValueAt(&kb, i);
+                                break;
+                            }
+                        }
+                    }
+                }
+                const List now = e.make(old, [&] {
+                    const VH v = s.AddVertexH(GxVec3(0.5, 0.5, 0.5));
+                    r.AddVertex(s, v);
+                    return v;
+                });
+                std::string expected = CapturedStdout([&] { r.DeletePolygon(s, p); });
+                const std::string printed = CapturedStdout(
+                    [&] { EXPECT_EQ(s.ModifyPolygon(p, static_cast<long>(now.size()), now.data()), GXOK) << name; });
+                expected += CapturedStdout([&] { r.AddPolygon(s, p); });
+                EXPECT_EQ(printed, expected) << name;
+                if (u.broken == 0) {
+                    EXPECT_EQ(printed, "") << name;
+                }
+                sawMessages = sawMessages || !printed.empty();
+                ASSERT_TRUE(SameTables(s, t, r)) << name;
+            }
+        }
+        EXPECT_EQ(sawMessages, u.broken != 0) << u.name;
+    }
+}
 
 TEST(ShellSearchTableQuery, NeighboursOfAClosedMeshAreSymmetric)
 {
