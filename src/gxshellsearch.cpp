@@ -760,12 +760,12 @@ bool GxShellSearchTable::PlanReplace(const GxShell &shl, GxShellPolygonHandle pl
         newVertices += replaceOldAt[j] < 0 ? 1 : 0;
         newEdges += e < 0 ? 1 : 0;
     }
-    // Cancelling vertex-to-edge counts costs a scan of every old edge; it
-    // is tried where enough of them are shared to pay for it.
     if (!vtxToPlg.PlanReplace(plHd, n, replaceOldKeys.data(), replaceVertexInNew.data(), newVertices) ||
         !edgToPlg.PlanReplace(plHd, n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), newEdges)) {
         return false;
     }
+    // Cancelling vertex-to-edge counts costs a scan of every old edge; it
+    // is tried where enough of them are shared to pay for it.
     vtxToEdg.PlanReplace(n, v, replaceOldKeys.data(), replaceEdgeInNew.data(), nNew, newV, replaceNewKeys.data(),
                          replaceOldAt.data(), replaceOldEdge.data(), 8 * edgToPlg.replaceShared >= n);
     return true;

@@ -12,6 +12,7 @@ namespace {
 const char *const msgEdgPlgAddHead = "GxShellEdgToPlgTable::AddPolygon()\n";
 const char *const msgEdgPlgDeleteHead = "GxShellEdgToPlgTable::DeletePolygon()\n";
 const char *const msgVtxEdgAddHead = "GxShellVtxToEdgTable::AddEdge()\n";
+const char *const msgVtxEdgCannotAdd = "  Cannot add a new element.\n";
 
 // Hash key of the edge between vertices with keys k1 and k2: the same for
 // both orders; the low bits of the smaller key spread edges of equal key
@@ -732,7 +733,7 @@ GXRESULT GxShellVtxToEdgTable::AddEdge(GxShellVertexHandle a, GxShellVertexHandl
     }
     if (AppendElem(ka, a, b) != GXOK || AppendElem(kb, b, a) != GXOK) {
         GxErrOut("%s", msgVtxEdgAddHead);
-        GxErrOut("  Cannot add a new element.\n");
+        GxErrOut("%s", msgVtxEdgCannotAdd);
         return GXERR;
     }
     return GXOK;
@@ -910,20 +911,24 @@ void GxShellVtxToEdgTable::DeleteForReplace(int n, const GxShellVertexHandle *v,
 }
 
 // In a ring, every edge of the new list is new on both sides: AddEdge
-// appends it to both, a's side first, and no side index is built below
-// sideIndexFrom values.
+// appends it to both, a's side first (b's side not once a's failed, with
+// AddEdge's message), and no side index is built below sideIndexFrom
+// values.
 void GxShellVtxToEdgTable::AddForReplace(int n, const GxShellVertexHandle *v, const unsigned int *k, const int *oldEdge)
 {
     if (replaceRing) {
         replaceRing = false;
-        GxShellVtxToEdgTableElem elem;
-        elem.useCount = 1;
+        GxShellVtxToEdgTableElem ab, ba;
+        ab.useCount = 1;
+        ba.useCount = 1;
         for (int s = 1; s <= n; ++s) {
             const int i = s == n ? 0 : s, p = i == 0 ? n - 1 : i - 1;
-            elem.connectedVertex = v[i];
-            table.AddElement(1, &k[p], elem);
-            elem.connectedVertex = v[p];
-            table.AddElement(1, &k[i], elem);
+            ab.connectedVertex = v[i];
+            ba.connectedVertex = v[p];
+            if (table.AddElement(1, &k[p], ab) != GXOK || table.AddElement(1, &k[i], ba) != GXOK) {
+                GxErrOut("%s", msgVtxEdgAddHead);
+                GxErrOut("%s", msgVtxEdgCannotAdd);
+            }
         }
         return;
     }

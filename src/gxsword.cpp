@@ -1134,8 +1134,8 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
         Slash(4, wall);
     }
     // Each piece's inside point is found once for its shape, as every
-    // coplanar polygon asks for it again.
-    // The walk entries, in list order, keep the points found.
+    // coplanar polygon asks for it again; the walk entries, in list order,
+    // keep the points found.
     gxinternal::PolygonSide3 side(n, v);
     PrepareWalk();
     for (WalkEntry &e : walk) {

@@ -4,10 +4,10 @@
 
 #include "gxsword.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <algorithm>
 
 namespace {
 
