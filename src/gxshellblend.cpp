@@ -141,52 +141,6 @@ long SameCutter(const CutterSet &cutters, const std::vector<long> &near, long n,
     return -1;
 }
 
-// GxShellAddVertexOnEdge with the tags of a vertex no polygon edge takes:
-// looseTag >= 0 gives it freeAttribute3 = looseTag and freeAttribute4 = -1.
-GxShellVertexHandle AddVertexOnEdge(GxShell &shell, unsigned int key1, unsigned int key2, const GxVec3 &pos,
-                                    const GxShellSearchTable &table, int looseTag)
-{
-    int n = 0;
-    const GxShellPolygonHandle *list = nullptr;
-    if (table.FindPolygonListByEdge(n, list, shell, key1, key2) == GXOK && n > 0) {
-        const GxShellVertexHandle v1 = table.FindVertex(shell, key1);
-        const GxShellVertexHandle v2 = table.FindVertex(shell, key2);
-        // Editing the polygons changes the table's list.
-        const std::vector<GxShellPolygonHandle> users(list, list + n);
-        const GxShellVertexHandle nv = shell.AddVertexH(pos);
-        GxShellVertex *rec = shell.GetVertex(nv);
-        const GxShellVertex *r1 = shell.GetVertex(v1);
-        if (rec != nullptr) {
-            rec->freeAttribute3 = r1 != nullptr ? r1->freeAttribute3 : 0;
-            rec->freeAttribute4 = -1;
-        }
-        std::vector<GxShellVertexHandle> next;
-        for (GxShellPolygonHandle pl : users) {
-            int m = 0;
-            const GxShellVertexHandle *vl = nullptr;
-            if (shell.GetVertexListOfPolygon(m, vl, pl) != GXOK)
-                continue;
-            next.clear();
-            for (int i = 0; i < m; ++i) {
-                const GxShellVertexHandle a = vl[i], b = vl[(i + 1) % m];
-                next.push_back(a);
-                if ((a == v1 && b == v2) || (a == v2 && b == v1))
-                    next.push_back(nv);
-            }
-            shell.ModifyPolygon(pl, static_cast<long>(next.size()), next.data());
-        }
-        return nv;
-    }
-    const GxShellVertexHandle nv = shell.AddVertexH(pos);
-    if (looseTag >= 0) {
-        if (GxShellVertex *rec = shell.GetVertex(nv)) {
-            rec->freeAttribute3 = looseTag;
-            rec->freeAttribute4 = -1;
-        }
-    }
-    return nv;
-}
-
 // Tags a shared piece of a polygon (id own) of the shell tagged tag that
 // lies on polygon q of the other: freeAttribute3 names the polygon of the
 // first shell, freeAttribute4 that of the second.
@@ -251,7 +205,7 @@ GXRESULT GxGetShellPolygonVertexAndSearchKeyList(GxArray<GxVec3> &pos, GxArray<u
 GxShellVertexHandle GxShellAddVertexOnEdge(GxShell &shell, unsigned int key1, unsigned int key2, const GxVec3 &pos,
                                            const GxShellSearchTable &table)
 {
-    return AddVertexOnEdge(shell, key1, key2, pos, table, -1);
+    return gxshellblend_detail::AddVertexOnEdge(shell, key1, key2, pos, table, -1);
 }
 
 GXRESULT GxDumpOldShellIntoNewShell(GxShell &newShell, const GxShell &oldShell, int tag)
@@ -320,6 +274,14 @@ GXRESULT GxDumpOldShellIntoNewShell(GxShell &newShell, const GxShell &oldShell, 
 
 GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared)
 {
+    return gxshellblend_detail::SlashNewShellByOldShell(newShell, tag, oldShell, keepShared, false);
+}
+
+namespace gxshellblend_detail {
+
+GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared,
+                                 bool ownTable)
+{
     const GxShellSearchTable *table = newShell.GetSearchTable();
     if (table == nullptr) {
         GxErrOut("GxSlashNewShellByOldShell()\n");
@@ -372,16 +334,20 @@ GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &ol
         // A polygon cut by many others logs many vertices, each renamed in
         // turn: the renamer finds an id's places without walking them all.
         GxSwordIdRenamer renamer(sword);
+        // A neighbour that takes many of the cut's vertices gets its list
+        // set once rather than once per vertex, where no caller can read
+        // the one order that differs (see EdgeVertexInserter).
+        EdgeVertexInserter inserter(newShell, *table, ownTable);
         for (long i = 0; i < sword.GetNumNewVertex(); ++i) {
             const GxSwordNewVertexLog *lg = sword.GetNewVertexLog(static_cast<int>(i));
             if (lg == nullptr)
                 continue;
             const GxSwordNewVertexLog e = *lg;
-            const GxShellVertexHandle v =
-                AddVertexOnEdge(newShell, static_cast<unsigned int>(e.edgeId1), static_cast<unsigned int>(e.edgeId2),
-                                e.position, *table, tag);
+            const GxShellVertexHandle v = inserter.Add(static_cast<unsigned int>(e.edgeId1),
+                                                       static_cast<unsigned int>(e.edgeId2), e.position, tag);
             renamer.Rename(e.newId, static_cast<int>(newShell.GetSearchKey(v)));
         }
+        inserter.Flush();
         for (long i = 0; i < sword.GetNumPolygon(); ++i) {
             int q = 0;
             const bool shared = sword.IsFromOverlappingPolygon3(i, q) == GXTRUE;
@@ -412,6 +378,8 @@ GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &ol
     return GXOK;
 }
 
+} // namespace gxshellblend_detail
+
 GXRESULT GxMixShell(GxShell &newShell, const GxShell &A, const GxShell &B)
 {
     GxShell temp;
@@ -426,9 +394,9 @@ GXRESULT GxMixShell(GxShell &newShell, const GxShell &A, const GxShell &B)
     if (r == GXOK)
         r = GxDumpOldShellIntoNewShell(work, B, 1);
     if (r == GXOK)
-        r = GxSlashNewShellByOldShell(work, 1, A, GXTRUE);
+        r = gxshellblend_detail::SlashNewShellByOldShell(work, 1, A, GXTRUE, own != nullptr);
     if (r == GXOK)
-        r = GxSlashNewShellByOldShell(work, 0, B, GXFALSE);
+        r = gxshellblend_detail::SlashNewShellByOldShell(work, 0, B, GXFALSE, own != nullptr);
     if (own)
         work.DetachSearchTable();
     if (&work == &temp)

@@ -10,7 +10,10 @@
 #include "gxshell.h"
 #include "gxshell_boxgrid.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace gxshellblend_detail {
@@ -92,6 +95,78 @@ private:
     std::vector<GxShellPolygonHandle> changed, empty;
     std::vector<int> count;
     std::vector<GxShellVertexHandle> lists;
+};
+
+// Adds a vertex at pos and inserts it between the vertices with search keys
+// key1 and key2 in every polygon the table lists along that side (either
+// way round), tagged with the first one's freeAttribute3 and
+// freeAttribute4 = -1; with no such polygon the vertex is added alone,
+// tagged freeAttribute3 = looseTag and freeAttribute4 = -1 when looseTag is
+// not negative. The new vertex.
+GxShellVertexHandle AddVertexOnEdge(GxShell &shell, unsigned int key1, unsigned int key2, const GxVec3 &pos,
+                                    const GxShellSearchTable &table, int looseTag);
+
+// GxSlashNewShellByOldShell; ownTable: the shell's search table is the
+// caller's own, dropped afterwards, so that the cut's vertices may be put
+// into the neighbours by a gathering EdgeVertexInserter.
+GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared,
+                                 bool ownTable);
+
+// AddVertexOnEdge for a run of vertices, each placed on the shell as it
+// stands after the ones before. Gathering, a side that one polygon alone
+// runs along gets its vertex in a list kept here, and each polygon's list
+// is set once, by Flush, in the order of the polygons' last changes: the
+// shell and the table's vertex, polygon and edge listings end as by
+// AddVertexOnEdge call after call; only the order of a vertex's neighbours
+// in the vertex-to-edge table may differ, so gathering is for a table no
+// caller reads that order from. Any other side flushes first and is done
+// at once. Flush before the shell is read or edited otherwise.
+class EdgeVertexInserter {
+public:
+    EdgeVertexInserter(GxShell &shell, const GxShellSearchTable &table, bool gather);
+    ~EdgeVertexInserter() { Flush(); }
+    EdgeVertexInserter(const EdgeVertexInserter &) = delete;
+    EdgeVertexInserter &operator=(const EdgeVertexInserter &) = delete;
+
+    // The new vertex, as AddVertexOnEdge.
+    GxShellVertexHandle Add(unsigned int key1, unsigned int key2, const GxVec3 &pos, int looseTag);
+    // Sets the gathered lists.
+    void Flush();
+
+private:
+    // A polygon whose list is gathered, and the step of its last change.
+    struct Pending {
+        GxShellPolygonHandle polygon;
+        std::vector<GxShellVertexHandle> list;
+        unsigned long last;
+    };
+    // How many uses of a side the gathered lists make, and the first user.
+    struct Holders {
+        long count = 0;
+        std::size_t owner = 0;
+    };
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    static std::uint64_t SideKey(GxShellVertexHandle a, GxShellVertexHandle b);
+    void AddSide(GxShellVertexHandle a, GxShellVertexHandle b, std::size_t owner);
+    // The uses of side v1-v2 on the shell with the gathered lists: the
+    // table's n listings of polygons not gathered, and the gathered lists'
+    // uses; owner and polygon name the last one found (owner none: not
+    // gathered).
+    long HoldersOf(std::size_t &owner, GxShellPolygonHandle &polygon, int n, const GxShellPolygonHandle *list,
+                   GxShellVertexHandle v1, GxShellVertexHandle v2) const;
+    // Starts gathering the polygon's list; none when it cannot be read.
+    std::size_t Take(GxShellPolygonHandle polygon);
+
+    GxShell &shell;
+    const GxShellSearchTable &table;
+    const bool gather;
+    unsigned long clock = 0;
+    std::vector<Pending> pending;
+    std::unordered_map<int, std::size_t> pendingOf;
+    std::unordered_map<std::uint64_t, Holders> holders;
+    std::vector<GxShellVertexHandle> scratch;
+    std::vector<std::size_t> order;
 };
 
 // Calls side(h, a, b) for every side a -> b of every polygon h of the

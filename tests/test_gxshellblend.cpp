@@ -267,6 +267,49 @@ TEST(MixShell, CutVerticesAreInsertedIntoNeighbours)
     EXPECT_GT(made, 0);
 }
 
+// With a table of its own the mix sets each neighbour's new list once per
+// cut polygon; the shell and the messages must be those of the mix on a
+// table the caller attached, which inserts the cut vertices one by one.
+TEST(MixShell, OwnTableGivesTheShellOfAnAttachedOne)
+{
+    const auto tags = [](const GxShell &s) {
+        std::string t;
+        for (GxShellVertexHandle v : s.AllVertex())
+            t += std::to_string(s.GetVertex(v)->freeAttribute3) + " ";
+        for (GxShellPolygonHandle h : s.AllPolygon()) {
+            const GxShellPolygon *p = s.GetPolygon(h);
+            t += std::to_string(p->freeAttribute2) + "/" + std::to_string(p->freeAttribute3) + "/" +
+                 std::to_string(p->freeAttribute4) + " ";
+        }
+        return t;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(GxShell &)> b;
+    };
+    const Case cases[] = {
+        {"split box shifted, faces in common planes",
+         [](GxShell &b) { AddSplitBox(b, GxVec3(0.3, 0.4, 0), GxVec3(1.3, 1.4, 1), 5); }},
+        {"sphere through the box", [](GxShell &b) { AddUvSphere(b, 9, 14, 0.8, GxVec3(1, 0.9, 0.7)); }},
+    };
+    for (const Case &c : cases) {
+        GxShell a, b, own, attached;
+        AddSplitBox(a, GxVec3(0, 0, 0), GxVec3(1, 1, 1), 4);
+        c.b(b);
+        GXRESULT resOwn = GXERR, resAttached = GXERR;
+        const std::string printedOwn = CapturedStdout([&] { resOwn = GxMixShell(own, a, b); });
+        GxShellSearchTable table;
+        attached.AttachSearchTable(&table);
+        const std::string printedAttached = CapturedStdout([&] { resAttached = GxMixShell(attached, a, b); });
+        attached.DetachSearchTable();
+        EXPECT_EQ(resOwn, resAttached) << c.name;
+        EXPECT_EQ(printedOwn, printedAttached) << c.name;
+        EXPECT_GT(own.GetNumPolygon(), a.GetNumPolygon() + b.GetNumPolygon()) << c.name;
+        EXPECT_EQ(ShellState(own), ShellState(attached)) << c.name;
+        EXPECT_EQ(tags(own), tags(attached)) << c.name;
+    }
+}
+
 TEST(MixShell, SharedRegionIsPresentOnceWithBothIds)
 {
     GxShell a, b, r;
