@@ -118,9 +118,10 @@ GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldS
 // is set once, by Flush, in the order of the polygons' last changes: the
 // shell and the table's vertex, polygon and edge listings end as by
 // AddVertexOnEdge call after call; only the order of a vertex's neighbours
-// in the vertex-to-edge table may differ, so gathering is for a table no
-// caller reads that order from. Any other side flushes first and is done
-// at once. Flush before the shell is read or edited otherwise.
+// in the vertex-to-edge table (and the hash tables' inner layout) may
+// differ, so gathering is for a table no caller reads that order from. Any
+// other side flushes first and is done at once. Flush before the shell is
+// read or edited otherwise.
 class EdgeVertexInserter {
 public:
     EdgeVertexInserter(GxShell &shell, const GxShellSearchTable &table, bool gather);
