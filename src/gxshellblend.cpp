@@ -279,8 +279,7 @@ GXRESULT GxSlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &ol
 
 namespace gxshellblend_detail {
 
-GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared,
-                                 bool ownTable)
+GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared, bool ownTable)
 {
     const GxShellSearchTable *table = newShell.GetSearchTable();
     if (table == nullptr) {

@@ -14,8 +14,8 @@ namespace {
 
 // The vertex list l with v inserted into each side a-b that runs between
 // v1 and v2 (either way round), into out.
-void InsertIntoSide(std::vector<GxShellVertexHandle> &out, int m, const GxShellVertexHandle *l,
-                    GxShellVertexHandle v1, GxShellVertexHandle v2, GxShellVertexHandle v)
+void InsertIntoSide(std::vector<GxShellVertexHandle> &out, int m, const GxShellVertexHandle *l, GxShellVertexHandle v1,
+                    GxShellVertexHandle v2, GxShellVertexHandle v)
 {
     out.clear();
     for (int i = 0; i < m; ++i) {

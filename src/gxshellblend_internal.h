@@ -109,8 +109,7 @@ GxShellVertexHandle AddVertexOnEdge(GxShell &shell, unsigned int key1, unsigned 
 // GxSlashNewShellByOldShell; ownTable: the shell's search table is the
 // caller's own, dropped afterwards, so that the cut's vertices may be put
 // into the neighbours by a gathering EdgeVertexInserter.
-GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared,
-                                 bool ownTable);
+GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldShell, GXBOOL keepShared, bool ownTable);
 
 // AddVertexOnEdge for a run of vertices, each placed on the shell as it
 // stands after the ones before. Gathering, a side that one polygon alone
