@@ -163,15 +163,21 @@ bool Blocks(const GxVec2 &a, const GxVec2 &b, const GxVec2 &c, const GxVec2 &d)
 // at once, as the test would refuse it; one the test refuses names its own
 // blocking edge. Diagonals across a hole's bridge or a notch are refused by
 // the same edge again and again.
-bool IsSeparable(long n, const GxVec2 *q, long i, long j, bool quick, long &blocker)
+// With tree (over the same piece), the test is asked of it: the same
+// answers and messages, without a walk over every edge per test.
+bool IsSeparable(long n, const GxVec2 *q, long i, long j, bool quick, long &blocker,
+                 gxinternal::PolygonEdgeTree *tree = nullptr)
 {
+    const auto test = [n, q, i, j, tree]() {
+        return (tree != nullptr ? tree->Separable(i, j) : GxCheckSeparatability2(n, q, (int)i, (int)j)) == GXTRUE;
+    };
     if (!quick) {
-        return GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE;
+        return test();
     }
     if (blocker >= 0 && blocker < n && Blocks(q[blocker], q[NextIndex(blocker, n)], q[i], q[j])) {
         return false;
     }
-    if (GxCheckSeparatability2(n, q, (int)i, (int)j) == GXTRUE) {
+    if (test()) {
         return true;
     }
     for (long k = 0; k < n; k++) {
@@ -1370,6 +1376,9 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
     const bool quick = gxinternal::InsideTestsDecide(n, q);
     long near = -1;
     long blocker = -1;
+    // The pairs that get as far as the separability test can be many.
+    gxinternal::PolygonEdgeTree tree;
+    tree.Set(n, q);
     for (long i = 0; i < n; i++) {
         for (long j = i + 1; j < n; j++) {
             // The separability test costs far more than the score, so it is
@@ -1382,7 +1391,7 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
                 continue;
             }
             const bool separable =
-                diagonal && LiesInsideBothCorners(pc, i, j, turn) && IsSeparable(n, q, i, j, quick, blocker);
+                diagonal && LiesInsideBothCorners(pc, i, j, turn) && IsSeparable(n, q, i, j, quick, blocker, &tree);
             if (!separable) {
                 if (coincide && !CutsOffHole(n, q, i, j, turn)) {
                     a = (int)i;
