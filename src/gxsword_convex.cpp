@@ -85,8 +85,20 @@ long AroundFrom(long from, long t, long n)
 // a diagonal whose scan stops is not chosen.
 double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 &d, double limit, long &near)
 {
-    const long from = (near >= 0 && near < n) ? near : 0;
     double smallest = 1e32;
+    if (!(limit > 0.0)) {
+        // No distance falls below such a limit: every vertex is looked at,
+        // and the order does not change the minimum.
+        // A distance of 0 is the least there is.
+        for (long k = 0; k < n && smallest > 0.0; k++) {
+            const double dist = SquareDistanceToLine(q[k], q[i], d);
+            if (k != i && k != j && dist < smallest) {
+                smallest = dist;
+            }
+        }
+        return smallest;
+    }
+    const long from = (near >= 0 && near < n) ? near : 0;
     for (long t = 0; t < n; t++) {
         const long k = AroundFrom(from, t, n);
         if (k == i || k == j) {
@@ -147,6 +159,21 @@ bool WouldBeChosen(GXCONVEXNIZESTRATEGY strategy, long n, const GxVec2 *q, long 
     case GXCONVEXNIZE_FIRSTFOUND: return true;
     default: return false;
     }
+}
+
+// Whether the strategy scores pairs by distance.
+bool ByDistance(GXCONVEXNIZESTRATEGY strategy)
+{
+    return strategy == GXCONVEXNIZE_DEFAULT || strategy == GXCONVEXNIZE_DISTANCE;
+}
+
+// WouldBeChosen under a distance strategy for a best (below 0) that every
+// score beats, without the score: whether diagonal i-j has a direction
+// (into d) and a neighbour bound above best.
+bool BeatsNone(long n, const GxVec2 *q, long i, long j, double best, GxVec2 &d)
+{
+    d = q[j] - q[i];
+    return d.Normalize() == GXOK && NeighbourBound(n, q, i, j, d) > best;
 }
 
 // Whether the edge a-b stands in the way of the diagonal c-d as the
@@ -1386,7 +1413,12 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
             const bool diagonal = IsDiagonal(n, i, j);
             const bool coincide = (pc.vtx3[i] == pc.vtx3[j]) == GXTRUE;
             double score = 0.0;
-            const bool wins = diagonal && WouldBeChosen(strategy, n, q, i, j, best, score, near);
+            // While no pair is chosen, every distance score wins, and its
+            // value is needed only when the pair is separable.
+            GxVec2 d;
+            const bool scoreLater = diagonal && best < 0.0 && ByDistance(strategy);
+            const bool wins = scoreLater ? BeatsNone(n, q, i, j, best, d)
+                                         : diagonal && WouldBeChosen(strategy, n, q, i, j, best, score, near);
             if (!wins && !coincide) {
                 continue;
             }
@@ -1401,6 +1433,9 @@ GXRESULT GxSword::FindConvexnizeVertexPair(const GxSwordPolygon &pc, GXCONVEXNIZ
                 continue;
             }
             if (wins) {
+                if (scoreLater) {
+                    score = NearestOtherVertex(n, q, i, j, d, best, near);
+                }
                 a = (int)i;
                 b = (int)j;
                 best = score;
