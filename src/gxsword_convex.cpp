@@ -87,9 +87,9 @@ double NearestOtherVertex(long n, const GxVec2 *q, long i, long j, const GxVec2 
 {
     double smallest = 1e32;
     if (!(limit > 0.0)) {
-        // No distance falls below such a limit: every vertex is looked at,
-        // and the order does not change the minimum.
-        // A distance of 0 is the least there is.
+        // No distance falls below such a limit, so the scan ends only at
+        // the minimum, which the order does not change; a distance of 0 is
+        // the least there is.
         for (long k = 0; k < n && smallest > 0.0; k++) {
             const double dist = SquareDistanceToLine(q[k], q[i], d);
             if (k != i && k != j && dist < smallest) {
