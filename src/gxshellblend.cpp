@@ -304,6 +304,10 @@ GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldS
     GxArray<unsigned int> keys;
     std::vector<int> ids;
     std::vector<GxShellVertexHandle> hd;
+    // A neighbour that takes many of a cut's vertices gets its list set once
+    // rather than once per vertex, where no caller can read the one order
+    // that differs (see EdgeVertexInserter).
+    EdgeVertexInserter inserter(newShell, *table, ownTable);
 
     for (GxShellPolygonHandle P : todo) {
         GxGetShellPolygonVertexAndSearchKeyList(pos, keys, newShell, P);
@@ -333,10 +337,6 @@ GXRESULT SlashNewShellByOldShell(GxShell &newShell, int tag, const GxShell &oldS
         // A polygon cut by many others logs many vertices, each renamed in
         // turn: the renamer finds an id's places without walking them all.
         GxSwordIdRenamer renamer(sword);
-        // A neighbour that takes many of the cut's vertices gets its list
-        // set once rather than once per vertex, where no caller can read
-        // the one order that differs (see EdgeVertexInserter).
-        EdgeVertexInserter inserter(newShell, *table, ownTable);
         for (long i = 0; i < sword.GetNumNewVertex(); ++i) {
             const GxSwordNewVertexLog *lg = sword.GetNewVertexLog(static_cast<int>(i));
             if (lg == nullptr)

@@ -716,35 +716,40 @@ bool GxShellSearchTable::PlanReplace(const GxShell &shl, GxShellPolygonHandle pl
         replaceOldAt.resize(nNw);
         replaceOldEdge.resize(nNw);
     }
-    // Each list's vertices must be alive (keys of their own) and distinct.
-    auto markOf = [this](GxShellVertexHandle h) -> ReplaceMark * {
-        if (h.GetRawIndex() < 0) {
+    // Each list's vertices must be alive (keys of their own) and distinct:
+    // the mark of vertex h, stamped in the field of its list, with its key
+    // in key; null when that fails.
+    auto mark = [this, &shl](GxShellVertexHandle h, unsigned int &key,
+                             unsigned int ReplaceMark::*stamp) -> ReplaceMark * {
+        key = shl.GetSearchKey(h);
+        if (h.GetRawIndex() < 0 || key == GXNULLHASHKEY) {
             return nullptr;
         }
         const std::size_t slot = static_cast<std::size_t>(h.GetRawIndex());
         if (slot >= replaceMark.size()) {
             replaceMark.resize(slot + 1, ReplaceMark{0, 0, 0});
         }
-        return &replaceMark[slot];
+        ReplaceMark &m = replaceMark[slot];
+        if (m.*stamp == replaceStamp) {
+            return nullptr;
+        }
+        m.*stamp = replaceStamp;
+        return &m;
     };
     for (int i = 0; i < n; ++i) {
-        ReplaceMark *m = markOf(v[i]);
-        replaceOldKeys[i] = shl.GetSearchKey(v[i]);
-        if (!m || m->oldStamp == replaceStamp || replaceOldKeys[i] == GXNULLHASHKEY) {
+        ReplaceMark *m = mark(v[i], replaceOldKeys[i], &ReplaceMark::oldStamp);
+        if (!m) {
             return false;
         }
-        m->oldStamp = replaceStamp;
         m->oldAt = i;
         replaceVertexInNew[i] = 0;
         replaceEdgeInNew[i] = 0;
     }
     for (int j = 0; j < nNew; ++j) {
-        ReplaceMark *m = markOf(newV[j]);
-        replaceNewKeys[j] = shl.GetSearchKey(newV[j]);
-        if (!m || m->newStamp == replaceStamp || replaceNewKeys[j] == GXNULLHASHKEY) {
+        const ReplaceMark *m = mark(newV[j], replaceNewKeys[j], &ReplaceMark::newStamp);
+        if (!m) {
             return false;
         }
-        m->newStamp = replaceStamp;
         replaceOldAt[j] = m->oldStamp == replaceStamp ? m->oldAt : -1;
         if (replaceOldAt[j] >= 0) {
             replaceVertexInNew[replaceOldAt[j]] = 1;

@@ -469,7 +469,7 @@ void GxSword::FindAddSlashPoint(Piece &pc, const GxPlane &pln, SlashIndexList &s
     // and only when something was inserted. An edge whose ends both lie
     // farther than `apart` from the plane on one side gets no slash point
     // (PlaneReach tells why), and is passed over.
-    const double apart = PlaneReach(pln).Apart(FactsOf(pc).boxSum);
+    const double apart = PlaneReach(pln).Apart(FactsOf(pc).box.sum);
     const GxVec3 &o = pln.GetOrigin();
     const GxVec3 &nrm = pln.GetNormal();
     const auto far = [&o, &nrm, apart](const GxVec3 &p) {
@@ -569,14 +569,14 @@ GxSword::PieceFacts &GxSword::FactsOf(Piece &pc)
     if (!f.haveBox && pc.vtx3.GetN() > 0) {
         GxBoundingBoxMaker3 box;
         box.Make(pc.vtx3.GetN(), pc.vtx3.GetArray());
-        box.Get(f.boxMin, f.boxMax);
+        box.Get(f.box.lo, f.box.hi);
         f.haveBox = true;
-        f.boxSum = 0.0;
+        f.box.sum = 0.0;
         for (int k = 0; k < 3; k++) {
-            f.boxSum += std::max(std::fabs(f.boxMin[k]), std::fabs(f.boxMax[k]));
+            f.box.sum += std::max(std::fabs(f.box.lo[k]), std::fabs(f.box.hi[k]));
         }
-        if (!GxIsFinite(f.boxMin) || !GxIsFinite(f.boxMax)) {
-            f.boxSum = std::numeric_limits<double>::infinity();
+        if (!GxIsFinite(f.box.lo) || !GxIsFinite(f.box.hi)) {
+            f.box.sum = std::numeric_limits<double>::infinity();
         }
     }
     return f;
@@ -641,7 +641,7 @@ const GxSword::PieceFacts &GxSword::FlatnessOf(Piece &pc) const
     const long n = pc.vtx3.GetN();
     const GxVec3 *v = pc.vtx3.GetArray();
     f.haveFlatness = true;
-    f.size = (f.boxMax - f.boxMin).GetLength();
+    f.size = (f.box.hi - f.box.lo).GetLength();
     long far = 0;
     for (long i = 0; i < n; i++) {
         f.offPlane = std::max(f.offPlane, std::fabs((projMat * v[i]).z()));
@@ -738,14 +738,14 @@ bool GxSword::SlashMisses(const WalkEntry &e, const SlashSetting &s)
         return false;
     }
     if (s.limit != nullptr &&
-        (s.nLimit < 1 || GxCheckBoundingBoxCollision3(e.boxMin, e.boxMax, s.limitMin, s.limitMax) == GXTRUE)) {
+        (s.nLimit < 1 || GxCheckBoundingBoxCollision3(e.box.lo, e.box.hi, s.limitMin, s.limitMax) == GXTRUE)) {
         return false;
     }
-    const double apart = s.reach.Apart(e.boxSum);
+    const double apart = s.reach.Apart(e.box.sum);
     if (!(apart < std::numeric_limits<double>::infinity())) {
         return false;
     }
-    return BoxFarFromPlane(e.boxMin, e.boxMax, s.pln, apart);
+    return BoxFarFromPlane(e.box.lo, e.box.hi, s.pln, apart);
 }
 
 GxSword::WalkEntry GxSword::EntryOf(PieceNode &piece)
@@ -755,24 +755,10 @@ GxSword::WalkEntry GxSword::EntryOf(PieceNode &piece)
     e.mayMiss = piece.vtx3.GetN() > 0 && (piece.vtxId.GetN() == 0 || piece.IdInStep() == GXTRUE);
     if (e.mayMiss) {
         const PieceFacts &f = FactsOf(piece);
-        e.boxMin = f.boxMin;
-        e.boxMax = f.boxMax;
-        e.boxSum = f.boxSum;
-        NoteInside(e);
-    }
-    return e;
-}
-
-// Copies into the entry the inside point its piece keeps, if any; the
-// piece's facts must hold under the current tolerance.
-void GxSword::NoteInside(WalkEntry &e)
-{
-    const PieceFacts &f = e.node->facts;
-    if (f.haveInside) {
-        e.haveInside = true;
-        e.insideResult = f.insideResult;
+        e.box = f.box;
         e.inside = f.inside;
     }
+    return e;
 }
 
 void GxSword::PrepareWalk()
@@ -863,7 +849,7 @@ GxSword::PieceNode *GxSword::SlashPiece(Piece &pc, const SlashSetting &s)
             col.SetPolygon1(n, v, GxOrigin());
             col.SetPolygon2(nLimit, limit, s.limitNom);
             pen = col.CheckPenetration();
-        } else if (GxCheckBoundingBoxCollision3(f.boxMin, f.boxMax, s.limitMin, s.limitMax) == GXTRUE) {
+        } else if (GxCheckBoundingBoxCollision3(f.box.lo, f.box.hi, s.limitMin, s.limitMax) == GXTRUE) {
             pen = PenetrationOf(pc, s);
         }
         touch = pen == GXTOUCHING;
@@ -1142,13 +1128,12 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
         if (e.node == nullptr) {
             continue;
         }
-        GxVec3 inside = e.inside;
-        GXRESULT res = e.insideResult;
-        if (!e.haveInside) {
-            res = InsidePointOf(*e.node, inside);
-            NoteInside(e);
+        KnownInside known = e.inside;
+        if (!known.have) {
+            known.result = InsidePointOf(*e.node, known.point);
+            e.inside = e.node->facts.inside;
         }
-        if (res == GXOK && side.Of(inside) == INSIDE) {
+        if (known.result == GXOK && side.Of(known.point) == INSIDE) {
             e.node->attr.fromOverlapping = GXTRUE;
             e.node->attr.overlappingId = id;
         }
@@ -1161,16 +1146,14 @@ GXRESULT GxSword::SlashByOverlappingPolygon3(long n, const GxVec3 *v, int id)
 GXRESULT GxSword::InsidePointOf(Piece &pc, GxVec3 &inside)
 {
     PieceFacts &f = FactsOf(pc);
-    if (f.haveInside) {
-        inside = f.inside;
-        return f.insideResult;
+    if (f.inside.have) {
+        inside = f.inside.point;
+        return f.inside.result;
     }
     const std::uint64_t printed = gxinternal::ErrOutCalls();
     const GXRESULT res = GxGetArbitraryInsidePointOfPolygon3(inside, pc.vtx3.GetN(), pc.vtx3.GetArray(), GXFALSE);
     if (gxinternal::ErrOutCalls() == printed) {
-        f.haveInside = true;
-        f.insideResult = res;
-        f.inside = inside;
+        f.inside = KnownInside{true, res, inside};
     }
     return res;
 }

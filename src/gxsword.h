@@ -198,19 +198,28 @@ protected:
     // (kept only when finding it printed nothing, so that it prints nothing
     // the next time either). The cuts forget it whenever they change the
     // vertices, and it holds only under the tolerance it was found with.
+    // The box round a piece's vertices, and the sum over the axes of its
+    // largest coordinate magnitude (infinite when a coordinate is not
+    // finite).
+    struct PieceBox {
+        GxVec3 lo{0.0, 0.0, 0.0};
+        GxVec3 hi{0.0, 0.0, 0.0};
+        double sum = 0.0;
+    };
+    // A point inside a piece and the answer of the search that found it,
+    // once found.
+    struct KnownInside {
+        bool have = false;
+        GXRESULT result = GXERR;
+        GxVec3 point{0.0, 0.0, 0.0};
+    };
     struct PieceFacts {
         double tolerance = -1.0;
         bool haveBox = false;
         bool haveNormal = false;
-        bool haveInside = false;
-        GxVec3 boxMin{0.0, 0.0, 0.0};
-        GxVec3 boxMax{0.0, 0.0, 0.0};
-        // The sum over the axes of the box's largest coordinate magnitude,
-        // infinite when a coordinate is not finite.
-        double boxSum = 0.0;
+        PieceBox box;
         GxVec3 normal{0.0, 0.0, 0.0};
-        GXRESULT insideResult = GXERR;
-        GxVec3 inside{0.0, 0.0, 0.0};
+        KnownInside inside;
         // Slash points along which SeparateByMulti found no diagonal to
         // split the piece, and printed nothing.
         bool haveUnsplit = false;
@@ -265,12 +274,8 @@ protected:
         // Null once the piece was replaced by its parts.
         PieceNode *node = nullptr;
         bool mayMiss = false;
-        bool haveInside = false;
-        GXRESULT insideResult = GXERR;
-        GxVec3 boxMin{0.0, 0.0, 0.0};
-        GxVec3 boxMax{0.0, 0.0, 0.0};
-        double boxSum = 0.0;
-        GxVec3 inside{0.0, 0.0, 0.0};
+        PieceBox box;
+        KnownInside inside;
     };
 
     int nextNewId;
@@ -307,7 +312,6 @@ protected:
     static GXPENETRATION PenetrationOf(Piece &pc, const SlashSetting &s);
     // The walk entry of the piece as it stands.
     static WalkEntry EntryOf(PieceNode &piece);
-    static void NoteInside(WalkEntry &e);
     // Makes the walk entries of the pieces, unless they hold.
     void PrepareWalk();
     void DropWalk();

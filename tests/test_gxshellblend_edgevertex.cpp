@@ -94,14 +94,20 @@ std::string State(const GxShell &s, const GxShellSearchTable &t)
 
 // One run of insertions on a fresh holed grid: mostly on the sides of the
 // hole (a chain per side, a random piece of it each time), now and then on
-// a side two polygons share or between two vertices no side joins. Returns
-// the state and everything printed.
+// a side two polygons share, a side one polygon holds twice, or between two
+// vertices no side joins. Returns the state and everything printed.
 std::pair<std::string, std::string> InsertRun(bool gather, int steps, unsigned seed)
 {
     const int n = 5, hole = 2;
     GxShell s;
     const std::vector<VH> grid = AddHoledGrid(s, n, hole);
     const auto at = [&](int i, int j) { return grid[i * (n + 1) + j]; };
+    // A polygon that runs along one side there and back: its sides are
+    // each held twice by it.
+    const VH spike[3] = {s.AddVertexH(GxVec3(n + 3, 0, 0)), s.AddVertexH(GxVec3(n + 4, 0, 0)),
+                         s.AddVertexH(GxVec3(n + 4, 1, 0))};
+    const VH spiked[4] = {spike[0], spike[1], spike[2], spike[1]};
+    s.AddPolygonH(4, spiked);
     GxShellSearchTable table;
     s.AttachSearchTable(&table);
     std::vector<std::vector<VH>> chains = {{at(hole, hole), at(hole + 1, hole)},
@@ -111,7 +117,9 @@ std::pair<std::string, std::string> InsertRun(bool gather, int steps, unsigned s
                                            // shared by two polygons
                                            {at(0, 1), at(1, 1)},
                                            // held by one polygon on the grid's rim
-                                           {at(0, 0), at(1, 0)}};
+                                           {at(0, 0), at(1, 0)},
+                                           // held twice by the spiked polygon
+                                           {spike[1], spike[2]}};
     std::mt19937 rng(seed);
     std::string state;
     const std::string printed = CapturedStdout([&] {
@@ -122,7 +130,7 @@ std::pair<std::string, std::string> InsertRun(bool gather, int steps, unsigned s
                 inserter.Add(s.GetSearchKey(at(0, 0)), s.GetSearchKey(at(n, n)), GxVec3(9, 9, 0), 3);
                 continue;
             }
-            std::vector<VH> &c = chains[k % 9 == 4 ? 4 : k % 11 == 5 ? 5 : rng() % 4];
+            std::vector<VH> &c = chains[k % 9 == 4 ? 4 : k % 11 == 5 ? 5 : k % 13 == 8 ? 6 : rng() % 4];
             const std::size_t i = rng() % (c.size() - 1);
             const GxVec3 mid = (s.GetVertexPosition(c[i]) + s.GetVertexPosition(c[i + 1])) * 0.5;
             const VH v = inserter.Add(s.GetSearchKey(c[i]), s.GetSearchKey(c[i + 1]), mid, 3);
