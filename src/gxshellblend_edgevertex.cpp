@@ -187,8 +187,7 @@ void EdgeVertexInserter::Flush()
               [this](std::size_t a, std::size_t b) { return pending[a].last < pending[b].last; });
     for (std::size_t i : order) {
         const Pending &p = pending[i];
-        if (p.last > 0)
-            shell.ModifyPolygon(p.polygon, static_cast<long>(p.list.size()), p.list.data());
+        shell.ModifyPolygon(p.polygon, static_cast<long>(p.list.size()), p.list.data());
     }
     pending.clear();
     pendingOf.clear();

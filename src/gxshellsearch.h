@@ -632,21 +632,20 @@ public:
 private:
     friend class GxShell;
     // Replacing a polygon's vertex list, for GxShell::ModifyPolygon: Begin
-    // before the shell changes the list (to the nNew vertices newV), End
-    // after it. (Walk edge i of a list joins vertex i - 1 and vertex i;
-    // edge 0 closes the list.) The two leave the table, and print, as DeletePolygon before the
-    // change and AddPolygon after it. Where an entry of a vertex or an edge
-    // that both lists have would only lose the polygon's listing and get it
-    // back at its end, the listing is moved there in place, and a
-    // vertex-to-edge count taken off and added back is left alone; every
-    // other step is the one DeletePolygon or AddPolygon takes, in the same
-    // order. The steps kept in place change no hash table, pool or chain,
-    // so those see the very sequence of changes they saw before (but where
-    // an entry that goes and comes back under its key is kept, which is
-    // done only when the bucket count cannot change on the way). Lists
-    // with a repeated vertex or fewer than three, or an entry of the
-    // polygon tables a delete would report, take DeletePolygon and
-    // AddPolygon as they are; the vertex-to-edge table, the only one that
+    // before the shell changes the list (to the nNew vertices newV), End after
+    // it. (Walk edge i of a list joins vertex i - 1 and vertex i; edge 0 closes
+    // the list.) The two leave the table, and print, as DeletePolygon before the
+    // change and AddPolygon after it. Where an entry of a vertex or an edge that
+    // both lists have would only lose the polygon's listing and get it back at
+    // its end, the listing is moved there in place, and a vertex-to-edge count
+    // taken off and added back is left alone; every other step is the one
+    // DeletePolygon or AddPolygon takes, in the same order. The steps kept in
+    // place change no hash table, pool or chain, so those see the very sequence
+    // of changes they saw before (but where an entry that goes and comes back
+    // under its key is kept, which is done only when the bucket count cannot
+    // change on the way). Lists with a repeated vertex or fewer than three, or
+    // an entry of the polygon tables a delete would report, take DeletePolygon
+    // and AddPolygon as they are; the vertex-to-edge table, the only one that
     // may still print, takes its steps last in each half as before.
     void BeginReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd, int nNew, const GxShellVertexHandle *newV);
     void EndReplacePolygon(const GxShell &shl, GxShellPolygonHandle plHd);

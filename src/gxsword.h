@@ -192,12 +192,6 @@ public:
 protected:
     // A piece's best-fit plane and point classifier (see PenetrationOf).
     struct PieceOutline;
-    // What the cuts have found out about a piece's vertices as they stand,
-    // so that the many cuts of one polygon find each once: the box round
-    // them, the normal of the largest triangle, and a point inside the piece
-    // (kept only when finding it printed nothing, so that it prints nothing
-    // the next time either). The cuts forget it whenever they change the
-    // vertices, and it holds only under the tolerance it was found with.
     // The box round a piece's vertices, and the sum over the axes of its
     // largest coordinate magnitude (infinite when a coordinate is not
     // finite).
@@ -213,6 +207,12 @@ protected:
         GXRESULT result = GXERR;
         GxVec3 point{0.0, 0.0, 0.0};
     };
+    // What the cuts have found out about a piece's vertices as they stand,
+    // so that the many cuts of one polygon find each once: the box round
+    // them, the normal of the largest triangle, and a point inside the piece
+    // (kept only when finding it printed nothing, so that it prints nothing
+    // the next time either). The cuts forget it whenever they change the
+    // vertices, and it holds only under the tolerance it was found with.
     struct PieceFacts {
         double tolerance = -1.0;
         bool haveBox = false;

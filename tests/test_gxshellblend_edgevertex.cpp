@@ -94,8 +94,9 @@ std::string State(const GxShell &s, const GxShellSearchTable &t)
 
 // One run of insertions on a fresh holed grid: mostly on the sides of the
 // hole (a chain per side, a random piece of it each time), now and then on
-// a side two polygons share, a side one polygon holds twice, or between two
-// vertices no side joins. Returns the state and everything printed.
+// a side two polygons share, a side one polygon holds twice, between two
+// vertices no side joins, or from a vertex to itself. Returns the state
+// and everything printed.
 std::pair<std::string, std::string> InsertRun(bool gather, int steps, unsigned seed)
 {
     const int n = 5, hole = 2;
@@ -126,8 +127,10 @@ std::pair<std::string, std::string> InsertRun(bool gather, int steps, unsigned s
         EdgeVertexInserter inserter(s, table, gather);
         for (int k = 0; k < steps; ++k) {
             if (k % 7 == 6) {
-                // No side joins these two: a vertex of its own.
-                inserter.Add(s.GetSearchKey(at(0, 0)), s.GetSearchKey(at(n, n)), GxVec3(9, 9, 0), 3);
+                // No side joins these two, nor a vertex to itself: a vertex
+                // of its own.
+                const VH far = k % 14 == 13 ? at(1, 1) : at(n, n);
+                inserter.Add(s.GetSearchKey(at(1, 1)), s.GetSearchKey(far), GxVec3(9, 9, 0), 3);
                 continue;
             }
             std::vector<VH> &c = chains[k % 9 == 4 ? 4 : k % 11 == 5 ? 5 : k % 13 == 8 ? 6 : rng() % 4];

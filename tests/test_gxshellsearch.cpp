@@ -902,8 +902,8 @@ TEST(ShellSearchTableModify, ModifyingAPolygonLeavesTheTableOfDeleteAndAdd)
                 const TestTorus tt = AddTestTorus(s, 5, 6);
                 edited = {tt.face[0], tt.face[1], tt.face[17]};
             } else {
-                // Rings of their own, one longer than the buckets are many; or a fan
-                // of 40.
+                // Rings of their own, one longer than the buckets are
+                // many; or a fan of 40.
                 const int count = u.shape == loose ? 6 : 1;
                 for (int k = 0; k < count; ++k) {
                     const int m = u.shape == fan ? 40 : k == 2 ? 80 : 12;
