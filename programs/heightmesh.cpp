@@ -24,6 +24,16 @@ int Fail(const char *message)
     return 1;
 }
 
+// Says on the standard output, where reasons go, why path could not be
+// opened or written, as the C library told in errno (nothing when it told
+// nothing); the program's own line on the standard error stream follows.
+void PrintReason(const char *path)
+{
+    if (errno != 0) {
+        printf("%s: %s\n", path, std::strerror(errno));
+    }
+}
+
 // A grid count: the whole word is a decimal integer within the int range.
 bool ParseCount(const GxString &word, long long &count)
 {
@@ -118,6 +128,7 @@ int main(int argc, char *argv[])
     {
         GxFile in(argv[1], "r");
         if (!in.IsOpen()) {
+            PrintReason(argv[1]);
             fprintf(stderr, "Cannot open %s\n", argv[1]);
             return 1;
         }
@@ -130,7 +141,9 @@ int main(int argc, char *argv[])
     GxString outName(argv[1]);
     outName.RemoveExtension();
     outName.Append("_grd.stl");
+    errno = 0;
     if (shell.SaveStl(outName, nullptr) != GXOK) {
+        PrintReason(outName);
         fprintf(stderr, "Cannot write %s\n", static_cast<const char *>(outName));
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -19,6 +20,26 @@ int Fail(const char *message)
 {
     fputs(message, stderr);
     return 1;
+}
+
+// Says on the standard output, where reasons go, why path could not be
+// opened or written, as the C library told in errno (nothing when it told
+// nothing); the program's own line on the standard error stream follows.
+void PrintReason(const char *path)
+{
+    if (errno != 0) {
+        printf("%s: %s\n", path, std::strerror(errno));
+    }
+}
+
+// The STL reader says why a file it opened is no mesh, but nothing of a
+// file it cannot open: that reason is found by opening the file here.
+void PrintWhyUnopenable(const char *path)
+{
+    GxFile probe(path, "rb");
+    if (!probe.IsOpen()) {
+        PrintReason(path);
+    }
 }
 
 int Usage()
@@ -93,6 +114,7 @@ int main(int argc, char *argv[])
     // A file without a single facet gives nothing to probe: it is not read
     // as an empty mesh with made-up heights.
     if (shell.LoadStl(stlName) != GXOK || shell.GetNumPolygon() == 0) {
+        PrintWhyUnopenable(stlName);
         fprintf(stderr, "Cannot read %s\n", stlName);
         return 1;
     }
@@ -122,12 +144,15 @@ int main(int argc, char *argv[])
     heightprobe::CastRays(grid, lattice, points);
 
     // Complete or not at all: a failed run leaves no grid cut short.
+    errno = 0;
     GxOutputFile out(outName);
     if (!out.IsOpen()) {
+        PrintReason(outName);
         return Fail("Failed to open output file.\n");
     }
     out.File().SetBuffer(heightprobe::outputBufferSize);
     if (heightprobe::WriteGrid(out.Get(), nx, ny, points, turn) != GXOK || out.Commit() != GXOK) {
+        PrintReason(outName);
         return Fail("Failed to write output file.\n");
     }
     return 0;

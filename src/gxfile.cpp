@@ -23,6 +23,20 @@ mode_t CreationMode()
     return 0666 & ~mask;
 }
 
+// Puts errno back as it was when this was made, on leaving its scope: a
+// clean-up after a failure must leave errno telling why the output failed,
+// not how the clean-up went.
+class KeepErrno {
+public:
+    KeepErrno() : saved(errno) {}
+    ~KeepErrno() { errno = saved; }
+    KeepErrno(const KeepErrno &) = delete;
+    KeepErrno &operator=(const KeepErrno &) = delete;
+
+private:
+    int saved;
+};
+
 } // namespace
 
 GxFile::GxFile() : fp(nullptr), buffer() {}
@@ -127,6 +141,7 @@ GxOutputFile::GxOutputFile(const char *path) : file(), target(), temporary()
     }
     FILE *stream = fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
     if (!stream) {
+        const KeepErrno keep;
         close(fd);
         unlink(name.c_str());
         return;
@@ -151,6 +166,7 @@ GXRESULT GxOutputFile::Commit()
     }
     const bool placed = closed && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!placed) {
+        const KeepErrno keep;
         unlink(temporary.c_str());
     }
     temporary.clear();
@@ -159,6 +175,7 @@ GXRESULT GxOutputFile::Commit()
 
 void GxOutputFile::Abandon()
 {
+    const KeepErrno keep;
     file.Close();
     if (!temporary.empty()) {
         unlink(temporary.c_str());

@@ -1,7 +1,8 @@
 // gxfile.h -- the library's one owner of C stdio streams: GxFile opens a
 // file, keeps its error state and closes it on every way out, and
 // GxOutputFile writes a file that appears complete or not at all (through a
-// temporary file renamed into place).
+// temporary file renamed into place). When either fails to open, write or
+// put its file in place, errno tells why, as the C library set it.
 #ifndef GXFILE_H
 #define GXFILE_H
 
@@ -26,7 +27,8 @@ public:
 
     // Closes any file held so far, then opens path with the fopen mode. A
     // directory is refused whatever the mode (fopen would open one for
-    // reading, and every read would then fail). GXOK when the file is open.
+    // reading, and every read would then fail; errno is EISDIR then). GXOK
+    // when the file is open.
     GXRESULT Open(const char *path, const char *mode);
     // Takes over a stream opened elsewhere (closed by this object from now
     // on); any file held so far is closed first. GXERR for a null stream.
@@ -79,6 +81,7 @@ public:
     // temporary is removed and the path is untouched.
     GXRESULT Commit();
     // Closes the output and removes the temporary; the path is untouched.
+    // errno stays as it was, so that it still tells why a write failed.
     void Abandon();
 
 private:

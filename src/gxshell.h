@@ -1036,7 +1036,8 @@ public:
     // The forms with a path, ASCII and binary, write it complete or not at
     // all (through a temporary file renamed into place): GXERR, with a file
     // already there left as it was, when the file cannot be created or a
-    // write, the close or the rename fails. The forms with an open file
+    // write, the close or the rename fails (errno then tells why, as the
+    // C library set it). The forms with an open file
     // write to it and answer GXERR when the stream reports an error.
     // Binary STL in the same four forms; GXERR too, with the message
     // "GxShell::SaveBinStl()\n  %g lies beyond the range of the file's

@@ -58,14 +58,15 @@ protected:
 
     // Runs heightmesh with the given argument text in dir, after the shell
     // commands of setup (limits, for example); returns its exit code and
-    // keeps its standard error in err. Standard output must stay empty.
-    int Run(const std::string &args, const std::string &setup = "")
+    // keeps its standard error in err. Standard output must hold reason:
+    // nothing, unless a file could not be opened or written.
+    int Run(const std::string &args, const std::string &setup = "", const std::string &reason = "")
     {
         const std::string cmd =
             "cd '" + dir + "' && " + setup + " '" + program + "' " + args + " >'" + dir + "/.out' 2>'" + dir + "/.err'";
         const int status = std::system(cmd.c_str());
         err = ReadFile(dir + "/.err");
-        EXPECT_EQ(ReadFile(dir + "/.out"), "");
+        EXPECT_EQ(ReadFile(dir + "/.out"), reason) << args;
         std::remove((dir + "/.out").c_str());
         std::remove((dir + "/.err").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -133,10 +134,19 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
         const char *grid; // null: no input file is written
         std::string args;
         std::string message;
+        // The reason on the standard output, for an input that cannot be
+        // opened, and the shell commands that make such an input.
+        std::string reason = "";
+        std::string setup = "";
     } cases[] = {
         {"no argument", nullptr, "", "Usage: heightmesh filename.grd\n"},
         {"two arguments", "2 2\n", "e.grd e.grd", "Usage: heightmesh filename.grd\n"},
-        {"missing input", nullptr, "e.grd", "Cannot open e.grd\n"},
+        {"missing input", nullptr, "e.grd", "Cannot open e.grd\n", "e.grd: No such file or directory\n"},
+        {"folder as input", nullptr, "e.grd", "Cannot open e.grd\n", "e.grd: Is a directory\n", "mkdir e.grd &&"},
+        // A path that cannot be opened, whoever runs the test (one without
+        // read permission can be opened by root).
+        {"input under a file", nullptr, "e.grd/e.grd", "Cannot open e.grd/e.grd\n", "e.grd/e.grd: Not a directory\n",
+         "touch e.grd &&"},
         {"empty file", "", "e.grd", "Cannot read nx and ny\n"},
         {"one number", "5\n", "e.grd", "Cannot read nx and ny from the first line\n"},
         {"blank first line", "\n2 2\n", "e.grd", "Cannot read nx and ny from the first line\n"},
@@ -150,10 +160,10 @@ TEST_F(Heightmesh, ErrorsGiveMessageExitOneAndNoFile)
         if (c.grid) {
             WriteWholeFile(dir + "/e.grd", c.grid);
         }
-        EXPECT_EQ(Run(c.args), 1) << c.name;
+        EXPECT_EQ(Run(c.args, c.setup, c.reason), 1) << c.name;
         EXPECT_EQ(err, c.message) << c.name;
         EXPECT_FALSE(Exists(dir + "/e_grd.stl")) << c.name;
-        std::remove((dir + "/e.grd").c_str());
+        std::remove((dir + "/e.grd").c_str()); // a file or an empty folder
     }
 }
 
@@ -168,13 +178,16 @@ TEST_F(Heightmesh, UnwritableOutputIsReported)
         const char *name;
         int (*block)(const std::string &path);
         int (*unblock)(const char *path);
+        const char *reason;
     } cases[] = {
-        {"directory in the way", [](const std::string &path) { return mkdir(path.c_str(), 0755); }, rmdir},
-        {"full disk", [](const std::string &path) { return symlink("/dev/full", path.c_str()); }, unlink},
+        {"directory in the way", [](const std::string &path) { return mkdir(path.c_str(), 0755); }, rmdir,
+         "w_grd.stl: Is a directory\n"},
+        {"full disk", [](const std::string &path) { return symlink("/dev/full", path.c_str()); }, unlink,
+         "w_grd.stl: No space left on device\n"},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(c.block(out), 0) << c.name;
-        EXPECT_EQ(Run("w.grd"), 1) << c.name;
+        EXPECT_EQ(Run("w.grd", "", c.reason), 1) << c.name;
         EXPECT_EQ(err, "Cannot write w_grd.stl\n") << c.name;
         EXPECT_EQ(c.unblock(out.c_str()), 0) << c.name;
     }
@@ -237,10 +250,6 @@ TEST_F(Heightmesh, UnsoundInputIsRefused)
         EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"e.grd"}) << c.name;
     }
     std::remove((dir + "/e.grd").c_str());
-    ASSERT_EQ(mkdir((dir + "/d.grd").c_str(), 0755), 0);
-    EXPECT_EQ(Run("d.grd"), 1);
-    EXPECT_EQ(err, "Cannot open d.grd\n");
-    EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"d.grd"});
 }
 
 // Lines are read whole, whatever their length, CR placement and NUL bytes,
@@ -313,7 +322,7 @@ TEST_F(Heightmesh, FailedWriteKeepsTheOldOutput)
     }
     WriteWholeFile(dir + "/big.grd", grid);
     WriteWholeFile(dir + "/big_grd.stl", "the old mesh\n");
-    EXPECT_EQ(Run("big.grd", "trap '' XFSZ && ulimit -f 8 &&"), 1);
+    EXPECT_EQ(Run("big.grd", "trap '' XFSZ && ulimit -f 8 &&", "big_grd.stl: File too large\n"), 1);
     EXPECT_EQ(err, "Cannot write big_grd.stl\n");
     EXPECT_EQ(ReadFile(dir + "/big_grd.stl"), "the old mesh\n");
     EXPECT_EQ(DirectoryEntries(dir), (std::vector<std::string>{"big.grd", "big_grd.stl"}));

@@ -42,6 +42,14 @@ void WriteFile(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The last line of a text, with its line feed: where a program puts the
+// reason for a failure, after the library's progress.
+std::string LastLine(const std::string &text)
+{
+    const size_t start = text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
 bool Exists(const std::string &path)
 {
     struct stat st;
@@ -252,11 +260,15 @@ TEST_F(Heightprobe, ErrorsGiveMessageExitOneAndNoFile)
         const char *name;
         const std::string *stl; // null: no input file
         std::string args;
-        std::string out, err;
+        std::string out, err; // out: checked when not empty
+        bool folder = false;  // a folder named e.stl in the input's place
     } cases[] = {
         {"no argument", &cube, "", usage, ""},
         {"two arguments", &cube, "e.stl 2", usage, ""},
-        {"missing input", nullptr, "e.stl 2 2", "", "Cannot read e.stl\n"},
+        // The reader says nothing of a file it cannot open: the program
+        // says why.
+        {"missing input", nullptr, "e.stl 2 2", "e.stl: No such file or directory\n", "Cannot read e.stl\n"},
+        {"folder as input", nullptr, "e.stl 2 2", "e.stl: Is a directory\n", "Cannot read e.stl\n", true},
         {"no facet", &noFacet, "e.stl 2 2", "", "Cannot read e.stl\n"},
         {"nx zero", &cube, "e.stl 0 2", "", "NX and NY must both be non-zero.\n"},
         {"ny not a number", &cube, "e.stl 2 abc", "", "NX and NY must both be non-zero.\n"},
@@ -276,13 +288,16 @@ TEST_F(Heightprobe, ErrorsGiveMessageExitOneAndNoFile)
         if (c.stl) {
             WriteFile(dir + "/e.stl", *c.stl);
         }
+        if (c.folder) {
+            ASSERT_EQ(mkdir((dir + "/e.stl").c_str(), 0755), 0) << c.name;
+        }
         EXPECT_EQ(Run(c.args), 1) << c.name;
         EXPECT_EQ(err, c.err) << c.name;
-        if (c.out == usage) {
-            EXPECT_EQ(out, usage) << c.name;
+        if (!c.out.empty()) {
+            EXPECT_EQ(out, c.out) << c.name;
         }
         EXPECT_FALSE(Exists(dir + "/e.grd")) << c.name;
-        std::remove((dir + "/e.stl").c_str());
+        std::remove((dir + "/e.stl").c_str()); // a file or an empty folder
     }
 }
 
@@ -340,6 +355,7 @@ TEST_F(Heightprobe, UnwritableOutputIsReported)
     ASSERT_EQ(mkdir((dir + "/w.grd").c_str(), 0755), 0);
     EXPECT_EQ(Run("w.stl 2 2"), 1);
     EXPECT_EQ(err, "Failed to open output file.\n");
+    EXPECT_EQ(LastLine(out), "w.grd: Is a directory\n");
     struct stat st;
     ASSERT_EQ(stat((dir + "/w.grd").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -349,6 +365,7 @@ TEST_F(Heightprobe, UnwritableOutputIsReported)
     ASSERT_EQ(symlink("/dev/full", (dir + "/w.grd").c_str()), 0);
     EXPECT_EQ(Run("w.stl 2 2"), 1);
     EXPECT_EQ(err, "Failed to write output file.\n");
+    EXPECT_EQ(LastLine(out), "w.grd: No space left on device\n");
 }
 
 TEST_F(Heightprobe, TerrainFromHeightmeshGivesItsTriangleHeights)
