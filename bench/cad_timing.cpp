@@ -11,7 +11,7 @@
 // With -o, it writes a mesh for such a pair instead: an OFF file read, or
 // a generated solid (a box of triangles, of squares or of grids of
 // triangles on each side, a sphere, a prism
-// with n-gon caps, a mesh's bounding box, whole or with one side cut at the
+// with n-gon caps, a plate with a round through-hole, a mesh's bounding box, whole or with one side cut at the
 // level of one of its vertices, a sphere or prism about that box's centre),
 // turned about its box's centre, moved and scaled as asked, every
 // coordinate written so that it reads back as the same double.
@@ -23,6 +23,7 @@
 //   SOLID: FILE.off | box X0 Y0 Z0 X1 Y1 Z1 | quadbox X0 Y0 Z0 X1 Y1 Z1 |
 //          gridbox X0 Y0 Z0 X1 Y1 Z1 K |
 //          sphere CX CY CZ R N | prism CX CY CZ R H N |
+//          plate X0 Y0 Z0 X1 Y1 Z1 N |
 //          cut FILE.off x|y|z K lower|upper | boxof FILE.off |
 //          sphereof FILE.off F N | prismof FILE.off F N
 //   (slide: move by T times the first side of face F; turn: about the
@@ -262,6 +263,53 @@ Mesh MakePrism(const GxVec3 &c, double r, double h, long n)
     return m;
 }
 
+// A plate from lo to hi with a round through-hole along z of n sides about
+// its centre (radius 0.3 of its narrower side), wound outward and written
+// as a CAD export writes it: each cap is n + 4 triangles, every side of the
+// hole joined to the nearest corner of the plate and each side of the plate
+// to the hole's vertex between two corners; the hole's wall is 2n
+// triangles and the plate's four sides 8, 4n + 16 in all.
+Mesh MakePlate(const GxVec3 &lo, const GxVec3 &hi, long n)
+{
+    Mesh m = MakeBox(lo, hi, false);
+    m.f.erase(m.f.begin(), m.f.begin() + 4); // the four sides, not the caps
+    const double pi = 3.141592653589793;
+    const GxVec3 c = (lo + hi) / 2.0;
+    const double r = 0.3 * std::min(hi.x() - lo.x(), hi.y() - lo.y());
+    for (int k = 0; k < 2; ++k) {
+        for (long j = 0; j < n; ++j) {
+            const double ph = 2.0 * pi * static_cast<double>(j) / static_cast<double>(n);
+            m.v.emplace_back(c.x() + r * std::cos(ph), c.y() + r * std::sin(ph), k == 0 ? lo.z() : hi.z());
+        }
+    }
+    // The box's corners counterclockwise from (hi.x, hi.y), at 45, 135, 225
+    // and 315 degrees about the centre, at the bottom; the top adds 4.
+    const long corner[4] = {3, 2, 0, 1};
+    const auto hole = [n](int k, long j) { return 8 + k * n + j % n; };
+    // The quarter (0 to 3, from angle 0 counterclockwise) holding the middle
+    // of the hole's side j, so that its nearest corner is corner[quarter].
+    const auto quarter = [n](long j) { return static_cast<int>((4 * (2 * j + 1)) / (2 * n)); };
+    for (long j = 0; j < n; ++j) {
+        const int q = quarter(j), before = quarter((j + n - 1) % n);
+        for (int k = 0; k < 2; ++k) {
+            std::vector<long> side = {hole(k, j + 1), hole(k, j), corner[q] + 4 * k};
+            std::vector<long> join = {corner[before] + 4 * k, corner[q] + 4 * k, hole(k, j)};
+            if (k == 0) {
+                std::swap(side[0], side[1]);
+                std::swap(join[0], join[1]);
+            }
+            m.f.push_back(side);
+            if (q != before) {
+                m.f.push_back(join);
+            }
+        }
+        // The hole's wall faces its axis.
+        m.f.push_back({hole(0, j), hole(1, j), hole(1, j + 1)});
+        m.f.push_back({hole(0, j), hole(1, j + 1), hole(0, j + 1)});
+    }
+    return m;
+}
+
 // Turns every vertex by deg degrees about the axis through the centre of
 // the mesh's box.
 void Turn(Mesh &m, GxVec3 axis, double deg)
@@ -322,6 +370,13 @@ bool MakeSolid(Mesh &m, int argc, char **argv, int &i)
             return false;
         }
         m = MakePrism(GxVec3(a[0], a[1], a[2]), a[3], a[4], static_cast<long>(a[5]));
+        return true;
+    }
+    if (kind == "plate") {
+        if (!Numbers(argc, argv, i, 7, a) || a[6] < 4) {
+            return false;
+        }
+        m = MakePlate(GxVec3(a[0], a[1], a[2]), GxVec3(a[3], a[4], a[5]), static_cast<long>(a[6]));
         return true;
     }
     if (kind == "cut") {

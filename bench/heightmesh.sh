@@ -21,8 +21,7 @@ fi
 . "$here/bench/lib.sh"
 require_gnu_time
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 printf '%-10s %12s %12s %10s %14s\n' points input_MB output_MB seconds peak_RSS_MB
 for n in 250 500 1000; do

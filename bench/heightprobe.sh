@@ -22,8 +22,7 @@ bin=$build/bin
 . "$here/bench/lib.sh"
 require_gnu_time
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 "$bin/heightprobe_timing" sphere "$work/sphere.stl" 132
 awk -v n=700 'BEGIN {

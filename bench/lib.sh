@@ -8,6 +8,13 @@ require_gnu_time()
     fi
 }
 
+# Sets work to a fresh directory, removed when the script exits.
+make_work_dir()
+{
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}
+
 # Runs the command under GNU time; sets secs (wall seconds) and rss_mb
 # (peak resident memory in MB). The command's standard output goes to the
 # file named by measure_out when that is set, else it is discarded.

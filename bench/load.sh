@@ -15,8 +15,7 @@ find_bench_program stlload "${1:-}"
 require_gnu_time
 runs=${RUNS:-3}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 # Sets secs to the least wall time of $runs runs of the command, rss_mb to
 # the peak memory of the last one.

@@ -8,11 +8,12 @@
 # Usage: bench/load_compare.sh OLD_STLLOAD NEW_STLLOAD [NFACETS]
 set -eu
 
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/bench/lib.sh"
 old=$1
 new=$2
 n=${3:-300000}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 # Dumps the file with both builds (loaded TIMES times) and compares.
 compare()

@@ -13,8 +13,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 find_bench_program repair "${1:-}"
 require_gnu_time
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 printf '%-9s %9s %9s %9s %10s %12s\n' facets load_s attach_s repair_s inverted peak_RSS_MB
 for n in 100000 300000 1000000; do
